@@ -1,0 +1,22 @@
+// Windows-1252 byte <-> Unicode mapping, and the code page's lower-casing of single bytes.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace velnor {
+
+// Every byte maps to a distinct code point; the five bytes the code page leaves undefined
+// map to the C1 control characters of the same value, so the mapping is a bijection.
+char16_t byteToUnicode(unsigned char byte);
+
+// The byte for a code point, or -1 when the code page cannot hold it.
+int unicodeToByte(char32_t codePoint);
+
+// Lower-casing of one byte as the code page defines it (A-Z, the accented capitals, Y diaeresis).
+unsigned char lowerByte(unsigned char byte);
+
+// Converts Windows-1252 bytes to UTF-8 (used for OS paths and messages on standard streams).
+std::string cp1252ToUtf8(std::string_view bytes);
+
+}  // namespace velnor

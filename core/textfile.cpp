@@ -1,0 +1,144 @@
+#include "core/textfile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+
+#include "core/errors.h"
+
+namespace velnor {
+
+FileBytes readWholeFile(const std::string& osPath) {
+  int fd = ::open(osPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throwFileError(errno);
+  FileBytes result;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+    result.bytes.reserve(static_cast<std::size_t>(st.st_size));
+  char buffer[1 << 16];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      result.readError = errno;
+      break;
+    }
+    if (n == 0) break;
+    result.bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return result;
+}
+
+std::string_view textFileContent(std::string_view bytes) {
+  std::size_t end = bytes.find('\x1A');
+  return end == std::string_view::npos ? bytes : bytes.substr(0, end);
+}
+
+namespace {
+bool isBlankOrBreak(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
+}  // namespace
+
+bool LineReader::NextLine(std::string_view& line) {
+  while (m_pos < m_text.size() && isBlankOrBreak(m_text[m_pos])) ++m_pos;
+  if (m_pos >= m_text.size()) return false;
+  std::size_t end = m_text.find_first_of("\r\n", m_pos);
+  if (end == std::string_view::npos) end = m_text.size();
+  line = m_text.substr(m_pos, end - m_pos);
+  m_lineStart = m_pos;
+  m_pos = end;
+  return true;
+}
+
+std::size_t LineReader::lineNumber() const {
+  std::size_t line = 1;
+  for (std::size_t i = 0; i < m_lineStart; ++i) {
+    if (m_text[i] == '\n') {
+      ++line;
+    } else if (m_text[i] == '\r') {
+      ++line;
+      if (i + 1 < m_lineStart && m_text[i + 1] == '\n') ++i;
+    }
+  }
+  return line;
+}
+
+namespace {
+
+std::string resolveTarget(const std::string& osPath) {
+  struct stat st {};
+  if (::lstat(osPath.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    char resolved[PATH_MAX];
+    if (::realpath(osPath.c_str(), resolved)) return resolved;
+  }
+  return osPath;
+}
+
+std::string folderOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string fileNameOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+int writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return 0;
+}
+
+}  // namespace
+
+WriteResult writeFileReplacing(const std::string& osPath, std::string_view bytes) {
+  const std::string target = resolveTarget(osPath);
+  struct stat existing {};
+  const bool exists = ::stat(target.c_str(), &existing) == 0;
+  if (exists && S_ISDIR(existing.st_mode)) return {EISDIR, WriteStage::Create};
+  if (!target.empty() && target.back() == '/') return {EISDIR, WriteStage::Create};
+
+  // An existing file that we may not write stays untouched even if its folder is writable.
+  if (exists && ::access(target.c_str(), W_OK) != 0) return {errno, WriteStage::Create};
+
+  std::random_device random;
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 20 && fd < 0; ++attempt) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(random()));
+    std::string folder = folderOf(target);
+    // Short enough that the temporary name stays within the file system's name limit.
+    temp = (folder == "/" ? "" : folder) + "/." + fileNameOf(target).substr(0, 200) + "." + suffix + ".tmp";
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) return {errno, WriteStage::Create};
+  }
+  if (fd < 0) return {EEXIST, WriteStage::Create};
+
+  int error = writeAll(fd, bytes);
+  if (!error && exists) ::fchmod(fd, existing.st_mode & 07777);
+  if (!error && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) error = errno;
+  if (::close(fd) != 0 && !error) error = errno;
+  if (!error && ::rename(temp.c_str(), target.c_str()) != 0) error = errno;
+  if (error) {
+    ::unlink(temp.c_str());
+    return {error, WriteStage::Write};
+  }
+  return {};
+}
+
+}  // namespace velnor

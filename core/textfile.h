@@ -1,0 +1,52 @@
+// Reading text files as bytes, the line reader shared by every loader, and writing a file
+// so that it is replaced whole or not at all.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace velnor {
+
+struct FileBytes {
+  std::string bytes;   // everything read, also when a read failed part way
+  int readError = 0;   // errno of a failed read, 0 when the whole file was read
+};
+
+// Reads a whole file. Throws a Failure with the file error message when it cannot be opened.
+FileBytes readWholeFile(const std::string& osPath);
+
+// The part of a text file that counts: everything before its first byte 26 (Ctrl-Z).
+std::string_view textFileContent(std::string_view bytes);
+
+// Yields the lines of a text: blank lines and leading blanks skipped, a line ends at CR, LF or
+// the end of the text, trailing blanks kept.
+class LineReader {
+ public:
+  explicit LineReader(std::string_view text) : m_text(textFileContent(text)) {}
+
+  bool NextLine(std::string_view& line);
+
+  // 1-based number of the physical line on which the last line yielded begins.
+  std::size_t lineNumber() const;
+
+ private:
+  std::string_view m_text;
+  std::size_t m_pos = 0;
+  std::size_t m_lineStart = 0;
+};
+
+enum class WriteStage { Create, Write };
+
+struct WriteResult {
+  int osError = 0;  // 0 on success
+  WriteStage stage = WriteStage::Create;
+  explicit operator bool() const { return osError == 0; }
+};
+
+// Writes the bytes to a temporary file beside the target and renames it over the target, so
+// the target holds either its old content or all of the new bytes. A symbolic link is
+// followed, and the permissions of a replaced file are kept.
+WriteResult writeFileReplacing(const std::string& osPath, std::string_view bytes);
+
+}  // namespace velnor

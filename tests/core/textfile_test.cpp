@@ -1,0 +1,178 @@
+#include "core/textfile.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+
+#include <vector>
+
+#include "core/errors.h"
+#include "core/segmenttable.h"
+#include "testfiles.h"
+
+namespace velnor {
+namespace {
+
+using testing::TempFolder;
+
+std::vector<std::string> allLines(std::string_view text) {
+  LineReader reader(text);
+  std::vector<std::string> lines;
+  std::string_view line;
+  while (reader.NextLine(line)) lines.emplace_back(line);
+  return lines;
+}
+
+struct LineCase {
+  const char* name;
+  std::string text;
+  std::vector<std::string> lines;
+};
+
+TEST(LineReader, YieldsLinesAsTheFileReaderDefinesThem) {
+  const std::vector<LineCase> cases = {
+      {"leading blanks dropped, trailing kept", "  ab  \r\n\r\ncd", {"ab  ", "cd"}},
+      {"last line without break read whole", "x\r\nlast", {"x", "last"}},
+      {"single letter", "a", {"a"}},
+      {"LF alone and CR alone end lines", "a\nb\rc\r\nd", {"a", "b", "c", "d"}},
+      {"tab inside a line stays", "a\tb\t\n", {"a\tb\t"}},
+      {"byte 26 ends the file", std::string("ab\x1A", 3) + "cd\r\nef", {"ab"}},
+      {"nothing after byte 26 on first line", std::string("\x1A") + "x", {}},
+      {"blanks and breaks only", " \t\r\n \n\r  ", {}},
+      {"empty", "", {}},
+      {"byte 0 is an ordinary byte", std::string("a\0b", 3), {std::string("a\0b", 3)}},
+      {"leading tabs and blank lines", "\t\t x\r\n\r\n\r\n y", {"x", "y"}},
+  };
+  for (const LineCase& c : cases) EXPECT_EQ(allLines(c.text), c.lines) << c.name;
+}
+
+TEST(LineReader, CountsPhysicalLines) {
+  LineReader reader("a\r\n\r\nb\n\nc\rd");
+  std::string_view line;
+  std::vector<std::size_t> numbers;
+  while (reader.NextLine(line)) numbers.push_back(reader.lineNumber());
+  EXPECT_EQ(numbers, (std::vector<std::size_t>{1, 3, 5, 6}));
+}
+
+TEST(SegmentTable, KeepsTheFirst10000LinesAndNamesTheLineLeftOut) {
+  std::string text = "\r\n";  // a blank first line shifts the physical numbering
+  for (int i = 1; i <= 10002; ++i) text += "w" + std::to_string(i) + "\r\n";
+  SegmentTable table;
+  LineReader reader(text);
+  std::optional<std::size_t> cut = loadLines(reader, table);
+  ASSERT_TRUE(cut.has_value());
+  EXPECT_EQ(*cut, 10002u);
+  EXPECT_EQ(table.NextFree, 10001);
+  EXPECT_EQ(table.Entries[10000], "w10000");
+}
+
+TEST(SegmentTable, ExactlyFullIsNoCut) {
+  std::string text;
+  for (int i = 1; i <= 10000; ++i) text += "w\n";
+  SegmentTable table;
+  LineReader reader(text);
+  EXPECT_FALSE(loadLines(reader, table).has_value());
+  EXPECT_EQ(table.count(), 10000);
+}
+
+TEST(ReadWholeFile, MapsOpenFailuresToTheirMessages) {
+  TempFolder folder;
+  try {
+    readWholeFile(folder.file("missing.txt"));
+    FAIL() << "no failure";
+  } catch (const Failure& failure) {
+    EXPECT_STREQ(failure.what(), "File not found");
+  }
+  std::string locked = folder.write("locked.txt", "x");
+  ::chmod(locked.c_str(), 0);
+  if (::geteuid() != 0) {
+    EXPECT_THROW(
+        try { readWholeFile(locked); } catch (const Failure& f) {
+          EXPECT_STREQ(f.what(), "File access denied");
+          throw;
+        },
+        Failure);
+  }
+  // Reading a folder fails on read, not on open.
+  FileBytes folderBytes = readWholeFile(folder.path());
+  EXPECT_EQ(fileErrorMessage(folderBytes.readError), "File access denied");
+}
+
+TEST(FileErrors, MessagesAndFullStopRule) {
+  EXPECT_EQ(fileErrorMessage(ENOENT), "File not found");
+  EXPECT_EQ(fileErrorMessage(ENOTDIR), "Invalid filename");
+  EXPECT_EQ(fileErrorMessage(EMFILE), "Too many open files");
+  EXPECT_EQ(fileErrorMessage(EACCES), "File access denied");
+  EXPECT_EQ(fileErrorMessage(ENOSPC), "Disk full");
+  EXPECT_EQ(fileErrorMessage(EIO), "I/O error " + std::to_string(EIO));
+
+  EXPECT_EQ(errorBoxText("File not found"), "File not found.");
+  EXPECT_EQ(errorBoxText("Done!"), "Done!");        // '!' sorts before '.'
+  EXPECT_EQ(errorBoxText("ends with."), "ends with.");
+  EXPECT_EQ(errorBoxText("a/"), "a/.");              // '/' sorts after '.'
+  EXPECT_EQ(errorBoxText("value'"), "value'");
+  EXPECT_EQ(errorBoxText("\xE9"), "\xE9.");          // bytes above 127 sort after '.'
+  EXPECT_EQ(errorBoxText(""), "");
+}
+
+TEST(WriteFileReplacing, WritesAllBytesAndReplacesWhole) {
+  TempFolder folder;
+  std::string path = folder.write("out.txt", "a much longer old content");
+  std::string bytes("new\r\n\0\x1A\xFF", 8);
+  ASSERT_TRUE(writeFileReplacing(path, bytes));
+  EXPECT_EQ(testing::readBytes(path), bytes);
+  ASSERT_TRUE(writeFileReplacing(path, ""));
+  EXPECT_EQ(testing::readBytes(path), "");
+  // No temporary file is left behind.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
+}
+
+TEST(WriteFileReplacing, AFailedWriteKeepsTheOldFile) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root ignores permissions";
+  TempFolder folder;
+  std::string path = folder.write("keep.txt", "old");
+  ::chmod(folder.path().c_str(), 0555);
+  WriteResult result = writeFileReplacing(path, "new");
+  EXPECT_FALSE(result);
+  EXPECT_EQ(result.stage, WriteStage::Create);
+  EXPECT_EQ(testing::readBytes(path), "old");
+}
+
+TEST(WriteFileReplacing, ReportsAMissingFolderAndAFolderTarget) {
+  TempFolder folder;
+  WriteResult missing = writeFileReplacing(folder.file("no/such/file.txt"), "x");
+  EXPECT_EQ(missing.osError, ENOENT);
+  WriteResult onFolder = writeFileReplacing(folder.path(), "x");
+  EXPECT_EQ(onFolder.osError, EISDIR);
+}
+
+TEST(WriteFileReplacing, AWriteThatFailsHalfWayKeepsTheOldFile) {
+  // A file size limit makes the write fail after some bytes, also for root.
+  TempFolder folder;
+  std::string path = folder.write("report.txt", "old report");
+  struct rlimit old {};
+  ::getrlimit(RLIMIT_FSIZE, &old);
+  auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old;
+  small.rlim_cur = 16;
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  WriteResult result = writeFileReplacing(path, std::string(100, 'x'));
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, previous);
+  EXPECT_EQ(result.osError, EFBIG);
+  EXPECT_EQ(result.stage, WriteStage::Write);
+  EXPECT_EQ(testing::readBytes(path), "old report");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
+}
+
+TEST(WriteFileReplacing, HandlesTheLongestFileName) {
+  TempFolder folder;
+  std::string path = folder.file(std::string(255, 'n'));
+  ASSERT_TRUE(writeFileReplacing(path, "x"));
+  EXPECT_EQ(testing::readBytes(path), "x");
+}
+
+}  // namespace
+}  // namespace velnor

@@ -1,0 +1,81 @@
+// A scripted stand-in for the desktop: dialogs and message boxes answer from queues and
+// everything asked is recorded, so no test ever waits on a modal window.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace velnor::testing {
+
+class FakePlatform : public Platform {
+ public:
+  struct Message {
+    QString caption;
+    QString text;
+    MessageIcon icon;
+  };
+  struct Question {
+    QString caption;
+    QString text;
+  };
+  struct Start {
+    QString program;
+    QStringList arguments;
+  };
+
+  std::deque<std::optional<FileChoice>> dialogAnswers;
+  std::deque<bool> questionAnswers;
+  ProcessStart startAnswer{true, {}};
+
+  std::vector<FileDialogSettings> dialogs;  // the settings each dialog was shown with
+  std::vector<Message> messages;
+  std::vector<Question> questions;
+  std::vector<Start> starts;
+  std::vector<QString> directoryChanges;
+
+  QString directory;
+  QChar separator{','};
+
+  void answerDialog(const QString& path, int filter = 0) { dialogAnswers.push_back(FileChoice{path, filter}); }
+  void cancelDialog() { dialogAnswers.push_back(std::nullopt); }
+
+  std::optional<FileChoice> runFileDialog(QWidget*, const FileDialogSettings& dialog) override {
+    dialogs.push_back(dialog);
+    if (dialogAnswers.empty()) {
+      ADD_FAILURE() << "unexpected file dialog " << dialog.objectName.toStdString();
+      return std::nullopt;
+    }
+    std::optional<FileChoice> answer = dialogAnswers.front();
+    dialogAnswers.pop_front();
+    return answer;
+  }
+  void showMessage(QWidget*, const QString& caption, const QString& text, MessageIcon icon) override {
+    messages.push_back({caption, text, icon});
+  }
+  bool askYesNo(QWidget*, const QString& caption, const QString& text) override {
+    questions.push_back({caption, text});
+    if (questionAnswers.empty()) {
+      ADD_FAILURE() << "unexpected question " << text.toStdString();
+      return false;
+    }
+    bool answer = questionAnswers.front();
+    questionAnswers.pop_front();
+    return answer;
+  }
+  ProcessStart startDetached(const QString& program, const QStringList& arguments) override {
+    starts.push_back({program, arguments});
+    return startAnswer;
+  }
+  QString currentDirectory() override { return directory; }
+  void setCurrentDirectory(const QString& folder) override {
+    directory = folder;
+    directoryChanges.push_back(folder);
+  }
+  QChar decimalSeparator() override { return separator; }
+};
+
+}  // namespace velnor::testing

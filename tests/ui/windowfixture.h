@@ -1,0 +1,57 @@
+// A window started in a fresh folder with resource files, driven through a fake platform.
+#pragma once
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <memory>
+
+#include "core/testfiles.h"
+#include "fakeplatform.h"
+#include "platform/textcodec.h"
+#include "ui/completingcombobox.h"
+#include "ui/tmainform.h"
+
+namespace velnor::testing {
+
+struct Resources {
+  std::string relations = "Elaboration\r\nContradiction\r\nEquivalence\r\n";
+  std::string stoplist = "o\r\na\r\nde\r\n";
+  std::string lemmas = "casas,casa\r\ngatos,gato\r\n";
+};
+
+class WindowTest : public ::testing::Test {
+ protected:
+  TempFolder folder;
+  FakePlatform platform;
+  std::unique_ptr<TMainForm> form;
+
+  void start(const Resources& resources = {}, QChar separator = ',') {
+    folder.write("relations.txt", resources.relations);
+    folder.write("stoplist.txt", resources.stoplist);
+    folder.write("lemmas.txt", resources.lemmas);
+    startWithoutFiles(separator);
+  }
+  void startWithoutFiles(QChar separator = ',') {
+    platform.directory = QString::fromStdString(folder.path());
+    platform.separator = separator;
+    form = std::make_unique<TMainForm>(platform, "Velnor");
+  }
+  QString path(const std::string& name) const { return QString::fromStdString(folder.file(name)); }
+
+  template <typename T>
+  T* control(const char* name) const {
+    T* widget = form->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+  }
+  void click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+  std::string memoBytes(QPlainTextEdit* memo) const { return boxTextToBytes(memo->toPlainText()); }
+};
+
+}  // namespace velnor::testing

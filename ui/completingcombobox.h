@@ -1,0 +1,23 @@
+// An editable drop-down list whose typing completes to the first item that begins with
+// what was typed, letter case ignored, selecting the added rest.
+#pragma once
+
+#include <QComboBox>
+
+namespace velnor {
+
+class CompletingComboBox : public QComboBox {
+  Q_OBJECT
+ public:
+  explicit CompletingComboBox(QWidget* parent = nullptr);
+
+  // Clears the chosen item but keeps the edit text as it stands.
+  void clearChosenItem();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  // Index of the first item that begins with the prefix, letter case ignored, or -1.
+  virtual int findCompletion(const QString& prefix) const;
+};
+
+}  // namespace velnor
