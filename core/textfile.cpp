@@ -105,7 +105,20 @@ int writeAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
+void ByteSink::writeThrough(std::string_view bytes) {
+  if (!m_error) m_error = writeAll(m_fd, bytes);
+}
+
+void ByteSink::flush() {
+  writeThrough(m_buffer);
+  m_buffer.clear();
+}
+
 WriteResult writeFileReplacing(const std::string& osPath, std::string_view bytes) {
+  return writeFileReplacing(osPath, [bytes](ByteSink& sink) { sink.write(bytes); });
+}
+
+WriteResult writeFileReplacing(const std::string& osPath, const std::function<void(ByteSink&)>& produce) {
   const std::string target = resolveTarget(osPath);
   struct stat existing {};
   const bool exists = ::stat(target.c_str(), &existing) == 0;
@@ -129,7 +142,19 @@ WriteResult writeFileReplacing(const std::string& osPath, std::string_view bytes
   }
   if (fd < 0) return {EEXIST, WriteStage::Create};
 
-  int error = writeAll(fd, bytes);
+  int error = 0;
+  {
+    ByteSink sink(fd);
+    try {
+      produce(sink);
+    } catch (...) {
+      ::close(fd);
+      ::unlink(temp.c_str());
+      throw;
+    }
+    sink.flush();
+    error = sink.error();
+  }
   if (!error && exists) ::fchmod(fd, existing.st_mode & 07777);
   if (!error && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) error = errno;
   if (::close(fd) != 0 && !error) error = errno;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -44,9 +45,30 @@ struct WriteResult {
   explicit operator bool() const { return osError == 0; }
 };
 
-// Writes the bytes to a temporary file beside the target and renames it over the target, so
-// the target holds either its old content or all of the new bytes. A symbolic link is
-// followed, and the permissions of a replaced file are kept.
+// Buffered output to an open file; the first failure is kept and later writes do nothing.
+class ByteSink {
+ public:
+  explicit ByteSink(int fd) : m_fd(fd) { m_buffer.reserve(kBufferSize); }
+  void write(std::string_view bytes) {
+    if (m_buffer.size() + bytes.size() > kBufferSize) flush();
+    if (bytes.size() >= kBufferSize) writeThrough(bytes);
+    else m_buffer.append(bytes);
+  }
+  void flush();
+  int error() const { return m_error; }
+
+ private:
+  static constexpr std::size_t kBufferSize = 1 << 20;
+  void writeThrough(std::string_view bytes);
+  int m_fd;
+  int m_error = 0;
+  std::string m_buffer;
+};
+
+// Writes to a temporary file beside the target and renames it over the target, so the target
+// holds either its old content or all of the new bytes. A symbolic link is followed, and the
+// permissions of a replaced file are kept.
+WriteResult writeFileReplacing(const std::string& osPath, const std::function<void(ByteSink&)>& produce);
 WriteResult writeFileReplacing(const std::string& osPath, std::string_view bytes);
 
 }  // namespace velnor

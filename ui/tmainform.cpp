@@ -13,13 +13,18 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTextBlock>
 
 #include "core/cp1252.h"
 #include "core/errors.h"
+#include "core/relations.h"
+#include "core/report.h"
 #include "core/startup.h"
+#include "core/texts.h"
 #include "core/threshold.h"
 #include "platform/textcodec.h"
 #include "ui/completingcombobox.h"
+#include "ui/paircombobox.h"
 
 namespace velnor {
 
@@ -207,7 +212,7 @@ void TMainForm::buildStructuringPage() {
   Label6 = label(box, "Label6", "Threshold", 16, 24);
   Edit6 = place(new QLineEdit(box), "Edit6", 16, 40, 49, 21);
   Label5 = label(box, "Label5", "Segment pairs", 96, 24);
-  ComboBox1 = place(new CompletingComboBox(box), "ComboBox1", 96, 40, 185, 21);
+  ComboBox1 = place(new PairComboBox(box), "ComboBox1", 96, 40, 185, 21);
   Label7 = label(box, "Label7", "QOR relation", 288, 24);
   ComboBox3 = place(new CompletingComboBox(box), "ComboBox3", 288, 40, 105, 21);
   Label12 = label(box, "Label12", "Directionality", 400, 24);
@@ -256,9 +261,21 @@ void TMainForm::setTabOrder() {
 void TMainForm::connectHandlers() {
   connect(Edit3, &QLineEdit::textChanged, this, [this] { runHandler([this] { Edit3Change(); }); });
   Edit6->installEventFilter(this);
+  connect(Button3, &QPushButton::clicked, this, [this] { runHandler([this] { OpenText(1); }); });
+  connect(Button4, &QPushButton::clicked, this, [this] { runHandler([this] { OpenText(2); }); });
+  connect(Button5, &QPushButton::clicked, this, [this] { runHandler([this] { ClearText(1); }); });
+  connect(Button6, &QPushButton::clicked, this, [this] { runHandler([this] { ClearText(2); }); });
+  connect(ComboBox1, &QComboBox::editTextChanged, this, [this](const QString& text) { showPair(text); });
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Edit6 && event->type() == QEvent::FocusOut) {
+    // Leaving the field for another control; the window losing activation or a popup
+    // opening is no exit.
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+      runHandler([this] { Edit6Exit(); });
+  }
   return QWidget::eventFilter(watched, event);
 }
 
@@ -319,6 +336,110 @@ void TMainForm::FormCreate() {
   }
   for (const TableCut& cut : result.cuts) reportTableCut(cut);
   if (result.failure) reportFailure(*result.failure);
+}
+
+namespace {
+
+// A view shows each segment on a line of its own: "<n> segment".
+QString viewDisplay(const SegmentTable& table) {
+  QString text;
+  for (int i = 1; i <= table.count(); ++i) {
+    if (i > 1) text += QChar('\n');
+    text += QStringLiteral("<%1> ").arg(i);
+    text += toQString(table.Entries[static_cast<std::size_t>(i)]);
+  }
+  return text;
+}
+
+void highlightLine(QPlainTextEdit* view, int number) {
+  QList<QTextEdit::ExtraSelection> selections;
+  QTextBlock block = number > 0 ? view->document()->findBlockByNumber(number - 1) : QTextBlock();
+  if (block.isValid()) {
+    QTextEdit::ExtraSelection selection;
+    selection.format.setBackground(QColor(255, 236, 140));
+    selection.format.setProperty(QTextFormat::FullWidthSelection, true);
+    selection.cursor = QTextCursor(block);
+    selections << selection;
+    QTextCursor cursor(block);
+    view->setTextCursor(cursor);
+    view->centerCursor();
+  }
+  view->setExtraSelections(selections);
+}
+
+// The segment number a pair text names, or 0.
+int segmentNumber(const std::string& text, int count) {
+  if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) return 0;
+  const int n = std::stoi(text);
+  return n >= 1 && n <= count ? n : 0;
+}
+
+}  // namespace
+
+void TMainForm::OpenText(int k) {
+  std::optional<QString> path = runFileDialog(OpenDialog2);
+  if (!path) return;
+  QLineEdit* pathField = k == 1 ? Edit4 : Edit5;
+  QPlainTextEdit* view = k == 1 ? Memo1 : Memo2;
+  SegmentTable& table = k == 1 ? m_state.Text1Segments : m_state.Text2Segments;
+  std::uint8_t& loaded = k == 1 ? m_state.Text1Loaded : m_state.Text2Loaded;
+
+  pathField->setText(*path);
+  view->clear();
+  SegmentLoad load = LoadSegments(table, osPath(*path));
+  view->setPlainText(viewDisplay(table));
+  showPair(ComboBox1->currentText());
+  if (load.cutAtLine) reportTableCut({osPath(*path), *load.cutAtLine});
+  if (load.readError) throwFileError(load.readError);
+  loaded = 1;
+  if (m_state.Text1Loaded && m_state.Text2Loaded) FindCandidatePairs();
+}
+
+void TMainForm::ClearText(int k) {
+  (k == 1 ? Memo1 : Memo2)->clear();
+  Label5->setText("Segment pairs");
+  Label5->adjustSize();
+  m_candidates.reset();
+  ComboBox1->clearItems();
+  (k == 1 ? Edit4 : Edit5)->clear();
+  (k == 1 ? m_state.Text1Loaded : m_state.Text2Loaded) = 0;
+}
+
+void TMainForm::Edit6Exit() {
+  const double value = ParseThreshold(toBytes(Edit6->text()), m_decimalSeparator);
+  if (value == m_state.Threshold) return;
+  m_state.Threshold = value;
+  if (m_state.Text1Loaded && m_state.Text2Loaded) FindCandidatePairs();
+}
+
+void TMainForm::FindCandidatePairs() {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  struct RestoreCursor {
+    ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
+  } restoreCursor;
+
+  ComboBox1->clearItems();
+  PassResult pass = velnor::FindCandidatePairs(m_state.Text1Segments, m_state.Text2Segments, m_state.StopList,
+                                               m_state.LemmaTable, m_state.Threshold);
+  m_candidates = std::make_shared<const CandidateList>(std::move(pass.candidates));
+  ComboBox1->setCandidates(m_candidates);
+  Label5->setText(QString::fromLatin1(pass.caption));
+  Label5->adjustSize();
+  if (!m_candidates->empty()) ComboBox1->setCurrentIndex(0);
+
+  const std::string path1 = toBytes(Edit4->text()), path2 = toBytes(Edit5->text());
+  const std::string view1 = ViewText(m_state.Text1Segments), view2 = ViewText(m_state.Text2Segments);
+  const std::string reportPath = joinPath(osPath(m_platform.currentDirectory()), kAnalysisReportName);
+  WriteAnalysisReport(reportPath, {path1, view1, path2, view2, pass.caption, m_candidates.get()});
+}
+
+void TMainForm::showPair(const QString& pairText) {
+  const PairNumbers numbers = CutPairText(toBytes(pairText));
+  const int i = m_state.Text1Loaded ? segmentNumber(numbers.first, m_state.Text1Segments.count()) : 0;
+  const int j = m_state.Text2Loaded ? segmentNumber(numbers.second, m_state.Text2Segments.count()) : 0;
+  const bool named = i > 0 && j > 0;
+  highlightLine(Memo1, named ? i : 0);
+  highlightLine(Memo2, named ? j : 0);
 }
 
 bool TMainForm::FormClose() {

@@ -3,7 +3,10 @@
 
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
+
+#include "core/candidates.h"
 
 #include "core/workingstate.h"
 #include "platform/platform.h"
@@ -18,6 +21,7 @@ class QTabWidget;
 namespace velnor {
 
 class CompletingComboBox;
+class PairComboBox;
 
 class TMainForm : public QWidget {
   Q_OBJECT
@@ -63,7 +67,7 @@ class TMainForm : public QWidget {
   QLabel* Label6;
   QLineEdit* Edit6;
   QLabel* Label5;
-  CompletingComboBox* ComboBox1;
+  PairComboBox* ComboBox1;
   QLabel* Label7;
   CompletingComboBox* ComboBox3;
   QLabel* Label12;
@@ -101,6 +105,16 @@ class TMainForm : public QWidget {
   void connectHandlers();
 
   void FormCreate();
+
+  // The two segmented texts.
+  void OpenText(int k);
+  void ClearText(int k);
+  void Edit6Exit();
+  // The candidate pair pass and its report.
+  void FindCandidatePairs();
+  // Scrolls both views to the segments the pair text names and highlights them.
+  void showPair(const QString& pairText);
+
   // The close handler; false when the window must stay open.
   bool FormClose();
   void Edit3Change();
@@ -117,6 +131,7 @@ class TMainForm : public QWidget {
   QString m_applicationTitle;
   WorkingState m_state;
   char m_decimalSeparator = '.';
+  std::shared_ptr<const CandidateList> m_candidates;
 };
 
 // The application title for an executable: its file name without folder, cut at the first

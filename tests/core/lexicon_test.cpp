@@ -39,8 +39,11 @@ TEST(LowerByte, ActsOnTheWordCharactersAsTheCodePageDoes) {
   EXPECT_EQ(lowerByte(0xDD), 0xFD);  // Ý
   EXPECT_EQ(lowerByte(0x9F), 0xFF);  // Ÿ
   EXPECT_EQ(lowerByte(0xE3), 0xE3);
-  for (int b = 0; b < 256; ++b)
-    if (IsWordChar(static_cast<unsigned char>(b))) EXPECT_TRUE(IsWordChar(lowerByte(static_cast<unsigned char>(b))));
+  for (int b = 0; b < 256; ++b) {
+    if (IsWordChar(static_cast<unsigned char>(b))) {
+      EXPECT_TRUE(IsWordChar(lowerByte(static_cast<unsigned char>(b))));
+    }
+  }
 }
 
 TEST(Cp1252, EveryByteRoundTripsThroughADistinctCodePoint) {

@@ -1,7 +1,9 @@
 // A window started in a fresh folder with resource files, driven through a fake platform.
 #pragma once
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,7 +17,11 @@
 #include "fakeplatform.h"
 #include "platform/textcodec.h"
 #include "ui/completingcombobox.h"
+#include "ui/paircombobox.h"
 #include "ui/tmainform.h"
+
+// Readable QStrings in test failures.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace velnor::testing {
 
@@ -51,6 +57,16 @@ class WindowTest : public ::testing::Test {
     return widget;
   }
   void click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+  // Leaves a field as the Tab key would.
+  void leave(QWidget* field) {
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(field, &out);
+  }
+  QStringList items(QComboBox* box) const {
+    QStringList list;
+    for (int k = 0; k < box->count(); ++k) list << box->itemText(k);
+    return list;
+  }
   std::string memoBytes(QPlainTextEdit* memo) const { return boxTextToBytes(memo->toPlainText()); }
 };
 

@@ -1,0 +1,46 @@
+#include "core/report.h"
+
+#include <charconv>
+
+#include "core/errors.h"
+#include "core/textfile.h"
+
+namespace velnor {
+
+void WriteAnalysisReport(const std::string& osPath, const ReportContent& content) {
+  WriteResult result = writeFileReplacing(osPath, [&](ByteSink& sink) {
+    sink.write(content.path1);
+    sink.write("\r\n\r\n");
+    sink.write(content.view1);
+    sink.write("\r\n");
+    sink.write(content.path2);
+    sink.write("\r\n\r\n");
+    sink.write(content.view2);
+    sink.write("\r\n");
+    sink.write(content.caption);
+    sink.write("\r\n\r\n");
+    if (!content.candidates) return;
+    // Labels are formatted by hand: a pass at threshold 0 may list 10^8 pairs.
+    char line[32];
+    int row = -1;
+    std::size_t rowLength = 0;
+    content.candidates->forEach([&](int i, int j) {
+      if (sink.error()) return;
+      if (i != row) {
+        row = i;
+        char* end = std::to_chars(line, line + 11, i).ptr;
+        end[0] = ' ';
+        end[1] = '-';
+        end[2] = ' ';
+        rowLength = static_cast<std::size_t>(end + 3 - line);
+      }
+      char* end = std::to_chars(line + rowLength, line + rowLength + 11, j).ptr;
+      end[0] = '\r';
+      end[1] = '\n';
+      sink.write(std::string_view(line, static_cast<std::size_t>(end + 2 - line)));
+    });
+  });
+  if (!result) throwFileError(result.osError);
+}
+
+}  // namespace velnor

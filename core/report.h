@@ -1,0 +1,26 @@
+// The analysis report that every candidate pair pass writes.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/candidates.h"
+
+namespace velnor {
+
+inline constexpr const char* kAnalysisReportName = "analysis-Velnor.txt";
+
+struct ReportContent {
+  std::string_view path1;  // text of the text-1 path field
+  std::string_view view1;  // bytes of the text-1 view
+  std::string_view path2;
+  std::string_view view2;
+  std::string_view caption;
+  const CandidateList* candidates = nullptr;
+};
+
+// Writes the report to the file, replacing it whole once it is complete. A failure is raised
+// with the file error message of the operating system's error.
+void WriteAnalysisReport(const std::string& osPath, const ReportContent& content);
+
+}  // namespace velnor

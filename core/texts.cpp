@@ -1,0 +1,44 @@
+#include "core/texts.h"
+
+#include "core/textfile.h"
+
+namespace velnor {
+
+std::string ViewEntry(int n, std::string_view segment) {
+  std::string entry = "<" + std::to_string(n) + "> ";
+  entry.append(segment);
+  entry += "\n\r\n\r";
+  return entry;
+}
+
+void AppendLine(std::string& text, std::string_view line) {
+  const bool endsWithBreak = text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0;
+  if (text.empty() || endsWithBreak) {
+    text.append(line);
+    text += "\r\n";
+  } else {
+    text += "\r\n";
+    text.append(line);
+  }
+}
+
+std::string ViewText(const SegmentTable& table) {
+  std::string text;
+  std::size_t size = 0;
+  for (int i = 1; i <= table.count(); ++i) size += table.Entries[static_cast<std::size_t>(i)].size() + 16;
+  text.reserve(size);
+  for (int i = 1; i <= table.count(); ++i) AppendLine(text, ViewEntry(i, table.Entries[static_cast<std::size_t>(i)]));
+  return text;
+}
+
+SegmentLoad LoadSegments(SegmentTable& table, const std::string& osPath) {
+  table.beginLoad();
+  FileBytes file = readWholeFile(osPath);
+  LineReader reader(file.bytes);
+  SegmentLoad result;
+  result.cutAtLine = loadLines(reader, table);
+  result.readError = file.readError;
+  return result;
+}
+
+}  // namespace velnor

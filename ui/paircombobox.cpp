@@ -1,0 +1,54 @@
+#include "ui/paircombobox.h"
+
+#include <QLineEdit>
+#include <QListView>
+
+namespace velnor {
+
+void PairListModel::setCandidates(std::shared_ptr<const CandidateList> candidates) {
+  beginResetModel();
+  m_candidates = std::move(candidates);
+  endResetModel();
+}
+
+int PairListModel::rowCount(const QModelIndex& parent) const {
+  if (parent.isValid() || !m_candidates) return 0;
+  return static_cast<int>(m_candidates->size());
+}
+
+QVariant PairListModel::data(const QModelIndex& index, int role) const {
+  if (!m_candidates || !index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
+  const CandidateList::Pair pair = m_candidates->at(index.row());
+  return QString::fromLatin1(PairLabel(pair.i, pair.j));
+}
+
+PairComboBox::PairComboBox(QWidget* parent) : CompletingComboBox(parent), m_model(new PairListModel(this)) {
+  auto* list = new QListView(this);
+  list->setUniformItemSizes(true);
+  list->setLayoutMode(QListView::Batched);
+  setView(list);
+  setModel(m_model);
+  // Never measure every item to size the box.
+  setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  setMinimumContentsLength(12);
+}
+
+void PairComboBox::setCandidates(std::shared_ptr<const CandidateList> candidates) {
+  m_model->setCandidates(std::move(candidates));
+  if (count() == 0) {
+    setCurrentIndex(-1);
+    setEditText({});
+  }
+}
+
+void PairComboBox::clearItems() { setCandidates(nullptr); }
+
+int PairComboBox::findCompletion(const QString& prefix) const {
+  const CandidateList* list = m_model->candidates();
+  if (!list) return -1;
+  for (QChar c : prefix)
+    if (c.unicode() > 0x7F) return -1;  // labels hold only digits, blanks and hyphens
+  return static_cast<int>(list->findLabelPrefix(prefix.toLatin1().toStdString()));
+}
+
+}  // namespace velnor

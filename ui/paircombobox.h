@@ -1,0 +1,45 @@
+// The candidate pair list: a drop-down list over the pass's compact candidate list, making
+// each label only when it is shown, so millions of candidates stay responsive.
+#pragma once
+
+#include <QAbstractListModel>
+#include <memory>
+
+#include "core/candidates.h"
+#include "ui/completingcombobox.h"
+
+namespace velnor {
+
+class PairListModel : public QAbstractListModel {
+  Q_OBJECT
+ public:
+  using QAbstractListModel::QAbstractListModel;
+
+  void setCandidates(std::shared_ptr<const CandidateList> candidates);
+  const CandidateList* candidates() const { return m_candidates.get(); }
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+
+ private:
+  std::shared_ptr<const CandidateList> m_candidates;
+};
+
+class PairComboBox : public CompletingComboBox {
+  Q_OBJECT
+ public:
+  explicit PairComboBox(QWidget* parent = nullptr);
+
+  // Replaces the items; an empty list also empties the edit text.
+  void setCandidates(std::shared_ptr<const CandidateList> candidates);
+  void clearItems();
+  PairListModel* pairModel() const { return m_model; }
+
+ protected:
+  int findCompletion(const QString& prefix) const override;
+
+ private:
+  PairListModel* m_model;
+};
+
+}  // namespace velnor
