@@ -39,6 +39,65 @@ unsigned char lowerByte(unsigned char byte) {
   }
 }
 
+namespace {
+
+// Decodes one UTF-8 sequence at p; returns its length, or 0 when it is not valid.
+std::size_t decodeUtf8(std::string_view s, std::size_t p, char32_t& out) {
+  const auto b0 = static_cast<unsigned char>(s[p]);
+  std::size_t length = 0;
+  char32_t c = 0;
+  if (b0 < 0x80) {
+    out = b0;
+    return 1;
+  }
+  if (b0 >= 0xC2 && b0 <= 0xDF) { length = 2; c = b0 & 0x1F; }
+  else if (b0 >= 0xE0 && b0 <= 0xEF) { length = 3; c = b0 & 0x0F; }
+  else if (b0 >= 0xF0 && b0 <= 0xF4) { length = 4; c = b0 & 0x07; }
+  else return 0;
+  if (p + length > s.size()) return 0;
+  for (std::size_t k = 1; k < length; ++k) {
+    const auto b = static_cast<unsigned char>(s[p + k]);
+    if ((b & 0xC0) != 0x80) return 0;
+    c = (c << 6) | (b & 0x3F);
+  }
+  if ((length == 3 && (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF))) || (length == 4 && (c < 0x10000 || c > 0x10FFFF)))
+    return 0;
+  out = c;
+  return length;
+}
+
+}  // namespace
+
+std::string utf8ToCp1252(std::string_view utf8, std::size_t* replaced) {
+  std::string out;
+  out.reserve(utf8.size());
+  std::size_t bad = 0;
+  for (std::size_t p = 0; p < utf8.size();) {
+    char32_t c = 0;
+    std::size_t length = decodeUtf8(utf8, p, c);
+    int byte = length ? unicodeToByte(c) : -1;
+    if (byte < 0) {
+      out += '?';
+      ++bad;
+    } else {
+      out += static_cast<char>(byte);
+    }
+    p += length ? length : 1;
+  }
+  if (replaced) *replaced = bad;
+  return out;
+}
+
+bool isValidUtf8(std::string_view bytes) {
+  for (std::size_t p = 0; p < bytes.size();) {
+    char32_t c = 0;
+    std::size_t length = decodeUtf8(bytes, p, c);
+    if (!length) return false;
+    p += length;
+  }
+  return true;
+}
+
 std::string cp1252ToUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());

@@ -16,6 +16,13 @@ int unicodeToByte(char32_t codePoint);
 // Lower-casing of one byte as the code page defines it (A-Z, the accented capitals, Y diaeresis).
 unsigned char lowerByte(unsigned char byte);
 
+// Converts UTF-8 to Windows-1252; characters the code page cannot hold, and bytes that are no
+// valid UTF-8, become "?". The count of such replacements goes to *replaced when given.
+std::string utf8ToCp1252(std::string_view utf8, std::size_t* replaced = nullptr);
+
+// Whether the bytes are valid UTF-8.
+bool isValidUtf8(std::string_view bytes);
+
 // Converts Windows-1252 bytes to UTF-8 (used for OS paths and messages on standard streams).
 std::string cp1252ToUtf8(std::string_view bytes);
 
