@@ -1,9 +1,9 @@
 #include "core/candidates.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <thread>
-#include <unordered_map>
 
 #include "core/cp1252.h"
 
@@ -81,56 +81,180 @@ std::int64_t CandidateList::findLabelPrefix(std::string_view prefix) const {
 
 namespace {
 
-// The content words of a segment as counts of interned lemma ids.
-struct SegmentWords {
-  std::vector<std::pair<int, int>> counts;  // (lemma id, occurrences), by id
-  int total = 0;                            // w: content words with repetitions
+// The content words of every segment of a text as counts of interned lemma ids, flattened:
+// segment k's (lemma id, occurrences) pairs, one per distinct lemma, are counts[start[k]] to counts[start[k + 1]].
+struct TextWords {
+  std::vector<std::pair<int, int>> counts;
+  std::vector<std::size_t> start{0, 0};  // segments are numbered from 1
+  std::vector<int> total{0};              // w: content words with repetitions
+
+  std::size_t begin(int k) const { return start[static_cast<std::size_t>(k)]; }
+  std::size_t end(int k) const { return start[static_cast<std::size_t>(k) + 1]; }
+  int w(int k) const { return total[static_cast<std::size_t>(k)]; }
 };
 
-// Interns every distinct lower-cased word once, so stop list and lemma lookups run once per
-// distinct word rather than once per occurrence.
+// An open-addressing table from words to ints with its keys in one arena. Keys are stored
+// through a byte mapping (identity, or lower-casing), applied while hashing and comparing, so
+// a lookup never copies or allocates.
+class WordTable {
+ public:
+  void reset(std::size_t expectedKeys) {
+    std::size_t capacity = 1024;
+    while (capacity < expectedKeys * 2) capacity *= 2;
+    if (m_slots.size() != capacity) m_slots.assign(capacity, Slot{});
+    else std::fill(m_slots.begin(), m_slots.end(), Slot{});
+    m_arena.clear();
+    m_used = 0;
+  }
+
+  // The hash of a key's mapped bytes: step() for each byte, then finish().
+  static std::uint32_t step(std::uint32_t hash, unsigned char mapped) { return (hash << 5) + hash + mapped; }
+  static std::uint32_t finish(std::uint32_t hash) {
+    hash ^= hash >> 15;
+    hash *= 0x2C1B3C6Du;
+    return hash ^ (hash >> 12);
+  }
+  static constexpr std::uint32_t kSeed = 5381;
+
+  // The value for the key mapped byte by byte, inserting make() for a new key.
+  template <typename Map, typename Make>
+  int findOrAdd(std::string_view key, Map map, Make&& make) {
+    std::uint32_t hash = kSeed;
+    for (unsigned char c : key) hash = step(hash, map(c));
+    return findOrAddHashed(key, finish(hash), map, make);
+  }
+
+  template <typename Map, typename Make>
+  int findOrAddHashed(std::string_view key, std::uint32_t hash, Map map, Make&& make) {
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t k = hash & mask;; k = (k + 1) & mask) {
+      Slot& slot = m_slots[k];
+      if (slot.length == kEmpty) {
+        const int value = make();
+        const std::size_t offset = m_arena.size();
+        slot = {hash, static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(key.size()), value};
+        m_arena.resize(offset + key.size());
+        for (std::size_t k = 0; k < key.size(); ++k)
+          m_arena[offset + k] = static_cast<char>(map(static_cast<unsigned char>(key[k])));
+        if (++m_used * 2 > m_slots.size()) grow();
+        return value;
+      }
+      if (slot.hash == hash && slot.length == key.size() && equal(slot.offset, key, map)) return slot.value;
+    }
+  }
+  std::size_t size() const { return m_used; }
+
+ private:
+  static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+  struct Slot {
+    std::uint32_t hash = 0;
+    std::uint32_t offset = 0;
+    std::uint32_t length = kEmpty;
+    int value = 0;
+  };
+  template <typename Map>
+  bool equal(std::uint32_t offset, std::string_view key, Map map) const {
+    const char* stored = m_arena.data() + offset;
+    for (std::size_t k = 0; k < key.size(); ++k)
+      if (static_cast<unsigned char>(stored[k]) != map(static_cast<unsigned char>(key[k]))) return false;
+    return true;
+  }
+  void grow() {
+    std::vector<Slot> old(m_slots.size() * 2);
+    old.swap(m_slots);
+    const std::size_t mask = m_slots.size() - 1;
+    for (const Slot& slot : old) {
+      if (slot.length == kEmpty) continue;
+      std::size_t k = slot.hash & mask;
+      while (m_slots[k].length != kEmpty) k = (k + 1) & mask;
+      m_slots[k] = slot;
+    }
+  }
+  std::vector<Slot> m_slots;
+  std::string m_arena;
+  std::size_t m_used = 0;
+};
+
+inline unsigned char same(unsigned char c) { return c; }
+
+// The lower-cased byte of a word character, 0 for any other byte.
+constexpr std::array<unsigned char, 256> makeWordLower() {
+  std::array<unsigned char, 256> table{};
+  for (int b = 0; b < 256; ++b)
+    if (detail::kWordChars[static_cast<std::size_t>(b)]) table[static_cast<std::size_t>(b)] = detail::kLower[static_cast<std::size_t>(b)];
+  return table;
+}
+constexpr std::array<unsigned char, 256> kWordLower = makeWordLower();
+
+// Interns every distinct lower-cased word once, so that the stop list and the lemma lookup
+// run once per distinct word rather than once per occurrence.
 class WordInterner {
  public:
-  WordInterner(const StopWordList& stopList, const LemmaDictionary& lemmas) : m_stop(stopList), m_lemmas(lemmas) {}
+  WordInterner(const StopWordList& stopList, const LemmaDictionary& lemmas, WordTable& words, WordTable& lemmaIds,
+               std::size_t expectedWords)
+      : m_stop(stopList), m_lemmas(lemmas), m_words(words), m_lemmaIds(lemmaIds) {
+    m_words.reset(expectedWords);
+    m_lemmaIds.reset(expectedWords / 2);
+  }
 
-  SegmentWords words(std::string_view segment) {
-    SegmentWords result;
-    forEachLowerWord(segment, m_word, [&](std::string_view w) {
-      const int id = lemmaIdOf(w);
-      if (id < 0) return;
-      result.counts.emplace_back(id, 1);
-      ++result.total;
-    });
-    std::sort(result.counts.begin(), result.counts.end());
-    std::size_t out = 0;
-    for (std::size_t k = 0; k < result.counts.size(); ++k) {
-      if (out > 0 && result.counts[out - 1].first == result.counts[k].first) ++result.counts[out - 1].second;
-      else result.counts[out++] = result.counts[k];
+  void addSegment(std::string_view segment, TextWords& text) {
+    const std::size_t first = text.counts.size();
+    int total = 0;
+    const char* p = segment.data();
+    const char* const end = p + segment.size();
+    while (p < end) {
+      // One sweep finds the run of word characters and hashes its lower-cased bytes.
+      while (p < end && !kWordLower[static_cast<unsigned char>(*p)]) ++p;
+      if (p == end) break;
+      const char* runStart = p;
+      std::uint32_t hash = WordTable::kSeed;
+      for (unsigned char lower; p < end && (lower = kWordLower[static_cast<unsigned char>(*p)]) != 0; ++p)
+        hash = WordTable::step(hash, lower);
+      const std::string_view run(runStart, static_cast<std::size_t>(p - runStart));
+      const int id = m_words.findOrAddHashed(run, WordTable::finish(hash), lowerByte, [&] { return lemmaIdOf(run); });
+      if (id < 0) continue;
+      ++total;
+      // Count repeated lemmas of the segment in place: m_seenAt[id] is where this segment
+      // holds the lemma, if it does.
+      const std::size_t at = m_seenAt[static_cast<std::size_t>(id)];
+      if (at >= first && at < text.counts.size() && text.counts[at].first == id) {
+        ++text.counts[at].second;
+      } else {
+        m_seenAt[static_cast<std::size_t>(id)] = text.counts.size();
+        text.counts.emplace_back(id, 1);
+      }
     }
-    result.counts.resize(out);
-    return result;
+    text.start.push_back(text.counts.size());
+    text.total.push_back(total);
   }
 
   int lemmaCount() const { return static_cast<int>(m_lemmaIds.size()); }
 
  private:
-  int lemmaIdOf(std::string_view word) {
-    auto found = m_wordIds.find(std::string(word));
-    if (found != m_wordIds.end()) return found->second;
-    int id = -1;
-    if (!m_stop.IsStopWord(word)) {
-      std::string lemma(m_lemmas.LemmaOf(word));
-      id = m_lemmaIds.emplace(std::move(lemma), static_cast<int>(m_lemmaIds.size())).first->second;
-    }
-    m_wordIds.emplace(std::string(word), id);
+  // Lemma id of a new word (-1 for a stop word).
+  int lemmaIdOf(std::string_view run) {
+    m_word.resize(run.size());
+    for (std::size_t k = 0; k < run.size(); ++k) m_word[k] = static_cast<char>(lowerByte(static_cast<unsigned char>(run[k])));
+    if (m_stop.IsStopWord(m_word)) return -1;
+    const int next = static_cast<int>(m_lemmaIds.size());
+    const int id = m_lemmaIds.findOrAdd(m_lemmas.LemmaOf(m_word), same, [next] { return next; });
+    if (id == next) m_seenAt.push_back(static_cast<std::size_t>(-1));
     return id;
   }
 
   const StopWordList& m_stop;
   const LemmaDictionary& m_lemmas;
+  WordTable& m_words;     // lower-cased word -> lemma id, -1 for a stop word
+  WordTable& m_lemmaIds;  // lemma -> id
   std::string m_word;
-  std::unordered_map<std::string, int> m_wordIds;   // lower-cased word -> lemma id, -1 for a stop word
-  std::unordered_map<std::string, int> m_lemmaIds;  // lemma -> id
+  std::vector<std::size_t> m_seenAt;  // by lemma id: index in the counts of its last segment
+};
+
+// Working memory kept from pass to pass on each thread, so repeated passes do not fault in
+// fresh pages.
+struct PassScratch {
+  WordTable words;
+  WordTable lemmas;
 };
 
 }  // namespace
@@ -153,18 +277,24 @@ PassResult CandidateListBuilder::run(const SegmentTable& text1, const SegmentTab
   list.m_kind.assign(static_cast<std::size_t>(n1) + 1, CandidateList::RowKind::Explicit);
   list.m_offset.assign(static_cast<std::size_t>(n1) + 1, 0);
 
-  WordInterner interner(stopList, lemmas);
-  std::vector<SegmentWords> words1(static_cast<std::size_t>(n1) + 1), words2(static_cast<std::size_t>(n2) + 1);
-  for (int i = 1; i <= n1; ++i) words1[static_cast<std::size_t>(i)] = interner.words(text1.Entries[static_cast<std::size_t>(i)]);
-  for (int j = 1; j <= n2; ++j) words2[static_cast<std::size_t>(j)] = interner.words(text2.Entries[static_cast<std::size_t>(j)]);
+  static thread_local PassScratch scratch;
+  std::size_t bytes = 0;
+  for (int i = 1; i <= n1; ++i) bytes += text1.Entries[static_cast<std::size_t>(i)].size();
+  for (int j = 1; j <= n2; ++j) bytes += text2.Entries[static_cast<std::size_t>(j)].size();
+  WordInterner interner(stopList, lemmas, scratch.words, scratch.lemmas, bytes / 12);
+  TextWords words1, words2;
+  words1.counts.reserve(bytes / 12);
+  words2.counts.reserve(bytes / 12);
+  for (int i = 1; i <= n1; ++i) interner.addSegment(text1.Entries[static_cast<std::size_t>(i)], words1);
+  for (int j = 1; j <= n2; ++j) interner.addSegment(text2.Entries[static_cast<std::size_t>(j)], words2);
   for (int j = 1; j <= n2; ++j)
-    if (words2[static_cast<std::size_t>(j)].total > 0) list.m_text2WithWords.push_back(static_cast<std::uint16_t>(j));
+    if (words2.w(j) > 0) list.m_text2WithWords.push_back(static_cast<std::uint16_t>(j));
 
   std::vector<std::vector<std::uint16_t>> rows(static_cast<std::size_t>(n1) + 1);
   if (threshold <= 0.0) {
     // Every pair scores at least 0, so every pair with a content word on either side counts.
     for (int i = 1; i <= n1; ++i)
-      list.m_kind[static_cast<std::size_t>(i)] = words1[static_cast<std::size_t>(i)].total > 0
+      list.m_kind[static_cast<std::size_t>(i)] = words1.w(i) > 0
                                                      ? CandidateList::RowKind::AllOfText2
                                                      : CandidateList::RowKind::Text2WithWords;
   } else if (threshold <= 1.0 && n1 > 0 && n2 > 0) {
@@ -172,15 +302,16 @@ PassResult CandidateListBuilder::run(const SegmentTable& text1, const SegmentTab
     // inverted index of text 2 and accumulate the matched occurrences m per pair.
     const int lemmaCount = interner.lemmaCount();
     std::vector<int> postStart(static_cast<std::size_t>(lemmaCount) + 1, 0);
-    for (int j = 1; j <= n2; ++j)
-      for (auto [id, c] : words2[static_cast<std::size_t>(j)].counts) ++postStart[static_cast<std::size_t>(id) + 1];
+    for (std::size_t k = 0; k < words2.counts.size(); ++k) ++postStart[static_cast<std::size_t>(words2.counts[k].first) + 1];
     for (int id = 0; id < lemmaCount; ++id) postStart[static_cast<std::size_t>(id) + 1] += postStart[static_cast<std::size_t>(id)];
     std::vector<std::pair<std::uint16_t, int>> postings(static_cast<std::size_t>(postStart.back()));
     {
       std::vector<int> fill(postStart.begin(), postStart.end() - 1);
       for (int j = 1; j <= n2; ++j)
-        for (auto [id, c] : words2[static_cast<std::size_t>(j)].counts)
+        for (std::size_t k = words2.begin(j); k < words2.end(j); ++k) {
+          auto [id, c] = words2.counts[k];
           postings[static_cast<std::size_t>(fill[static_cast<std::size_t>(id)]++)] = {static_cast<std::uint16_t>(j), c};
+        }
     }
 
     std::atomic<int> nextBlock{0};
@@ -192,18 +323,20 @@ PassResult CandidateListBuilder::run(const SegmentTable& text1, const SegmentTab
         const int first = nextBlock.fetch_add(kBlock) + 1;
         if (first > n1) break;
         for (int i = first; i < first + kBlock && i <= n1; ++i) {
-          const SegmentWords& w1 = words1[static_cast<std::size_t>(i)];
+          const int w1 = words1.w(i);
           touched.clear();
-          for (auto [id, c1] : w1.counts)
+          for (std::size_t k = words1.begin(i); k < words1.end(i); ++k) {
+            auto [id, c1] = words1.counts[k];
             for (int p = postStart[static_cast<std::size_t>(id)]; p < postStart[static_cast<std::size_t>(id) + 1]; ++p) {
               auto [j, c2] = postings[static_cast<std::size_t>(p)];
               if (matched[j] == 0) touched.push_back(j);
               matched[j] += std::min(c1, c2);
             }
+          }
           std::vector<std::uint16_t>& row = rows[static_cast<std::size_t>(i)];
           for (std::uint16_t j : touched) {
             const double score = static_cast<double>(2 * matched[j]) /
-                                 static_cast<double>(w1.total + words2[j].total);
+                                 static_cast<double>(w1 + words2.w(j));
             if (score >= threshold) row.push_back(j);
             matched[j] = 0;
           }
@@ -211,7 +344,9 @@ PassResult CandidateListBuilder::run(const SegmentTable& text1, const SegmentTab
         }
       }
     };
-    unsigned workers = threads ? threads : std::max(1u, std::thread::hardware_concurrency());
+    // A second thread pays only when there is real work to share.
+    unsigned workers = threads ? threads
+                               : (result.pairs < 1000000 ? 1u : std::max(1u, std::thread::hardware_concurrency()));
     workers = std::min<unsigned>(workers, static_cast<unsigned>((n1 + kBlock - 1) / kBlock));
     std::vector<std::thread> pool;
     for (unsigned t = 1; t < workers; ++t) pool.emplace_back(work);

@@ -27,18 +27,6 @@ int unicodeToByte(char32_t codePoint) {
   return -1;
 }
 
-unsigned char lowerByte(unsigned char byte) {
-  if (byte >= 'A' && byte <= 'Z') return byte + 32;
-  if (byte >= 192 && byte <= 222 && byte != 215) return byte + 32;
-  switch (byte) {
-    case 138: return 154;  // S caron
-    case 140: return 156;  // OE
-    case 142: return 158;  // Z caron
-    case 159: return 255;  // Y diaeresis
-    default: return byte;
-  }
-}
-
 namespace {
 
 // Decodes one UTF-8 sequence at p; returns its length, or 0 when it is not valid.

@@ -5,36 +5,13 @@
 
 namespace velnor {
 
-namespace {
-
-constexpr std::array<bool, 256> makeWordChars() {
-  std::array<bool, 256> table{};
-  for (int c = 'a'; c <= 'z'; ++c) table[c] = true;
-  for (int c = 'A'; c <= 'Z'; ++c) table[c] = true;
-  for (int c = '0'; c <= '9'; ++c) table[c] = true;
-  table['-'] = table['_'] = true;
-  for (int c : {225, 233, 237, 243, 250, 253, 193, 201, 205, 211, 218, 221,  // acute
-                226, 234, 238, 244, 251, 194, 202, 206, 212, 219,            // circumflex
-                227, 245, 195, 213,                                          // tilde
-                224, 232, 236, 242, 249, 192, 200, 204, 210, 217,            // grave
-                228, 235, 239, 246, 252, 255, 196, 203, 207, 214, 220, 159,  // diaeresis
-                231, 199})                                                   // cedilla
-    table[static_cast<std::size_t>(c)] = true;
-  return table;
-}
-
-constexpr std::array<bool, 256> kWordChars = makeWordChars();
-
-}  // namespace
-
-bool IsWordChar(unsigned char byte) { return kWordChars[byte]; }
 
 void StopWordList::indexEntries() {
   m_index.clear();
-  for (int i = 1; i < table.NextFree; ++i) m_index.insert(table.Entries[static_cast<std::size_t>(i)]);
+  for (int i = 1; i < table.NextFree; ++i) m_index.insert(table.Entries[static_cast<std::size_t>(i)], i);
 }
 
-bool StopWordList::IsStopWord(std::string_view word) const { return m_index.count(word) != 0; }
+bool StopWordList::IsStopWord(std::string_view word) const { return m_index.find(word) >= 0; }
 
 int LemmaDictionary::bucketOf(std::string_view s) {
   unsigned long sum = 0;
@@ -69,16 +46,23 @@ void LemmaDictionary::loadFrom(std::string_view text) {
     if (!word.empty() && !lemma.empty()) add(word, lemma);
     while (p < n && !IsWordChar(static_cast<unsigned char>(text[p]))) ++p;
   }
+  indexNodes();
+}
+
+void LemmaDictionary::indexNodes() {
+  m_index.clear();
+  // Later lines stand first in their chains, so the latest node of a word is the one found.
+  for (std::size_t k = m_nodes.size(); k-- > 0;) m_index.insert(m_nodes[k].word, static_cast<int>(k));
 }
 
 std::string_view LemmaDictionary::LemmaOf(std::string_view word) const {
-  for (const node* entry = m_buckets[static_cast<std::size_t>(bucketOf(word))]; entry; entry = entry->next)
-    if (entry->word == word) return entry->lemma;
-  return word;
+  const int found = m_index.find(word);
+  return found < 0 ? word : std::string_view(m_nodes[static_cast<std::size_t>(found)].lemma);
 }
 
 void LemmaDictionary::ReleaseLemmas() {
   m_buckets.fill(nullptr);
+  m_index.clear();
   m_nodes.clear();
 }
 

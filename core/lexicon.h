@@ -5,13 +5,34 @@
 #include <deque>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 
 #include "core/segmenttable.h"
+#include "core/stringindex.h"
 
 namespace velnor {
 
-bool IsWordChar(unsigned char byte);
+namespace detail {
+constexpr std::array<bool, 256> makeWordChars() {
+  std::array<bool, 256> table{};
+  for (int c = 'a'; c <= 'z'; ++c) table[static_cast<std::size_t>(c)] = true;
+  for (int c = 'A'; c <= 'Z'; ++c) table[static_cast<std::size_t>(c)] = true;
+  for (int c = '0'; c <= '9'; ++c) table[static_cast<std::size_t>(c)] = true;
+  table['-'] = table['_'] = true;
+  for (int c : {225, 233, 237, 243, 250, 253, 193, 201, 205, 211, 218, 221,  // acute
+                226, 234, 238, 244, 251, 194, 202, 206, 212, 219,            // circumflex
+                227, 245, 195, 213,                                          // tilde
+                224, 232, 236, 242, 249, 192, 200, 204, 210, 217,            // grave
+                228, 235, 239, 246, 252, 255, 196, 203, 207, 214, 220, 159,  // diaeresis
+                231, 199})                                                   // cedilla
+    table[static_cast<std::size_t>(c)] = true;
+  return table;
+}
+inline constexpr std::array<bool, 256> kWordChars = makeWordChars();
+}  // namespace detail
+
+// Whether the byte belongs to words: letters, digits, "-", "_" and the accented letters of
+// Portuguese and its neighbours (114 values).
+inline bool IsWordChar(unsigned char byte) { return detail::kWordChars[byte]; }
 
 // The stop words in file order, with a hash index over them. The answer of IsStopWord is
 // exact, case-sensitive equality with an entry.
@@ -24,7 +45,7 @@ class StopWordList {
   bool IsStopWord(std::string_view word) const;
 
  private:
-  std::unordered_set<std::string_view> m_index;
+  StringIndex m_index;
 };
 
 // One dictionary entry: an inflected form and its lemma.
@@ -54,6 +75,9 @@ class LemmaDictionary {
   void ReleaseLemmas();
 
   std::size_t size() const { return m_nodes.size(); }
+  // Index of every word to the node that LemmaOf finds first in its chain (the latest line);
+  // rebuilt after a load, since the buckets' sums of bytes make long chains.
+  void indexNodes();
   const node* bucket(int i) const { return m_buckets[static_cast<std::size_t>(i)]; }
 
  private:
@@ -61,6 +85,7 @@ class LemmaDictionary {
 
   std::array<node*, BucketCount> m_buckets;
   std::deque<node> m_nodes;  // owns every node; stable addresses for the chains
+  StringIndex m_index;       // word -> position in m_nodes of its latest node
 };
 
 // Reads "lemmas.txt" at the given path into the dictionary. A file that cannot be opened or

@@ -25,6 +25,8 @@ std::string_view textFileContent(std::string_view bytes);
 class LineReader {
  public:
   explicit LineReader(std::string_view text) : m_text(textFileContent(text)) {}
+  // The reader keeps a view of the text: a temporary would be gone before the first line.
+  explicit LineReader(std::string&&) = delete;
 
   bool NextLine(std::string_view& line);
 

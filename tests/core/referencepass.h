@@ -1,5 +1,6 @@
 // The candidate pair pass written as the plain nested loop: content words recomputed for
-// every pair, a linear stop list scan per word, consumed matches overwritten with "###".
+// every pair, a linear stop list scan and a lemma chain walk per word, consumed matches
+// overwritten with "###".
 // The fast pass must give exactly its list and caption.
 #pragma once
 
@@ -18,6 +19,14 @@ inline bool referenceIsStopWord(const SegmentTable& stopList, const std::string&
   return false;
 }
 
+// The lemma as the dictionary's chains give it: the first node of the word's bucket whose word
+// is equal.
+inline std::string referenceLemmaOf(const LemmaDictionary& lemmas, const std::string& word) {
+  for (const node* entry = lemmas.bucket(LemmaDictionary::bucketOf(word)); entry; entry = entry->next)
+    if (entry->word == word) return entry->lemma;
+  return word;
+}
+
 inline std::vector<std::string> referenceContentWords(const std::string& segment, const SegmentTable& stopList,
                                                       const LemmaDictionary& lemmas) {
   std::vector<std::string> table;
@@ -26,7 +35,7 @@ inline std::vector<std::string> referenceContentWords(const std::string& segment
     if (current.empty()) return;
     std::string lower;
     for (unsigned char c : current) lower += static_cast<char>(lowerByte(c));
-    if (!referenceIsStopWord(stopList, lower)) table.emplace_back(lemmas.LemmaOf(lower));
+    if (!referenceIsStopWord(stopList, lower)) table.push_back(referenceLemmaOf(lemmas, lower));
     current.clear();
   };
   for (char c : segment) {

@@ -49,7 +49,7 @@ TEST(LineReader, YieldsLinesAsTheFileReaderDefinesThem) {
 }
 
 TEST(LineReader, CountsPhysicalLines) {
-  LineReader reader("a\r\n\r\nb\n\nc\rd");
+  LineReader reader(std::string_view("a\r\n\r\nb\n\nc\rd"));
   std::string_view line;
   std::vector<std::size_t> numbers;
   while (reader.NextLine(line)) numbers.push_back(reader.lineNumber());

@@ -1,0 +1,69 @@
+// A hash index from strings to ints: open addressing, keys viewed in storage that the owner
+// keeps alive and unchanged. For the lexicon's lookups, which run for every distinct word.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace velnor {
+
+class StringIndex {
+ public:
+  static std::uint64_t hashOf(std::string_view key) {
+    std::uint64_t h = 5381;
+    for (unsigned char c : key) h = (h << 5) + h + c;
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9ull;
+    return h ^ (h >> 32);
+  }
+
+  void clear() {
+    m_slots.clear();
+    m_used = 0;
+  }
+
+  // Adds the key with the value unless the key is there already (the first value stays).
+  void insert(std::string_view key, int value) {
+    if ((m_used + 1) * 2 > m_slots.size()) grow();
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t k = hashOf(key) & mask;; k = (k + 1) & mask) {
+      Slot& slot = m_slots[k];
+      if (!slot.used) {
+        slot = {key, value, true};
+        ++m_used;
+        return;
+      }
+      if (slot.key == key) return;
+    }
+  }
+
+  // The value of the key, or -1.
+  int find(std::string_view key) const {
+    if (m_slots.empty()) return -1;
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t k = hashOf(key) & mask;; k = (k + 1) & mask) {
+      const Slot& slot = m_slots[k];
+      if (!slot.used) return -1;
+      if (slot.key.size() == key.size() && slot.key == key) return slot.value;
+    }
+  }
+
+ private:
+  struct Slot {
+    std::string_view key;
+    int value = 0;
+    bool used = false;
+  };
+  void grow() {
+    std::vector<Slot> old(m_slots.empty() ? 64 : m_slots.size() * 2);
+    old.swap(m_slots);
+    m_used = 0;
+    for (const Slot& slot : old)
+      if (slot.used) insert(slot.key, slot.value);
+  }
+  std::vector<Slot> m_slots;
+  std::size_t m_used = 0;
+};
+
+}  // namespace velnor
