@@ -26,7 +26,7 @@ std::string toBytes(const QString& text) {
 std::optional<UnwritableCharacter> firstUnwritable(const QString& text) {
   int line = 1;
   for (char32_t c : text.toUcs4()) {
-    if (c == '\n' || c == QChar::ParagraphSeparator) ++line;
+    if (c == '\n' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator) ++line;
     else if (unicodeToByte(c) < 0) return UnwritableCharacter{QString::fromUcs4(&c, 1), line};
   }
   return std::nullopt;
@@ -35,6 +35,7 @@ std::optional<UnwritableCharacter> firstUnwritable(const QString& text) {
 std::string boxTextToBytes(const QString& text) {
   QString crlf = text;
   crlf.replace(QChar::ParagraphSeparator, QChar('\n'));
+  crlf.replace(QChar::LineSeparator, QChar('\n'));
   crlf.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
   return toBytes(crlf);
 }

@@ -21,7 +21,8 @@ struct UnwritableCharacter {
 // The first character of the text that the code page cannot hold, if any.
 std::optional<UnwritableCharacter> firstUnwritable(const QString& text);
 
-// A multi-line text box's text as bytes (line breaks CR LF), and back.
+// A multi-line text box's text as bytes (every line or paragraph separator becomes CR LF), and
+// back.
 std::string boxTextToBytes(const QString& text);
 QString bytesToBoxText(std::string_view bytes);
 

@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTextBlock>
 
@@ -25,6 +26,7 @@
 #include "platform/textcodec.h"
 #include "ui/completingcombobox.h"
 #include "ui/paircombobox.h"
+#include "ui/textboxfile.h"
 
 namespace velnor {
 
@@ -265,6 +267,12 @@ void TMainForm::connectHandlers() {
   connect(Button4, &QPushButton::clicked, this, [this] { runHandler([this] { OpenText(2); }); });
   connect(Button5, &QPushButton::clicked, this, [this] { runHandler([this] { ClearText(1); }); });
   connect(Button6, &QPushButton::clicked, this, [this] { runHandler([this] { ClearText(2); }); });
+  connect(Button1, &QPushButton::clicked, this, [this] { runHandler([this] { Button1Click(); }); });
+  connect(Button2, &QPushButton::clicked, this, [this] { runHandler([this] { Button2Click(); }); });
+  connect(Button7, &QPushButton::clicked, this, [this] { runHandler([this] { Button7Click(); }); });
+  connect(Button8, &QPushButton::clicked, this, [this] { runHandler([this] { Button8Click(); }); });
+  connect(Button9, &QPushButton::clicked, this, [this] { runHandler([this] { Button9Click(); }); });
+  connect(Button10, &QPushButton::clicked, this, [this] { runHandler([this] { Button10Click(); }); });
   connect(ComboBox1, &QComboBox::editTextChanged, this, [this](const QString& text) { showPair(text); });
 }
 
@@ -282,6 +290,10 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
 void TMainForm::runHandler(const std::function<void()>& handler) {
   try {
     handler();
+  } catch (const WindowFailure& failure) {
+    QString text = failure.message;
+    if (!text.isEmpty() && text.back() > QChar('.')) text += '.';
+    m_platform.showMessage(this, m_applicationTitle, text, MessageIcon::Error);
   } catch (const Failure& failure) {
     reportFailure(failure.what());
   } catch (const std::bad_alloc&) {
@@ -440,6 +452,40 @@ void TMainForm::showPair(const QString& pairText) {
   const bool named = i > 0 && j > 0;
   highlightLine(Memo1, named ? i : 0);
   highlightLine(Memo2, named ? j : 0);
+}
+
+void TMainForm::Button1Click() {
+  if (std::optional<QString> path = runFileDialog(OpenDialog1)) Edit1->setText(*path);
+}
+
+void TMainForm::Button2Click() {
+  const QString file = Edit1->text();
+  if (file.isEmpty()) return;
+  const QString program = fromOsPath(joinPath(m_state.StartDir, "KALDER_Por.exe"));
+  const ProcessStart start = m_platform.startDetached(program, {file});
+  if (!start.started) throw WindowFailure{QString("The segmenter %1 could not be started: %2").arg(program, start.error)};
+  m_platform.showMessage(this, m_applicationTitle, "Done!", MessageIcon::None);
+}
+
+void TMainForm::Button7Click() {
+  if (std::optional<QString> path = runFileDialog(OpenDialog1)) LoadTextBox(Memo3, *path);
+}
+
+void TMainForm::Button8Click() {
+  if (std::optional<QString> path = runFileDialog(SaveDialog1)) SaveTextBox(Memo3, *path);
+}
+
+void TMainForm::Button9Click() { Memo3->clear(); }
+
+void TMainForm::Button10Click() {
+  m_state.LinesUnwrapped = m_state.LinesUnwrapped ? 0 : 1;
+  const bool unwrapped = m_state.LinesUnwrapped;
+  Memo3->setLineWrapMode(unwrapped ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
+  Memo3->setHorizontalScrollBarPolicy(unwrapped ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+  Button10->setText(unwrapped ? "Wrap lines" : "Do not wrap lines");
+  Button10->repaint();
+  Memo3->verticalScrollBar()->setValue(0);
+  Memo3->horizontalScrollBar()->setValue(0);
 }
 
 bool TMainForm::FormClose() {

@@ -110,6 +110,14 @@ class TMainForm : public QWidget {
   void OpenText(int k);
   void ClearText(int k);
   void Edit6Exit();
+
+  // The segmentation page.
+  void Button1Click();
+  void Button2Click();
+  void Button7Click();
+  void Button8Click();
+  void Button9Click();
+  void Button10Click();
   // The candidate pair pass and its report.
   void FindCandidatePairs();
   // Scrolls both views to the segments the pair text names and highlights them.

@@ -18,6 +18,7 @@
 #include "platform/textcodec.h"
 #include "ui/completingcombobox.h"
 #include "ui/paircombobox.h"
+#include "ui/textboxfile.h"
 #include "ui/tmainform.h"
 
 // Readable QStrings in test failures.
@@ -67,7 +68,7 @@ class WindowTest : public ::testing::Test {
     for (int k = 0; k < box->count(); ++k) list << box->itemText(k);
     return list;
   }
-  std::string memoBytes(QPlainTextEdit* memo) const { return boxTextToBytes(memo->toPlainText()); }
+  std::string bytesOf(QPlainTextEdit* memo) const { return memoBytes(memo); }
 };
 
 }  // namespace velnor::testing

@@ -1,0 +1,29 @@
+// Multi-line text boxes to and from files, and the failures the window reports in its own words.
+#pragma once
+
+#include <QString>
+#include <string>
+
+class QPlainTextEdit;
+
+namespace velnor {
+
+// A failure whose message is already text for the error box.
+struct WindowFailure {
+  QString message;
+};
+
+// The box's text as bytes, line breaks CR LF, every character as the box holds it.
+std::string memoBytes(const QPlainTextEdit* box);
+QString memoText(const QPlainTextEdit* box);
+
+// Fills the box from the file with every lone CR and LF made CR LF; leaves the box untouched
+// (and raises no change) when that equals its text already.
+void LoadTextBox(QPlainTextEdit* box, const QString& path);
+
+// Writes the box's text to the file byte for byte, replacing the file only once the whole
+// text is written. A character that Windows-1252 cannot hold is refused before anything is
+// written.
+void SaveTextBox(const QPlainTextEdit* box, const QString& path);
+
+}  // namespace velnor
