@@ -13,4 +13,21 @@ struct PairNumbers {
 
 PairNumbers CutPairText(std::string_view pairText);
 
+// The last component of a path: what follows its last "/" or "\" (a path from Windows
+// still gives its file name); the whole path without either, empty when it ends in one.
+std::string DocumentName(std::string_view path);
+
+struct RelationEnds {
+  std::string_view sourceDocument, sourceSegment, targetDocument, targetSegment;
+};
+
+// Text 1 is the source for direction index 0 ("None") and 1 ("-->"); any other index,
+// "<--" or none chosen, makes text 2 the source.
+RelationEnds OrientRelation(int directionIndex, std::string_view document1, std::string_view document2,
+                            const PairNumbers& pair);
+
+// The three-line record, lines joined by CR LF, no line break after "</R>". Values go in as
+// they stand: nothing is trimmed, quoted or escaped.
+std::string RelationRecord(const RelationEnds& ends, std::string_view relationType, std::string_view judge);
+
 }  // namespace velnor

@@ -273,6 +273,12 @@ void TMainForm::connectHandlers() {
   connect(Button8, &QPushButton::clicked, this, [this] { runHandler([this] { Button8Click(); }); });
   connect(Button9, &QPushButton::clicked, this, [this] { runHandler([this] { Button9Click(); }); });
   connect(Button10, &QPushButton::clicked, this, [this] { runHandler([this] { Button10Click(); }); });
+  connect(BitBtn1, &QPushButton::clicked, this, [this] { runHandler([this] { IncludeRelation(); }); });
+  connect(Button11, &QPushButton::clicked, this, [this] { runHandler([this] { AddRelationType(); }); });
+  connect(Button14, &QPushButton::clicked, this, [this] { runHandler([this] { OpenRelations(); }); });
+  connect(Button12, &QPushButton::clicked, this, [this] { runHandler([this] { SaveRelations(); }); });
+  connect(Button13, &QPushButton::clicked, this, [this] { runHandler([this] { ClearRelations(); }); });
+  connect(Memo4, &QPlainTextEdit::textChanged, this, [this] { runHandler([this] { Memo4Change(); }); });
   connect(ComboBox1, &QComboBox::editTextChanged, this, [this](const QString& text) { showPair(text); });
 }
 
@@ -488,7 +494,89 @@ void TMainForm::Button10Click() {
   Memo3->horizontalScrollBar()->setValue(0);
 }
 
+namespace {
+
+// The bytes of a value that goes into a relation record; a character the relations file
+// could not hold stops the record rather than turning into "?".
+std::string recordValue(const QString& value, const char* what) {
+  if (std::optional<UnwritableCharacter> bad = firstUnwritable(value))
+    throw WindowFailure{QString("No relation was included: the character \"%1\" in the %2 cannot be written in the "
+                                "Windows-1252 code page of the relations file")
+                            .arg(bad->character, QString::fromLatin1(what))};
+  return toBytes(value);
+}
+
+}  // namespace
+
+void TMainForm::IncludeRelation() {
+  if (ComboBox1->currentText().isEmpty() || ComboBox3->currentText().isEmpty() ||
+      ComboBox4->currentText().isEmpty() || Edit3->text().isEmpty()) {
+    m_platform.showMessage(this, m_applicationTitle, "Error: some information is missing!", MessageIcon::None);
+    return;
+  }
+  const std::string document1 = DocumentName(recordValue(Edit4->text(), "name of text 1"));
+  const std::string document2 = DocumentName(recordValue(Edit5->text(), "name of text 2"));
+  const PairNumbers pair = CutPairText(recordValue(ComboBox1->currentText(), "segment pair"));
+  const std::string type = recordValue(ComboBox3->currentText(), "relation type");
+  const std::string judge = recordValue(Edit3->text(), "judge's name");
+  const std::string record =
+      RelationRecord(OrientRelation(ComboBox4->currentIndex(), document1, document2, pair), type, judge);
+
+  // Appended at the end: after a final line break the record and a line break, otherwise a
+  // line break and the record.
+  QTextCursor end(Memo4->document());
+  end.movePosition(QTextCursor::End);
+  const std::string text = memoBytes(Memo4);
+  const bool endsWithBreak = text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0;
+  const QString recordText = bytesToBoxText(record);
+  end.insertText(text.empty() || endsWithBreak ? recordText + '\n' : '\n' + recordText);
+  m_state.RelationsModified = 1;
+}
+
+void TMainForm::AddRelationType() {
+  const QString type = Edit2->text();
+  if (type.isEmpty()) return;
+  // The new type is not chosen and the box's text stays as it is.
+  const int chosen = ComboBox3->currentIndex();
+  const QString text = ComboBox3->currentText();
+  ComboBox3->addItem(type);
+  if (ComboBox3->currentIndex() != chosen) {
+    ComboBox3->setCurrentIndex(chosen);
+    ComboBox3->setEditText(text);
+  }
+  Edit2->clear();
+}
+
+void TMainForm::OpenRelations() {
+  if (std::optional<QString> path = runFileDialog(OpenDialog3)) LoadTextBox(Memo4, *path);
+}
+
+void TMainForm::SaveRelations() {
+  std::optional<QString> path = runFileDialog(SaveDialog2);
+  if (!path) return;
+  SaveTextBox(Memo4, *path);
+  m_state.RelationsModified = 0;
+}
+
+void TMainForm::ClearRelations() {
+  Memo4->clear();
+  m_state.RelationsModified = 1;
+}
+
+void TMainForm::Memo4Change() { m_state.RelationsModified = 1; }
+
 bool TMainForm::FormClose() {
+  if (m_state.RelationsModified) {
+    const bool save = m_platform.askYesNo(
+        this, "Attention",
+        "It looks that you changed your QOR analysis and did not save it. Do you want to save the changes?");
+    if (save) {
+      // Cancelling the save dialog calls the close off: the judge asked to keep the relations.
+      std::optional<QString> path = runFileDialog(SaveDialog2);
+      if (!path) return false;
+      SaveTextBox(Memo4, *path);
+    }
+  }
   m_state.LemmaTable.ReleaseLemmas();
   return true;
 }

@@ -118,6 +118,14 @@ class TMainForm : public QWidget {
   void Button8Click();
   void Button9Click();
   void Button10Click();
+
+  // Relations.
+  void IncludeRelation();
+  void AddRelationType();
+  void OpenRelations();
+  void SaveRelations();
+  void ClearRelations();
+  void Memo4Change();
   // The candidate pair pass and its report.
   void FindCandidatePairs();
   // Scrolls both views to the segments the pair text names and highlights them.
