@@ -40,7 +40,18 @@ int CompletingComboBox::findCompletion(const QString& prefix) const {
 
 bool CompletingComboBox::eventFilter(QObject* watched, QEvent* event) {
   if (watched != lineEdit() || event->type() != QEvent::KeyPress) return QComboBox::eventFilter(watched, event);
-  auto* key = static_cast<QKeyEvent*>(event);
+  return completeTyping(static_cast<QKeyEvent*>(event));
+}
+
+void CompletingComboBox::keyPressEvent(QKeyEvent* event) {
+  if (completeTyping(event)) {
+    event->accept();
+    return;
+  }
+  QComboBox::keyPressEvent(event);
+}
+
+bool CompletingComboBox::completeTyping(QKeyEvent* key) {
   if (key->key() == Qt::Key_Backspace) {
     clearChosenItem();
     return false;  // the line edit removes the selection or the character before the caret

@@ -16,8 +16,14 @@ class CompletingComboBox : public QComboBox {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Typing reaches the box itself when it has the focus, and its line edit when sent there.
+  void keyPressEvent(QKeyEvent* event) override;
   // Index of the first item that begins with the prefix, letter case ignored, or -1.
   virtual int findCompletion(const QString& prefix) const;
+
+ private:
+  // Completes the typed key; true when the key was used up.
+  bool completeTyping(QKeyEvent* key);
 };
 
 }  // namespace velnor

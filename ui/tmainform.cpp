@@ -376,7 +376,9 @@ void highlightLine(QPlainTextEdit* view, int number) {
     QTextEdit::ExtraSelection selection;
     selection.format.setBackground(QColor(255, 236, 140));
     selection.format.setProperty(QTextFormat::FullWidthSelection, true);
+    // The whole segment, every wrapped line of it.
     selection.cursor = QTextCursor(block);
+    selection.cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
     selections << selection;
     QTextCursor cursor(block);
     view->setTextCursor(cursor);

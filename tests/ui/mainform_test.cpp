@@ -184,7 +184,7 @@ TEST_F(WindowTest, TypingIntoADropDownListCompletesToTheFirstMatchingItem) {
   for (const Typing& c : cases) {
     form->ComboBox4->setCurrentIndex(-1);
     form->ComboBox4->setEditText("");
-    QTest::keyClicks(form->ComboBox4->lineEdit(), c.typed);
+    QTest::keyClicks(form->ComboBox4, c.typed);
     EXPECT_EQ(form->ComboBox4->currentText(), c.text) << c.typed;
     EXPECT_EQ(form->ComboBox4->lineEdit()->selectedText(), c.selected) << c.typed;
     EXPECT_EQ(form->ComboBox4->currentIndex(), c.index) << c.typed;
@@ -195,7 +195,7 @@ TEST_F(WindowTest, TypingCompletesAgainstTheWholeTextAndBackspaceUnchoosesTheIte
   testing::Resources resources;
   resources.relations = "Elaboration\r\nequivalence\r\nEquivalente\r\n";
   start(resources);
-  QLineEdit* edit = form->ComboBox3->lineEdit();
+  QWidget* edit = form->ComboBox3;  // keys reach the box that has the focus
   form->ComboBox3->setEditText("");
   QTest::keyClicks(edit, "EQ");
   EXPECT_EQ(form->ComboBox3->currentText(), "EQuivalence");  // the typed letters stay as typed

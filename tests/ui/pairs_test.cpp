@@ -170,10 +170,10 @@ TEST_F(PairsTest, TypingIntoThePairListCompletesFromTheCandidates) {
   open(form->Button3, QString::fromStdString(texts.write("one.seg", t1)));
   open(form->Button4, QString::fromStdString(texts.write("two.seg", t2)));
   form->ComboBox1->setEditText("");
-  QTest::keyClicks(form->ComboBox1->lineEdit(), "11");
+  QTest::keyClicks(form->ComboBox1, "11");
   EXPECT_EQ(form->ComboBox1->currentText(), "11 - 1");
   EXPECT_EQ(form->ComboBox1->currentIndex(), 30);
-  QTest::keyClicks(form->ComboBox1->lineEdit(), " - 3");
+  QTest::keyClicks(form->ComboBox1->lineEdit(), " - 3");  // also when sent to the line edit
   EXPECT_EQ(form->ComboBox1->currentIndex(), 32);
 }
 
