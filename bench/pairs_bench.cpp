@@ -177,6 +177,7 @@ int main(int argc, char* argv[]) {
     if (child == 0) {
       const std::string resources = folder.string(), one = (folder / "one.seg").string(),
                         two = (folder / "two.seg").string();
+      if (FILE* quiet = std::freopen("/dev/null", "w", stdout)) (void)quiet;
       ::execl(VELNOR_PAIRS, "velnor-pairs", "--threshold", "0", "--resources", resources.c_str(), "--output",
               output.c_str(), one.c_str(), two.c_str(), static_cast<char*>(nullptr));
       _exit(127);

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "core/cp1252.h"
+#include "core/stringindex.h"
 
 namespace velnor {
 
@@ -98,30 +99,16 @@ struct TextWords {
 // a lookup never copies or allocates.
 class WordTable {
  public:
+  // Empties the table; slots of an earlier generation count as empty, so nothing is cleared.
   void reset(std::size_t expectedKeys) {
     std::size_t capacity = 1024;
     while (capacity < expectedKeys * 2) capacity *= 2;
-    if (m_slots.size() != capacity) m_slots.assign(capacity, Slot{});
-    else std::fill(m_slots.begin(), m_slots.end(), Slot{});
+    if (m_slots.size() < capacity || ++m_generation == 0) {
+      m_slots.assign(std::max(capacity, m_slots.size()), Slot{});
+      m_generation = 1;
+    }
     m_arena.clear();
     m_used = 0;
-  }
-
-  // The hash of a key's mapped bytes: step() for each byte, then finish().
-  static std::uint32_t step(std::uint32_t hash, unsigned char mapped) { return (hash << 5) + hash + mapped; }
-  static std::uint32_t finish(std::uint32_t hash) {
-    hash ^= hash >> 15;
-    hash *= 0x2C1B3C6Du;
-    return hash ^ (hash >> 12);
-  }
-  static constexpr std::uint32_t kSeed = 5381;
-
-  // The value for the key mapped byte by byte, inserting make() for a new key.
-  template <typename Map, typename Make>
-  int findOrAdd(std::string_view key, Map map, Make&& make) {
-    std::uint32_t hash = kSeed;
-    for (unsigned char c : key) hash = step(hash, map(c));
-    return findOrAddHashed(key, finish(hash), map, make);
   }
 
   template <typename Map, typename Make>
@@ -129,10 +116,10 @@ class WordTable {
     const std::size_t mask = m_slots.size() - 1;
     for (std::size_t k = hash & mask;; k = (k + 1) & mask) {
       Slot& slot = m_slots[k];
-      if (slot.length == kEmpty) {
+      if (slot.generation != m_generation) {
         const int value = make();
         const std::size_t offset = m_arena.size();
-        slot = {hash, static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(key.size()), value};
+        slot = {hash, static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(key.size()), value, m_generation};
         m_arena.resize(offset + key.size());
         for (std::size_t k = 0; k < key.size(); ++k)
           m_arena[offset + k] = static_cast<char>(map(static_cast<unsigned char>(key[k])));
@@ -145,12 +132,12 @@ class WordTable {
   std::size_t size() const { return m_used; }
 
  private:
-  static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
   struct Slot {
     std::uint32_t hash = 0;
     std::uint32_t offset = 0;
-    std::uint32_t length = kEmpty;
+    std::uint32_t length = 0;
     int value = 0;
+    std::uint32_t generation = 0;  // the slot is in use when it equals the table's generation
   };
   template <typename Map>
   bool equal(std::uint32_t offset, std::string_view key, Map map) const {
@@ -162,17 +149,21 @@ class WordTable {
   void grow() {
     std::vector<Slot> old(m_slots.size() * 2);
     old.swap(m_slots);
+    const std::uint32_t oldGeneration = m_generation;
+    m_generation = 1;
     const std::size_t mask = m_slots.size() - 1;
-    for (const Slot& slot : old) {
-      if (slot.length == kEmpty) continue;
+    for (Slot slot : old) {
+      if (slot.generation != oldGeneration) continue;
       std::size_t k = slot.hash & mask;
-      while (m_slots[k].length != kEmpty) k = (k + 1) & mask;
+      while (m_slots[k].generation == m_generation) k = (k + 1) & mask;
+      slot.generation = m_generation;
       m_slots[k] = slot;
     }
   }
   std::vector<Slot> m_slots;
   std::string m_arena;
   std::size_t m_used = 0;
+  std::uint32_t m_generation = 1;
 };
 
 inline unsigned char same(unsigned char c) { return c; }
@@ -207,11 +198,12 @@ class WordInterner {
       while (p < end && !kWordLower[static_cast<unsigned char>(*p)]) ++p;
       if (p == end) break;
       const char* runStart = p;
-      std::uint32_t hash = WordTable::kSeed;
+      std::uint32_t hash = kHashSeed;
       for (unsigned char lower; p < end && (lower = kWordLower[static_cast<unsigned char>(*p)]) != 0; ++p)
-        hash = WordTable::step(hash, lower);
+        hash = hashStep(hash, lower);
+      hash = hashFinish(hash);
       const std::string_view run(runStart, static_cast<std::size_t>(p - runStart));
-      const int id = m_words.findOrAddHashed(run, WordTable::finish(hash), lowerByte, [&] { return lemmaIdOf(run); });
+      const int id = m_words.findOrAddHashed(run, hash, lowerByte, [&] { return lemmaIdOf(run, hash); });
       if (id < 0) continue;
       ++total;
       // Count repeated lemmas of the segment in place: m_seenAt[id] is where this segment
@@ -232,12 +224,15 @@ class WordInterner {
 
  private:
   // Lemma id of a new word (-1 for a stop word).
-  int lemmaIdOf(std::string_view run) {
+  // hash: hashOf() of the lower-cased word.
+  int lemmaIdOf(std::string_view run, std::uint32_t hash) {
     m_word.resize(run.size());
     for (std::size_t k = 0; k < run.size(); ++k) m_word[k] = static_cast<char>(lowerByte(static_cast<unsigned char>(run[k])));
-    if (m_stop.IsStopWord(m_word)) return -1;
+    if (m_stop.IsStopWord(m_word, hash)) return -1;
     const int next = static_cast<int>(m_lemmaIds.size());
-    const int id = m_lemmaIds.findOrAdd(m_lemmas.LemmaOf(m_word), same, [next] { return next; });
+    const std::string_view lemma = m_lemmas.LemmaOf(m_word, hash);
+    const std::uint32_t lemmaHash = lemma.data() == m_word.data() ? hash : hashOf(lemma);
+    const int id = m_lemmaIds.findOrAddHashed(lemma, lemmaHash, same, [next] { return next; });
     if (id == next) m_seenAt.push_back(static_cast<std::size_t>(-1));
     return id;
   }

@@ -55,8 +55,8 @@ void LemmaDictionary::indexNodes() {
   for (std::size_t k = m_nodes.size(); k-- > 0;) m_index.insert(m_nodes[k].word, static_cast<int>(k));
 }
 
-std::string_view LemmaDictionary::LemmaOf(std::string_view word) const {
-  const int found = m_index.find(word);
+std::string_view LemmaDictionary::LemmaOf(std::string_view word, std::uint32_t hash) const {
+  const int found = m_index.find(word, hash);
   return found < 0 ? word : std::string_view(m_nodes[static_cast<std::size_t>(found)].lemma);
 }
 

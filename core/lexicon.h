@@ -43,6 +43,7 @@ class StopWordList {
   // Rebuilds the index after the table was filled.
   void indexEntries();
   bool IsStopWord(std::string_view word) const;
+  bool IsStopWord(std::string_view word, std::uint32_t hash) const { return m_index.find(word, hash) >= 0; }
 
  private:
   StringIndex m_index;
@@ -71,7 +72,9 @@ class LemmaDictionary {
   void clearBuckets();
   // Reads the entries of a lemma file's text (already cut at byte 26) into the buckets.
   void loadFrom(std::string_view text);
-  std::string_view LemmaOf(std::string_view word) const;
+  std::string_view LemmaOf(std::string_view word) const { return LemmaOf(word, hashOf(word)); }
+  // The same, for a word whose hashOf() is known.
+  std::string_view LemmaOf(std::string_view word, std::uint32_t hash) const;
   void ReleaseLemmas();
 
   std::size_t size() const { return m_nodes.size(); }

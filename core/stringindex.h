@@ -8,16 +8,23 @@
 
 namespace velnor {
 
+// The hash of a string: hashStep() for each byte from kHashSeed, then hashFinish(). Callers
+// that already hashed a word while scanning it pass that hash on.
+inline constexpr std::uint32_t kHashSeed = 5381;
+inline std::uint32_t hashStep(std::uint32_t hash, unsigned char byte) { return (hash << 5) + hash + byte; }
+inline std::uint32_t hashFinish(std::uint32_t hash) {
+  hash ^= hash >> 15;
+  hash *= 0x2C1B3C6Du;
+  return hash ^ (hash >> 12);
+}
+inline std::uint32_t hashOf(std::string_view key) {
+  std::uint32_t hash = kHashSeed;
+  for (unsigned char c : key) hash = hashStep(hash, c);
+  return hashFinish(hash);
+}
+
 class StringIndex {
  public:
-  static std::uint64_t hashOf(std::string_view key) {
-    std::uint64_t h = 5381;
-    for (unsigned char c : key) h = (h << 5) + h + c;
-    h ^= h >> 29;
-    h *= 0xBF58476D1CE4E5B9ull;
-    return h ^ (h >> 32);
-  }
-
   void clear() {
     m_slots.clear();
     m_used = 0;
@@ -39,10 +46,11 @@ class StringIndex {
   }
 
   // The value of the key, or -1.
-  int find(std::string_view key) const {
+  int find(std::string_view key) const { return find(key, hashOf(key)); }
+  int find(std::string_view key, std::uint32_t hash) const {
     if (m_slots.empty()) return -1;
     const std::size_t mask = m_slots.size() - 1;
-    for (std::size_t k = hashOf(key) & mask;; k = (k + 1) & mask) {
+    for (std::size_t k = hash & mask;; k = (k + 1) & mask) {
       const Slot& slot = m_slots[k];
       if (!slot.used) return -1;
       if (slot.key.size() == key.size() && slot.key == key) return slot.value;

@@ -91,6 +91,15 @@ TEST_F(RelationsTest, AMissingInputIsReportedAndNothingAppended) {
   EXPECT_FALSE(bytesOf(form->Memo4).empty());
 }
 
+TEST_F(RelationsTest, AValueTheRelationsFileCannotHoldStopsTheRecord) {
+  fill("1 - 1", 0, QString::fromUtf8("Equival\xC3\xAAncia \xE2\x89\x88"));  // ê fits, ≈ does not
+  click(form->BitBtn1);
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_TRUE(platform.messages[0].text.contains(QString::fromUtf8("\"\xE2\x89\x88\" in the relation type")));
+  EXPECT_EQ(bytesOf(form->Memo4), "");
+  EXPECT_EQ(form->state().RelationsModified, 0);
+}
+
 TEST_F(RelationsTest, AddAppendsATypeWithoutChoosingIt) {
   form->ComboBox3->setEditText("typed");
   click(form->Button11);  // empty field: nothing
