@@ -78,9 +78,10 @@ answer_dialog() {
 structuring_tab="167 12"; segmentation_tab="57 12"
 open_text1="319 83"; open_text2="743 83"
 threshold="50 402"; pairs="198 402"; relation="350 402"; direction="442 402"; include="518 402"; judge="786 402"
-relations_text="394 492"; save_relations="799 492"
+relations_text="394 492"; save_relations="799 492"; open_relations="799 452"; clear_relations="799 532"
+new_relation="622 402"; add_relation="686 402"; clear_text1="390 83"
 file_field="386 122"; open_plain="789 122"; segment_file="426 148"; manual_box="426 364"
-open_manual="63 532"; save_manual="170 532"
+open_manual="63 532"; save_manual="170 532"; wrap_switch="693 532"; clear_manual="789 532"
 
 # The start directory with the resource files and the segmenter; the texts elsewhere.
 mkdir -p "$work/start" "$work/texts" "$work/relations" "$work/expected" "$work/shots"
@@ -140,6 +141,9 @@ wait_for 100 is_gone "$box" '^velnor$' || fail "the 'Done!' box stayed open"
 wait_for 100 test -s "$work/texts/plain.seg" || fail "the segmenter wrote no plain.seg"
 printf 'O Sr. Silva chegou cedo.\r\nEle falou com os professores.\r\nA greve acabou.\r\n' > "$work/expected/plain.seg"
 same_bytes "$work/texts/plain.seg" "$work/expected/plain.seg" || fail "plain.seg differs"
+type_into $manual_box "text to be cleared"
+click_at $clear_manual
+click_at $wrap_switch; click_at $wrap_switch   # unwrapped and wrapped again
 click_at $open_manual; answer_dialog Open "$work/texts/plain.seg"
 click_at $manual_box
 xdotool key ctrl+End
@@ -148,8 +152,19 @@ click_at $save_manual; answer_dialog "Save As" "$work/texts/revised"
 { cat "$work/expected/plain.seg"; printf 'Mais uma frase.'; } > "$work/expected/revised.seg"
 wait_for 100 same_bytes "$work/texts/revised.seg" "$work/expected/revised.seg" || fail "revised.seg differs"
 
-begin "5 include one more relation and close"
+begin "5 reopen, add a relation type, include one more relation and close"
 click_at $structuring_tab
+click_at $clear_text1
+rm -f "$work/texts/analysis-Velnor.txt"
+click_at $open_text1; answer_dialog Open "$work/texts/one.seg"
+wait_for 100 same_bytes "$work/texts/analysis-Velnor.txt" "$work/expected/report2.txt" ||
+  fail "the report after reopening text 1 differs"
+click_at $clear_relations
+click_at $open_relations; answer_dialog Open "$work/relations/first.qor"
+type_into $new_relation "Restatement"
+click_at $add_relation
+type_into $pairs "3 - 2"          # the pass after reopening chose its first pair
+type_into $relation "Rest"        # completes to the type just added
 type_into $direction "-"          # completes to -->
 click_at $include
 "$build/tests/xclose" "$main"
@@ -158,7 +173,7 @@ xdotool windowfocus --sync "$(window_named Attention)"; xdotool key Return   # Y
 answer_dialog "Save As" "$work/relations/final.qor"
 wait_for 100 sh -c "! kill -0 $velnor_pid" || fail "the program did not end"
 velnor_pid=""
-{ printf "$record2"; printf '<R SDID="one.seg" SSENT="3" TDID="two.seg" TSENT="2">\r\n<RELATION TYPE="Elaboration" JUDGE="Ana"/>\r\n</R>\r\n'; } \
+{ printf "$record2"; printf '<R SDID="one.seg" SSENT="3" TDID="two.seg" TSENT="2">\r\n<RELATION TYPE="Restatement" JUDGE="Ana"/>\r\n</R>\r\n'; } \
   > "$work/expected/final.qor"
 same_bytes "$work/relations/final.qor" "$work/expected/final.qor" || fail "final.qor differs"
 
