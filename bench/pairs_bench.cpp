@@ -172,6 +172,7 @@ int main(int argc, char* argv[]) {
     write(folder / "one.seg", textFile(big1));
     write(folder / "two.seg", textFile(big2));
     const std::string output = (folder / "report.txt").string();
+    std::fflush(stdout);  // the child must not print what this process has buffered
     auto start = Clock::now();
     pid_t child = ::fork();
     if (child == 0) {

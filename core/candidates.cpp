@@ -94,11 +94,20 @@ struct TextWords {
   int w(int k) const { return total[static_cast<std::size_t>(k)]; }
 };
 
-// An open-addressing table from words to ints with its keys in one arena. Keys are stored
-// through a byte mapping (identity, or lower-casing), applied while hashing and comparing, so
-// a lookup never copies or allocates.
-class WordTable {
+// The strings a pass meets, once each: lower-cased words and lemmas share one open-addressing
+// table (a word without a dictionary entry is its own lemma, so most strings serve as both).
+// Keys live in one arena and are compared through a byte mapping (lower-casing for words as
+// they stand in a segment), so a lookup never copies or allocates.
+class StringTable {
  public:
+  static constexpr int kUnset = -2;
+  struct Entry {
+    std::uint32_t offset;
+    std::uint32_t length;
+    int word;   // lemma id of the string as a word, -1 for a stop word, kUnset before it is known
+    int lemma;  // id of the string as a lemma, kUnset while no word has it as its lemma
+  };
+
   // Empties the table; slots of an earlier generation count as empty, so nothing is cleared.
   void reset(std::size_t expectedKeys) {
     std::size_t capacity = 1024;
@@ -107,36 +116,45 @@ class WordTable {
       m_slots.assign(std::max(capacity, m_slots.size()), Slot{});
       m_generation = 1;
     }
+    m_entries.clear();
     m_arena.clear();
-    m_used = 0;
   }
 
-  template <typename Map, typename Make>
-  int findOrAddHashed(std::string_view key, std::uint32_t hash, Map map, Make&& make) {
+  // The entry of the key mapped byte by byte (hash: hashOf() of the mapped bytes), added
+  // when new. Entry indexes stay valid; references to entries do not survive an insertion.
+  template <typename Map>
+  std::uint32_t findOrInsert(std::string_view key, std::uint32_t hash, Map map) {
     const std::size_t mask = m_slots.size() - 1;
     for (std::size_t k = hash & mask;; k = (k + 1) & mask) {
       Slot& slot = m_slots[k];
       if (slot.generation != m_generation) {
-        const int value = make();
+        const auto index = static_cast<std::uint32_t>(m_entries.size());
         const std::size_t offset = m_arena.size();
-        slot = {hash, static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(key.size()), value, m_generation};
         m_arena.resize(offset + key.size());
-        for (std::size_t k = 0; k < key.size(); ++k)
-          m_arena[offset + k] = static_cast<char>(map(static_cast<unsigned char>(key[k])));
-        if (++m_used * 2 > m_slots.size()) grow();
-        return value;
+        for (std::size_t c = 0; c < key.size(); ++c)
+          m_arena[offset + c] = static_cast<char>(map(static_cast<unsigned char>(key[c])));
+        m_entries.push_back({static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(key.size()), kUnset, kUnset});
+        slot = {hash, index, m_generation};
+        if (m_entries.size() * 2 > m_slots.size()) grow();
+        return index;
       }
-      if (slot.hash == hash && slot.length == key.size() && equal(slot.offset, key, map)) return slot.value;
+      if (slot.hash == hash) {
+        const Entry& entry = m_entries[slot.entry];
+        if (entry.length == key.size() && equal(entry.offset, key, map)) return slot.entry;
+      }
     }
   }
-  std::size_t size() const { return m_used; }
+
+  Entry& entry(std::uint32_t index) { return m_entries[index]; }
+  // The stored bytes of an entry; the view lasts until the next insertion.
+  std::string_view key(std::uint32_t index) const {
+    return std::string_view(m_arena).substr(m_entries[index].offset, m_entries[index].length);
+  }
 
  private:
   struct Slot {
     std::uint32_t hash = 0;
-    std::uint32_t offset = 0;
-    std::uint32_t length = 0;
-    int value = 0;
+    std::uint32_t entry = 0;
     std::uint32_t generation = 0;  // the slot is in use when it equals the table's generation
   };
   template <typename Map>
@@ -161,12 +179,12 @@ class WordTable {
     }
   }
   std::vector<Slot> m_slots;
+  std::vector<Entry> m_entries;
   std::string m_arena;
-  std::size_t m_used = 0;
   std::uint32_t m_generation = 1;
 };
 
-inline unsigned char same(unsigned char c) { return c; }
+inline unsigned char same(unsigned char c) { return c; }  // lemmas are stored as they stand
 
 // The lower-cased byte of a word character, 0 for any other byte.
 constexpr std::array<unsigned char, 256> makeWordLower() {
@@ -181,11 +199,10 @@ constexpr std::array<unsigned char, 256> kWordLower = makeWordLower();
 // run once per distinct word rather than once per occurrence.
 class WordInterner {
  public:
-  WordInterner(const StopWordList& stopList, const LemmaDictionary& lemmas, WordTable& words, WordTable& lemmaIds,
+  WordInterner(const StopWordList& stopList, const LemmaDictionary& lemmas, StringTable& strings,
                std::size_t expectedWords)
-      : m_stop(stopList), m_lemmas(lemmas), m_words(words), m_lemmaIds(lemmaIds) {
-    m_words.reset(expectedWords);
-    m_lemmaIds.reset(expectedWords / 2);
+      : m_stop(stopList), m_lemmas(lemmas), m_strings(strings) {
+    m_strings.reset(expectedWords);
   }
 
   void addSegment(std::string_view segment, TextWords& text) {
@@ -202,8 +219,10 @@ class WordInterner {
       for (unsigned char lower; p < end && (lower = kWordLower[static_cast<unsigned char>(*p)]) != 0; ++p)
         hash = hashStep(hash, lower);
       hash = hashFinish(hash);
-      const std::string_view run(runStart, static_cast<std::size_t>(p - runStart));
-      const int id = m_words.findOrAddHashed(run, hash, lowerByte, [&] { return lemmaIdOf(run, hash); });
+      const std::uint32_t word =
+          m_strings.findOrInsert(std::string_view(runStart, static_cast<std::size_t>(p - runStart)), hash, lowerByte);
+      int id = m_strings.entry(word).word;
+      if (id == StringTable::kUnset) id = m_strings.entry(word).word = lemmaIdOf(word, hash);
       if (id < 0) continue;
       ++total;
       // Count repeated lemmas of the segment in place: m_seenAt[id] is where this segment
@@ -220,36 +239,34 @@ class WordInterner {
     text.total.push_back(total);
   }
 
-  int lemmaCount() const { return static_cast<int>(m_lemmaIds.size()); }
+  int lemmaCount() const { return static_cast<int>(m_seenAt.size()); }
 
  private:
-  // Lemma id of a new word (-1 for a stop word).
-  // hash: hashOf() of the lower-cased word.
-  int lemmaIdOf(std::string_view run, std::uint32_t hash) {
-    m_word.resize(run.size());
-    for (std::size_t k = 0; k < run.size(); ++k) m_word[k] = static_cast<char>(lowerByte(static_cast<unsigned char>(run[k])));
-    if (m_stop.IsStopWord(m_word, hash)) return -1;
-    const int next = static_cast<int>(m_lemmaIds.size());
-    const std::string_view lemma = m_lemmas.LemmaOf(m_word, hash);
-    const std::uint32_t lemmaHash = lemma.data() == m_word.data() ? hash : hashOf(lemma);
-    const int id = m_lemmaIds.findOrAddHashed(lemma, lemmaHash, same, [next] { return next; });
-    if (id == next) m_seenAt.push_back(static_cast<std::size_t>(-1));
+  // The lemma id of a word met for the first time (-1 for a stop word); hash: hashOf() of it.
+  int lemmaIdOf(std::uint32_t word, std::uint32_t hash) {
+    const std::string_view lowered = m_strings.key(word);
+    if (m_stop.IsStopWord(lowered, hash)) return -1;
+    const std::string_view lemma = m_lemmas.LemmaOf(lowered, hash);
+    // The lemma lies in the dictionary, or is the word itself and then already in the table.
+    const std::uint32_t entry = lemma.data() == lowered.data() ? word : m_strings.findOrInsert(lemma, hashOf(lemma), same);
+    int& id = m_strings.entry(entry).lemma;
+    if (id == StringTable::kUnset) {
+      id = static_cast<int>(m_seenAt.size());
+      m_seenAt.push_back(static_cast<std::size_t>(-1));
+    }
     return id;
   }
 
   const StopWordList& m_stop;
   const LemmaDictionary& m_lemmas;
-  WordTable& m_words;     // lower-cased word -> lemma id, -1 for a stop word
-  WordTable& m_lemmaIds;  // lemma -> id
-  std::string m_word;
+  StringTable& m_strings;
   std::vector<std::size_t> m_seenAt;  // by lemma id: index in the counts of its last segment
 };
 
 // Working memory kept from pass to pass on each thread, so repeated passes do not fault in
 // fresh pages.
 struct PassScratch {
-  WordTable words;
-  WordTable lemmas;
+  StringTable strings;
 };
 
 }  // namespace
@@ -276,7 +293,7 @@ PassResult CandidateListBuilder::run(const SegmentTable& text1, const SegmentTab
   std::size_t bytes = 0;
   for (int i = 1; i <= n1; ++i) bytes += text1.Entries[static_cast<std::size_t>(i)].size();
   for (int j = 1; j <= n2; ++j) bytes += text2.Entries[static_cast<std::size_t>(j)].size();
-  WordInterner interner(stopList, lemmas, scratch.words, scratch.lemmas, bytes / 12);
+  WordInterner interner(stopList, lemmas, scratch.strings, bytes / 12);
   TextWords words1, words2;
   words1.counts.reserve(bytes / 12);
   words2.counts.reserve(bytes / 12);
