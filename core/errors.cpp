@@ -25,7 +25,7 @@ std::string fileErrorMessage(int osError) {
 void throwFileError(int osError) { throw Failure(fileErrorMessage(osError)); }
 
 std::string errorBoxText(std::string message) {
-  if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') message += '.';
+  if (!message.empty() && needsFullStop(static_cast<unsigned char>(message.back()))) message += '.';
   return message;
 }
 

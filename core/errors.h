@@ -17,8 +17,11 @@ std::string fileErrorMessage(int osError);
 
 [[noreturn]] void throwFileError(int osError);
 
-// The text of the error box: the message, with a full stop appended when its last
-// character sorts after the full stop.
+// Whether the error box appends a full stop to a message ending in this character: when it
+// sorts after the full stop.
+inline bool needsFullStop(char32_t lastCharacter) { return lastCharacter > U'.'; }
+
+// The text of the error box for a message: with a full stop appended when it needs one.
 std::string errorBoxText(std::string message);
 
 }  // namespace velnor

@@ -297,20 +297,19 @@ void TMainForm::runHandler(const std::function<void()>& handler) {
   try {
     handler();
   } catch (const WindowFailure& failure) {
-    QString text = failure.message;
-    if (!text.isEmpty() && text.back() > QChar('.')) text += '.';
-    m_platform.showMessage(this, m_applicationTitle, text, MessageIcon::Error);
+    reportFailure(failure.message);
   } catch (const Failure& failure) {
-    reportFailure(failure.what());
+    reportFailure(toQString(failure.what()));
   } catch (const std::bad_alloc&) {
     reportFailure("Out of memory");
   } catch (const std::exception& error) {
-    reportFailure(error.what());
+    reportFailure(QString::fromLocal8Bit(error.what()));
   }
 }
 
-void TMainForm::reportFailure(const std::string& message) {
-  m_platform.showMessage(this, m_applicationTitle, toQString(errorBoxText(message)), MessageIcon::Error);
+void TMainForm::reportFailure(QString message) {
+  if (!message.isEmpty() && needsFullStop(message.back().unicode())) message += '.';
+  m_platform.showMessage(this, m_applicationTitle, message, MessageIcon::Error);
 }
 
 void TMainForm::reportTableCut(const TableCut& cut) {
@@ -353,7 +352,7 @@ void TMainForm::FormCreate() {
     ComboBox3->setEditText({});
   }
   for (const TableCut& cut : result.cuts) reportTableCut(cut);
-  if (result.failure) reportFailure(*result.failure);
+  if (result.failure) reportFailure(toQString(*result.failure));
 }
 
 namespace {

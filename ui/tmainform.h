@@ -137,7 +137,8 @@ class TMainForm : public QWidget {
 
   // Runs a handler; a failure ends it and is shown in the error box.
   void runHandler(const std::function<void()>& handler);
-  void reportFailure(const std::string& message);
+  // The error box: the message with a full stop appended when it needs one.
+  void reportFailure(QString message);
   void reportTableCut(const TableCut& cut);
   // Shows a file dialog; a confirmed choice is remembered in the dialog's settings and its
   // folder becomes the current directory.
