@@ -118,14 +118,23 @@ wait_for 100 same_bytes "$work/texts/analysis-Velnor.txt" "$work/expected/report
   fail "the report after the threshold change differs"
 
 begin "3 include a relation and save it"
-type_into $pairs "3 - 2"
+# Pick the last candidate of the list with the Down key.
+last=$(awk 'listing && NF > 1 { pair = $0; n++ } /^Segment pairs \(/ { listing = 1 }
+            END { sub(/\r$/, "", pair); print n " " pair }' "$work/expected/report2.txt")
+count=${last%% *}; last=${last#* }
+[ "$count" -ge 2 ] || fail "the report lists fewer than two candidates at threshold 0.5"
+first_number=${last%% - *}; second_number=${last##* - }
+click_at $pairs
+i=1
+while [ "$i" -lt "$count" ]; do xdotool key Down; i=$((i + 1)); done
+
 type_into $relation "Elab"        # completes to Elaboration
 type_into $direction "<"          # completes to <--
 type_into $judge "Ana"
 click_at $include
 click_at $save_relations
 answer_dialog "Save As" "$work/relations/first"   # no extension: .qor is added
-record2='<R SDID="two.seg" SSENT="2" TDID="one.seg" TSENT="3">\r\n<RELATION TYPE="Elaboration" JUDGE="Ana"/>\r\n</R>\r\n'
+record2="<R SDID=\"two.seg\" SSENT=\"$second_number\" TDID=\"one.seg\" TSENT=\"$first_number\">\\r\\n<RELATION TYPE=\"Elaboration\" JUDGE=\"Ana\"/>\\r\\n</R>\\r\\n"
 printf "$record2" > "$work/expected/first.qor"
 wait_for 100 same_bytes "$work/relations/first.qor" "$work/expected/first.qor" || fail "first.qor differs"
 
@@ -163,7 +172,7 @@ click_at $clear_relations
 click_at $open_relations; answer_dialog Open "$work/relations/first.qor"
 type_into $new_relation "Restatement"
 click_at $add_relation
-type_into $pairs "3 - 2"          # the pass after reopening chose its first pair
+type_into $pairs "$first_number - $second_number"   # the pass after reopening chose its first pair
 type_into $relation "Rest"        # completes to the type just added
 type_into $direction "-"          # completes to -->
 click_at $include
@@ -173,7 +182,7 @@ xdotool windowfocus --sync "$(window_named Attention)"; xdotool key Return   # Y
 answer_dialog "Save As" "$work/relations/final.qor"
 wait_for 100 sh -c "! kill -0 $velnor_pid" || fail "the program did not end"
 velnor_pid=""
-{ printf "$record2"; printf '<R SDID="one.seg" SSENT="3" TDID="two.seg" TSENT="2">\r\n<RELATION TYPE="Restatement" JUDGE="Ana"/>\r\n</R>\r\n'; } \
+{ printf "$record2"; printf "<R SDID=\"one.seg\" SSENT=\"$first_number\" TDID=\"two.seg\" TSENT=\"$second_number\">\\r\\n<RELATION TYPE=\"Restatement\" JUDGE=\"Ana\"/>\\r\\n</R>\\r\\n"; } \
   > "$work/expected/final.qor"
 same_bytes "$work/relations/final.qor" "$work/expected/final.qor" || fail "final.qor differs"
 
