@@ -33,7 +33,6 @@ class PairComboBox : public CompletingComboBox {
   // Replaces the items; an empty list also empties the edit text.
   void setCandidates(std::shared_ptr<const CandidateList> candidates);
   void clearItems();
-  PairListModel* pairModel() const { return m_model; }
 
  protected:
   int findCompletion(const QString& prefix) const override;
