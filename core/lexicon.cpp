@@ -66,6 +66,16 @@ void LemmaDictionary::ReleaseLemmas() {
   m_nodes.clear();
 }
 
+SegmentLoad LoadStopList(StopWordList& stopList, const std::string& osPath) {
+  FileBytes file = readWholeFile(osPath);
+  LineReader reader(file.bytes);
+  SegmentLoad result;
+  result.cutAtLine = loadLines(reader, stopList.table);
+  result.readError = file.readError;
+  stopList.indexEntries();
+  return result;
+}
+
 void LoadLemmas(LemmaDictionary& dictionary, const std::string& osPath) {
   dictionary.clearBuckets();
   FileBytes file = readWholeFile(osPath);

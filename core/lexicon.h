@@ -91,6 +91,10 @@ class LemmaDictionary {
   StringIndex m_index;       // word -> position in m_nodes of its latest node
 };
 
+// Reads a stop list file into the list (NextFree stays as it was when the file cannot be
+// opened, which fails with its file error) and indexes what was read.
+SegmentLoad LoadStopList(StopWordList& stopList, const std::string& osPath);
+
 // Reads "lemmas.txt" at the given path into the dictionary. A file that cannot be opened or
 // read fails with its file error; entries read before a read failure stay.
 void LoadLemmas(LemmaDictionary& dictionary, const std::string& osPath);

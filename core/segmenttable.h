@@ -31,6 +31,12 @@ struct TableCut {
 
 class LineReader;
 
+// What loading a file into a table came to.
+struct SegmentLoad {
+  std::optional<std::size_t> cutAtLine;  // the table filled up; the first line left out
+  int readError = 0;                     // a read failed after the lines now in the table
+};
+
 // Loads every line of the reader into the table (after beginLoad). When the table fills up,
 // the rest is left out and the line at which that happened is returned.
 std::optional<std::size_t> loadLines(LineReader& reader, SegmentTable& table);

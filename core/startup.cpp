@@ -25,12 +25,9 @@ StartUpResult RunStartUp(WorkingState& state, std::string_view thresholdText, ch
     }
     {
       const std::string path = joinPath(state.StartDir, "stoplist.txt");
-      FileBytes file = readWholeFile(path);
-      LineReader reader(file.bytes);
-      std::optional<std::size_t> cut = loadLines(reader, state.StopList.table);
-      state.StopList.indexEntries();
-      if (cut) result.cuts.push_back({path, *cut});
-      if (file.readError) throwFileError(file.readError);
+      const SegmentLoad load = LoadStopList(state.StopList, path);
+      if (load.cutAtLine) result.cuts.push_back({path, *load.cutAtLine});
+      if (load.readError) throwFileError(load.readError);
     }
     LoadLemmas(state.LemmaTable, joinPath(state.StartDir, "lemmas.txt"));
   } catch (const Failure& failure) {

@@ -11,16 +11,13 @@ std::string ViewEntry(int n, std::string_view segment) {
   return entry;
 }
 
-void AppendLine(std::string& text, std::string_view line) {
-  const bool endsWithBreak = text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0;
-  if (text.empty() || endsWithBreak) {
-    text.append(line);
-    text += "\r\n";
-  } else {
-    text += "\r\n";
-    text.append(line);
-  }
+std::string AppendedLine(std::string_view text, std::string_view line) {
+  const bool endsWithBreak = text.size() >= 2 && text.substr(text.size() - 2) == "\r\n";
+  if (text.empty() || endsWithBreak) return std::string(line) + "\r\n";
+  return "\r\n" + std::string(line);
 }
+
+void AppendLine(std::string& text, std::string_view line) { text += AppendedLine(text, line); }
 
 std::string ViewText(const SegmentTable& table) {
   std::string text;

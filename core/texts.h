@@ -12,17 +12,13 @@ namespace velnor {
 // What segment n adds to its view: "<n> ", the segment and LF CR LF CR.
 std::string ViewEntry(int n, std::string_view segment);
 
-// Appends a line to a multi-line text: after CR LF (or to an empty text) the line and CR LF,
-// otherwise CR LF and the line.
+// What appending a line to a multi-line text adds: after CR LF (or to an empty text) the line
+// and CR LF, otherwise CR LF and the line.
+std::string AppendedLine(std::string_view text, std::string_view line);
 void AppendLine(std::string& text, std::string_view line);
 
 // The whole text of a view for the table's segments.
 std::string ViewText(const SegmentTable& table);
-
-struct SegmentLoad {
-  std::optional<std::size_t> cutAtLine;  // the table filled up; the first line left out
-  int readError = 0;                     // a read failed after the segments now in the table
-};
 
 // Starts the table afresh (NextFree 1) and fills it with the lines of the file. A file that
 // cannot be opened fails with its file error, leaving the table empty.

@@ -85,13 +85,11 @@ int main(int argc, char* argv[]) {
   const std::string stopPath = velnor::joinPath(resources, "stoplist.txt");
   const std::string lemmaPath = velnor::joinPath(resources, "lemmas.txt");
   try {
-    velnor::FileBytes stops = velnor::readWholeFile(stopPath);
+    const velnor::SegmentLoad stops = velnor::LoadStopList(state.StopList, stopPath);
     if (stops.readError) return failure(stopPath, velnor::fileErrorMessage(stops.readError));
-    velnor::LineReader reader(stops.bytes);
-    if (auto cut = velnor::loadLines(reader, state.StopList.table))
+    if (stops.cutAtLine)
       std::fprintf(stderr, "velnor-pairs: %s: more than %d lines; everything from line %zu on was left out\n",
-                   stopPath.c_str(), velnor::SegmentTable::Capacity, *cut);
-    state.StopList.indexEntries();
+                   stopPath.c_str(), velnor::SegmentTable::Capacity, *stops.cutAtLine);
   } catch (const velnor::Failure& error) {
     return failure(stopPath, error.what());
   }

@@ -523,14 +523,10 @@ void TMainForm::IncludeRelation() {
   const std::string record =
       RelationRecord(OrientRelation(ComboBox4->currentIndex(), document1, document2, pair), type, judge);
 
-  // Appended at the end: after a final line break the record and a line break, otherwise a
-  // line break and the record.
+  // Inserted at the end rather than by replacing the text, so the view keeps its place.
   QTextCursor end(Memo4->document());
   end.movePosition(QTextCursor::End);
-  const std::string text = memoBytes(Memo4);
-  const bool endsWithBreak = text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0;
-  const QString recordText = bytesToBoxText(record);
-  end.insertText(text.empty() || endsWithBreak ? recordText + '\n' : '\n' + recordText);
+  end.insertText(bytesToBoxText(AppendedLine(memoBytes(Memo4), record)));
   m_state.RelationsModified = 1;
 }
 
