@@ -418,7 +418,6 @@ void TMainForm::ClearText(int k) {
   (k == 1 ? Memo1 : Memo2)->clear();
   Label5->setText("Segment pairs");
   Label5->adjustSize();
-  m_candidates.reset();
   ComboBox1->clearItems();
   (k == 1 ? Edit4 : Edit5)->clear();
   (k == 1 ? m_state.Text1Loaded : m_state.Text2Loaded) = 0;
@@ -440,16 +439,17 @@ void TMainForm::FindCandidatePairs() {
   ComboBox1->clearItems();
   PassResult pass = velnor::FindCandidatePairs(m_state.Text1Segments, m_state.Text2Segments, m_state.StopList,
                                                m_state.LemmaTable, m_state.Threshold);
-  m_candidates = std::make_shared<const CandidateList>(std::move(pass.candidates));
-  ComboBox1->setCandidates(m_candidates);
+  // The pair list owns the candidates; the report reads them while they are listed.
+  const auto candidates = std::make_shared<const CandidateList>(std::move(pass.candidates));
+  ComboBox1->setCandidates(candidates);
   Label5->setText(QString::fromLatin1(pass.caption));
   Label5->adjustSize();
-  if (!m_candidates->empty()) ComboBox1->setCurrentIndex(0);
+  if (!candidates->empty()) ComboBox1->setCurrentIndex(0);
 
   const std::string path1 = toBytes(Edit4->text()), path2 = toBytes(Edit5->text());
   const std::string view1 = ViewText(m_state.Text1Segments), view2 = ViewText(m_state.Text2Segments);
   const std::string reportPath = joinPath(osPath(m_platform.currentDirectory()), kAnalysisReportName);
-  WriteAnalysisReport(reportPath, {path1, view1, path2, view2, pass.caption, m_candidates.get()});
+  WriteAnalysisReport(reportPath, {path1, view1, path2, view2, pass.caption, candidates.get()});
 }
 
 void TMainForm::showPair(const QString& pairText) {

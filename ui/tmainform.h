@@ -3,10 +3,7 @@
 
 #include <QWidget>
 #include <functional>
-#include <memory>
 #include <optional>
-
-#include "core/candidates.h"
 
 #include "core/workingstate.h"
 #include "platform/platform.h"
@@ -148,7 +145,6 @@ class TMainForm : public QWidget {
   QString m_applicationTitle;
   WorkingState m_state;
   char m_decimalSeparator = '.';
-  std::shared_ptr<const CandidateList> m_candidates;
 };
 
 // The application title for an executable: its file name without folder, cut at the first
