@@ -382,7 +382,6 @@ PassResult CandidateListBuilder::run(const SegmentTable& text1, const SegmentTab
     }
     list.m_rowStart[static_cast<std::size_t>(i) + 1] = list.m_rowStart[static_cast<std::size_t>(i)] + n;
   }
-  if (n1 == 0) list.m_rowStart.assign(2, 0);
   result.caption = PairsCaption(list.size(), result.pairs);
   return result;
 }

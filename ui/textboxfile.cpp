@@ -10,8 +10,12 @@
 
 namespace velnor {
 
+namespace {
+
 // The raw text keeps no-break spaces, which the plain text would turn into blanks.
 QString memoText(const QPlainTextEdit* box) { return box->document()->toRawText(); }
+
+}  // namespace
 
 std::string memoBytes(const QPlainTextEdit* box) { return boxTextToBytes(memoText(box)); }
 

@@ -15,7 +15,6 @@ struct WindowFailure {
 
 // The box's text as bytes, line breaks CR LF, every character as the box holds it.
 std::string memoBytes(const QPlainTextEdit* box);
-QString memoText(const QPlainTextEdit* box);
 
 // Fills the box from the file with every lone CR and LF made CR LF; leaves the box untouched
 // (and raises no change) when that equals its text already.
