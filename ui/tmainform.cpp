@@ -261,25 +261,22 @@ void TMainForm::setTabOrder() {
 }
 
 void TMainForm::connectHandlers() {
-  connect(Edit3, &QLineEdit::textChanged, this, [this] { runHandler([this] { Edit3Change(); }); });
-  Edit6->installEventFilter(this);
-  connect(Button3, &QPushButton::clicked, this, [this] { runHandler([this] { OpenText(1); }); });
-  connect(Button4, &QPushButton::clicked, this, [this] { runHandler([this] { OpenText(2); }); });
-  connect(Button5, &QPushButton::clicked, this, [this] { runHandler([this] { ClearText(1); }); });
-  connect(Button6, &QPushButton::clicked, this, [this] { runHandler([this] { ClearText(2); }); });
-  connect(Button1, &QPushButton::clicked, this, [this] { runHandler([this] { Button1Click(); }); });
-  connect(Button2, &QPushButton::clicked, this, [this] { runHandler([this] { Button2Click(); }); });
-  connect(Button7, &QPushButton::clicked, this, [this] { runHandler([this] { Button7Click(); }); });
-  connect(Button8, &QPushButton::clicked, this, [this] { runHandler([this] { Button8Click(); }); });
-  connect(Button9, &QPushButton::clicked, this, [this] { runHandler([this] { Button9Click(); }); });
-  connect(Button10, &QPushButton::clicked, this, [this] { runHandler([this] { Button10Click(); }); });
-  connect(BitBtn1, &QPushButton::clicked, this, [this] { runHandler([this] { IncludeRelation(); }); });
-  connect(Button11, &QPushButton::clicked, this, [this] { runHandler([this] { AddRelationType(); }); });
-  connect(Button14, &QPushButton::clicked, this, [this] { runHandler([this] { OpenRelations(); }); });
-  connect(Button12, &QPushButton::clicked, this, [this] { runHandler([this] { SaveRelations(); }); });
-  connect(Button13, &QPushButton::clicked, this, [this] { runHandler([this] { ClearRelations(); }); });
+  const std::pair<QPushButton*, std::function<void()>> clicks[] = {
+      {Button1, [this] { Button1Click(); }},      {Button2, [this] { Button2Click(); }},
+      {Button7, [this] { Button7Click(); }},      {Button8, [this] { Button8Click(); }},
+      {Button9, [this] { Button9Click(); }},      {Button10, [this] { Button10Click(); }},
+      {Button3, [this] { OpenText(1); }},         {Button4, [this] { OpenText(2); }},
+      {Button5, [this] { ClearText(1); }},        {Button6, [this] { ClearText(2); }},
+      {BitBtn1, [this] { IncludeRelation(); }},   {Button11, [this] { AddRelationType(); }},
+      {Button14, [this] { OpenRelations(); }},    {Button12, [this] { SaveRelations(); }},
+      {Button13, [this] { ClearRelations(); }},
+  };
+  for (const auto& [button, handler] : clicks)
+    connect(button, &QPushButton::clicked, this, [this, handler = handler] { runHandler(handler); });
   connect(Memo4, &QPlainTextEdit::textChanged, this, [this] { runHandler([this] { Memo4Change(); }); });
+  connect(Edit3, &QLineEdit::textChanged, this, [this] { runHandler([this] { Edit3Change(); }); });
   connect(ComboBox1, &QComboBox::editTextChanged, this, [this](const QString& text) { showPair(text); });
+  Edit6->installEventFilter(this);  // its exit is a focus-out event
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
