@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <memory>
 #include <thread>
 
 #include "core/cp1252.h"
@@ -263,23 +264,31 @@ class WordInterner {
   std::vector<std::size_t> m_seenAt;  // by lemma id: index in the counts of its last segment
 };
 
-// Working memory kept from pass to pass on each thread, so repeated passes do not fault in
-// fresh pages.
-struct PassScratch {
-  StringTable strings;
-};
+// A starting size for the word tables: about one word per twelve bytes of text (Portuguese
+// words and their separators average six or seven bytes, and many words repeat). The
+// tables grow when a text holds more.
+constexpr std::size_t kBytesPerTableEntry = 12;
+// Rows of text 1 that a thread takes at a time: few enough that threads finish together,
+// enough that the shared counter is rarely touched.
+constexpr int kRowsPerBlock = 32;
+// Below this many pairs a second thread costs more to start than it saves.
+constexpr std::int64_t kPairsWorthASecondThread = 1000000;
 
 }  // namespace
 
-class CandidateListBuilder {
- public:
-  static PassResult run(const SegmentTable& text1, const SegmentTable& text2, const StopWordList& stopList,
-                        const LemmaDictionary& lemmas, double threshold, unsigned threads);
+// Working memory kept from pass to pass, so that repeated passes do not fault in fresh pages.
+struct CandidatePairFinder::Scratch {
+  StringTable strings;
 };
 
-PassResult CandidateListBuilder::run(const SegmentTable& text1, const SegmentTable& text2,
-                                     const StopWordList& stopList, const LemmaDictionary& lemmas, double threshold,
-                                     unsigned threads) {
+CandidatePairFinder::CandidatePairFinder() : m_scratch(std::make_unique<Scratch>()) {}
+CandidatePairFinder::~CandidatePairFinder() = default;
+CandidatePairFinder::CandidatePairFinder(CandidatePairFinder&&) noexcept = default;
+CandidatePairFinder& CandidatePairFinder::operator=(CandidatePairFinder&&) noexcept = default;
+
+PassResult CandidatePairFinder::run(const SegmentTable& text1, const SegmentTable& text2,
+                                    const StopWordList& stopList, const LemmaDictionary& lemmas, double threshold,
+                                    unsigned threads) {
   const int n1 = text1.count();
   const int n2 = text2.count();
   PassResult result;
@@ -289,16 +298,16 @@ PassResult CandidateListBuilder::run(const SegmentTable& text1, const SegmentTab
   list.m_kind.assign(static_cast<std::size_t>(n1) + 1, CandidateList::RowKind::Explicit);
   list.m_offset.assign(static_cast<std::size_t>(n1) + 1, 0);
 
-  static thread_local PassScratch scratch;
   std::size_t bytes = 0;
-  for (int i = 1; i <= n1; ++i) bytes += text1.Entries[static_cast<std::size_t>(i)].size();
-  for (int j = 1; j <= n2; ++j) bytes += text2.Entries[static_cast<std::size_t>(j)].size();
-  WordInterner interner(stopList, lemmas, scratch.strings, bytes / 12);
+  for (int i = 1; i <= n1; ++i) bytes += text1[i].size();
+  for (int j = 1; j <= n2; ++j) bytes += text2[j].size();
+  const std::size_t expectedEntries = bytes / kBytesPerTableEntry;
+  WordInterner interner(stopList, lemmas, m_scratch->strings, expectedEntries);
   TextWords words1, words2;
-  words1.counts.reserve(bytes / 12);
-  words2.counts.reserve(bytes / 12);
-  for (int i = 1; i <= n1; ++i) interner.addSegment(text1.Entries[static_cast<std::size_t>(i)], words1);
-  for (int j = 1; j <= n2; ++j) interner.addSegment(text2.Entries[static_cast<std::size_t>(j)], words2);
+  words1.counts.reserve(expectedEntries);
+  words2.counts.reserve(expectedEntries);
+  for (int i = 1; i <= n1; ++i) interner.addSegment(text1[i], words1);
+  for (int j = 1; j <= n2; ++j) interner.addSegment(text2[j], words2);
   for (int j = 1; j <= n2; ++j)
     if (words2.w(j) > 0) list.m_text2WithWords.push_back(static_cast<std::uint16_t>(j));
 
@@ -327,14 +336,13 @@ PassResult CandidateListBuilder::run(const SegmentTable& text1, const SegmentTab
     }
 
     std::atomic<int> nextBlock{0};
-    constexpr int kBlock = 32;
     auto work = [&] {
       std::vector<int> matched(static_cast<std::size_t>(n2) + 1, 0);
       std::vector<std::uint16_t> touched;
       for (;;) {
-        const int first = nextBlock.fetch_add(kBlock) + 1;
+        const int first = nextBlock.fetch_add(kRowsPerBlock) + 1;
         if (first > n1) break;
-        for (int i = first; i < first + kBlock && i <= n1; ++i) {
+        for (int i = first; i < first + kRowsPerBlock && i <= n1; ++i) {
           const int w1 = words1.w(i);
           touched.clear();
           for (std::size_t k = words1.begin(i); k < words1.end(i); ++k) {
@@ -358,8 +366,8 @@ PassResult CandidateListBuilder::run(const SegmentTable& text1, const SegmentTab
     };
     // A second thread pays only when there is real work to share.
     unsigned workers = threads ? threads
-                               : (result.pairs < 1000000 ? 1u : std::max(1u, std::thread::hardware_concurrency()));
-    workers = std::min<unsigned>(workers, static_cast<unsigned>((n1 + kBlock - 1) / kBlock));
+                               : (result.pairs < kPairsWorthASecondThread ? 1u : std::max(1u, std::thread::hardware_concurrency()));
+    workers = std::min<unsigned>(workers, static_cast<unsigned>((n1 + kRowsPerBlock - 1) / kRowsPerBlock));
     std::vector<std::thread> pool;
     for (unsigned t = 1; t < workers; ++t) pool.emplace_back(work);
     work();
@@ -388,7 +396,7 @@ PassResult CandidateListBuilder::run(const SegmentTable& text1, const SegmentTab
 
 PassResult FindCandidatePairs(const SegmentTable& text1, const SegmentTable& text2, const StopWordList& stopList,
                               const LemmaDictionary& lemmas, double threshold, unsigned threads) {
-  return CandidateListBuilder::run(text1, text2, stopList, lemmas, threshold, threads);
+  return CandidatePairFinder().run(text1, text2, stopList, lemmas, threshold, threads);
 }
 
 }  // namespace velnor

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,7 +47,7 @@ class CandidateList {
   }
 
  private:
-  friend class CandidateListBuilder;
+  friend class CandidatePairFinder;
   enum class RowKind : std::uint8_t { Explicit, AllOfText2, Text2WithWords };
 
   std::int64_t rowSize(int i) const { return m_rowStart[static_cast<std::size_t>(i) + 1] - m_rowStart[static_cast<std::size_t>(i)]; }
@@ -65,7 +66,26 @@ struct PassResult {
   std::string caption;     // "Segment pairs (count out of pairs)"
 };
 
-// Finds every pair whose score 2m / (w1 + w2) reaches the threshold. A pair of two segments
+// Runs candidate pair passes, keeping its working memory from one pass to the next.
+class CandidatePairFinder {
+ public:
+  CandidatePairFinder();
+  ~CandidatePairFinder();
+  CandidatePairFinder(CandidatePairFinder&&) noexcept;
+  CandidatePairFinder& operator=(CandidatePairFinder&&) noexcept;
+
+  // Finds every pair whose score 2m / (w1 + w2) reaches the threshold. A pair of two
+  // segments without content words has no score and is no candidate. Rows of text 1 are
+  // shared among the given number of threads (0: as many as the machine has cores).
+  PassResult run(const SegmentTable& text1, const SegmentTable& text2, const StopWordList& stopList,
+                 const LemmaDictionary& lemmas, double threshold, unsigned threads = 0);
+
+ private:
+  struct Scratch;
+  std::unique_ptr<Scratch> m_scratch;
+};
+
+// One pass with working memory of its own. Finds every pair whose score 2m / (w1 + w2) reaches the threshold. A pair of two segments
 // without content words has no score and is no candidate. Rows of text 1 are shared among
 // the given number of threads (0: as many as the machine has cores).
 PassResult FindCandidatePairs(const SegmentTable& text1, const SegmentTable& text2, const StopWordList& stopList,

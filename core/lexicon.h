@@ -2,8 +2,9 @@
 #pragma once
 
 #include <array>
-#include <deque>
+#include <optional>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "core/segmenttable.h"
@@ -38,65 +39,57 @@ inline bool IsWordChar(unsigned char byte) { return detail::kWordChars[byte]; }
 // exact, case-sensitive equality with an entry.
 class StopWordList {
  public:
-  SegmentTable table;
+  // Replaces the words with the lines of the reader, at most SegmentTable::Capacity of them;
+  // returns the physical line left out first when the list filled up.
+  std::optional<std::size_t> load(LineReader& reader);
 
-  // Rebuilds the index after the table was filled.
-  void indexEntries();
-  bool IsStopWord(std::string_view word) const;
+  const SegmentTable& words() const { return m_words; }
+  bool IsStopWord(std::string_view word) const { return m_index.find(word) >= 0; }
+  // The same, for a word whose hashOf() is known.
   bool IsStopWord(std::string_view word, std::uint32_t hash) const { return m_index.find(word, hash) >= 0; }
 
  private:
+  SegmentTable m_words;
   StringIndex m_index;
 };
 
-// One dictionary entry: an inflected form and its lemma.
-struct node {
+// One line of the lemma file: an inflected form and its lemma.
+struct LemmaEntry {
   std::string word;
   std::string lemma;
-  node* next = nullptr;
 };
 
-// 10000 buckets of node chains; a string's bucket is the sum of its bytes modulo 10000.
-// Later lines of the lemma file stand first in their chain, so they win.
+// The lemma file's entries in file order, with a hash index from each word to its latest
+// entry: a later line for the same word wins.
 class LemmaDictionary {
  public:
-  static constexpr int BucketCount = 10000;
-
-  LemmaDictionary() { m_buckets.fill(nullptr); }
+  LemmaDictionary() = default;
+  // The index views the entries' strings, so a copy would view the original's.
   LemmaDictionary(const LemmaDictionary&) = delete;
   LemmaDictionary& operator=(const LemmaDictionary&) = delete;
 
-  static int bucketOf(std::string_view s);
-
-  // Empties the buckets (freeing nothing, as they hold nothing yet at start-up).
-  void clearBuckets();
-  // Reads the entries of a lemma file's text (already cut at byte 26) into the buckets.
+  // Replaces the entries with those of a lemma file's text (already cut at byte 26).
   void loadFrom(std::string_view text);
   std::string_view LemmaOf(std::string_view word) const { return LemmaOf(word, hashOf(word)); }
   // The same, for a word whose hashOf() is known.
   std::string_view LemmaOf(std::string_view word, std::uint32_t hash) const;
+  // Frees every entry; every word is its own lemma afterwards.
   void ReleaseLemmas();
 
-  std::size_t size() const { return m_nodes.size(); }
-  // Index of every word to the node that LemmaOf finds first in its chain (the latest line);
-  // rebuilt after a load, since the buckets' sums of bytes make long chains.
-  void indexNodes();
-  const node* bucket(int i) const { return m_buckets[static_cast<std::size_t>(i)]; }
+  std::size_t size() const { return m_entries.size(); }
+  const std::vector<LemmaEntry>& entries() const { return m_entries; }
 
  private:
-  void add(std::string_view word, std::string_view lemma);
-
-  std::array<node*, BucketCount> m_buckets;
-  std::deque<node> m_nodes;  // owns every node; stable addresses for the chains
-  StringIndex m_index;       // word -> position in m_nodes of its latest node
+  std::vector<LemmaEntry> m_entries;
+  StringIndex m_index;  // word -> position in m_entries of its latest entry
 };
 
-// Reads a stop list file into the list (NextFree stays as it was when the file cannot be
-// opened, which fails with its file error) and indexes what was read.
+// Reads a stop list file into the list. A file that cannot be opened fails with its file
+// error and leaves the list as it was; a read that fails part way keeps the words read.
 SegmentLoad LoadStopList(StopWordList& stopList, const std::string& osPath);
 
-// Reads "lemmas.txt" at the given path into the dictionary. A file that cannot be opened or
-// read fails with its file error; entries read before a read failure stay.
-void LoadLemmas(LemmaDictionary& dictionary, const std::string& osPath);
+// Reads a lemma file into the dictionary. A file that cannot be opened fails with its file
+// error; entries read before a read failure stay.
+ReadEnd LoadLemmas(LemmaDictionary& dictionary, const std::string& osPath);
 
 }  // namespace velnor

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "core/errors.h"
+#include "core/failure.h"
 #include "core/textfile.h"
 
 namespace velnor {

@@ -5,10 +5,9 @@
 #include <string_view>
 
 #include "core/candidates.h"
+#include "core/resources.h"
 
 namespace velnor {
-
-inline constexpr const char* kAnalysisReportName = "analysis-Velnor.txt";
 
 struct ReportContent {
   std::string_view path1;  // text of the text-1 path field

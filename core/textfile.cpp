@@ -10,9 +10,22 @@
 #include <cstdlib>
 #include <random>
 
-#include "core/errors.h"
+#include "core/failure.h"
 
 namespace velnor {
+
+namespace {
+constexpr std::size_t kReadBlock = 1 << 16;  // bytes per read() call
+// Tries at picking an unused temporary name before giving up; each name has 32 random bits.
+constexpr int kTempNameAttempts = 20;
+// The longest part of the target's name kept in the temporary name, so that ".name.xxxxxxxx.tmp"
+// stays within the 255-byte name limit of common file systems.
+constexpr std::size_t kTempNameStemLimit = 200;
+}  // namespace
+
+void ReadEnd::throwIfFailed() const {
+  if (osError) throwFileError(osError);
+}
 
 FileBytes readWholeFile(const std::string& osPath) {
   int fd = ::open(osPath.c_str(), O_RDONLY | O_CLOEXEC);
@@ -21,12 +34,12 @@ FileBytes readWholeFile(const std::string& osPath) {
   struct stat st {};
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
     result.bytes.reserve(static_cast<std::size_t>(st.st_size));
-  char buffer[1 << 16];
+  char buffer[kReadBlock];
   for (;;) {
     ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0) {
       if (errno == EINTR) continue;
-      result.readError = errno;
+      result.end.osError = errno;
       break;
     }
     if (n == 0) break;
@@ -131,12 +144,11 @@ WriteResult writeFileReplacing(const std::string& osPath, const std::function<vo
   std::random_device random;
   std::string temp;
   int fd = -1;
-  for (int attempt = 0; attempt < 20 && fd < 0; ++attempt) {
+  for (int attempt = 0; attempt < kTempNameAttempts && fd < 0; ++attempt) {
     char suffix[16];
     std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(random()));
     std::string folder = folderOf(target);
-    // Short enough that the temporary name stays within the file system's name limit.
-    temp = (folder == "/" ? "" : folder) + "/." + fileNameOf(target).substr(0, 200) + "." + suffix + ".tmp";
+    temp = (folder == "/" ? "" : folder) + "/." + fileNameOf(target).substr(0, kTempNameStemLimit) + "." + suffix + ".tmp";
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) return {errno, WriteStage::Create};
   }

@@ -9,9 +9,17 @@
 
 namespace velnor {
 
+// How the read of an opened file ended.
+struct ReadEnd {
+  int osError = 0;  // errno of a read that failed part way; 0 when the whole file was read
+  // Fails with the file error of a read that failed part way. The one place where such a
+  // read becomes a failure: callers first keep what was read, then call this.
+  void throwIfFailed() const;
+};
+
 struct FileBytes {
-  std::string bytes;   // everything read, also when a read failed part way
-  int readError = 0;   // errno of a failed read, 0 when the whole file was read
+  std::string bytes;  // everything read, also when a read failed part way
+  ReadEnd end;
 };
 
 // Reads a whole file. Throws a Failure with the file error message when it cannot be opened.
@@ -60,7 +68,7 @@ class ByteSink {
   int error() const { return m_error; }
 
  private:
-  static constexpr std::size_t kBufferSize = 1 << 20;
+  static constexpr std::size_t kBufferSize = 1 << 20;  // few write() calls even for a report of gigabytes
   void writeThrough(std::string_view bytes);
   int m_fd;
   int m_error = 0;

@@ -22,20 +22,18 @@ void AppendLine(std::string& text, std::string_view line) { text += AppendedLine
 std::string ViewText(const SegmentTable& table) {
   std::string text;
   std::size_t size = 0;
-  for (int i = 1; i <= table.count(); ++i) size += table.Entries[static_cast<std::size_t>(i)].size() + 16;
+  // "<n> " and the six line-break bytes take at most 14 bytes besides the segment.
+  for (int i = 1; i <= table.count(); ++i) size += table[i].size() + 16;
   text.reserve(size);
-  for (int i = 1; i <= table.count(); ++i) AppendLine(text, ViewEntry(i, table.Entries[static_cast<std::size_t>(i)]));
+  for (int i = 1; i <= table.count(); ++i) AppendLine(text, ViewEntry(i, table[i]));
   return text;
 }
 
 SegmentLoad LoadSegments(SegmentTable& table, const std::string& osPath) {
-  table.beginLoad();
+  table.clear();
   FileBytes file = readWholeFile(osPath);
   LineReader reader(file.bytes);
-  SegmentLoad result;
-  result.cutAtLine = loadLines(reader, table);
-  result.readError = file.readError;
-  return result;
+  return {loadLines(reader, table), file.end};
 }
 
 }  // namespace velnor

@@ -4,7 +4,8 @@
 #include <cmath>
 #include <system_error>
 
-#include "core/errors.h"
+#include "core/cp1252.h"
+#include "core/failure.h"
 
 namespace velnor {
 
@@ -13,7 +14,7 @@ namespace {
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 [[noreturn]] void notValid(std::string_view text) {
-  throw Failure("'" + std::string(text) + "' is not a valid floating point value");
+  throw Failure("'" + cp1252ToUtf8(text) + "' is not a valid floating point value");
 }
 
 }  // namespace

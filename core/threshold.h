@@ -6,7 +6,7 @@
 
 namespace velnor {
 
-// Spaces, an optional sign, digits with an optional decimal separator and fraction, an
+// The text is Windows-1252 bytes. Spaces, an optional sign, digits with an optional decimal separator and fraction, an
 // optional exponent, spaces. Fails with "'<text>' is not a valid floating point value", or
 // with "Floating point overflow" for a number beyond the range of a double.
 double ParseThreshold(std::string_view text, char decimalSeparator);

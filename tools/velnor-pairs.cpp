@@ -5,14 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "core/candidates.h"
+#include "core/annotationsession.h"
 #include "core/cp1252.h"
-#include "core/errors.h"
-#include "core/report.h"
-#include "core/startup.h"
-#include "core/texts.h"
-#include "core/textfile.h"
-#include "core/threshold.h"
+#include "core/failure.h"
+#include "core/resources.h"
 
 namespace {
 
@@ -29,7 +25,7 @@ int usageError(const std::string& message) {
 }
 
 int failure(const std::string& file, const std::string& message) {
-  std::fprintf(stderr, "velnor-pairs: %s: %s\n", file.c_str(), velnor::cp1252ToUtf8(message).c_str());
+  std::fprintf(stderr, "velnor-pairs: %s: %s\n", file.c_str(), message.c_str());
   return 1;
 }
 
@@ -70,61 +66,47 @@ int main(int argc, char* argv[]) {
   }
   if (texts.size() != 2) return usageError("expected two texts, got " + std::to_string(texts.size()));
 
-  double threshold = 0;
+  velnor::AnnotationSession session;
   try {
-    threshold = velnor::ParseThreshold(thresholdText, ',');
+    session.setThreshold(velnor::utf8ToCp1252(thresholdText), ',');
   } catch (const velnor::Failure&) {
     try {
-      threshold = velnor::ParseThreshold(thresholdText, '.');
+      session.setThreshold(velnor::utf8ToCp1252(thresholdText), '.');
     } catch (const velnor::Failure& error) {
       return failure("--threshold", error.what());
     }
   }
 
-  velnor::WorkingState state;
-  const std::string stopPath = velnor::joinPath(resources, "stoplist.txt");
-  const std::string lemmaPath = velnor::joinPath(resources, "lemmas.txt");
   try {
-    const velnor::SegmentLoad stops = velnor::LoadStopList(state.StopList, stopPath);
-    if (stops.readError) return failure(stopPath, velnor::fileErrorMessage(stops.readError));
-    if (stops.cutAtLine)
+    for (const velnor::TableCut& cut : session.loadLexicon(resources))
       std::fprintf(stderr, "velnor-pairs: %s: more than %d lines; everything from line %zu on was left out\n",
-                   stopPath.c_str(), velnor::SegmentTable::Capacity, *stops.cutAtLine);
+                   cut.fileName.c_str(), velnor::SegmentTable::Capacity, cut.firstLineLeftOut);
   } catch (const velnor::Failure& error) {
-    return failure(stopPath, error.what());
-  }
-  try {
-    velnor::LoadLemmas(state.LemmaTable, lemmaPath);
-  } catch (const velnor::Failure& error) {
-    return failure(lemmaPath, error.what());
+    std::fprintf(stderr, "velnor-pairs: %s\n", error.what());
+    return 1;
   }
 
-  velnor::SegmentTable* tables[2] = {&state.Text1Segments, &state.Text2Segments};
-  std::string paths[2];
-  for (int t = 0; t < 2; ++t) {
-    paths[t] = absolutePath(texts[static_cast<std::size_t>(t)]);
+  for (int k = 1; k <= 2; ++k) {
+    const std::string& given = texts[static_cast<std::size_t>(k - 1)];
+    const std::string path = absolutePath(given);
     try {
-      velnor::SegmentLoad load = velnor::LoadSegments(*tables[t], paths[t]);
-      if (load.readError) return failure(texts[static_cast<std::size_t>(t)], velnor::fileErrorMessage(load.readError));
+      // The report shows the path as the window would: in Windows-1252, while paths here are UTF-8.
+      const velnor::SegmentLoad load = session.openText(k, velnor::utf8ToCp1252(path), path);
+      load.end.throwIfFailed();
       if (load.cutAtLine)
         std::fprintf(stderr, "velnor-pairs: %s: more than %d segments; everything from line %zu on was left out\n",
-                     texts[static_cast<std::size_t>(t)].c_str(), velnor::SegmentTable::Capacity, *load.cutAtLine);
+                     given.c_str(), velnor::SegmentTable::Capacity, *load.cutAtLine);
     } catch (const velnor::Failure& error) {
-      return failure(texts[static_cast<std::size_t>(t)], error.what());
+      return failure(given, error.what());
     }
   }
 
-  velnor::PassResult pass = velnor::FindCandidatePairs(state.Text1Segments, state.Text2Segments, state.StopList,
-                                                       state.LemmaTable, threshold);
   const std::string reportPath = output.empty() ? velnor::kAnalysisReportName : output;
-  // The path fields of the window hold Windows-1252 text; paths here are UTF-8.
-  const std::string path1 = velnor::utf8ToCp1252(paths[0]), path2 = velnor::utf8ToCp1252(paths[1]);
-  const std::string view1 = velnor::ViewText(state.Text1Segments), view2 = velnor::ViewText(state.Text2Segments);
   try {
-    velnor::WriteAnalysisReport(reportPath, {path1, view1, path2, view2, pass.caption, &pass.candidates});
+    session.findCandidatePairs(reportPath);
   } catch (const velnor::Failure& error) {
     return failure(reportPath, error.what());
   }
-  std::printf("%s\n", pass.caption.c_str());
+  std::printf("%s\n", session.caption().c_str());
   return 0;
 }

@@ -1,4 +1,4 @@
-#include "core/errors.h"
+#include "core/failure.h"
 
 #include <cerrno>
 
@@ -25,7 +25,9 @@ std::string fileErrorMessage(int osError) {
 void throwFileError(int osError) { throw Failure(fileErrorMessage(osError)); }
 
 std::string errorBoxText(std::string message) {
-  if (!message.empty() && needsFullStop(static_cast<unsigned char>(message.back()))) message += '.';
+  // The last byte of a UTF-8 sequence is above 127, as is the character it ends: both sort
+  // after the full stop, so testing the byte is testing the character.
+  if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') message += '.';
   return message;
 }
 

@@ -1,0 +1,105 @@
+#include "core/annotationsession.h"
+
+#include "core/failure.h"
+#include "core/relations.h"
+#include "core/report.h"
+#include "core/resources.h"
+#include "core/texts.h"
+#include "core/threshold.h"
+
+namespace velnor {
+
+std::string joinPath(const std::string& folder, const std::string& name) { return folder + "/" + name; }
+
+StartUpResult AnnotationSession::start(const std::string& startDirectory, std::string_view thresholdText,
+                                       char decimalSeparator) {
+  m_startDirectory = startDirectory;
+  StartUpResult result;
+  try {
+    m_threshold = ParseThreshold(thresholdText, decimalSeparator);
+    {
+      FileBytes file = readWholeFile(joinPath(startDirectory, kRelationTypesFile));
+      LineReader reader(file.bytes);
+      std::string_view line;
+      while (reader.NextLine(line)) result.relationTypes.emplace_back(line);
+      file.end.throwIfFailed();
+      result.relationTypesComplete = true;
+    }
+    loadStopList(startDirectory, result.cuts).end.throwIfFailed();
+    LoadLemmas(m_lemmas, joinPath(startDirectory, kLemmaFile)).throwIfFailed();
+  } catch (const Failure& failure) {
+    result.failure = failure.what();
+  }
+  return result;
+}
+
+SegmentLoad AnnotationSession::loadStopList(const std::string& folder, std::vector<TableCut>& cuts) {
+  const std::string path = joinPath(folder, kStopListFile);
+  SegmentLoad load = LoadStopList(m_stopList, path);
+  if (load.cutAtLine) cuts.push_back({path, *load.cutAtLine});
+  return load;
+}
+
+namespace {
+
+// Runs a step that reads one file; its failure names the file.
+template <typename Step>
+void namingTheFile(const std::string& path, Step&& step) {
+  try {
+    step();
+  } catch (const Failure& failure) {
+    throw Failure(path + ": " + failure.what());
+  }
+}
+
+}  // namespace
+
+std::vector<TableCut> AnnotationSession::loadLexicon(const std::string& folder) {
+  std::vector<TableCut> cuts;
+  namingTheFile(joinPath(folder, kStopListFile), [&] { loadStopList(folder, cuts).end.throwIfFailed(); });
+  const std::string lemmaPath = joinPath(folder, kLemmaFile);
+  namingTheFile(lemmaPath, [&] { LoadLemmas(m_lemmas, lemmaPath).throwIfFailed(); });
+  return cuts;
+}
+
+SegmentLoad AnnotationSession::openText(int k, std::string path, const std::string& osPath) {
+  Text& text = m_texts[index(k)];
+  text.path = std::move(path);
+  SegmentLoad load = LoadSegments(text.segments, osPath);
+  if (!load.end.osError) text.loaded = true;
+  return load;
+}
+
+void AnnotationSession::clearText(int k) {
+  Text& text = m_texts[index(k)];
+  text.path.clear();
+  text.loaded = false;
+  m_candidates.reset();
+  m_caption.clear();
+}
+
+bool AnnotationSession::setThreshold(std::string_view text, char decimalSeparator) {
+  const double value = ParseThreshold(text, decimalSeparator);
+  if (value == m_threshold) return false;
+  m_threshold = value;
+  return true;
+}
+
+void AnnotationSession::findCandidatePairs(const std::string& reportPath) {
+  // The old list goes before the new one is built: at threshold 0 each may take much memory.
+  m_candidates.reset();
+  PassResult pass = m_finder.run(m_texts[0].segments, m_texts[1].segments, m_stopList, m_lemmas, m_threshold);
+  m_candidates = std::make_shared<const CandidateList>(std::move(pass.candidates));
+  m_caption = std::move(pass.caption);
+  const std::string view1 = ViewText(m_texts[0].segments), view2 = ViewText(m_texts[1].segments);
+  WriteAnalysisReport(reportPath, {m_texts[0].path, view1, m_texts[1].path, view2, m_caption, m_candidates.get()});
+}
+
+std::string AnnotationSession::relationRecord(std::string_view pairText, int directionIndex,
+                                              std::string_view relationType, std::string_view judge) const {
+  const std::string document1 = DocumentName(m_texts[0].path), document2 = DocumentName(m_texts[1].path);
+  const PairNumbers pair = CutPairText(pairText);
+  return RelationRecord(OrientRelation(directionIndex, document1, document2, pair), relationType, judge);
+}
+
+}  // namespace velnor

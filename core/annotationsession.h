@@ -1,0 +1,97 @@
+// What the window and velnor-pairs share: the lexicon, the two segmented texts, the threshold
+// and the candidates of the last pass, with the operations on them.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/candidates.h"
+#include "core/lexicon.h"
+#include "core/segmenttable.h"
+
+namespace velnor {
+
+// What start-up read, and where it stopped.
+struct StartUpResult {
+  std::vector<std::string> relationTypes;  // items for the relation type list, in file order
+  bool relationTypesComplete = false;      // the whole file was read: select the first item
+  std::vector<TableCut> cuts;              // tables that filled up before their file ended
+  std::optional<std::string> failure;      // message of the failure that ended start-up
+};
+
+// Joins a folder and a file name with the platform's separator.
+std::string joinPath(const std::string& folder, const std::string& name);
+
+class AnnotationSession {
+ public:
+  struct Text {
+    std::string path;  // the path as the user sees it, Windows-1252 bytes; goes into the report
+    SegmentTable segments;
+    bool loaded = false;
+  };
+
+  // Converts the threshold text, then reads the relation types, the stop list and the lemma
+  // file of the start directory, in that order. The first failure ends the sequence; what
+  // was read before it stays.
+  StartUpResult start(const std::string& startDirectory, std::string_view thresholdText, char decimalSeparator);
+  const std::string& startDirectory() const { return m_startDirectory; }
+
+  // Reads the stop list and the lemma file of a folder; fails on the first file that cannot
+  // be read, with a message that begins with its path. Returns the tables that filled up.
+  std::vector<TableCut> loadLexicon(const std::string& folder);
+  // Frees the lemma dictionary, as the window does when it closes.
+  void releaseLexicon() { m_lemmas.ReleaseLemmas(); }
+
+  // Text 1 or 2.
+  const Text& text(int k) const { return m_texts[index(k)]; }
+  bool bothTextsLoaded() const { return m_texts[0].loaded && m_texts[1].loaded; }
+  // Opens text k: takes its path, empties it and reads the file's lines into its segments;
+  // the text is loaded once the whole file was read. A file that cannot be opened fails,
+  // leaving the text empty. A read that fails part way keeps the segments read and is
+  // returned, for the caller to raise once it has shown them. Neither failure changes
+  // whether the text counts as loaded.
+  SegmentLoad openText(int k, std::string path, const std::string& osPath);
+  // Empties text k and the candidates.
+  void clearText(int k);
+
+  double threshold() const { return m_threshold; }
+  // Converts the threshold text (Windows-1252); true when the value changed.
+  bool setThreshold(std::string_view text, char decimalSeparator);
+
+  // Runs the pass over both texts and writes the analysis report of it to reportPath. When
+  // the report cannot be written, the failure is raised after the candidates were kept.
+  void findCandidatePairs(const std::string& reportPath);
+  // The candidates of the last pass, empty after a text was cleared. Shared, so that a list
+  // on screen keeps them while a new pass runs.
+  const std::shared_ptr<const CandidateList>& candidates() const { return m_candidates; }
+  // "Segment pairs (n out of m)" of the last pass; empty when no pass stands.
+  const std::string& caption() const { return m_caption; }
+
+  // The record of a relation between the segments a pair text names ("i - j"), in the
+  // direction of the given index ("None", "-->", "<--"), between the documents of the
+  // texts' paths.
+  std::string relationRecord(std::string_view pairText, int directionIndex, std::string_view relationType,
+                             std::string_view judge) const;
+
+  const StopWordList& stopList() const { return m_stopList; }
+  const LemmaDictionary& lemmas() const { return m_lemmas; }
+
+ private:
+  static std::size_t index(int k) { return k == 1 ? 0 : 1; }
+  SegmentLoad loadStopList(const std::string& folder, std::vector<TableCut>& cuts);
+
+  std::string m_startDirectory;
+  StopWordList m_stopList;
+  LemmaDictionary m_lemmas;
+  std::array<Text, 2> m_texts;
+  double m_threshold = 0.0;
+  CandidatePairFinder m_finder;
+  std::shared_ptr<const CandidateList> m_candidates;
+  std::string m_caption;
+};
+
+}  // namespace velnor

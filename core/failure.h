@@ -1,0 +1,26 @@
+// The one failure type of the program, the messages of file errors, and the text of the
+// error box that shows a failure.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace velnor {
+
+// A failure that ends what the user asked for; its message (UTF-8) is shown as it stands.
+// File, number and window failures are all of this type.
+class Failure : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The message for an operating-system file error: "File not found", "Invalid filename", ...
+std::string fileErrorMessage(int osError);
+
+[[noreturn]] void throwFileError(int osError);
+
+// The text of the error box for a message (UTF-8): with a full stop appended when its last
+// character sorts after the full stop.
+std::string errorBoxText(std::string message);
+
+}  // namespace velnor
