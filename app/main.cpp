@@ -1,12 +1,15 @@
 #include <QApplication>
+#include <QFont>
 
 #include "platform/platform.h"
-#include "ui/tmainform.h"
+#include "ui/mainwindow.h"
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
+  // Where the design font is missing, a sans-serif face of the same metrics class stands in.
+  QFont::insertSubstitutions("MS Sans Serif", {"Liberation Sans", "Arial", "Helvetica", "DejaVu Sans"});
   velnor::QtPlatform platform;
-  velnor::TMainForm MainForm(platform, velnor::applicationTitleFor(QCoreApplication::applicationFilePath()));
-  MainForm.show();
+  velnor::MainWindow window(platform, velnor::applicationTitleFor(QCoreApplication::applicationFilePath()));
+  window.show();
   return application.exec();
 }

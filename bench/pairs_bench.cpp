@@ -19,7 +19,7 @@
 #include "core/candidates.h"
 #include "core/cp1252.h"
 #include "core/textfile.h"
-#include "core/referencepass.h"
+#include "referencepass.h"
 
 namespace {
 
@@ -75,7 +75,6 @@ struct Corpus {
 
   velnor::SegmentTable text(int n) {
     velnor::SegmentTable t;
-    t.beginLoad();
     for (int k = 0; k < n; ++k) t.append(segment());
     return t;
   }
@@ -112,13 +111,15 @@ int main(int argc, char* argv[]) {
   {
     const std::string stopFile = corpus.stopFile();
     velnor::LineReader reader(stopFile);
-    velnor::loadLines(reader, stopList.table);
-    stopList.indexEntries();
+    stopList.load(reader);
   }
   velnor::LemmaDictionary lemmas;
   lemmas.loadFrom(corpus.lemmaFile());
   std::printf("vocabulary %zu words, stop list %d words, %zu lemma entries\n", corpus.words.size(),
-              stopList.table.count(), lemmas.size());
+              stopList.words().count(), lemmas.size());
+
+  // One finder for every pass, as the window keeps one: its working memory is reused.
+  velnor::CandidatePairFinder finder;
 
   // 1. Fast pass against the plain nested loop at 300 x 300.
   {
@@ -128,14 +129,14 @@ int main(int argc, char* argv[]) {
     velnor::testing::ReferenceResult reference;
     for (int k = 0; k < 3; ++k) {
       auto start = Clock::now();
-      reference = velnor::testing::referencePass(t1, t2, stopList.table, lemmas, 0.12);
+      reference = velnor::testing::referencePass(t1, t2, stopList.words(), lemmas, 0.12);
       plain = std::min(plain, seconds(Clock::now() - start));
     }
     double fast = 1e9;
     velnor::PassResult result;
     for (int k = 0; k < 100; ++k) {
       auto start = Clock::now();
-      result = velnor::FindCandidatePairs(t1, t2, stopList, lemmas, 0.12);
+      result = finder.run(t1, t2, stopList, lemmas, 0.12);
       fast = std::min(fast, seconds(Clock::now() - start));
     }
     const bool same = result.caption == reference.caption;
@@ -150,7 +151,7 @@ int main(int argc, char* argv[]) {
     velnor::PassResult result;
     for (int k = 0; k < 5; ++k) {
       auto start = Clock::now();
-      result = velnor::FindCandidatePairs(big1, big2, stopList, lemmas, 0.12);
+      result = finder.run(big1, big2, stopList, lemmas, 0.12);
       times.push_back(seconds(Clock::now() - start));
     }
     std::sort(times.begin(), times.end());
@@ -164,7 +165,7 @@ int main(int argc, char* argv[]) {
     std::filesystem::create_directories(folder);
     auto textFile = [](const velnor::SegmentTable& t) {
       std::string s;
-      for (int i = 1; i <= t.count(); ++i) s += t.Entries[static_cast<std::size_t>(i)] + "\r\n";
+      for (int i = 1; i <= t.count(); ++i) s += t[i] + "\r\n";
       return s;
     };
     write(folder / "stoplist.txt", corpus.stopFile());

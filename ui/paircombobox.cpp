@@ -43,6 +43,16 @@ void PairComboBox::setCandidates(std::shared_ptr<const CandidateList> candidates
 
 void PairComboBox::clearItems() { setCandidates(nullptr); }
 
+std::optional<CandidateList::Pair> PairComboBox::chosenCandidate() const {
+  const CandidateList* list = m_model->candidates();
+  const int index = currentIndex();
+  if (!list || index < 0 || index >= list->size()) return std::nullopt;
+  const CandidateList::Pair pair = list->at(index);
+  // Text set or typed after the choice names a pair of its own.
+  if (currentText() != QLatin1String(PairLabel(pair.i, pair.j))) return std::nullopt;
+  return pair;
+}
+
 int PairComboBox::findCompletion(const QString& prefix) const {
   const CandidateList* list = m_model->candidates();
   if (!list) return -1;

@@ -4,6 +4,7 @@
 
 #include <QAbstractListModel>
 #include <memory>
+#include <optional>
 
 #include "core/candidates.h"
 #include "ui/completingcombobox.h"
@@ -33,6 +34,8 @@ class PairComboBox : public CompletingComboBox {
   // Replaces the items; an empty list also empties the edit text.
   void setCandidates(std::shared_ptr<const CandidateList> candidates);
   void clearItems();
+  // The candidate chosen in the list, while the edit text still shows it.
+  std::optional<CandidateList::Pair> chosenCandidate() const;
 
  protected:
   int findCompletion(const QString& prefix) const override;

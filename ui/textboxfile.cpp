@@ -3,10 +3,11 @@
 #include <QPlainTextEdit>
 #include <QTextDocument>
 
-#include "core/errors.h"
+#include "core/failure.h"
 #include "core/textbox.h"
 #include "core/textfile.h"
 #include "platform/textcodec.h"
+#include "ui/windowservices.h"
 
 namespace velnor {
 
@@ -24,9 +25,9 @@ void LoadTextBox(QPlainTextEdit* box, const QString& path) {
   try {
     file = readWholeFile(osPath(path));
   } catch (const Failure&) {
-    throw WindowFailure{"Cannot open file " + path};
+    failWith("Cannot open file " + path);
   }
-  if (file.readError) throwFileError(file.readError);
+  file.end.throwIfFailed();
   const std::string text = NormaliseLineBreaks(file.bytes);
   if (text == memoBytes(box)) return;
   box->setPlainText(bytesToBoxText(text));
@@ -37,15 +38,15 @@ void SaveTextBox(const QPlainTextEdit* box, const QString& path) {
   const QString text = memoText(box);
   if (std::optional<UnwritableCharacter> bad = firstUnwritable(text)) {
     const char32_t code = bad->character.toUcs4().value(0);
-    throw WindowFailure{QString("Nothing was saved: the character \"%1\" (U+%2) on line %3 cannot be written in "
+    failWith(QString("Nothing was saved: the character \"%1\" (U+%2) on line %3 cannot be written in "
                                 "the Windows-1252 code page of this file. Replace it and save again")
                             .arg(bad->character)
                             .arg(QString::number(static_cast<uint>(code), 16).toUpper().rightJustified(4, '0'))
-                            .arg(bad->line)};
+                            .arg(bad->line));
   }
   const WriteResult result = writeFileReplacing(osPath(path), boxTextToBytes(text));
   if (!result) {
-    if (result.stage == WriteStage::Create) throw WindowFailure{"Cannot create file " + path};
+    if (result.stage == WriteStage::Create) failWith("Cannot create file " + path);
     throw Failure("Stream write error");
   }
 }

@@ -1,4 +1,4 @@
-// Multi-line text boxes to and from files, and the failures the window reports in its own words.
+// Multi-line text boxes to and from files.
 #pragma once
 
 #include <QString>
@@ -7,11 +7,6 @@
 class QPlainTextEdit;
 
 namespace velnor {
-
-// A failure whose message is already text for the error box.
-struct WindowFailure {
-  QString message;
-};
 
 // The box's text as bytes, line breaks CR LF, every character as the box holds it.
 std::string memoBytes(const QPlainTextEdit* box);

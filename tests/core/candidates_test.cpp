@@ -1,3 +1,4 @@
+// The candidate pair pass, its compact list, and the pass against the plain nested loop.
 #include "core/candidates.h"
 
 #include <gtest/gtest.h>
@@ -11,15 +12,16 @@ namespace {
 
 SegmentTable table(const std::vector<std::string>& lines) {
   SegmentTable t;
-  t.beginLoad();
   for (const std::string& s : lines) t.append(s);
   return t;
 }
 
 StopWordList stops(const std::vector<std::string>& words) {
+  std::string lines;
+  for (const std::string& w : words) lines += w + "\n";
   StopWordList list;
-  list.table = table(words);
-  list.indexEntries();
+  LineReader reader(lines);
+  list.load(reader);
   return list;
 }
 
@@ -119,8 +121,6 @@ TEST(CandidateList, IndexesAndFindsLabelPrefixes) {
 
 TEST(CandidateList, EveryPairAtThresholdZeroTakesNoMemoryPerPair) {
   SegmentTable t1, t2;
-  t1.beginLoad();
-  t2.beginLoad();
   for (int k = 0; k < 10000; ++k) {
     t1.append(k % 7 ? "palavra" : "...");
     t2.append(k % 5 ? "outra" : "!");
@@ -155,6 +155,7 @@ TEST(FindCandidatePairs, GivesExactlyTheListOfThePlainNestedLoop) {
     return s;
   };
   const std::vector<double> thresholds = {0.0, -0.5, 1.0, 1.5, 0.12, 0.5, 2.0 / 3.0, 0.4, 0.25, 1.0 / 3.0, 0.8, 6.0 / 7.0};
+  CandidatePairFinder finder;
   for (int round = 0; round < 300; ++round) {
     std::vector<std::string> l1, l2;
     const int n1 = static_cast<int>(random() % 9), n2 = static_cast<int>(random() % 9);
@@ -162,9 +163,10 @@ TEST(FindCandidatePairs, GivesExactlyTheListOfThePlainNestedLoop) {
     for (int k = 0; k < n2; ++k) l2.push_back(segment());
     const SegmentTable t1 = table(l1), t2 = table(l2);
     const double threshold = thresholds[static_cast<std::size_t>(round) % thresholds.size()];
-    testing::ReferenceResult expected = testing::referencePass(t1, t2, stopList.table, lemmas, threshold);
+    testing::ReferenceResult expected = testing::referencePass(t1, t2, stopList.words(), lemmas, threshold);
     for (unsigned threads : {1u, 2u}) {
-      PassResult actual = FindCandidatePairs(t1, t2, stopList, lemmas, threshold, threads);
+      // One finder's scratch carried from pass to pass must not leak into the next pass.
+      PassResult actual = finder.run(t1, t2, stopList, lemmas, threshold, threads);
       ASSERT_EQ(labels(actual.candidates), expected.labels) << "round " << round;
       ASSERT_EQ(actual.caption, expected.caption) << "round " << round;
     }
@@ -179,7 +181,8 @@ TEST(FindCandidatePairs, ContentWordsAgreeWithThePlainScan) {
   for (int round = 0; round < 500; ++round) {
     std::string s;
     for (int k = 0; k < 12; ++k) s += static_cast<char>(random() % 256);
-    EXPECT_EQ(ContentWords(s, stopList, lemmas), testing::referenceContentWords(s, stopList.table, lemmas));
+    EXPECT_EQ(ContentWords(s, stopList, lemmas),
+              testing::referenceContentWords(s, stopList.words(), testing::ReferenceLemmaTable(lemmas)));
   }
 }
 

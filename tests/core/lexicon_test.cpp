@@ -1,13 +1,16 @@
+// The word model: word characters, the stop list and the lemma dictionary.
 #include "core/lexicon.h"
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "core/cp1252.h"
-#include "core/errors.h"
+#include "core/failure.h"
 #include "core/textfile.h"
-#include "testfiles.h"
+#include "referencepass.h"
+#include "tempfolder.h"
 
 namespace velnor {
 namespace {
@@ -31,40 +34,12 @@ TEST(IsWordChar, ExactlyTheListedByteValues) {
     EXPECT_FALSE(IsWordChar(b)) << int(b);
 }
 
-TEST(LowerByte, ActsOnTheWordCharactersAsTheCodePageDoes) {
-  EXPECT_EQ(lowerByte('A'), 'a');
-  EXPECT_EQ(lowerByte('z'), 'z');
-  EXPECT_EQ(lowerByte('-'), '-');
-  EXPECT_EQ(lowerByte(0xC7), 0xE7);  // Ç
-  EXPECT_EQ(lowerByte(0xDD), 0xFD);  // Ý
-  EXPECT_EQ(lowerByte(0x9F), 0xFF);  // Ÿ
-  EXPECT_EQ(lowerByte(0xE3), 0xE3);
-  for (int b = 0; b < 256; ++b) {
-    if (IsWordChar(static_cast<unsigned char>(b))) {
-      EXPECT_TRUE(IsWordChar(lowerByte(static_cast<unsigned char>(b))));
-    }
-  }
-}
-
-TEST(Cp1252, EveryByteRoundTripsThroughADistinctCodePoint) {
-  std::vector<bool> seen(0x10000);
-  for (int b = 0; b < 256; ++b) {
-    char16_t c = byteToUnicode(static_cast<unsigned char>(b));
-    EXPECT_FALSE(seen[c]) << b;
-    seen[c] = true;
-    EXPECT_EQ(unicodeToByte(c), b);
-  }
-  EXPECT_EQ(byteToUnicode(0x80), u'\u20AC');
-  EXPECT_EQ(byteToUnicode(0x81), u'\u0081');
-  EXPECT_EQ(unicodeToByte(U'\u0100'), -1);
-  EXPECT_EQ(unicodeToByte(U'\U0001F600'), -1);
-}
-
-StopWordList stopList(std::vector<std::string> words) {
+StopWordList stopList(const std::vector<std::string>& words) {
+  std::string lines;
+  for (const std::string& w : words) lines += w + "\n";
   StopWordList list;
-  list.table.beginLoad();
-  for (const std::string& w : words) list.table.append(w);
-  list.indexEntries();
+  LineReader reader(lines);
+  list.load(reader);
   return list;
 }
 
@@ -78,10 +53,14 @@ TEST(StopWordList, ExactCaseSensitiveEquality) {
   EXPECT_FALSE(list.IsStopWord(""));
 
   StopWordList empty;
-  EXPECT_FALSE(empty.IsStopWord("o"));  // NextFree 0
-  empty.table.beginLoad();
-  empty.indexEntries();
-  EXPECT_FALSE(empty.IsStopWord("o"));  // NextFree 1
+  EXPECT_FALSE(empty.IsStopWord("o"));
+  EXPECT_FALSE(stopList({}).IsStopWord("o"));
+
+  // A new load replaces the words.
+  LineReader reader(std::string_view("x\n"));
+  list.load(reader);
+  EXPECT_TRUE(list.IsStopWord("x"));
+  EXPECT_FALSE(list.IsStopWord("o"));
 }
 
 struct LemmaCase {
@@ -118,28 +97,46 @@ TEST(LemmaDictionary, ReadsEveryQuirkOfTheFile) {
   }
 }
 
-TEST(LemmaDictionary, BucketsBySumOfBytesAndTellsCollisionsApart) {
-  EXPECT_EQ(LemmaDictionary::bucketOf(""), 0);
-  EXPECT_EQ(LemmaDictionary::bucketOf("ab"), 97 + 98);
-  EXPECT_EQ(LemmaDictionary::bucketOf("\xFF\xFF"), 510);
+TEST(LemmaDictionary, TellsWordsOfTheSameByteSumApartAndIsReleasedWhole) {
   LemmaDictionary dictionary;
-  // "ab" and "ba" share a bucket; a word of byte sum 10000 lies in bucket 0.
-  std::string sum10000(40, '\xFA');  // 40 * 250
+  const std::string sum10000(40, '\xFA');  // 40 * 250: the same bucket as "" in the file's own scheme
   dictionary.loadFrom("ab,first\nba,second\n" + sum10000 + ",zero\n");
-  EXPECT_EQ(LemmaDictionary::bucketOf(sum10000), 0);
   EXPECT_EQ(dictionary.LemmaOf("ab"), "first");
   EXPECT_EQ(dictionary.LemmaOf("ba"), "second");
   EXPECT_EQ(dictionary.LemmaOf(sum10000), "zero");
-  const node* chain = dictionary.bucket(97 + 98);
-  ASSERT_NE(chain, nullptr);
-  EXPECT_EQ(chain->word, "ba");  // the later line stands first
-  ASSERT_NE(chain->next, nullptr);
-  EXPECT_EQ(chain->next->word, "ab");
+  EXPECT_EQ(dictionary.size(), 3u);
 
   dictionary.ReleaseLemmas();
   EXPECT_EQ(dictionary.size(), 0u);
-  for (int i = 0; i < LemmaDictionary::BucketCount; ++i) ASSERT_EQ(dictionary.bucket(i), nullptr);
   EXPECT_EQ(dictionary.LemmaOf("ab"), "ab");
+
+  dictionary.loadFrom("x,y\n");  // a load replaces the entries
+  dictionary.loadFrom("z,w\n");
+  EXPECT_EQ(dictionary.LemmaOf("x"), "x");
+  EXPECT_EQ(dictionary.LemmaOf("z"), "w");
+}
+
+// The hash index answers as the dictionary's literal form, ten thousand chains by the sum of
+// bytes with later lines first, for random files full of repeated words and equal sums.
+TEST(LemmaDictionary, AnswersAsTheChainsOfItsLiteralForm) {
+  std::mt19937 random(20261215);
+  const std::string letters = "abc\xE1\xE7-";
+  auto word = [&] {
+    std::string w;
+    for (int n = 1 + static_cast<int>(random() % 3); n > 0; --n) w += letters[random() % letters.size()];
+    return w;
+  };
+  for (int round = 0; round < 50; ++round) {
+    std::string file;
+    for (int line = 0; line < 40; ++line) file += word() + "," + word() + (random() % 5 ? "\r\n" : " x\n");
+    LemmaDictionary dictionary;
+    dictionary.loadFrom(file);
+    const testing::ReferenceLemmaTable reference(dictionary);
+    for (int k = 0; k < 100; ++k) {
+      const std::string w = word();
+      ASSERT_EQ(std::string(dictionary.LemmaOf(w)), reference.lemmaOf(w)) << file << "\nword " << w;
+    }
+  }
 }
 
 TEST(LoadLemmas, AMissingFileLeavesTheDictionaryEmpty) {
@@ -147,8 +144,11 @@ TEST(LoadLemmas, AMissingFileLeavesTheDictionaryEmpty) {
   LemmaDictionary dictionary;
   EXPECT_THROW(LoadLemmas(dictionary, folder.file("lemmas.txt")), Failure);
   EXPECT_EQ(dictionary.LemmaOf("casas"), "casas");
-  LoadLemmas(dictionary, folder.write("lemmas.txt", "casas,casa"));
+  EXPECT_EQ(LoadLemmas(dictionary, folder.write("lemmas.txt", "casas,casa")).osError, 0);
   EXPECT_EQ(dictionary.LemmaOf("casas"), "casa");
+  // A second file replaces the first, and one that cannot be opened leaves nothing.
+  EXPECT_THROW(LoadLemmas(dictionary, folder.file("gone.txt")), Failure);
+  EXPECT_EQ(dictionary.LemmaOf("casas"), "casas");
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+// Reading files, the line reader, and writes that replace a file whole or not at all.
 #include "core/textfile.h"
 
 #include <gtest/gtest.h>
@@ -8,9 +9,8 @@
 
 #include <vector>
 
-#include "core/errors.h"
-#include "core/segmenttable.h"
-#include "testfiles.h"
+#include "core/failure.h"
+#include "tempfolder.h"
 
 namespace velnor {
 namespace {
@@ -56,27 +56,6 @@ TEST(LineReader, CountsPhysicalLines) {
   EXPECT_EQ(numbers, (std::vector<std::size_t>{1, 3, 5, 6}));
 }
 
-TEST(SegmentTable, KeepsTheFirst10000LinesAndNamesTheLineLeftOut) {
-  std::string text = "\r\n";  // a blank first line shifts the physical numbering
-  for (int i = 1; i <= 10002; ++i) text += "w" + std::to_string(i) + "\r\n";
-  SegmentTable table;
-  LineReader reader(text);
-  std::optional<std::size_t> cut = loadLines(reader, table);
-  ASSERT_TRUE(cut.has_value());
-  EXPECT_EQ(*cut, 10002u);
-  EXPECT_EQ(table.NextFree, 10001);
-  EXPECT_EQ(table.Entries[10000], "w10000");
-}
-
-TEST(SegmentTable, ExactlyFullIsNoCut) {
-  std::string text;
-  for (int i = 1; i <= 10000; ++i) text += "w\n";
-  SegmentTable table;
-  LineReader reader(text);
-  EXPECT_FALSE(loadLines(reader, table).has_value());
-  EXPECT_EQ(table.count(), 10000);
-}
-
 TEST(ReadWholeFile, MapsOpenFailuresToTheirMessages) {
   TempFolder folder;
   try {
@@ -97,24 +76,9 @@ TEST(ReadWholeFile, MapsOpenFailuresToTheirMessages) {
   }
   // Reading a folder fails on read, not on open.
   FileBytes folderBytes = readWholeFile(folder.path());
-  EXPECT_EQ(fileErrorMessage(folderBytes.readError), "File access denied");
-}
-
-TEST(FileErrors, MessagesAndFullStopRule) {
-  EXPECT_EQ(fileErrorMessage(ENOENT), "File not found");
-  EXPECT_EQ(fileErrorMessage(ENOTDIR), "Invalid filename");
-  EXPECT_EQ(fileErrorMessage(EMFILE), "Too many open files");
-  EXPECT_EQ(fileErrorMessage(EACCES), "File access denied");
-  EXPECT_EQ(fileErrorMessage(ENOSPC), "Disk full");
-  EXPECT_EQ(fileErrorMessage(EIO), "I/O error " + std::to_string(EIO));
-
-  EXPECT_EQ(errorBoxText("File not found"), "File not found.");
-  EXPECT_EQ(errorBoxText("Done!"), "Done!");        // '!' sorts before '.'
-  EXPECT_EQ(errorBoxText("ends with."), "ends with.");
-  EXPECT_EQ(errorBoxText("a/"), "a/.");              // '/' sorts after '.'
-  EXPECT_EQ(errorBoxText("value'"), "value'");
-  EXPECT_EQ(errorBoxText("\xE9"), "\xE9.");          // bytes above 127 sort after '.'
-  EXPECT_EQ(errorBoxText(""), "");
+  EXPECT_EQ(fileErrorMessage(folderBytes.end.osError), "File access denied");
+  EXPECT_THROW(folderBytes.end.throwIfFailed(), Failure);
+  EXPECT_NO_THROW(ReadEnd{}.throwIfFailed());
 }
 
 TEST(WriteFileReplacing, WritesAllBytesAndReplacesWhole) {

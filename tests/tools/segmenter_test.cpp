@@ -1,10 +1,11 @@
+// The sentence segmenter: its sentences, and the program that writes them beside its input.
 #include "segmenter.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include "core/cp1252.h"
-#include "core/testfiles.h"
+#include "tempfolder.h"
 
 namespace velnor {
 namespace {

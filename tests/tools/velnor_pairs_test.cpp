@@ -1,14 +1,11 @@
+// velnor-pairs run as a program: its report, its options and its failures.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdio>
 
-#include "core/candidates.h"
-#include "core/lexicon.h"
-#include "core/report.h"
-#include "core/texts.h"
-#include "core/workingstate.h"
-#include "core/testfiles.h"
+#include "core/resources.h"
+#include "tempfolder.h"
 
 namespace velnor {
 namespace {
@@ -52,20 +49,13 @@ TEST_F(PairsToolTest, WritesTheReportTheWindowWouldWrite) {
   ASSERT_EQ(result.status, 0) << stderrText();
   EXPECT_EQ(result.out, "Segment pairs (2 out of 4)\n");
 
-  WorkingState state;
-  LoadSegments(state.Text1Segments, folder.file("one.seg"));
-  LoadSegments(state.Text2Segments, folder.file("two.seg"));
-  StopWordList stops;
-  stops.table.beginLoad();
-  stops.table.append("o");
-  stops.table.append("a");
-  stops.indexEntries();
-  state.LemmaTable.loadFrom("gatos,gato\r\n");
-  PassResult pass = FindCandidatePairs(state.Text1Segments, state.Text2Segments, stops, state.LemmaTable, 0.12);
-  const std::string expected = folder.file("expected.txt");
-  WriteAnalysisReport(expected, {folder.file("one.seg"), ViewText(state.Text1Segments), folder.file("two.seg"),
-                                 ViewText(state.Text2Segments), pass.caption, &pass.candidates});
-  EXPECT_EQ(readBytes(folder.file(kAnalysisReportName)), readBytes(expected));
+  // The report the window writes for the same texts: the paths, the numbered views, the
+  // caption and the candidates.
+  EXPECT_EQ(readBytes(folder.file(kAnalysisReportName)),
+            folder.file("one.seg") + "\r\n\r\n<1> O gato preto.\n\r\n\r\r\n<2> Casa velha\n\r\n\r\r\n\r\n" +
+                folder.file("two.seg") +
+                "\r\n\r\n<1> Os gatos pretos\n\r\n\r\r\n<2> A casa velha.\n\r\n\r\r\n\r\n"
+                "Segment pairs (2 out of 4)\r\n\r\n1 - 1\r\n2 - 2\r\n");
 }
 
 TEST_F(PairsToolTest, TakesEitherDecimalSeparatorAndTheResourceAndOutputOptions) {

@@ -49,7 +49,8 @@ class FakePlatform : public Platform {
       ADD_FAILURE() << "unexpected file dialog " << dialog.objectName.toStdString();
       return std::nullopt;
     }
-    std::optional<FileChoice> answer = dialogAnswers.front();
+    std::optional<FileChoice> answer;
+    answer.swap(dialogAnswers.front());
     dialogAnswers.pop_front();
     return answer;
   }

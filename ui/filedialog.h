@@ -1,0 +1,26 @@
+// A file dialog that remembers the file and the filter confirmed last.
+#pragma once
+
+#include <QString>
+#include <optional>
+
+#include "platform/platform.h"
+
+class QWidget;
+
+namespace velnor {
+
+class FileDialog {
+ public:
+  explicit FileDialog(FileDialogSettings settings) : m_settings(std::move(settings)) {}
+
+  // Shows the dialog. A confirmed choice (with the default extension added to a name typed
+  // without one) is remembered, and its folder becomes the current directory; nothing when
+  // the dialog is cancelled.
+  std::optional<QString> run(Platform& platform, QWidget* parent);
+
+ private:
+  FileDialogSettings m_settings;
+};
+
+}  // namespace velnor

@@ -1,0 +1,53 @@
+// The main window: a fixed-size notebook of the two pages. It owns the session and the
+// pages, reads the resource files at start, shows every failure in the one error box, and
+// offers to save the relations when it closes.
+#pragma once
+
+#include <QWidget>
+
+#include "core/annotationsession.h"
+#include "platform/platform.h"
+#include "ui/windowservices.h"
+
+class QTabWidget;
+
+namespace velnor {
+
+class SegmentationPage;
+class StructuringPage;
+
+class MainWindow : public QWidget, private WindowServices {
+  Q_OBJECT
+ public:
+  // Builds the window and reads the resource files of the current directory.
+  MainWindow(Platform& platform, QString applicationTitle, QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void start();
+
+  Platform& platform() override { return m_platform; }
+  AnnotationSession& session() override { return m_session; }
+  char decimalSeparator() const override { return m_decimalSeparator; }
+  void runHandler(const std::function<void()>& handler) override;
+  void showMessage(const QString& text, MessageIcon icon) override;
+  void reportTableCut(const TableCut& cut) override;
+  void reportFailure(const std::string& message);
+
+  Platform& m_platform;
+  const QString m_applicationTitle;
+  AnnotationSession m_session;
+  char m_decimalSeparator = '.';
+  QTabWidget* m_notebook;
+  SegmentationPage* m_segmentationPage;
+  StructuringPage* m_structuringPage;
+};
+
+// The application title for an executable: its file name without folder, cut at the first
+// dot, every letter after the first in lower case.
+QString applicationTitleFor(const QString& executablePath);
+
+}  // namespace velnor

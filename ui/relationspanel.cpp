@@ -1,0 +1,218 @@
+#include "ui/relationspanel.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSignalBlocker>
+
+#include "core/candidates.h"
+#include "core/relations.h"
+#include "core/texts.h"
+#include "platform/textcodec.h"
+#include "ui/textboxfile.h"
+#include "ui/windowservices.h"
+#include "ui_relationspanel.h"
+
+namespace velnor {
+
+namespace {
+
+// The judge's name field is aqua while it is empty, to ask for the name.
+const QColor kAqua(0, 255, 255);
+
+// The light face of three-dimensional elements: halfway between the button face and the
+// window white.
+QColor light3D() {
+  const QColor face = QApplication::palette().color(QPalette::Button);
+  const QColor base = QApplication::palette().color(QPalette::Base);
+  return QColor((face.red() + base.red()) / 2, (face.green() + base.green()) / 2, (face.blue() + base.blue()) / 2);
+}
+
+void setBaseColour(QWidget* widget, const QColor& colour) {
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::Base, colour);
+  widget->setPalette(palette);
+}
+
+// A red arrow pointing down, outlined in black: a thin shaft from the top edge to the middle,
+// then a wide head narrowing to a point at the bottom edge.
+QPixmap arrowGlyph(const QColor& fill, const QColor& outline) {
+  QPixmap pixmap(16, 16);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  QPainterPath arrow;
+  arrow.moveTo(6.5, 0.5);
+  arrow.lineTo(9.5, 0.5);
+  arrow.lineTo(9.5, 7.5);
+  arrow.lineTo(14.5, 7.5);
+  arrow.lineTo(8, 15.5);
+  arrow.lineTo(1.5, 7.5);
+  arrow.lineTo(6.5, 7.5);
+  arrow.closeSubpath();
+  painter.setPen(QPen(outline, 1));
+  painter.setBrush(fill);
+  painter.drawPath(arrow);
+  return pixmap;
+}
+
+QIcon includeGlyph() {
+  QIcon icon(arrowGlyph(QColor(220, 0, 0), Qt::black));
+  icon.addPixmap(arrowGlyph(Qt::white, QColor(128, 128, 128)), QIcon::Disabled);
+  return icon;
+}
+
+// The segment number a pair text names: up to five digits, else 0.
+int segmentNumber(const std::string& text) {
+  if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) return 0;
+  return std::stoi(text);
+}
+
+}  // namespace
+
+RelationsPanel::RelationsPanel(QWidget* parent)
+    : QGroupBox(parent),
+      m_ui(std::make_unique<Ui::RelationsPanel>()),
+      m_openDialog({"OpenDialog3", FileDialogSettings::Mode::Open, {"*.qor", "*.*"}, {}, {}, 0}),
+      m_saveDialog({"SaveDialog2", FileDialogSettings::Mode::Save, {"*.qor", "*.*"}, "qor", {}, 0}) {
+  m_ui->setupUi(this);
+  for (QLabel* label : findChildren<QLabel*>()) label->adjustSize();
+  m_pairsCaption = m_ui->Label5->text();
+  m_ui->BitBtn1->setIcon(includeGlyph());
+  m_ui->BitBtn1->setIconSize(QSize(16, 16));
+  m_ui->ComboBox1->setEditText({});
+  m_ui->ComboBox3->setEditText({});
+  m_ui->ComboBox4->setCurrentIndex(0);
+  setBaseColour(m_ui->Edit6, light3D());
+  setBaseColour(m_ui->Edit2, light3D());
+  showJudgeColour();
+  m_ui->Edit6->installEventFilter(this);  // leaving the field is a focus-out event
+  connect(m_ui->ComboBox1, &QComboBox::editTextChanged, this, &RelationsPanel::pairChanged);
+  connect(m_ui->BitBtn1, &QPushButton::clicked, this, &RelationsPanel::includeRequested);
+}
+
+RelationsPanel::~RelationsPanel() = default;
+
+void RelationsPanel::attach(WindowServices& window) {
+  m_window = &window;
+  const std::pair<QPushButton*, void (RelationsPanel::*)()> clicks[] = {
+      {m_ui->Button11, &RelationsPanel::addRelationType},  // Add
+      {m_ui->Button14, &RelationsPanel::openRelations},    // Open
+      {m_ui->Button12, &RelationsPanel::saveRelations},    // Save
+      {m_ui->Button13, &RelationsPanel::clearRelations},   // Clear
+  };
+  for (const auto& [button, handler] : clicks)
+    connect(button, &QPushButton::clicked, this, [this, handler = handler] { m_window->runHandler([&] { (this->*handler)(); }); });
+  connect(m_ui->Memo4, &QPlainTextEdit::textChanged, this, [this] { m_modified = true; });
+  connect(m_ui->Edit3, &QLineEdit::textChanged, this, &RelationsPanel::showJudgeColour);
+}
+
+bool RelationsPanel::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_ui->Edit6 && event->type() == QEvent::FocusOut) {
+    // Leaving the field for another control; the window losing activation or a popup
+    // opening is no exit.
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) emit thresholdLeft();
+  }
+  return QGroupBox::eventFilter(watched, event);
+}
+
+QString RelationsPanel::thresholdText() const { return m_ui->Edit6->text(); }
+
+void RelationsPanel::setThresholdText(const QString& text) { m_ui->Edit6->setText(text); }
+
+void RelationsPanel::setRelationTypes(const std::vector<std::string>& types, bool chooseFirst) {
+  CompletingComboBox* list = m_ui->ComboBox3;
+  for (const std::string& type : types) list->addItem(toQString(type));
+  if (chooseFirst && list->count() > 0) {
+    list->setCurrentIndex(0);
+  } else {
+    list->setCurrentIndex(-1);
+    list->setEditText({});
+  }
+}
+
+void RelationsPanel::showCandidates(std::shared_ptr<const CandidateList> candidates, const QString& caption) {
+  const QSignalBlocker quiet(m_ui->ComboBox1);
+  const bool any = candidates && !candidates->empty();
+  m_ui->ComboBox1->setCandidates(std::move(candidates));
+  if (any) m_ui->ComboBox1->setCurrentIndex(0);
+  m_ui->Label5->setText(caption);
+  m_ui->Label5->adjustSize();
+}
+
+void RelationsPanel::clearCandidates() {
+  m_ui->Label5->setText(m_pairsCaption);
+  m_ui->Label5->adjustSize();
+  m_ui->ComboBox1->clearItems();
+}
+
+std::pair<int, int> RelationsPanel::currentPair() const {
+  const PairComboBox* pairs = m_ui->ComboBox1;
+  if (std::optional<CandidateList::Pair> chosen = pairs->chosenCandidate()) return {chosen->i, chosen->j};
+  // A pair typed by hand.
+  const PairNumbers numbers = CutPairText(toBytes(pairs->currentText()));
+  return {segmentNumber(numbers.first), segmentNumber(numbers.second)};
+}
+
+RelationsPanel::RelationInputs RelationsPanel::relationInputs() const {
+  return {m_ui->ComboBox1->currentText(), m_ui->ComboBox3->currentText(), m_ui->ComboBox4->currentText(),
+          m_ui->ComboBox4->currentIndex(), m_ui->Edit3->text()};
+}
+
+void RelationsPanel::appendRecord(const std::string& record) {
+  // Inserted at the end rather than by replacing the text, so the view keeps its place and
+  // the edit joins the text's undo history.
+  QTextCursor end(m_ui->Memo4->document());
+  end.movePosition(QTextCursor::End);
+  end.insertText(bytesToBoxText(AppendedLine(memoBytes(m_ui->Memo4), record)));
+}
+
+void RelationsPanel::addRelationType() {
+  CompletingComboBox* list = m_ui->ComboBox3;
+  const QString type = m_ui->Edit2->text();
+  if (type.isEmpty()) return;
+  // The new type is not chosen and the list's text stays as it is.
+  const int chosen = list->currentIndex();
+  const QString text = list->currentText();
+  list->addItem(type);
+  if (list->currentIndex() != chosen) {
+    list->setCurrentIndex(chosen);
+    list->setEditText(text);
+  }
+  m_ui->Edit2->clear();
+}
+
+void RelationsPanel::openRelations() {
+  if (std::optional<QString> path = m_openDialog.run(m_window->platform(), window())) LoadTextBox(m_ui->Memo4, *path);
+}
+
+void RelationsPanel::saveRelations() {
+  std::optional<QString> path = m_saveDialog.run(m_window->platform(), window());
+  if (!path) return;
+  SaveTextBox(m_ui->Memo4, *path);
+  m_modified = false;
+}
+
+void RelationsPanel::clearRelations() {
+  m_ui->Memo4->clear();
+  m_modified = true;  // also when the text was empty already
+}
+
+bool RelationsPanel::offerToSaveBeforeClose() {
+  if (!m_modified) return true;
+  const bool save = m_window->platform().askYesNo(
+      window(), "Attention",
+      "It looks that you changed your QOR analysis and did not save it. Do you want to save the changes?");
+  if (!save) return true;
+  // Cancelling the save dialog calls the close off: the judge asked to keep the relations.
+  std::optional<QString> path = m_saveDialog.run(m_window->platform(), window());
+  if (!path) return false;
+  SaveTextBox(m_ui->Memo4, *path);
+  return true;
+}
+
+void RelationsPanel::showJudgeColour() { setBaseColour(m_ui->Edit3, m_ui->Edit3->text().isEmpty() ? kAqua : light3D()); }
+
+}  // namespace velnor

@@ -1,0 +1,88 @@
+// The box at the bottom of the structuring page: the threshold and the candidate pairs, the
+// relation's type, direction and judge with Include and Add, and the relations text with its
+// Open, Save and Clear.
+#pragma once
+
+#include <QGroupBox>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/filedialog.h"
+
+namespace Ui {
+class RelationsPanel;
+}
+
+namespace velnor {
+
+class CandidateList;
+class WindowServices;
+
+class RelationsPanel : public QGroupBox {
+  Q_OBJECT
+ public:
+  // What the judge chose for a relation, as the controls show it.
+  struct RelationInputs {
+    QString pair;
+    QString type;
+    QString direction;
+    int directionIndex = -1;  // the chosen item of the direction list; -1 for none
+    QString judge;
+  };
+
+  explicit RelationsPanel(QWidget* parent = nullptr);
+  ~RelationsPanel() override;
+
+  // Connects the panel's own handlers, which run through the window's error box.
+  void attach(WindowServices& window);
+
+  QString thresholdText() const;
+  void setThresholdText(const QString& text);
+  // Puts the start-up relation types into the type list; the first is chosen when the whole
+  // file was read.
+  void setRelationTypes(const std::vector<std::string>& types, bool chooseFirst);
+
+  // Lists the candidates under their caption and chooses the first, without telling of a
+  // changed pair (the page highlights once the list stands).
+  void showCandidates(std::shared_ptr<const CandidateList> candidates, const QString& caption);
+  // Empties the pair list and puts back the caption "Segment pairs".
+  void clearCandidates();
+  // The segment numbers the pair list names now; 0 where it names none.
+  std::pair<int, int> currentPair() const;
+
+  RelationInputs relationInputs() const;
+  // Appends a record to the relations text by the line-append rule.
+  void appendRecord(const std::string& record);
+
+  // Offers to save changed relations before the window closes; false when the judge called
+  // the close off (or the save failed, which is raised).
+  bool offerToSaveBeforeClose();
+
+ signals:
+  void thresholdLeft();
+  void pairChanged();
+  void includeRequested();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void addRelationType();
+  void openRelations();
+  void saveRelations();
+  void clearRelations();
+  void showJudgeColour();
+
+  std::unique_ptr<Ui::RelationsPanel> m_ui;
+  WindowServices* m_window = nullptr;
+  QString m_pairsCaption;  // the pair list's caption while no pass stands
+  FileDialog m_openDialog;
+  FileDialog m_saveDialog;
+  // Whether the relations text changed since it was last saved: set by every change of the
+  // text (also by opening a file, which counts as a change), cleared by a save. Closing the
+  // window with it set offers to save.
+  bool m_modified = false;
+};
+
+}  // namespace velnor

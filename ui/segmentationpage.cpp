@@ -1,0 +1,70 @@
+#include "ui/segmentationpage.h"
+
+#include <QScrollBar>
+
+#include "core/annotationsession.h"
+#include "core/resources.h"
+#include "platform/textcodec.h"
+#include "ui/textboxfile.h"
+#include "ui/windowservices.h"
+#include "ui_segmentationpage.h"
+
+namespace velnor {
+
+SegmentationPage::SegmentationPage(WindowServices& window, QWidget* parent)
+    : QWidget(parent),
+      m_ui(std::make_unique<Ui::SegmentationPage>()),
+      m_window(window),
+      m_openDialog({"OpenDialog1", FileDialogSettings::Mode::Open, {"*.txt", "*.*"}, {}, {}, 0}),
+      m_saveDialog({"SaveDialog1", FileDialogSettings::Mode::Save, {"*.seg", "*.txt", "*.*"}, "seg", {}, 0}) {
+  m_ui->setupUi(this);
+  for (QLabel* label : findChildren<QLabel*>()) label->adjustSize();
+  const std::pair<QPushButton*, void (SegmentationPage::*)()> clicks[] = {
+      {m_ui->Button1, &SegmentationPage::chooseFileToSegment},  // Open
+      {m_ui->Button2, &SegmentationPage::segmentFile},          // Segment file
+      {m_ui->Button7, &SegmentationPage::openTextToSegment},    // Open text
+      {m_ui->Button8, &SegmentationPage::saveSegmentedText},    // Save segmented text
+      {m_ui->Button9, &SegmentationPage::clearTextToSegment},   // Clear
+      {m_ui->Button10, &SegmentationPage::switchWrapping},      // Do not wrap lines / Wrap lines
+  };
+  for (const auto& [button, handler] : clicks)
+    connect(button, &QPushButton::clicked, this, [this, handler = handler] { m_window.runHandler([&] { (this->*handler)(); }); });
+}
+
+SegmentationPage::~SegmentationPage() = default;
+
+void SegmentationPage::chooseFileToSegment() {
+  if (std::optional<QString> path = m_openDialog.run(m_window.platform(), window())) m_ui->Edit1->setText(*path);
+}
+
+void SegmentationPage::segmentFile() {
+  const QString file = m_ui->Edit1->text();
+  if (file.isEmpty()) return;
+  const QString program = fromOsPath(joinPath(m_window.session().startDirectory(), kSegmenterName));
+  const ProcessStart start = m_window.platform().startDetached(program, {file});
+  if (!start.started) failWith(QString("The segmenter %1 could not be started: %2").arg(program, start.error));
+  m_window.showMessage("Done!", MessageIcon::None);
+}
+
+void SegmentationPage::openTextToSegment() {
+  if (std::optional<QString> path = m_openDialog.run(m_window.platform(), window())) LoadTextBox(m_ui->Memo3, *path);
+}
+
+void SegmentationPage::saveSegmentedText() {
+  if (std::optional<QString> path = m_saveDialog.run(m_window.platform(), window())) SaveTextBox(m_ui->Memo3, *path);
+}
+
+void SegmentationPage::clearTextToSegment() { m_ui->Memo3->clear(); }
+
+void SegmentationPage::switchWrapping() {
+  m_linesUnwrapped = !m_linesUnwrapped;
+  QPlainTextEdit* box = m_ui->Memo3;
+  box->setLineWrapMode(m_linesUnwrapped ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
+  box->setHorizontalScrollBarPolicy(m_linesUnwrapped ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+  m_ui->Button10->setText(m_linesUnwrapped ? "Wrap lines" : "Do not wrap lines");
+  m_ui->Button10->repaint();
+  box->verticalScrollBar()->setValue(0);
+  box->horizontalScrollBar()->setValue(0);
+}
+
+}  // namespace velnor

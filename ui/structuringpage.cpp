@@ -1,0 +1,135 @@
+#include "ui/structuringpage.h"
+
+#include <QApplication>
+
+#include "core/annotationsession.h"
+#include "core/resources.h"
+#include "platform/textcodec.h"
+#include "ui/relationspanel.h"
+#include "ui/textpane.h"
+#include "ui/windowservices.h"
+#include "ui_structuringpage.h"
+
+namespace velnor {
+
+namespace {
+
+// The bytes of a value that goes into a relation record; a character the relations file
+// could not hold stops the record rather than turning into "?".
+std::string recordValue(const QString& value, const char* what) {
+  if (std::optional<UnwritableCharacter> bad = firstUnwritable(value))
+    failWith(QString("No relation was included: the character \"%1\" in the %2 cannot be written in the "
+                     "Windows-1252 code page of the relations file")
+                 .arg(bad->character, QString::fromLatin1(what)));
+  return toBytes(value);
+}
+
+}  // namespace
+
+StructuringPage::StructuringPage(WindowServices& window, QWidget* parent)
+    : QWidget(parent),
+      m_ui(std::make_unique<Ui::StructuringPage>()),
+      m_window(window),
+      m_textDialog({"OpenDialog2", FileDialogSettings::Mode::Open, {"*.seg", "*.txt", "*.*"}, {}, {}, 0}) {
+  m_ui->setupUi(this);
+  m_ui->Label9->adjustSize();
+  m_ui->text2Pane->setTextNumber(2);
+  m_ui->GroupBox1->attach(window);
+  for (int k : {1, 2}) {
+    connect(&pane(k), &TextPane::openRequested, this, [this, k] { m_window.runHandler([&] { openText(k); }); });
+    connect(&pane(k), &TextPane::clearRequested, this, [this, k] { m_window.runHandler([&] { clearText(k); }); });
+  }
+  RelationsPanel* panel = m_ui->GroupBox1;
+  connect(panel, &RelationsPanel::thresholdLeft, this, [this] { m_window.runHandler([this] { applyThreshold(); }); });
+  connect(panel, &RelationsPanel::pairChanged, this, &StructuringPage::highlightPair);
+  connect(panel, &RelationsPanel::includeRequested, this, [this] { m_window.runHandler([this] { includeRelation(); }); });
+}
+
+StructuringPage::~StructuringPage() = default;
+
+TextPane& StructuringPage::pane(int k) const { return k == 1 ? *m_ui->text1Pane : *m_ui->text2Pane; }
+
+QString StructuringPage::thresholdText() const { return m_ui->GroupBox1->thresholdText(); }
+
+void StructuringPage::setThresholdText(const QString& text) { m_ui->GroupBox1->setThresholdText(text); }
+
+void StructuringPage::setRelationTypes(const std::vector<std::string>& types, bool chooseFirst) {
+  m_ui->GroupBox1->setRelationTypes(types, chooseFirst);
+}
+
+bool StructuringPage::offerToSaveBeforeClose() { return m_ui->GroupBox1->offerToSaveBeforeClose(); }
+
+void StructuringPage::openText(int k) {
+  std::optional<QString> path = m_textDialog.run(m_window.platform(), window());
+  if (!path) return;
+  AnnotationSession& session = m_window.session();
+  TextPane& textPane = pane(k);
+  textPane.showPath(*path);
+  textPane.showSegments({});
+  const SegmentLoad load = session.openText(k, toBytes(*path), osPath(*path));
+  textPane.showSegments(session.text(k).segments);
+  if (load.cutAtLine) m_window.reportTableCut({osPath(*path), *load.cutAtLine});
+  load.end.throwIfFailed();
+  if (session.bothTextsLoaded()) listCandidatePairs();
+  else highlightPair();
+}
+
+void StructuringPage::clearText(int k) {
+  pane(k).clear();
+  m_ui->GroupBox1->clearCandidates();
+  m_window.session().clearText(k);
+}
+
+void StructuringPage::applyThreshold() {
+  AnnotationSession& session = m_window.session();
+  if (session.setThreshold(toBytes(thresholdText()), m_window.decimalSeparator()) && session.bothTextsLoaded())
+    listCandidatePairs();
+}
+
+void StructuringPage::listCandidatePairs() {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  struct RestoreCursor {
+    ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
+  } restoreCursor;
+
+  AnnotationSession& session = m_window.session();
+  RelationsPanel* panel = m_ui->GroupBox1;
+  panel->clearCandidates();  // lets the old list go before the pass builds the new one
+  auto showCandidates = [&] {
+    if (session.candidates()) panel->showCandidates(session.candidates(), QString::fromLatin1(session.caption()));
+    highlightPair();
+  };
+  try {
+    session.findCandidatePairs(joinPath(osPath(m_window.platform().currentDirectory()), kAnalysisReportName));
+  } catch (...) {
+    showCandidates();  // the list stands when only the report failed
+    throw;
+  }
+  showCandidates();
+}
+
+void StructuringPage::highlightPair() {
+  const AnnotationSession& session = m_window.session();
+  auto [i, j] = m_ui->GroupBox1->currentPair();
+  const AnnotationSession::Text &text1 = session.text(1), &text2 = session.text(2);
+  const bool named = text1.loaded && text2.loaded && i >= 1 && i <= text1.segments.count() && j >= 1 &&
+                     j <= text2.segments.count();
+  pane(1).highlightSegment(named ? i : 0);
+  pane(2).highlightSegment(named ? j : 0);
+}
+
+void StructuringPage::includeRelation() {
+  const RelationsPanel::RelationInputs inputs = m_ui->GroupBox1->relationInputs();
+  if (inputs.pair.isEmpty() || inputs.type.isEmpty() || inputs.direction.isEmpty() || inputs.judge.isEmpty()) {
+    m_window.showMessage("Error: some information is missing!", MessageIcon::None);
+    return;
+  }
+  recordValue(pane(1).path(), "name of text 1");
+  recordValue(pane(2).path(), "name of text 2");
+  const std::string pair = recordValue(inputs.pair, "segment pair");
+  const std::string type = recordValue(inputs.type, "relation type");
+  const std::string judge = recordValue(inputs.judge, "judge's name");
+  m_ui->GroupBox1->appendRecord(m_window.session().relationRecord(pair, inputs.directionIndex, type, judge));
+}
+
+}  // namespace velnor

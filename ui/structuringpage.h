@@ -1,0 +1,47 @@
+// The "QOR Structuring" page: the two segmented texts side by side, and below them the box
+// for the candidate pairs and the relations. Runs the candidate pair pass when both texts
+// stand and builds the relation records.
+#pragma once
+
+#include <QWidget>
+#include <memory>
+
+#include "ui/filedialog.h"
+
+namespace Ui {
+class StructuringPage;
+}
+
+namespace velnor {
+
+class TextPane;
+class WindowServices;
+
+class StructuringPage : public QWidget {
+  Q_OBJECT
+ public:
+  explicit StructuringPage(WindowServices& window, QWidget* parent = nullptr);
+  ~StructuringPage() override;
+
+  QString thresholdText() const;
+  void setThresholdText(const QString& text);
+  void setRelationTypes(const std::vector<std::string>& types, bool chooseFirst);
+  // Offers to save changed relations; false when the window must stay open.
+  bool offerToSaveBeforeClose();
+
+ private:
+  TextPane& pane(int k) const;
+  void openText(int k);
+  void clearText(int k);
+  void applyThreshold();
+  // The pass, its report and the list of its candidates, then the highlight of the first.
+  void listCandidatePairs();
+  void highlightPair();
+  void includeRelation();
+
+  std::unique_ptr<Ui::StructuringPage> m_ui;
+  WindowServices& m_window;
+  FileDialog m_textDialog;  // shared by "Open Text 1" and "Open Text 2"
+};
+
+}  // namespace velnor
