@@ -111,7 +111,7 @@ class StringTable {
 
   // Empties the table; slots of an earlier generation count as empty, so nothing is cleared.
   void reset(std::size_t expectedKeys) {
-    std::size_t capacity = 1024;
+    std::size_t capacity = 1024;  // small texts start small; the table doubles from here
     while (capacity < expectedKeys * 2) capacity *= 2;
     if (m_slots.size() < capacity || ++m_generation == 0) {
       m_slots.assign(std::max(capacity, m_slots.size()), Slot{});

@@ -64,7 +64,7 @@ class StringIndex {
     bool used = false;
   };
   void grow() {
-    std::vector<Slot> old(m_slots.empty() ? 64 : m_slots.size() * 2);
+    std::vector<Slot> old(m_slots.empty() ? 64 : m_slots.size() * 2);  // a power of two, for the mask
     old.swap(m_slots);
     m_used = 0;
     for (const Slot& slot : old)

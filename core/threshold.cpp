@@ -47,6 +47,7 @@ double ParseThreshold(std::string_view text, char decimalSeparator) {
     bool negativeExponent = false;
     if (p < n && (text[p] == '+' || text[p] == '-')) negativeExponent = text[p++] == '-';
     while (p < n && isDigit(text[p])) {
+      // Past any exponent that matters; capped so that long digit runs cannot overflow.
       if (exponent < 100000000) exponent = exponent * 10 + (text[p] - '0');
       ++p;
     }
@@ -59,6 +60,7 @@ double ParseThreshold(std::string_view text, char decimalSeparator) {
   std::size_t first = digits.find_first_not_of('0');
   if (first == std::string::npos) return negative ? -0.0 : 0.0;
   const long long magnitude = pointPosition - static_cast<long long>(first) + exponent;  // 10^(magnitude-1) <= |x|
+  // Doubles reach 1.8e308 and 4.9e-324: past 10^400 either way the answer is known.
   if (magnitude > 400) throw Failure("Floating point overflow");
   if (magnitude < -400) return negative ? -0.0 : 0.0;
 

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages that building, testing and running need, only those missing.
 set -eu
-packages="cmake make g++ pkg-config qt6-base-dev libicu-dev libgtest-dev libgmock-dev libbenchmark-dev \
+packages="cmake make g++ pkg-config qt6-base-dev libicu-dev libgtest-dev \
 libx11-dev xvfb xauth xdotool imagemagick fonts-dejavu-core fonts-liberation"
 missing=""
 for p in $packages; do

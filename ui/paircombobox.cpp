@@ -30,7 +30,7 @@ PairComboBox::PairComboBox(QWidget* parent) : CompletingComboBox(parent), m_mode
   setModel(m_model);
   // Never measure every item to size the box.
   setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-  setMinimumContentsLength(12);
+  setMinimumContentsLength(12);  // "10000 - 10000" nearly fits; the box has its fixed width anyway
 }
 
 void PairComboBox::setCandidates(std::shared_ptr<const CandidateList> candidates) {

@@ -63,9 +63,11 @@ QIcon includeGlyph() {
   return icon;
 }
 
-// The segment number a pair text names: up to five digits, else 0.
+// The segment number a pair text names: digits only, no more than the largest number (10000)
+// has, else 0.
 int segmentNumber(const std::string& text) {
-  if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) return 0;
+  constexpr std::size_t kMostDigits = 5;
+  if (text.empty() || text.size() > kMostDigits || text.find_first_not_of("0123456789") != std::string::npos) return 0;
   return std::stoi(text);
 }
 

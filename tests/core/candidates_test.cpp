@@ -6,24 +6,13 @@
 #include <random>
 
 #include "referencepass.h"
+#include "wordlists.h"
 
 namespace velnor {
 namespace {
 
-SegmentTable table(const std::vector<std::string>& lines) {
-  SegmentTable t;
-  for (const std::string& s : lines) t.append(s);
-  return t;
-}
-
-StopWordList stops(const std::vector<std::string>& words) {
-  std::string lines;
-  for (const std::string& w : words) lines += w + "\n";
-  StopWordList list;
-  LineReader reader(lines);
-  list.load(reader);
-  return list;
-}
+SegmentTable table(const std::vector<std::string>& lines) { return testing::segmentTable(lines); }
+StopWordList stops(const std::vector<std::string>& words) { return testing::stopWordList(words); }
 
 std::vector<std::string> labels(const CandidateList& list) {
   std::vector<std::string> out;

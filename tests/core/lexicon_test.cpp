@@ -11,6 +11,7 @@
 #include "core/textfile.h"
 #include "referencepass.h"
 #include "tempfolder.h"
+#include "wordlists.h"
 
 namespace velnor {
 namespace {
@@ -34,14 +35,7 @@ TEST(IsWordChar, ExactlyTheListedByteValues) {
     EXPECT_FALSE(IsWordChar(b)) << int(b);
 }
 
-StopWordList stopList(const std::vector<std::string>& words) {
-  std::string lines;
-  for (const std::string& w : words) lines += w + "\n";
-  StopWordList list;
-  LineReader reader(lines);
-  list.load(reader);
-  return list;
-}
+StopWordList stopList(const std::vector<std::string>& words) { return testing::stopWordList(words); }
 
 TEST(StopWordList, ExactCaseSensitiveEquality) {
   StopWordList list = stopList({"o", "De", "que  ", "a"});
