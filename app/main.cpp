@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QFont>
 
+#include "platform/controlmap.h"
 #include "platform/platform.h"
 #include "ui/mainwindow.h"
 
@@ -11,5 +12,6 @@ int main(int argc, char* argv[]) {
   velnor::QtPlatform platform;
   velnor::MainWindow window(platform, velnor::applicationTitleFor(QCoreApplication::applicationFilePath()));
   window.show();
+  velnor::writeControlMapWhenShown(window);  // for the end-to-end test
   return application.exec();
 }

@@ -1,15 +1,20 @@
 #!/bin/sh
 # Drives the real velnor window through a judge's whole job on an X display (run it under
 # xvfb-run): real file dialogs, keyboard and mouse through XTEST, and the files it writes.
-# Usage: e2e.sh BUILD_DIR SOURCE_DIR
+# The controls are clicked where the program itself says they stand, so any Qt style the caller
+# sets (QT_STYLE_OVERRIDE) is left alone.
+# Usage: e2e.sh BUILD_DIR SOURCE_DIR [RUN_NAME]   (RUN_NAME keeps parallel runs' screenshots apart)
 set -u
 build=$(cd "$1" && pwd)
 source=$(cd "$2" && pwd)
 work=$(mktemp -d /tmp/velnor-e2e-XXXXXX)
-shots="$build/e2e-screenshots"
+shots="$build/e2e-screenshots${3:+-$3}"
 rm -rf "$shots"
 export LC_ALL=C.UTF-8 LANG=C.UTF-8   # full stop as decimal separator
 export QT_QPA_PLATFORM=xcb          # the real window on the virtual display, whatever the caller set
+export XDG_CONFIG_HOME="$work/config"   # the file dialogs' remembered state stays with this run
+map="$work/controls.txt"
+export VELNOR_CONTROL_MAP="$map"    # the program writes its controls' places there once shown
 step="setup"
 velnor_pid=""
 
@@ -26,6 +31,7 @@ fail() {
   mkdir -p "$shots"
   cp "$work"/shots/*.png "$shots/" 2>/dev/null
   import -window root "$shots/failure.png" 2>/dev/null && echo "screenshots: $shots" >&2
+  cp "$map" "$shots/" 2>/dev/null
   [ -n "$velnor_pid" ] && kill "$velnor_pid" 2>/dev/null
   exit 1
 }
@@ -52,16 +58,22 @@ has_window() { [ -n "$(window_named "$1")" ]; }
 no_window() { [ -z "$(window_named "$1")" ]; }
 same_bytes() { cmp -s "$1" "$2"; }
 
-# Clicks at a point given relative to the main window's top-left corner.
-click_at() {
-  xdotool windowfocus --sync "$main"
-  xdotool mousemove $((wx + $1)) $((wy + $2)) click 1
+# The centre of a control, in screen coordinates, from the program's control map.
+centre_of() {
+  awk -v name="$1" '$1 == name && NF == 5 { print int($2 + $4 / 2), int($3 + $5 / 2); found = 1; exit }
+                    END { exit !found }' "$map"
 }
-# Replaces the text of the field at a point.
+# Clicks a control by its name: an objectName, or TabWidget/index for a tab.
+click_on() {
+  point=$(centre_of "$1") || fail "no control '$1' in the control map"
+  xdotool windowfocus --sync "$main"
+  xdotool mousemove $point click 1
+}
+# Replaces the text of the named field.
 type_into() {
-  click_at "$1" "$2"
+  click_on "$1"
   xdotool key ctrl+a
-  xdotool type --delay 20 "$3"
+  xdotool type --delay 20 "$2"
 }
 # Answers the file dialog with the given title by typing a path.
 answer_dialog() {
@@ -74,45 +86,41 @@ answer_dialog() {
   wait_for 100 no_window "$1" || fail "the '$1' dialog stayed open"
 }
 
-# Places of the controls: the page area begins at (2, 24) of the window; group boxes add their own.
-structuring_tab="167 12"; segmentation_tab="57 12"
-open_text1="319 83"; open_text2="743 83"
-threshold="50 402"; pairs="198 402"; relation="350 402"; direction="442 402"; include="518 402"; judge="786 402"
-relations_text="394 492"; save_relations="799 492"; open_relations="799 452"; clear_relations="799 532"
-new_relation="622 402"; add_relation="686 402"; clear_text1="390 83"
-file_field="386 122"; open_plain="789 122"; segment_file="426 148"; manual_box="426 364"
-open_manual="63 532"; save_manual="170 532"; wrap_switch="693 532"; clear_manual="789 532"
-
-# The start directory with the resource files and the segmenter; the texts elsewhere.
-mkdir -p "$work/start" "$work/texts" "$work/relations" "$work/expected" "$work/shots"
-cp "$source/resources/relations.txt" "$source/resources/stoplist.txt" "$source/resources/lemmas.txt" "$work/start/"
-cp "$build/tools/KALDER_Por.exe" "$work/start/"
+# The program installed as a package would install it: the start directory is the data folder with
+# the resource files and the segmenter, as the desktop entry starts it; the texts lie elsewhere.
+mkdir -p "$work/texts" "$work/relations" "$work/expected" "$work/shots"
+cmake --install "$build" --prefix "$work/prefix" > /dev/null || fail "the build does not install"
+start="$work/prefix/share/velnor"
 printf 'O governo anunciou um plano para as escolas.\r\nOs professores pediram aumento.\r\nA greve continua.\r\n' > "$work/texts/one.seg"
 printf 'O plano do governo para as escolas foi anunciado.\nA greve dos professores continua.\n' > "$work/texts/two.seg"
 printf 'O Sr. Silva chegou cedo. Ele falou com os professores.\n\nA greve acabou.\n' > "$work/texts/plain.txt"
 
 step="start"
-cd "$work/start" || fail "no start directory"
-"$build/app/velnor" > "$work/velnor.log" 2>&1 &
+cd "$start" || fail "no start directory"
+"$work/prefix/bin/velnor" > "$work/velnor.log" 2>&1 &
 velnor_pid=$!
 wait_for 150 has_window Velnor || fail "the window did not appear"
 main=$(window_named Velnor)
+wait_for 150 test -e "$map" || fail "the program wrote no control map"
+grep -q "invalid style override" "$work/velnor.log" && fail "the program ignored QT_STYLE_OVERRIDE=${QT_STYLE_OVERRIDE-}"
+# The map must place the window where the display has it, or every click would miss.
 eval "$(xdotool getwindowgeometry --shell "$main")"
-wx=$X; wy=$Y
+grep -q -x "MainForm $X $Y $WIDTH $HEIGHT" "$map" ||
+  fail "the control map places the window elsewhere than the display ($X $Y $WIDTH $HEIGHT)"
 
 begin "1 open both texts"
-click_at $open_text1; answer_dialog Open "$work/texts/one.seg"
-click_at $open_text2; answer_dialog Open "$work/texts/two.seg"
-"$build/tools/velnor-pairs" --resources "$work/start" --output "$work/expected/report1.txt" \
+click_on Button3; answer_dialog Open "$work/texts/one.seg"
+click_on Button4; answer_dialog Open "$work/texts/two.seg"
+"$build/tools/velnor-pairs" --resources "$start" --output "$work/expected/report1.txt" \
   "$work/texts/one.seg" "$work/texts/two.seg" > /dev/null || fail "velnor-pairs failed"
 wait_for 100 same_bytes "$work/texts/analysis-Velnor.txt" "$work/expected/report1.txt" ||
   fail "the report in the texts' folder differs from the expected one"
-[ -e "$work/start/analysis-Velnor.txt" ] && fail "a report landed in the start directory"
+[ -e "$start/analysis-Velnor.txt" ] && fail "a report landed in the start directory"
 
 begin "2 change the threshold"
-type_into $threshold "0.5"
-click_at $relations_text   # leaving the field runs the pass again
-"$build/tools/velnor-pairs" --threshold 0.5 --resources "$work/start" --output "$work/expected/report2.txt" \
+type_into Edit6 "0.5"
+click_on Memo4   # leaving the field runs the pass again
+"$build/tools/velnor-pairs" --threshold 0.5 --resources "$start" --output "$work/expected/report2.txt" \
   "$work/texts/one.seg" "$work/texts/two.seg" > /dev/null || fail "velnor-pairs failed"
 wait_for 100 same_bytes "$work/texts/analysis-Velnor.txt" "$work/expected/report2.txt" ||
   fail "the report after the threshold change differs"
@@ -124,25 +132,25 @@ last=$(awk 'listing && NF > 1 { pair = $0; n++ } /^Segment pairs \(/ { listing =
 count=${last%% *}; last=${last#* }
 [ "$count" -ge 2 ] || fail "the report lists fewer than two candidates at threshold 0.5"
 first_number=${last%% - *}; second_number=${last##* - }
-click_at $pairs
+click_on ComboBox1
 i=1
 while [ "$i" -lt "$count" ]; do xdotool key Down; i=$((i + 1)); done
 
-type_into $relation "Elab"        # completes to Elaboration
-type_into $direction "<"          # completes to <--
-type_into $judge "Ana"
-click_at $include
-click_at $save_relations
+type_into ComboBox3 "Elab"   # completes to Elaboration
+type_into ComboBox4 "<"      # completes to <--
+type_into Edit3 "Ana"
+click_on BitBtn1
+click_on Button12
 answer_dialog "Save As" "$work/relations/first"   # no extension: .qor is added
 record2="<R SDID=\"two.seg\" SSENT=\"$second_number\" TDID=\"one.seg\" TSENT=\"$first_number\">\\r\\n<RELATION TYPE=\"Elaboration\" JUDGE=\"Ana\"/>\\r\\n</R>\\r\\n"
 printf "$record2" > "$work/expected/first.qor"
 wait_for 100 same_bytes "$work/relations/first.qor" "$work/expected/first.qor" || fail "first.qor differs"
 
 begin "4 segment a text and revise it by hand"
-click_at $segmentation_tab
-click_at $open_plain; answer_dialog Open "$work/texts/plain.txt"
+click_on TabbedNotebook1/0   # Text Segmentation
+click_on Button1; answer_dialog Open "$work/texts/plain.txt"
 before=$(xdotool search --onlyvisible --name '^velnor$'; echo none)
-click_at $segment_file
+click_on Button2
 wait_for 100 has_new_window velnor "$before" || fail "no 'Done!' box"
 box=$(new_window velnor "$before")
 xdotool windowfocus --sync "$box"; xdotool key Return
@@ -150,32 +158,32 @@ wait_for 100 is_gone "$box" '^velnor$' || fail "the 'Done!' box stayed open"
 wait_for 100 test -s "$work/texts/plain.seg" || fail "the segmenter wrote no plain.seg"
 printf 'O Sr. Silva chegou cedo.\r\nEle falou com os professores.\r\nA greve acabou.\r\n' > "$work/expected/plain.seg"
 same_bytes "$work/texts/plain.seg" "$work/expected/plain.seg" || fail "plain.seg differs"
-type_into $manual_box "text to be cleared"
-click_at $clear_manual
-click_at $wrap_switch; click_at $wrap_switch   # unwrapped and wrapped again
-click_at $open_manual; answer_dialog Open "$work/texts/plain.seg"
-click_at $manual_box
+type_into Memo3 "text to be cleared"
+click_on Button9
+click_on Button10; click_on Button10   # unwrapped and wrapped again
+click_on Button7; answer_dialog Open "$work/texts/plain.seg"
+click_on Memo3
 xdotool key ctrl+End
 xdotool type --delay 20 "Mais uma frase."
-click_at $save_manual; answer_dialog "Save As" "$work/texts/revised"
+click_on Button8; answer_dialog "Save As" "$work/texts/revised"
 { cat "$work/expected/plain.seg"; printf 'Mais uma frase.'; } > "$work/expected/revised.seg"
 wait_for 100 same_bytes "$work/texts/revised.seg" "$work/expected/revised.seg" || fail "revised.seg differs"
 
 begin "5 reopen, add a relation type, include one more relation and close"
-click_at $structuring_tab
-click_at $clear_text1
+click_on TabbedNotebook1/1   # QOR Structuring
+click_on Button5
 rm -f "$work/texts/analysis-Velnor.txt"
-click_at $open_text1; answer_dialog Open "$work/texts/one.seg"
+click_on Button3; answer_dialog Open "$work/texts/one.seg"
 wait_for 100 same_bytes "$work/texts/analysis-Velnor.txt" "$work/expected/report2.txt" ||
   fail "the report after reopening text 1 differs"
-click_at $clear_relations
-click_at $open_relations; answer_dialog Open "$work/relations/first.qor"
-type_into $new_relation "Restatement"
-click_at $add_relation
-type_into $pairs "$first_number - $second_number"   # the pass after reopening chose its first pair
-type_into $relation "Rest"        # completes to the type just added
-type_into $direction "-"          # completes to -->
-click_at $include
+click_on Button13
+click_on Button14; answer_dialog Open "$work/relations/first.qor"
+type_into Edit2 "Restatement"
+click_on Button11
+type_into ComboBox1 "$first_number - $second_number"   # the pass after reopening chose its first pair
+type_into ComboBox3 "Rest"   # completes to the type just added
+type_into ComboBox4 "-"      # completes to -->
+click_on BitBtn1
 "$build/tests/xclose" "$main"
 wait_for 100 has_window Attention || fail "no close prompt"
 xdotool windowfocus --sync "$(window_named Attention)"; xdotool key Return   # Yes, the default
@@ -187,4 +195,4 @@ velnor_pid=""
 same_bytes "$work/relations/final.qor" "$work/expected/final.qor" || fail "final.qor differs"
 
 rm -rf "$work"
-echo "end-to-end: all steps passed"
+echo "end-to-end on display $DISPLAY, style ${QT_STYLE_OVERRIDE:-default}: all steps passed"

@@ -1,0 +1,22 @@
+// Where the window's controls stand on the screen, written to a file so that a script driving
+// the real program can click them by name instead of by guessed pixel offsets.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace velnor {
+
+// Writes one line "name x y width height" (global screen coordinates) for the window and every
+// descendant with an objectName of its own (not empty, not Qt's internal "qt_" names), depth
+// first in children order; each tab of a named QTabWidget follows it as "name/index x y w h".
+// Controls on tab pages not on show are listed where they will stand once their page is shown.
+// The file is replaced whole or left as it was.
+void writeControlMap(const QWidget& window, const QString& path);
+
+// When VELNOR_CONTROL_MAP names a file, writes the map there once, after the window has been
+// shown and exposed on the screen. Without the variable it does nothing.
+void writeControlMapWhenShown(QWidget& window);
+
+}  // namespace velnor
