@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QFont>
 
 #include "platform/controlmap.h"
 #include "platform/platform.h"
@@ -7,8 +6,7 @@
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
-  // Where the design font is missing, a sans-serif face of the same metrics class stands in.
-  QFont::insertSubstitutions("MS Sans Serif", {"Liberation Sans", "Arial", "Helvetica", "DejaVu Sans"});
+  velnor::installFontSubstitutes();
   velnor::QtPlatform platform;
   velnor::MainWindow window(platform, velnor::applicationTitleFor(QCoreApplication::applicationFilePath()));
   window.show();

@@ -54,12 +54,10 @@ void namingTheFile(const std::string& path, Step&& step) {
 
 }  // namespace
 
-std::vector<TableCut> AnnotationSession::loadLexicon(const std::string& folder) {
-  std::vector<TableCut> cuts;
+void AnnotationSession::loadLexicon(const std::string& folder, std::vector<TableCut>& cuts) {
   namingTheFile(joinPath(folder, kStopListFile), [&] { loadStopList(folder, cuts).end.throwIfFailed(); });
   const std::string lemmaPath = joinPath(folder, kLemmaFile);
   namingTheFile(lemmaPath, [&] { LoadLemmas(m_lemmas, lemmaPath).throwIfFailed(); });
-  return cuts;
 }
 
 SegmentLoad AnnotationSession::openText(int k, std::string path, const std::string& osPath) {

@@ -41,8 +41,9 @@ class AnnotationSession {
   const std::string& startDirectory() const { return m_startDirectory; }
 
   // Reads the stop list and the lemma file of a folder; fails on the first file that cannot
-  // be read, with a message that begins with its path. Returns the tables that filled up.
-  std::vector<TableCut> loadLexicon(const std::string& folder);
+  // be read, with a message that begins with its path. The tables that filled up are added
+  // to cuts, also when a later file fails.
+  void loadLexicon(const std::string& folder, std::vector<TableCut>& cuts);
   // Frees the lemma dictionary, as the window does when it closes.
   void releaseLexicon() { m_lemmas.ReleaseLemmas(); }
 

@@ -283,8 +283,6 @@ struct CandidatePairFinder::Scratch {
 
 CandidatePairFinder::CandidatePairFinder() : m_scratch(std::make_unique<Scratch>()) {}
 CandidatePairFinder::~CandidatePairFinder() = default;
-CandidatePairFinder::CandidatePairFinder(CandidatePairFinder&&) noexcept = default;
-CandidatePairFinder& CandidatePairFinder::operator=(CandidatePairFinder&&) noexcept = default;
 
 PassResult CandidatePairFinder::run(const SegmentTable& text1, const SegmentTable& text2,
                                     const StopWordList& stopList, const LemmaDictionary& lemmas, double threshold,

@@ -71,8 +71,8 @@ class CandidatePairFinder {
  public:
   CandidatePairFinder();
   ~CandidatePairFinder();
-  CandidatePairFinder(CandidatePairFinder&&) noexcept;
-  CandidatePairFinder& operator=(CandidatePairFinder&&) noexcept;
+  CandidatePairFinder(const CandidatePairFinder&) = delete;
+  CandidatePairFinder& operator=(const CandidatePairFinder&) = delete;
 
   // Finds every pair whose score 2m / (w1 + w2) reaches the threshold. A pair of two
   // segments without content words has no score and is no candidate. Rows of text 1 are
@@ -85,12 +85,11 @@ class CandidatePairFinder {
   std::unique_ptr<Scratch> m_scratch;
 };
 
-// One pass with working memory of its own. Finds every pair whose score 2m / (w1 + w2) reaches the threshold. A pair of two segments
-// without content words has no score and is no candidate. Rows of text 1 are shared among
-// the given number of threads (0: as many as the machine has cores).
+// One pass as CandidatePairFinder::run makes it, with working memory of its own.
 PassResult FindCandidatePairs(const SegmentTable& text1, const SegmentTable& text2, const StopWordList& stopList,
                               const LemmaDictionary& lemmas, double threshold, unsigned threads = 0);
 
+// "Segment pairs (count out of pairs)".
 std::string PairsCaption(std::int64_t count, std::int64_t pairs);
 
 }  // namespace velnor

@@ -39,6 +39,13 @@ inline bool IsWordChar(unsigned char byte) { return detail::kWordChars[byte]; }
 // exact, case-sensitive equality with an entry.
 class StopWordList {
  public:
+  StopWordList() = default;
+  // The index views the words' strings: a move keeps them where they are, a copy would not.
+  StopWordList(StopWordList&&) noexcept = default;
+  StopWordList& operator=(StopWordList&&) noexcept = default;
+  StopWordList(const StopWordList&) = delete;
+  StopWordList& operator=(const StopWordList&) = delete;
+
   // Replaces the words with the lines of the reader, at most SegmentTable::Capacity of them;
   // returns the physical line left out first when the list filled up.
   std::optional<std::size_t> load(LineReader& reader);

@@ -51,6 +51,10 @@ class Platform {
   virtual QChar decimalSeparator() = 0;
 };
 
+// Where the window's design font ("MS Sans Serif") is missing, a sans-serif face of the same
+// metrics class stands in. Call once, after the application object exists.
+void installFontSubstitutes();
+
 // The real implementation over Qt and POSIX.
 class QtPlatform : public Platform {
  public:

@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFont>
 #include <QLocale>
 #include <QMessageBox>
 #include <QProcess>
@@ -86,6 +87,10 @@ ProcessStart QtPlatform::startDetached(const QString& program, const QStringList
   qint64 pid = 0;
   if (!process.startDetached(&pid)) return {false, process.errorString()};
   return {true, {}};
+}
+
+void installFontSubstitutes() {
+  QFont::insertSubstitutions("MS Sans Serif", {"Liberation Sans", "Arial", "Helvetica", "DejaVu Sans"});
 }
 
 QString QtPlatform::currentDirectory() { return QDir::currentPath(); }

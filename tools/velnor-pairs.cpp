@@ -9,6 +9,7 @@
 #include "core/cp1252.h"
 #include "core/failure.h"
 #include "core/resources.h"
+#include "core/threshold.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ std::string absolutePath(const std::string& path) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  std::string thresholdText = "0.12", resources = ".", output;
+  std::string thresholdText = velnor::defaultThresholdText('.'), resources = ".", output;
   std::vector<std::string> texts;
   for (int k = 1; k < argc; ++k) {
     const std::string arg = argv[k];
@@ -77,14 +78,20 @@ int main(int argc, char* argv[]) {
     }
   }
 
-  try {
-    for (const velnor::TableCut& cut : session.loadLexicon(resources))
+  std::vector<velnor::TableCut> cuts;
+  auto reportCuts = [&] {
+    for (const velnor::TableCut& cut : cuts)
       std::fprintf(stderr, "velnor-pairs: %s: more than %d lines; everything from line %zu on was left out\n",
                    cut.fileName.c_str(), velnor::SegmentTable::Capacity, cut.firstLineLeftOut);
+  };
+  try {
+    session.loadLexicon(resources, cuts);
   } catch (const velnor::Failure& error) {
+    reportCuts();
     std::fprintf(stderr, "velnor-pairs: %s\n", error.what());
     return 1;
   }
+  reportCuts();
 
   for (int k = 1; k <= 2; ++k) {
     const std::string& given = texts[static_cast<std::size_t>(k - 1)];

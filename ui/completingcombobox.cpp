@@ -9,7 +9,7 @@ CompletingComboBox::CompletingComboBox(QWidget* parent) : QComboBox(parent) {
   setEditable(true);
   setInsertPolicy(QComboBox::NoInsert);
   setCompleter(nullptr);
-  setMaxVisibleItems(8);
+  setMaxVisibleItems(8);  // the drop-down shows eight items, as the design has it
   lineEdit()->installEventFilter(this);
 }
 

@@ -60,7 +60,8 @@ MainWindow::MainWindow(Platform& platform, QString applicationTitle, QWidget* pa
   if (QScreen* screen = QGuiApplication::primaryScreen()) move(screen->availableGeometry().center() - rect().center());
 }
 
-MainWindow::~MainWindow() = default;
+// The pages use the session and the window's services: they go first.
+MainWindow::~MainWindow() { delete m_notebook; }
 
 void MainWindow::start() {
   const StartUpResult result = m_session.start(osPath(m_platform.currentDirectory()),

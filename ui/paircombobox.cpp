@@ -30,7 +30,7 @@ PairComboBox::PairComboBox(QWidget* parent) : CompletingComboBox(parent), m_mode
   setModel(m_model);
   // Never measure every item to size the box.
   setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-  setMinimumContentsLength(12);  // "10000 - 10000" nearly fits; the box has its fixed width anyway
+  setMinimumContentsLength(12);  // a size hint only: the box has its fixed width from the form
 }
 
 void PairComboBox::setCandidates(std::shared_ptr<const CandidateList> candidates) {

@@ -37,8 +37,10 @@ void setBaseColour(QWidget* widget, const QColor& colour) {
 
 // A red arrow pointing down, outlined in black: a thin shaft from the top edge to the middle,
 // then a wide head narrowing to a point at the bottom edge.
+constexpr int kGlyphSize = 16;
+
 QPixmap arrowGlyph(const QColor& fill, const QColor& outline) {
-  QPixmap pixmap(16, 16);
+  QPixmap pixmap(kGlyphSize, kGlyphSize);
   pixmap.fill(Qt::transparent);
   QPainter painter(&pixmap);
   painter.setRenderHint(QPainter::Antialiasing, false);
@@ -57,9 +59,11 @@ QPixmap arrowGlyph(const QColor& fill, const QColor& outline) {
   return pixmap;
 }
 
+// Red on black when enabled; white on grey, as disabled glyphs are drawn, when not.
 QIcon includeGlyph() {
-  QIcon icon(arrowGlyph(QColor(220, 0, 0), Qt::black));
-  icon.addPixmap(arrowGlyph(Qt::white, QColor(128, 128, 128)), QIcon::Disabled);
+  const QColor red(220, 0, 0), grey(128, 128, 128);
+  QIcon icon(arrowGlyph(red, Qt::black));
+  icon.addPixmap(arrowGlyph(Qt::white, grey), QIcon::Disabled);
   return icon;
 }
 
@@ -82,7 +86,7 @@ RelationsPanel::RelationsPanel(QWidget* parent)
   for (QLabel* label : findChildren<QLabel*>()) label->adjustSize();
   m_pairsCaption = m_ui->Label5->text();
   m_ui->BitBtn1->setIcon(includeGlyph());
-  m_ui->BitBtn1->setIconSize(QSize(16, 16));
+  m_ui->BitBtn1->setIconSize(QSize(kGlyphSize, kGlyphSize));
   m_ui->ComboBox1->setEditText({});
   m_ui->ComboBox3->setEditText({});
   m_ui->ComboBox4->setCurrentIndex(0);
@@ -147,8 +151,10 @@ void RelationsPanel::showCandidates(std::shared_ptr<const CandidateList> candida
 void RelationsPanel::clearCandidates() {
   m_ui->Label5->setText(m_pairsCaption);
   m_ui->Label5->adjustSize();
-  m_ui->ComboBox1->clearItems();
+  dropCandidates();
 }
+
+void RelationsPanel::dropCandidates() { m_ui->ComboBox1->clearItems(); }
 
 std::pair<int, int> RelationsPanel::currentPair() const {
   const PairComboBox* pairs = m_ui->ComboBox1;

@@ -48,6 +48,8 @@ class RelationsPanel : public QGroupBox {
   void showCandidates(std::shared_ptr<const CandidateList> candidates, const QString& caption);
   // Empties the pair list and puts back the caption "Segment pairs".
   void clearCandidates();
+  // Empties the pair list; the caption stays.
+  void dropCandidates();
   // The segment numbers the pair list names now; 0 where it names none.
   std::pair<int, int> currentPair() const;
 

@@ -68,10 +68,12 @@ void StructuringPage::openText(int k) {
   textPane.showSegments({});
   const SegmentLoad load = session.openText(k, toBytes(*path), osPath(*path));
   textPane.showSegments(session.text(k).segments);
+  // One highlight per open: by the pass when one follows, else now, before any notice.
+  const bool passFollows = !load.end.osError && session.bothTextsLoaded();
+  if (!passFollows) highlightPair();
   if (load.cutAtLine) m_window.reportTableCut({osPath(*path), *load.cutAtLine});
   load.end.throwIfFailed();
-  if (session.bothTextsLoaded()) listCandidatePairs();
-  else highlightPair();
+  if (passFollows) listCandidatePairs();
 }
 
 void StructuringPage::clearText(int k) {
@@ -94,7 +96,7 @@ void StructuringPage::listCandidatePairs() {
 
   AnnotationSession& session = m_window.session();
   RelationsPanel* panel = m_ui->GroupBox1;
-  panel->clearCandidates();  // lets the old list go before the pass builds the new one
+  panel->dropCandidates();  // lets the old list go before the pass builds the new one
   auto showCandidates = [&] {
     if (session.candidates()) panel->showCandidates(session.candidates(), QString::fromLatin1(session.caption()));
     highlightPair();
@@ -124,6 +126,8 @@ void StructuringPage::includeRelation() {
     m_window.showMessage("Error: some information is missing!", MessageIcon::None);
     return;
   }
+  // The panes show the paths the session keeps, as the user sees them; the session's bytes
+  // lost any character the code page cannot hold, so the check reads the panes.
   recordValue(pane(1).path(), "name of text 1");
   recordValue(pane(2).path(), "name of text 2");
   const std::string pair = recordValue(inputs.pair, "segment pair");

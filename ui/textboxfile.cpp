@@ -38,11 +38,11 @@ void SaveTextBox(const QPlainTextEdit* box, const QString& path) {
   const QString text = memoText(box);
   if (std::optional<UnwritableCharacter> bad = firstUnwritable(text)) {
     const char32_t code = bad->character.toUcs4().value(0);
-    failWith(QString("Nothing was saved: the character \"%1\" (U+%2) on line %3 cannot be written in "
-                                "the Windows-1252 code page of this file. Replace it and save again")
-                            .arg(bad->character)
-                            .arg(QString::number(static_cast<uint>(code), 16).toUpper().rightJustified(4, '0'))
-                            .arg(bad->line));
+    failWith(QString("Nothing was saved: the character \"%1\" (U+%2) on line %3 cannot be written in the "
+                     "Windows-1252 code page of this file. Replace it and save again")
+                 .arg(bad->character)
+                 .arg(QString::number(static_cast<uint>(code), 16).toUpper().rightJustified(4, '0'))
+                 .arg(bad->line));
   }
   const WriteResult result = writeFileReplacing(osPath(path), boxTextToBytes(text));
   if (!result) {

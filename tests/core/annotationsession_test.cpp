@@ -99,21 +99,29 @@ TEST(SessionStart, CutsAnOversizedStopListAndGoesOn) {
 TEST(SessionLexicon, NamesTheFileThatCouldNotBeRead) {
   TempFolder folder;
   AnnotationSession session;
+  std::vector<TableCut> cuts;
   try {
-    session.loadLexicon(folder.path());
+    session.loadLexicon(folder.path(), cuts);
     FAIL() << "no failure";
   } catch (const Failure& failure) {
     EXPECT_EQ(std::string(failure.what()), folder.file("stoplist.txt") + ": File not found");
   }
-  folder.write("stoplist.txt", "o\n");
+  std::string words;
+  for (int i = 0; i <= 10000; ++i) words += "o\n";
+  folder.write("stoplist.txt", words);
   try {
-    session.loadLexicon(folder.path());
+    session.loadLexicon(folder.path(), cuts);
     FAIL() << "no failure";
   } catch (const Failure& failure) {
     EXPECT_EQ(std::string(failure.what()), folder.file("lemmas.txt") + ": File not found");
   }
+  ASSERT_EQ(cuts.size(), 1u);  // told also when the lemma file then failed
+  EXPECT_EQ(cuts[0].firstLineLeftOut, 10001u);
+  folder.write("stoplist.txt", "o\n");
   folder.write("lemmas.txt", "gatos,gato\n");
-  EXPECT_TRUE(session.loadLexicon(folder.path()).empty());
+  cuts.clear();
+  session.loadLexicon(folder.path(), cuts);
+  EXPECT_TRUE(cuts.empty());
   EXPECT_TRUE(session.stopList().IsStopWord("o"));
   EXPECT_EQ(session.lemmas().LemmaOf("gatos"), "gato");
   session.releaseLexicon();
@@ -127,7 +135,8 @@ class SessionTexts : public ::testing::Test {
   void SetUp() override {
     folder.write("stoplist.txt", "o\r\n");
     folder.write("lemmas.txt", "gatos,gato\r\n");
-    session.loadLexicon(folder.path());
+    std::vector<TableCut> cuts;
+    session.loadLexicon(folder.path(), cuts);
     session.setThreshold("0,12", ',');
   }
   SegmentLoad open(int k, const std::string& name, const std::string& bytes) {

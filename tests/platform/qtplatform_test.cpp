@@ -26,7 +26,7 @@ TEST(QtPlatform, StartsADetachedProcessWithOneWholeArgument) {
   ASSERT_TRUE(start.started) << start.error.toStdString();
   // Wait for the detached process to write its file, polling with a limit.
   const std::string out = folder.file("out.txt");
-  for (int k = 0; k < 500 && testing::readBytes(out).empty(); ++k) QTest::qWait(10);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !testing::readBytes(out).empty(); }, 5000));
   EXPECT_EQ(testing::readBytes(out), "1|-x \"a b\" 'c'");
 }
 

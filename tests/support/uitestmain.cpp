@@ -3,10 +3,13 @@
 #include <QApplication>
 #include <QStyleFactory>
 
+#include "platform/platform.h"
+
 int main(int argc, char* argv[]) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
   QApplication::setStyle(QStyleFactory::create("Fusion"));
+  velnor::installFontSubstitutes();  // the fonts the program itself uses
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

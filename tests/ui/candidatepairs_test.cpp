@@ -92,6 +92,25 @@ TEST_F(CandidatePairsTest, AFailedReopenKeepsTheTextLoadedWithNoSegments) {
   EXPECT_TRUE(reportExists());
 }
 
+TEST_F(CandidatePairsTest, AFileThatOpensButCannotBeReadIsReportedAndRunsNoPass) {
+  openWith("Button3", write("one.seg", "gato\r\nx\r\n"));
+  openWith("Button4", write("two.seg", "gato\r\n"));
+  ASSERT_EQ(highlighted("Memo1"), 1);
+  removeReport();
+  openWith("Button3", QString::fromStdString(texts.path()));  // a folder opens, its read fails
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_EQ(platform.messages[0].text, "File access denied.");
+  EXPECT_EQ(text("Edit4").toStdString(), texts.path());
+  EXPECT_EQ(text("Memo1"), "");
+  EXPECT_FALSE(reportExists());
+  EXPECT_EQ(text("ComboBox1"), "1 - 1");  // the list stands
+  EXPECT_EQ(highlighted("Memo1"), 0);     // but names no segment of the text now shown
+  EXPECT_EQ(highlighted("Memo2"), 0);
+  // Text 1 keeps counting as loaded: opening text 2 runs the pass with no segment of text 1.
+  openWith("Button4", write("two.seg", "gato\r\n"));
+  EXPECT_EQ(text("Label5"), "Segment pairs (0 out of 0)");
+}
+
 TEST_F(CandidatePairsTest, ClearingATextEmptiesTheListAndNeedsItBackForTheNextPass) {
   const QString one = write("one.seg", "gato\r\n");
   const QString two = write("two.seg", "gato\r\n");

@@ -35,6 +35,7 @@ TEST_F(RelationsTest, IncludeAppendsTheRecordInEitherDirection) {
   const std::string reversed =
       "<R SDID=\"two.seg\" SSENT=\"7\" TDID=\"one.seg\" TSENT=\"3\">\r\n<RELATION TYPE=\"T\" JUDGE=\"J\"/>\r\n</R>\r\n";
   EXPECT_EQ(bytesOf("Memo4"), reversed);
+  EXPECT_TRUE(closingAsksToSave());  // an included relation is a change
 
   fill("3 - 7", 1);
   click("BitBtn1");
@@ -89,6 +90,7 @@ TEST_F(RelationsTest, AMissingInputIsReportedAndNothingAppended) {
     EXPECT_EQ(platform.messages.back().caption, "Velnor");
   }
   EXPECT_EQ(bytesOf("Memo4"), "");
+  EXPECT_FALSE(closingAsksToSave());
 
   fill(" ", 0, " ", " ");  // blanks are not empty
   click("BitBtn1");
@@ -143,7 +145,7 @@ TEST_F(RelationsTest, OpenEditClearAndSaveDecideWhetherClosingAsks) {
   EXPECT_EQ(platform.dialogs.back().defaultSuffix, "qor");
 
   openWith("Button14", QString::fromStdString(folder.write("same.qor", "line\rother")));
-  // The same text once normalised: nothing changes, so it still counts as saved.
+  EXPECT_FALSE(closingAsksToSave());  // the same text once normalised: still saved
 
   QTest::keyClicks(memo("Memo4"), "x");
   EXPECT_TRUE(closingAsksToSave());
@@ -173,6 +175,7 @@ TEST_F(RelationsTest, AFailedOpenOrSaveKeepsTheTextAndItsState) {
   EXPECT_EQ(platform.messages.back().text, "Cannot open file " + path("missing.qor") + ".");
   EXPECT_EQ(platform.messages.back().icon, MessageIcon::Error);
   EXPECT_EQ(bytesOf("Memo4"), "kept");
+  EXPECT_FALSE(closingAsksToSave());  // still saved
 
   QTest::keyClicks(memo("Memo4"), "!");
   openWith("Button12", path("gone/r.qor"));
