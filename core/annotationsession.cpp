@@ -28,7 +28,7 @@ StartUpResult AnnotationSession::start(const std::string& startDirectory, std::s
     loadStopList(startDirectory, result.cuts).end.throwIfFailed();
     LoadLemmas(m_lemmas, joinPath(startDirectory, kLemmaFile)).throwIfFailed();
   } catch (const Failure& failure) {
-    result.failure = failure.what();
+    result.failure = failure;
   }
   return result;
 }
@@ -48,7 +48,7 @@ void namingTheFile(const std::string& path, Step&& step) {
   try {
     step();
   } catch (const Failure& failure) {
-    throw Failure(path + ": " + failure.what());
+    throw Failure(path + ": " + failure.what(), failure.file());
   }
 }
 

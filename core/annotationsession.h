@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/candidates.h"
+#include "core/failure.h"
 #include "core/lexicon.h"
 #include "core/segmenttable.h"
 
@@ -20,7 +21,7 @@ struct StartUpResult {
   std::vector<std::string> relationTypes;  // items for the relation type list, in file order
   bool relationTypesComplete = false;      // the whole file was read: select the first item
   std::vector<TableCut> cuts;              // tables that filled up before their file ended
-  std::optional<std::string> failure;      // message of the failure that ended start-up
+  std::optional<Failure> failure;          // the failure that ended start-up
 };
 
 // Joins a folder and a file name with the platform's separator.

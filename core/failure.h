@@ -11,13 +11,20 @@ namespace velnor {
 // File, number and window failures are all of this type.
 class Failure : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit Failure(const std::string& message, std::string file = {})
+      : std::runtime_error(message), m_file(std::move(file)) {}
+  // The file the failure concerns (its path as the operating system takes it), or empty. A
+  // message such as "File not found" does not name it, so the error box shows it too.
+  const std::string& file() const { return m_file; }
+
+ private:
+  std::string m_file;
 };
 
 // The message for an operating-system file error: "File not found", "Invalid filename", ...
 std::string fileErrorMessage(int osError);
 
-[[noreturn]] void throwFileError(int osError);
+[[noreturn]] void throwFileError(int osError, const std::string& file = {});
 
 // The text of the error box for a message (UTF-8): with a full stop appended when its last
 // character sorts after the full stop.

@@ -42,7 +42,7 @@ void WriteAnalysisReport(const std::string& osPath, const ReportContent& content
       sink.write(std::string_view(line, static_cast<std::size_t>(end + 2 - line)));
     });
   });
-  if (!result) throwFileError(result.osError);
+  if (!result) throwFileError(result.osError, osPath);
 }
 
 }  // namespace velnor

@@ -24,16 +24,33 @@ constexpr std::size_t kTempNameStemLimit = 200;
 }  // namespace
 
 void ReadEnd::throwIfFailed() const {
-  if (osError) throwFileError(osError);
+  if (osError) throwFileError(osError, file);
+}
+
+int openRegularFile(const std::string& osPath) {
+  // Non-blocking, so that opening a FIFO without a writer does not wait for one.
+  const int fd = ::open(osPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) throwFileError(errno, osPath);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    const int error = errno;
+    ::close(fd);
+    throwFileError(error, osPath);
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    throw Failure(kNotARegularFile, osPath);
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
 }
 
 FileBytes readWholeFile(const std::string& osPath) {
-  int fd = ::open(osPath.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throwFileError(errno);
+  const int fd = openRegularFile(osPath);
   FileBytes result;
+  result.end.file = osPath;
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-    result.bytes.reserve(static_cast<std::size_t>(st.st_size));
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) result.bytes.reserve(static_cast<std::size_t>(st.st_size));
   char buffer[kReadBlock];
   for (;;) {
     ssize_t n = ::read(fd, buffer, sizeof buffer);

@@ -12,6 +12,7 @@ namespace velnor {
 // How the read of an opened file ended.
 struct ReadEnd {
   int osError = 0;  // errno of a read that failed part way; 0 when the whole file was read
+  std::string file;  // the file read
   // Fails with the file error of a read that failed part way. The one place where such a
   // read becomes a failure: callers first keep what was read, then call this.
   void throwIfFailed() const;
@@ -22,7 +23,13 @@ struct FileBytes {
   ReadEnd end;
 };
 
-// Reads a whole file. Throws a Failure with the file error message when it cannot be opened.
+// Opens a regular file for reading and returns its descriptor (close it with ::close). A
+// file that cannot be opened fails with its file error; anything else than a regular file (a
+// folder, a FIFO, a device) fails with kNotARegularFile, without waiting on it.
+int openRegularFile(const std::string& osPath);
+inline constexpr const char* kNotARegularFile = "Not a regular file";
+
+// Reads a whole regular file (see openRegularFile for the failures).
 FileBytes readWholeFile(const std::string& osPath);
 
 // The part of a text file that counts: everything before its first byte 26 (Ctrl-Z).

@@ -75,16 +75,20 @@ void MainWindow::runHandler(const std::function<void()>& handler) {
   try {
     handler();
   } catch (const Failure& failure) {
-    reportFailure(failure.what());
+    reportFailure(failure);
   } catch (const std::bad_alloc&) {
-    reportFailure("Out of memory");
+    reportFailure(Failure("Out of memory"));
   } catch (const std::exception& error) {
-    reportFailure(error.what());
+    reportFailure(Failure(error.what()));
   }
 }
 
-void MainWindow::reportFailure(const std::string& message) {
-  showMessage(QString::fromStdString(errorBoxText(message)), MessageIcon::Error);
+void MainWindow::reportFailure(const Failure& failure) {
+  QString text = QString::fromStdString(errorBoxText(failure.what()));
+  // A message that does not name its file gets the file's path on a line of its own.
+  const QString file = fromOsPath(failure.file());
+  if (!file.isEmpty() && !text.contains(file)) text += '\n' + file;
+  showMessage(text, MessageIcon::Error);
 }
 
 void MainWindow::showMessage(const QString& text, MessageIcon icon) {

@@ -35,7 +35,7 @@ class MainWindow : public QWidget, private WindowServices {
   void runHandler(const std::function<void()>& handler) override;
   void showMessage(const QString& text, MessageIcon icon) override;
   void reportTableCut(const TableCut& cut) override;
-  void reportFailure(const std::string& message);
+  void reportFailure(const Failure& failure);
 
   Platform& m_platform;
   const QString m_applicationTitle;

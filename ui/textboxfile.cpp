@@ -47,7 +47,7 @@ void SaveTextBox(const QPlainTextEdit* box, const QString& path) {
   const WriteResult result = writeFileReplacing(osPath(path), boxTextToBytes(text));
   if (!result) {
     if (result.stage == WriteStage::Create) failWith("Cannot create file " + path);
-    throw Failure("Stream write error");
+    throw Failure("Stream write error", osPath(path));
   }
 }
 

@@ -3,6 +3,9 @@
 #include "core/annotationsession.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
 
 #include "core/failure.h"
 #include "core/resources.h"
@@ -62,7 +65,7 @@ TEST(SessionStart, AFailureEndsTheSequenceWhereItHappens) {
     AnnotationSession session;
     StartUpResult result = session.start(f.folder.path(), c.threshold, ',');
     ASSERT_TRUE(result.failure) << c.name;
-    EXPECT_EQ(*result.failure, c.failure) << c.name;
+    EXPECT_EQ(std::string(result.failure->what()), c.failure) << c.name;
     EXPECT_EQ(session.threshold(), c.thresholdValue) << c.name;
     EXPECT_EQ(result.relationTypes.size(), c.types) << c.name;
     EXPECT_EQ(result.relationTypesComplete, c.typesComplete) << c.name;
@@ -77,7 +80,8 @@ TEST(SessionStart, ReadsFromTheStartDirectoryOnly) {
   AnnotationSession session;
   StartUpResult result = session.start(elsewhere.path(), "0,12", ',');
   ASSERT_TRUE(result.failure);
-  EXPECT_EQ(*result.failure, "File not found");
+  EXPECT_EQ(std::string(result.failure->what()), "File not found");
+  EXPECT_EQ(result.failure->file(), elsewhere.file("relations.txt"));  // the box names it
 }
 
 TEST(SessionStart, CutsAnOversizedStopListAndGoesOn) {
@@ -161,14 +165,20 @@ TEST_F(SessionTexts, ATextIsLoadedOnceItsWholeFileWasRead) {
   EXPECT_EQ(session.text(2).segments.count(), 0);
   EXPECT_EQ(session.text(2).path, "gone.seg");
 
-  // A folder opens but cannot be read: the read failure is handed back, and a text that
+  // A file that opens but cannot be read: the read failure is handed back, and a text that
   // was not loaded stays so.
   session.clearText(1);
   EXPECT_FALSE(session.text(1).loaded);
   EXPECT_EQ(session.text(1).path, "");
-  const SegmentLoad load = session.openText(1, "folder", folder.path());
-  EXPECT_NE(load.end.osError, 0);
+  const SegmentLoad load = session.openText(1, "mem", "/proc/self/mem");
+  EXPECT_EQ(load.end.osError, EIO);
   EXPECT_THROW(load.end.throwIfFailed(), Failure);
+  EXPECT_FALSE(session.text(1).loaded);
+
+  // Neither a folder nor a FIFO is a text, and neither is waited on.
+  EXPECT_THROW(session.openText(1, "folder", folder.path()), Failure);
+  ASSERT_EQ(::mkfifo(folder.file("fifo").c_str(), 0600), 0);
+  EXPECT_THROW(session.openText(1, "fifo", folder.file("fifo")), Failure);
   EXPECT_FALSE(session.text(1).loaded);
 }
 

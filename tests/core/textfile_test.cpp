@@ -74,10 +74,29 @@ TEST(ReadWholeFile, MapsOpenFailuresToTheirMessages) {
         },
         Failure);
   }
-  // Reading a folder fails on read, not on open.
-  FileBytes folderBytes = readWholeFile(folder.path());
-  EXPECT_EQ(fileErrorMessage(folderBytes.end.osError), "File access denied");
-  EXPECT_THROW(folderBytes.end.throwIfFailed(), Failure);
+  // What is not a regular file is refused at once, naming the file; a FIFO is not waited on.
+  for (const std::string& path : {folder.path(), std::string("/dev/null")}) {
+    try {
+      readWholeFile(path);
+      ADD_FAILURE() << path;
+    } catch (const Failure& failure) {
+      EXPECT_STREQ(failure.what(), "Not a regular file");
+      EXPECT_EQ(failure.file(), path);
+    }
+  }
+  ASSERT_EQ(::mkfifo(folder.file("fifo").c_str(), 0600), 0);
+  EXPECT_THROW(readWholeFile(folder.file("fifo")), Failure);
+  // A regular file whose read fails after it was opened.
+  FileBytes unreadable = readWholeFile("/proc/self/mem");
+  EXPECT_EQ(unreadable.end.osError, EIO);
+  EXPECT_EQ(unreadable.end.file, "/proc/self/mem");
+  try {
+    unreadable.end.throwIfFailed();
+    ADD_FAILURE();
+  } catch (const Failure& failure) {
+    EXPECT_EQ(std::string(failure.what()), "I/O error " + std::to_string(EIO));
+    EXPECT_EQ(failure.file(), "/proc/self/mem");
+  }
   EXPECT_NO_THROW(ReadEnd{}.throwIfFailed());
 }
 

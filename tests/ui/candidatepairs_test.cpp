@@ -1,5 +1,7 @@
 // Opening and clearing the two texts, the candidate pair pass with its list and report, the
 // threshold, and the highlight of the chosen pair.
+#include <cerrno>
+
 #include "core/resources.h"
 #include "windowfixture.h"
 
@@ -71,7 +73,7 @@ TEST_F(CandidatePairsTest, ACancelledDialogChangesNothingAndAMissingFileIsReport
 
   openWith("Button4", QString::fromStdString(texts.file("missing.seg")));
   ASSERT_EQ(platform.messages.size(), 1u);
-  EXPECT_EQ(platform.messages[0].text, "File not found.");
+  EXPECT_EQ(platform.messages[0].text, "File not found.\n" + QString::fromStdString(texts.file("missing.seg")));
   EXPECT_EQ(platform.messages[0].icon, MessageIcon::Error);
   EXPECT_EQ(text("Edit5").toStdString(), texts.file("missing.seg"));  // the path shows what was chosen
   EXPECT_EQ(text("Memo2"), "");
@@ -84,7 +86,7 @@ TEST_F(CandidatePairsTest, ACancelledDialogChangesNothingAndAMissingFileIsReport
 TEST_F(CandidatePairsTest, AFailedReopenKeepsTheTextLoadedWithNoSegments) {
   openWith("Button3", write("one.seg", "gato\r\n"));
   openWith("Button3", QString::fromStdString(texts.file("missing.seg")));
-  EXPECT_EQ(platform.messages.back().text, "File not found.");
+  EXPECT_TRUE(platform.messages.back().text.startsWith("File not found.\n"));
   EXPECT_EQ(text("Memo1"), "");
   // Text 1 still counts as loaded, with no segment: opening text 2 runs the pass.
   openWith("Button4", write("two.seg", "gato\r\n"));
@@ -97,10 +99,10 @@ TEST_F(CandidatePairsTest, AFileThatOpensButCannotBeReadIsReportedAndRunsNoPass)
   openWith("Button4", write("two.seg", "gato\r\n"));
   ASSERT_EQ(highlighted("Memo1"), 1);
   removeReport();
-  openWith("Button3", QString::fromStdString(texts.path()));  // a folder opens, its read fails
+  openWith("Button3", "/proc/self/mem");  // a regular file that opens, but its read fails
   ASSERT_EQ(platform.messages.size(), 1u);
-  EXPECT_EQ(platform.messages[0].text, "File access denied.");
-  EXPECT_EQ(text("Edit4").toStdString(), texts.path());
+  EXPECT_EQ(platform.messages[0].text, "I/O error " + QString::number(EIO) + ".\n/proc/self/mem");
+  EXPECT_EQ(text("Edit4"), "/proc/self/mem");
   EXPECT_EQ(text("Memo1"), "");
   EXPECT_FALSE(reportExists());
   EXPECT_EQ(text("ComboBox1"), "1 - 1");  // the list stands
@@ -185,7 +187,8 @@ TEST_F(CandidatePairsTest, AReportThatCannotBeWrittenIsReportedAndTheListStands)
   edit("Edit6")->setText("0,3");
   leave("Edit6");
   ASSERT_EQ(platform.messages.size(), 1u);
-  EXPECT_EQ(platform.messages[0].text, "File access denied.");
+  EXPECT_EQ(platform.messages[0].text,
+            "File access denied.\n" + QString::fromStdString(texts.file(kAnalysisReportName)));
   EXPECT_EQ(text("ComboBox1"), "1 - 1");
   EXPECT_EQ(text("Label5"), "Segment pairs (1 out of 1)");
   EXPECT_EQ(highlighted("Memo1"), 1);

@@ -3,6 +3,9 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QTabWidget>
+#include <sys/stat.h>
+
+#include <cerrno>
 
 #include "windowfixture.h"
 
@@ -173,7 +176,7 @@ TEST_F(WindowTest, AStartUpFailureIsReportedAndTheWindowWorksWithWhatWasRead) {
   startWithoutFiles();  // no relations.txt: start-up ends there
   ASSERT_EQ(platform.messages.size(), 1u);
   EXPECT_EQ(platform.messages[0].caption, "Velnor");
-  EXPECT_EQ(platform.messages[0].text, "File not found.");
+  EXPECT_EQ(platform.messages[0].text, "File not found.\n" + path("relations.txt"));  // which file, below
   EXPECT_EQ(platform.messages[0].icon, MessageIcon::Error);
   EXPECT_EQ(list("ComboBox3")->count(), 0);
   EXPECT_EQ(text("ComboBox3"), "");
@@ -185,14 +188,22 @@ TEST_F(WindowTest, AStartUpFailureIsReportedAndTheWindowWorksWithWhatWasRead) {
   EXPECT_EQ(text("Label5"), "Segment pairs (1 out of 1)");
 }
 
-TEST_F(WindowTest, AnUnreadableRelationsFileKeepsTheTypesReadButChoosesNone) {
-  // A relations.txt that is a folder opens but cannot be read.
-  std::filesystem::create_directory(folder.file("relations.txt"));
+TEST_F(WindowTest, ARelationsFileThatCannotBeReadChoosesNoType) {
+  // A relations.txt that opens but cannot be read.
+  std::filesystem::create_symlink("/proc/self/mem", folder.file("relations.txt"));
   folder.write("stoplist.txt", "o\r\n");
   startWithoutFiles();
   ASSERT_EQ(platform.messages.size(), 1u);
-  EXPECT_EQ(platform.messages[0].text, "File access denied.");
+  EXPECT_EQ(platform.messages[0].text, "I/O error " + QString::number(EIO) + ".\n" + path("relations.txt"));
   EXPECT_EQ(list("ComboBox3")->currentIndex(), -1);
+  EXPECT_EQ(text("ComboBox3"), "");
+}
+
+TEST_F(WindowTest, AResourceThatIsNotARegularFileIsRefusedWithoutWaiting) {
+  ASSERT_EQ(::mkfifo(folder.file("relations.txt").c_str(), 0600), 0);  // no writer would ever come
+  startWithoutFiles();
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_EQ(platform.messages[0].text, "Not a regular file.\n" + path("relations.txt"));
 }
 
 TEST_F(WindowTest, AnOversizedStopListIsCutWithOneNoticeAndStartUpGoesOn) {
