@@ -40,4 +40,71 @@ std::string RelationRecord(const RelationEnds& ends, std::string_view relationTy
   return record;
 }
 
+char RecordBreakingCharacter(std::string_view value) {
+  const std::size_t found = value.find_first_of("\"<>\r\n");
+  return found == std::string_view::npos ? '\0' : value[found];
+}
+
+namespace {
+
+// Whether the line is the fixed pieces in order with a quoted value, free of quotes, between
+// each two of them.
+bool matchesForm(std::string_view line, std::initializer_list<std::string_view> pieces) {
+  bool first = true;
+  for (std::string_view piece : pieces) {
+    if (!first) {
+      const std::size_t close = line.find('"');
+      if (close == std::string_view::npos) return false;
+      line.remove_prefix(close);
+    }
+    first = false;
+    if (line.substr(0, piece.size()) != piece) return false;
+    line.remove_prefix(piece.size());
+  }
+  return line.empty();
+}
+
+bool isBlankLine(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
+
+}  // namespace
+
+std::vector<MalformedLine> MalformedRecordLines(std::string_view text) {
+  std::vector<std::pair<std::size_t, std::string_view>> lines;
+  for (std::size_t start = 0, number = 1; start <= text.size(); ++number) {
+    std::size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) end = text.size();
+    lines.emplace_back(number, text.substr(start, end - start));
+    if (end == text.size()) break;
+    start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    if (start == text.size()) break;  // a final line break ends the last line, it starts none
+  }
+  auto isStart = [](std::string_view l) {
+    return matchesForm(l, {"<R SDID=\"", "\" SSENT=\"", "\" TDID=\"", "\" TSENT=\"", "\">"});
+  };
+  auto isRelation = [](std::string_view l) { return matchesForm(l, {"<RELATION TYPE=\"", "\" JUDGE=\"", "\"/>"}); };
+  std::vector<MalformedLine> malformed;
+  auto flag = [&](std::size_t k) { malformed.push_back({lines[k].first, std::string(lines[k].second)}); };
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const std::string_view line = lines[k].second;
+    if (isBlankLine(line)) continue;
+    if (!isStart(line)) {
+      flag(k);
+      continue;
+    }
+    // A record: its start, then its relation and its end on the next two lines.
+    if (k + 1 < lines.size() && isRelation(lines[k + 1].second)) {
+      if (k + 2 < lines.size() && lines[k + 2].second == "</R>") {
+        k += 2;
+        continue;
+      }
+      flag(k);
+      flag(k + 1);
+      ++k;
+      continue;
+    }
+    flag(k);
+  }
+  return malformed;
+}
+
 }  // namespace velnor

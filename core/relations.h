@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velnor {
 
@@ -29,5 +30,21 @@ RelationEnds OrientRelation(int directionIndex, std::string_view document1, std:
 // The three-line record, lines joined by CR LF, no line break after "</R>". Values go in as
 // they stand: nothing is trimmed, quoted or escaped.
 std::string RelationRecord(const RelationEnds& ends, std::string_view relationType, std::string_view judge);
+
+// The first character of a value that would break a record's form (a quote, "<", ">", CR or
+// LF), or 0 when there is none.
+char RecordBreakingCharacter(std::string_view value);
+
+// A line of a relations text that is not part of a well-formed record.
+struct MalformedLine {
+  std::size_t number;  // 1-based
+  std::string text;
+};
+
+// The lines of a relations text (lines end at CR LF, CR or LF) that are not part of a
+// well-formed record: the three lines as RelationRecord writes them, every attribute present,
+// in order and quoted. Blank lines between records are fine; the lines of a record cut short
+// count as malformed.
+std::vector<MalformedLine> MalformedRecordLines(std::string_view text);
 
 }  // namespace velnor

@@ -29,6 +29,16 @@ std::string ViewText(const SegmentTable& table) {
   return text;
 }
 
+std::string SegmentedPath(const std::string& inputPath) {
+  const std::size_t nameStart = inputPath.rfind('/') == std::string::npos ? 0 : inputPath.rfind('/') + 1;
+  const std::size_t dot = inputPath.rfind('.');
+  // A dot that begins the name starts a hidden file's name, not an extension.
+  const bool extension = dot != std::string::npos && dot > nameStart;
+  std::string output = (extension ? inputPath.substr(0, dot) : inputPath) + ".seg";
+  if (output == inputPath) output += ".seg";
+  return output;
+}
+
 SegmentLoad LoadSegments(SegmentTable& table, const std::string& osPath) {
   table.clear();
   FileBytes file = readWholeFile(osPath);

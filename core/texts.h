@@ -20,6 +20,11 @@ void AppendLine(std::string& text, std::string_view line);
 // The whole text of a view for the table's segments.
 std::string ViewText(const SegmentTable& table);
 
+// The segmented text the segmenter writes for a plain text: the same name with the extension
+// ".seg" in place of the last one, never the input itself ("a.txt" gives "a.seg", ".notes"
+// gives ".notes.seg", "a.seg" gives "a.seg.seg").
+std::string SegmentedPath(const std::string& inputPath);
+
 // Empties the table and fills it with the lines of the file. A file that cannot be opened
 // fails with its file error, leaving the table empty.
 SegmentLoad LoadSegments(SegmentTable& table, const std::string& osPath);

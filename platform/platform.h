@@ -19,6 +19,7 @@ struct FileDialogSettings {
   QString defaultSuffix;  // without the dot; empty for none
   QString lastPath;       // full path confirmed last, empty before the first confirmation
   int lastFilter = 0;     // index of the filter confirmed last
+  bool confirmOverwrite = true;  // a save dialog asks before it names an existing file
 };
 
 struct FileChoice {
@@ -28,9 +29,17 @@ struct FileChoice {
 
 enum class MessageIcon { None, Error, Warning, Information };
 
-struct ProcessStart {
+// The answer to a question with Yes and No; Escape or the box's close button answer Cancel.
+enum class Answer { Yes, No, Cancel };
+
+// How a program that was run and waited for ended.
+struct ProcessRun {
   bool started = false;
-  QString error;  // why it could not be started
+  QString error;          // why it could not be started
+  bool cancelled = false;  // the user stopped it
+  bool crashed = false;
+  int exitCode = 0;
+  QString standardError;  // what it wrote there, decoded as the locale's text
 };
 
 class Platform {
@@ -41,10 +50,13 @@ class Platform {
   virtual std::optional<FileChoice> runFileDialog(QWidget* parent, const FileDialogSettings& dialog) = 0;
   // A modal box with one OK button.
   virtual void showMessage(QWidget* parent, const QString& caption, const QString& text, MessageIcon icon) = 0;
-  // A modal box with Yes and No, Yes the default, no icon; true for Yes.
-  virtual bool askYesNo(QWidget* parent, const QString& caption, const QString& text) = 0;
-  // Starts a program with the given arguments, detached, with no shell and no console.
-  virtual ProcessStart startDetached(const QString& program, const QStringList& arguments) = 0;
+  // A modal box with Yes and No and no icon, the given button the default.
+  virtual Answer ask(QWidget* parent, const QString& caption, const QString& text, Answer defaultButton) = 0;
+  // Runs a program with the given arguments (no shell, no console) and waits for it, with a
+  // busy cursor; when it runs longer than half a second, a progress box with the text shows
+  // and can stop it.
+  virtual ProcessRun runAndWait(QWidget* parent, const QString& program, const QStringList& arguments,
+                                const QString& progressText) = 0;
 
   virtual QString currentDirectory() = 0;
   virtual void setCurrentDirectory(const QString& folder) = 0;
@@ -60,8 +72,9 @@ class QtPlatform : public Platform {
  public:
   std::optional<FileChoice> runFileDialog(QWidget* parent, const FileDialogSettings& dialog) override;
   void showMessage(QWidget* parent, const QString& caption, const QString& text, MessageIcon icon) override;
-  bool askYesNo(QWidget* parent, const QString& caption, const QString& text) override;
-  ProcessStart startDetached(const QString& program, const QStringList& arguments) override;
+  Answer ask(QWidget* parent, const QString& caption, const QString& text, Answer defaultButton) override;
+  ProcessRun runAndWait(QWidget* parent, const QString& program, const QStringList& arguments,
+                        const QString& progressText) override;
   QString currentDirectory() override;
   void setCurrentDirectory(const QString& folder) override;
   QChar decimalSeparator() override;

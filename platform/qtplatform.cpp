@@ -1,4 +1,8 @@
+#include <QApplication>
 #include <QDir>
+#include <QEventLoop>
+#include <QProgressDialog>
+#include <QScopeGuard>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFont>
@@ -24,8 +28,9 @@ QString qtNameFilter(const QString& pattern) {
 std::optional<FileChoice> QtPlatform::runFileDialog(QWidget* parent, const FileDialogSettings& settings) {
   QFileDialog dialog(parent);
   dialog.setObjectName(settings.objectName);
-  dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails |
-                    QFileDialog::DontConfirmOverwrite);
+  QFileDialog::Options options = QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails;
+  if (!settings.confirmOverwrite) options |= QFileDialog::DontConfirmOverwrite;
+  dialog.setOptions(options);
   dialog.setAcceptMode(settings.mode == FileDialogSettings::Mode::Open ? QFileDialog::AcceptOpen
                                                                        : QFileDialog::AcceptSave);
   // An open dialog accepts a name that does not exist; opening it then fails in the handler.
@@ -64,29 +69,79 @@ void QtPlatform::showMessage(QWidget* parent, const QString& caption, const QStr
   box.exec();
 }
 
-bool QtPlatform::askYesNo(QWidget* parent, const QString& caption, const QString& text) {
+Answer QtPlatform::ask(QWidget* parent, const QString& caption, const QString& text, Answer defaultButton) {
   QMessageBox box(parent);
   box.setWindowTitle(caption);
   box.setText(text);
   box.setIcon(QMessageBox::NoIcon);
-  box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-  box.setDefaultButton(QMessageBox::Yes);
-  return box.exec() == QMessageBox::Yes;
+  QPushButton* yes = box.addButton(QMessageBox::Yes);
+  QPushButton* no = box.addButton(QMessageBox::No);
+  // Without an escape button of its own, the box would take No for Escape and for its close
+  // button: a hidden Cancel takes both, so that neither discards anything.
+  QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+  cancel->hide();
+  box.setEscapeButton(cancel);
+  box.setDefaultButton(defaultButton == Answer::No ? no : yes);
+  box.exec();
+  if (box.clickedButton() == yes) return Answer::Yes;
+  if (box.clickedButton() == no) return Answer::No;
+  return Answer::Cancel;
 }
 
-ProcessStart QtPlatform::startDetached(const QString& program, const QStringList& arguments) {
+namespace {
+constexpr int kQuietWaitMs = 500;  // a run shorter than this shows no progress box
+}  // namespace
+
+ProcessRun QtPlatform::runAndWait(QWidget* parent, const QString& program, const QStringList& arguments,
+                                  const QString& progressText) {
+  ProcessRun run;
   QFileInfo info(program);
-  if (!info.exists()) return {false, QStringLiteral("the program does not exist")};
-  if (!info.isFile() || !info.isExecutable()) return {false, QStringLiteral("the program is not an executable file")};
+  if (!info.exists()) {
+    run.error = QStringLiteral("the program does not exist");
+    return run;
+  }
+  if (!info.isFile() || !info.isExecutable()) {
+    run.error = QStringLiteral("the program is not an executable file");
+    return run;
+  }
+  QApplication::setOverrideCursor(Qt::BusyCursor);
+  const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
   QProcess process;
   process.setProgram(program);
   process.setArguments(arguments);
   process.setStandardInputFile(QProcess::nullDevice());
   process.setStandardOutputFile(QProcess::nullDevice());
-  process.setStandardErrorFile(QProcess::nullDevice());
-  qint64 pid = 0;
-  if (!process.startDetached(&pid)) return {false, process.errorString()};
-  return {true, {}};
+  process.start();
+  if (!process.waitForStarted()) {
+    run.error = process.errorString();
+    return run;
+  }
+  run.started = true;
+  if (!process.waitForFinished(kQuietWaitMs)) {
+    QProgressDialog progress(progressText, QStringLiteral("Cancel"), 0, 0, parent);
+    progress.setObjectName("segmenterProgress");
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    QEventLoop loop;
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    // Its Cancel button, Escape and its close button all stop the run.
+    auto stop = [&] {
+      run.cancelled = true;
+      loop.quit();
+    };
+    QObject::connect(&progress, &QProgressDialog::canceled, &loop, stop);
+    QObject::connect(&progress, &QDialog::rejected, &loop, stop);
+    progress.show();
+    if (process.state() != QProcess::NotRunning) loop.exec();
+    if (run.cancelled && process.state() != QProcess::NotRunning) {
+      process.kill();
+      process.waitForFinished();
+    }
+  }
+  run.crashed = process.exitStatus() == QProcess::CrashExit;
+  run.exitCode = process.exitCode();
+  run.standardError = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
+  return run;
 }
 
 void installFontSubstitutes() {

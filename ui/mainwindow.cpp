@@ -95,6 +95,10 @@ void MainWindow::showMessage(const QString& text, MessageIcon icon) {
   m_platform.showMessage(this, m_applicationTitle, text, icon);
 }
 
+Answer MainWindow::ask(const QString& text, Answer defaultButton) {
+  return m_platform.ask(this, m_applicationTitle, text, defaultButton);
+}
+
 void MainWindow::reportTableCut(const TableCut& cut) {
   showMessage(QString("The file %1 holds more than %2 lines. Only the first %2 were loaded; everything from line %3 "
                       "on was left out.")

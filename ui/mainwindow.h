@@ -34,6 +34,7 @@ class MainWindow : public QWidget, private WindowServices {
   char decimalSeparator() const override { return m_decimalSeparator; }
   void runHandler(const std::function<void()>& handler) override;
   void showMessage(const QString& text, MessageIcon icon) override;
+  Answer ask(const QString& text, Answer defaultButton) override;
   void reportTableCut(const TableCut& cut) override;
   void reportFailure(const Failure& failure);
 

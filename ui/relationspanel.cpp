@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QSignalBlocker>
+#include <QTextDocument>
 
 #include "core/candidates.h"
 #include "core/relations.h"
@@ -110,7 +111,6 @@ void RelationsPanel::attach(WindowServices& window) {
   };
   for (const auto& [button, handler] : clicks)
     connect(button, &QPushButton::clicked, this, [this, handler = handler] { m_window->runHandler([&] { (this->*handler)(); }); });
-  connect(m_ui->Memo4, &QPlainTextEdit::textChanged, this, [this] { m_modified = true; });
   connect(m_ui->Edit3, &QLineEdit::textChanged, this, &RelationsPanel::showJudgeColour);
 }
 
@@ -192,33 +192,56 @@ void RelationsPanel::addRelationType() {
   m_ui->Edit2->clear();
 }
 
+bool RelationsPanel::isModified() const { return m_ui->Memo4->document()->isModified(); }
+
 void RelationsPanel::openRelations() {
+  if (!offerToSaveChanges()) return;
   if (std::optional<QString> path = m_openDialog.run(m_window->platform(), window())) LoadTextBox(m_ui->Memo4, *path);
 }
 
-void RelationsPanel::saveRelations() {
-  std::optional<QString> path = m_saveDialog.run(m_window->platform(), window());
-  if (!path) return;
-  SaveTextBox(m_ui->Memo4, *path);
-  m_modified = false;
-}
+void RelationsPanel::saveRelations() { saveRelationsAs(); }
 
-void RelationsPanel::clearRelations() {
-  m_ui->Memo4->clear();
-  m_modified = true;  // also when the text was empty already
-}
-
-bool RelationsPanel::offerToSaveBeforeClose() {
-  if (!m_modified) return true;
-  const bool save = m_window->platform().askYesNo(
-      window(), "Attention",
-      "It looks that you changed your QOR analysis and did not save it. Do you want to save the changes?");
-  if (!save) return true;
-  // Cancelling the save dialog calls the close off: the judge asked to keep the relations.
+bool RelationsPanel::saveRelationsAs() {
+  const std::vector<MalformedLine> malformed = MalformedRecordLines(memoBytes(m_ui->Memo4));
+  if (!malformed.empty()) {
+    constexpr std::size_t kLinesShown = 5;
+    QString text = malformed.size() == 1 ? "One line is not a relation record:"
+                                         : QString("%1 lines are not relation records:").arg(malformed.size());
+    for (std::size_t k = 0; k < malformed.size() && k < kLinesShown; ++k)
+      text += QString("\nline %1: %2").arg(malformed[k].number).arg(toQString(malformed[k].text));
+    if (malformed.size() > kLinesShown) text += "\n...";
+    if (m_window->ask(text + "\n\nSave anyway?", Answer::No) != Answer::Yes) return false;
+  }
   std::optional<QString> path = m_saveDialog.run(m_window->platform(), window());
   if (!path) return false;
   SaveTextBox(m_ui->Memo4, *path);
+  m_ui->Memo4->document()->setModified(false);
   return true;
+}
+
+void RelationsPanel::clearRelations() {
+  QTextDocument* document = m_ui->Memo4->document();
+  if (document->isEmpty()) {
+    document->setModified(true);  // clearing counts as a change even when there was nothing
+    return;
+  }
+  // An edit of the text, so that undo brings the relations back.
+  QTextCursor all(document);
+  all.select(QTextCursor::Document);
+  all.removeSelectedText();
+}
+
+bool RelationsPanel::offerToSaveChanges() {
+  if (!isModified()) return true;
+  switch (m_window->platform().ask(
+      window(), "Attention",
+      "It looks that you changed your QOR analysis and did not save it. Do you want to save the changes?",
+      Answer::Yes)) {
+    case Answer::Yes: return saveRelationsAs();  // a cancelled save keeps the relations
+    case Answer::No: return true;
+    case Answer::Cancel: break;
+  }
+  return false;
 }
 
 void RelationsPanel::showJudgeColour() { setBaseColour(m_ui->Edit3, m_ui->Edit3->text().isEmpty() ? kAqua : light3D()); }

@@ -57,9 +57,10 @@ class RelationsPanel : public QGroupBox {
   // Appends a record to the relations text by the line-append rule.
   void appendRecord(const std::string& record);
 
-  // Offers to save changed relations before the window closes; false when the judge called
-  // the close off (or the save failed, which is raised).
-  bool offerToSaveBeforeClose();
+  // Offers to save changed relations before the window closes or another file replaces
+  // them: true when the judge saved them or let them go, false when the judge kept them (a
+  // failed save is raised).
+  bool offerToSaveChanges();
 
  signals:
   void thresholdLeft();
@@ -73,18 +74,21 @@ class RelationsPanel : public QGroupBox {
   void addRelationType();
   void openRelations();
   void saveRelations();
+  // Checks the records, asks for the file and writes it; false when the judge stopped it.
+  bool saveRelationsAs();
   void clearRelations();
   void showJudgeColour();
+  bool isModified() const;
 
   std::unique_ptr<Ui::RelationsPanel> m_ui;
   WindowServices* m_window = nullptr;
   QString m_pairsCaption;  // the pair list's caption while no pass stands
   FileDialog m_openDialog;
   FileDialog m_saveDialog;
-  // Whether the relations text changed since it was last saved: set by every change of the
-  // text (also by opening a file, which counts as a change), cleared by a save. Closing the
-  // window with it set offers to save.
-  bool m_modified = false;
+  // Whether the relations text changed since it was last saved is the text document's own
+  // modified state: every edit sets it (opening a file too, which counts as a change), a
+  // save clears it, and undoing back to the saved text clears it again. Closing the window
+  // or opening another file with it set offers to save.
 };
 
 }  // namespace velnor

@@ -1,9 +1,11 @@
 #include "ui/segmentationpage.h"
 
+#include <QFileInfo>
 #include <QScrollBar>
 
 #include "core/annotationsession.h"
 #include "core/resources.h"
+#include "core/texts.h"
 #include "platform/textcodec.h"
 #include "ui/textboxfile.h"
 #include "ui/windowservices.h"
@@ -40,9 +42,22 @@ void SegmentationPage::chooseFileToSegment() {
 void SegmentationPage::segmentFile() {
   const QString file = m_ui->Edit1->text();
   if (file.isEmpty()) return;
+  // The segmented text may hold corrections made by hand since it was written.
+  const QFileInfo segmented(fromOsPath(SegmentedPath(osPath(file))));
+  if (segmented.exists() &&
+      m_window.ask(QString("%1 exists and may hold corrections made by hand. Replace it?").arg(segmented.fileName()),
+                   Answer::No) != Answer::Yes)
+    return;
   const QString program = fromOsPath(joinPath(m_window.session().startDirectory(), kSegmenterName));
-  const ProcessStart start = m_window.platform().startDetached(program, {file});
-  if (!start.started) failWith(QString("The segmenter %1 could not be started: %2").arg(program, start.error));
+  const ProcessRun run = m_window.platform().runAndWait(window(), program, {file}, "Segmenting " + file + "...");
+  if (!run.started) failWith(QString("The segmenter %1 could not be started: %2").arg(program, run.error));
+  if (run.cancelled) return;
+  if (run.crashed || run.exitCode != 0) {
+    QString message = run.crashed ? QString("The segmenter %1 stopped abnormally").arg(program)
+                                  : QString("The segmenter %1 failed with exit status %2").arg(program).arg(run.exitCode);
+    if (!run.standardError.isEmpty()) message += ":\n" + run.standardError;
+    failWith(message);
+  }
   m_window.showMessage("Done!", MessageIcon::None);
 }
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "core/annotationsession.h"
+#include "core/relations.h"
 #include "core/resources.h"
 #include "platform/textcodec.h"
 #include "ui/relationspanel.h"
@@ -14,14 +15,35 @@ namespace velnor {
 
 namespace {
 
-// The bytes of a value that goes into a relation record; a character the relations file
-// could not hold stops the record rather than turning into "?".
+// The bytes of a value that goes into a relation record. A character the relations file
+// could not hold stops the record rather than turning into "?", and so does one that would
+// break the record's form.
 std::string recordValue(const QString& value, const char* what) {
   if (std::optional<UnwritableCharacter> bad = firstUnwritable(value))
     failWith(QString("No relation was included: the character \"%1\" in the %2 cannot be written in the "
                      "Windows-1252 code page of the relations file")
                  .arg(bad->character, QString::fromLatin1(what)));
-  return toBytes(value);
+  std::string bytes = toBytes(value);
+  if (const char breaking = RecordBreakingCharacter(bytes)) {
+    const QString character = breaking == '\r' || breaking == '\n' ? QString("a line break")
+                                                                   : QString("the character %1").arg(QChar(breaking));
+    failWith(QString("No relation was included: the %1 holds %2, which would break the record")
+                 .arg(QString::fromLatin1(what), character));
+  }
+  return bytes;
+}
+
+// Fails unless the number names a segment of the text, when the text is open.
+void checkSegmentExists(const std::string& number, const AnnotationSession::Text& text, int k) {
+  if (!text.loaded) return;
+  const int count = text.segments.count();
+  const bool digits = !number.empty() && number.size() <= 9 && number.find_first_not_of("0123456789") == std::string::npos;
+  if (digits && std::stoi(number) >= 1 && std::stoi(number) <= count) return;
+  failWith(QString("Segment %1 does not exist in text %2 (%3 %4).")
+               .arg(toQString(number))
+               .arg(k)
+               .arg(count)
+               .arg(count == 1 ? "segment" : "segments"));
 }
 
 }  // namespace
@@ -57,7 +79,7 @@ void StructuringPage::setRelationTypes(const std::vector<std::string>& types, bo
   m_ui->GroupBox1->setRelationTypes(types, chooseFirst);
 }
 
-bool StructuringPage::offerToSaveBeforeClose() { return m_ui->GroupBox1->offerToSaveBeforeClose(); }
+bool StructuringPage::offerToSaveBeforeClose() { return m_ui->GroupBox1->offerToSaveChanges(); }
 
 void StructuringPage::openText(int k) {
   std::optional<QString> path = m_textDialog.run(m_window.platform(), window());
@@ -133,7 +155,11 @@ void StructuringPage::includeRelation() {
   const std::string pair = recordValue(inputs.pair, "segment pair");
   const std::string type = recordValue(inputs.type, "relation type");
   const std::string judge = recordValue(inputs.judge, "judge's name");
-  m_ui->GroupBox1->appendRecord(m_window.session().relationRecord(pair, inputs.directionIndex, type, judge));
+  const AnnotationSession& session = m_window.session();
+  const PairNumbers numbers = CutPairText(pair);
+  checkSegmentExists(numbers.first, session.text(1), 1);
+  checkSegmentExists(numbers.second, session.text(2), 2);
+  m_ui->GroupBox1->appendRecord(session.relationRecord(pair, inputs.directionIndex, type, judge));
 }
 
 }  // namespace velnor

@@ -30,7 +30,12 @@ void LoadTextBox(QPlainTextEdit* box, const QString& path) {
   file.end.throwIfFailed();
   const std::string text = NormaliseLineBreaks(file.bytes);
   if (text == memoBytes(box)) return;
-  box->setPlainText(bytesToBoxText(text));
+  // One edit replacing the whole text, so that undo brings the old text back.
+  QTextCursor all(box->document());
+  all.beginEditBlock();
+  all.select(QTextCursor::Document);
+  all.insertText(bytesToBoxText(text));
+  all.endEditBlock();
   box->moveCursor(QTextCursor::Start);
 }
 

@@ -11,8 +11,8 @@ namespace velnor {
 // The box's text as bytes, line breaks CR LF, every character as the box holds it.
 std::string memoBytes(const QPlainTextEdit* box);
 
-// Fills the box from the file with every lone CR and LF made CR LF; leaves the box untouched
-// (and raises no change) when that equals its text already.
+// Fills the box from the file with every lone CR and LF made CR LF, as one edit that undo
+// takes back; leaves the box untouched (and raises no change) when that equals its text.
 void LoadTextBox(QPlainTextEdit* box, const QString& path);
 
 // Writes the box's text to the file byte for byte, replacing the file only once the whole

@@ -23,6 +23,8 @@ class WindowServices {
   virtual void runHandler(const std::function<void()>& handler) = 0;
   // A message box captioned with the application title.
   virtual void showMessage(const QString& text, MessageIcon icon) = 0;
+  // A question with Yes and No captioned with the application title.
+  virtual Answer ask(const QString& text, Answer defaultButton) = 0;
   // The notice that a file held more lines than its table takes.
   virtual void reportTableCut(const TableCut& cut) = 0;
 

@@ -51,5 +51,49 @@ TEST(RelationRecord, BothDirectionsByteForByte) {
             "<RELATION TYPE=\" a\"b \" JUDGE=\"<J>\"/>\r\n</R>");
 }
 
+TEST(RecordBreakingCharacter, QuotesAnglesAndLineBreaks) {
+  EXPECT_EQ(RecordBreakingCharacter("Elaboration \xC3\xA9 & co"), '\0');
+  EXPECT_EQ(RecordBreakingCharacter("a\"b"), '"');
+  EXPECT_EQ(RecordBreakingCharacter("x<y>"), '<');
+  EXPECT_EQ(RecordBreakingCharacter("a>b"), '>');
+  EXPECT_EQ(RecordBreakingCharacter("Ana\r\n"), '\r');
+  EXPECT_EQ(RecordBreakingCharacter("Ana\n"), '\n');
+}
+
+TEST(MalformedRecordLines, NamesTheLinesThatAreNoPartOfARecord) {
+  const std::string record = RelationRecord({"one.seg", "3", "two.seg", "7"}, "Elaboration", "Ana");
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::size_t> lines;
+  };
+  const std::vector<Case> cases = {
+      {"empty", "", {}},
+      {"records as Include writes them", record + "\r\n" + record + "\r\n", {}},
+      {"no final line break, blank lines between", record + "\r\n\r\n  \r\n" + record, {}},
+      {"LF and CR line breaks", "<R SDID=\"a\" SSENT=\"1\" TDID=\"b\" TSENT=\"2\">\n<RELATION TYPE=\"T\" JUDGE=\"J\"/>\r</R>", {}},
+      {"empty values", RelationRecord({"", "", "", ""}, "", ""), {}},
+      {"a note", "note\r\n" + record, {1}},
+      {"a record cut short", record.substr(0, record.rfind("\r\n")) + "\r\n" + record, {1, 2}},
+      {"only a start", "<R SDID=\"a\" SSENT=\"1\" TDID=\"b\" TSENT=\"2\">", {1}},
+      {"an unclosed quote", "<R SDID=\"a SSENT=\"1\" TDID=\"b\" TSENT=\"2\">\r\n<RELATION TYPE=\"T\" JUDGE=\"J\"/>\r\n</R>",
+       {1, 2, 3}},
+      {"attributes out of order",
+       "<R SSENT=\"1\" SDID=\"a\" TDID=\"b\" TSENT=\"2\">\r\n<RELATION TYPE=\"T\" JUDGE=\"J\"/>\r\n</R>", {1, 2, 3}},
+      {"a judge missing", "<R SDID=\"a\" SSENT=\"1\" TDID=\"b\" TSENT=\"2\">\r\n<RELATION TYPE=\"T\"/>\r\n</R>", {1, 2, 3}},
+      {"text after the end", record + "x", {1, 2, 3}},
+      {"a stray end", "</R>\r\n" + record, {1}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::size_t> numbers;
+    for (const MalformedLine& line : MalformedRecordLines(c.text)) numbers.push_back(line.number);
+    EXPECT_EQ(numbers, c.lines) << c.name;
+  }
+  const std::vector<MalformedLine> note = MalformedRecordLines("a\r\n\r\nmy note ");
+  ASSERT_EQ(note.size(), 2u);
+  EXPECT_EQ(note[1].number, 3u);
+  EXPECT_EQ(note[1].text, "my note ");
+}
+
 }  // namespace
 }  // namespace velnor

@@ -36,6 +36,15 @@ TEST(ViewText, TwoOneByteSegmentsGiveTwentyTwoBytes) {
   EXPECT_EQ(view.size(), 22u);
 }
 
+TEST(SegmentedPath, ReplacesTheExtensionButNeverNamesTheInput) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"/a/text.txt", "/a/text.seg"}, {"/a/text", "/a/text.seg"},          {"/a.b/text", "/a.b/text.seg"},
+      {"/a/.hidden", "/a/.hidden.seg"}, {".notes", ".notes.seg"},          {"/a/text.seg", "/a/text.seg.seg"},
+      {"rel.tar.gz", "rel.tar.seg"},  {"dir.d/x.y", "dir.d/x.seg"},        {"a.", "a.seg"},
+  };
+  for (const auto& [input, output] : cases) EXPECT_EQ(SegmentedPath(input), output) << input;
+}
+
 TEST(LoadSegments, NumbersTheLinesThatTheLineReaderYields) {
   TempFolder folder;
   SegmentTable t;

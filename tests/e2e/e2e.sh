@@ -176,7 +176,8 @@ rm -f "$work/texts/analysis-Velnor.txt"
 click_on Button3; answer_dialog Open "$work/texts/one.seg"
 wait_for 100 same_bytes "$work/texts/analysis-Velnor.txt" "$work/expected/report2.txt" ||
   fail "the report after reopening text 1 differs"
-click_on Button13
+click_on Button13                  # Clear the saved relations...
+click_on Memo4; xdotool key ctrl+z  # ...and undo it: back to the saved text, so Open asks nothing
 click_on Button14; answer_dialog Open "$work/relations/first.qor"
 type_into Edit2 "Restatement"
 click_on Button11

@@ -1,8 +1,16 @@
-// The real platform's process start: no shell, one whole argument, a reason when it fails.
+// The real platform: the question box's answers (Escape and the close button are no answer),
+// and running a program without a shell, waiting for it, with its exit status, its standard
+// error and a progress box that stops it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 
 #include "platform/platform.h"
 #include "tempfolder.h"
@@ -10,24 +18,90 @@
 namespace velnor {
 namespace {
 
-TEST(QtPlatform, StartingAMissingProgramFailsWithAReason) {
-  QtPlatform platform;
-  ProcessStart start = platform.startDetached("/nonexistent/KALDER_Por.exe", {"x"});
-  EXPECT_FALSE(start.started);
-  EXPECT_FALSE(start.error.isEmpty());
+// Acts on the box of the given type once it is up, polling the event loop that runs it.
+template <typename Box>
+void whenShown(const std::function<void(Box*)>& act) {
+  auto* timer = new QTimer;
+  QObject::connect(timer, &QTimer::timeout, [timer, act] {
+    Box* shown = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (auto* box = qobject_cast<Box*>(top); box && box->isVisible()) shown = box;
+      if (auto* box = top->findChild<Box*>(); box && box->isVisible()) shown = box;
+    }
+    if (Box* modal = shown) {
+      timer->stop();
+      timer->deleteLater();
+      act(modal);
+    }
+  });
+  timer->start(5);
 }
 
-TEST(QtPlatform, StartsADetachedProcessWithOneWholeArgument) {
+TEST(QtPlatform, TheQuestionIsAnsweredOnlyByItsButtons) {
+  QtPlatform platform;
+  struct Case {
+    const char* name;
+    Answer defaultButton;
+    std::function<void(QMessageBox*)> act;
+    Answer answer;
+  };
+  const std::vector<Case> cases = {
+      {"Enter takes Yes, the default", Answer::Yes, [](QMessageBox* b) { QTest::keyClick(b, Qt::Key_Return); }, Answer::Yes},
+      {"Enter takes No, the default", Answer::No, [](QMessageBox* b) { QTest::keyClick(b, Qt::Key_Return); }, Answer::No},
+      {"No clicked", Answer::Yes, [](QMessageBox* b) { b->button(QMessageBox::No)->click(); }, Answer::No},
+      {"Escape", Answer::Yes, [](QMessageBox* b) { QTest::keyClick(b, Qt::Key_Escape); }, Answer::Cancel},
+      {"the close button", Answer::No, [](QMessageBox* b) { b->close(); }, Answer::Cancel},
+  };
+  for (const Case& c : cases) {
+    QStringList shown;
+    whenShown<QMessageBox>([&](QMessageBox* box) {
+      for (QAbstractButton* button : box->buttons())
+        if (button->isVisible()) shown << button->text().remove('&');
+      c.act(box);
+    });
+    EXPECT_EQ(platform.ask(nullptr, "Attention", "Save?", c.defaultButton), c.answer) << c.name;
+    EXPECT_EQ(shown, (QStringList{"Yes", "No"})) << c.name;  // no Cancel button to be seen
+  }
+}
+
+TEST(QtPlatform, RunningAMissingProgramFailsWithAReason) {
+  QtPlatform platform;
+  const ProcessRun run = platform.runAndWait(nullptr, "/nonexistent/KALDER_Por.exe", {"x"}, "Working...");
+  EXPECT_FALSE(run.started);
+  EXPECT_FALSE(run.error.isEmpty());
+}
+
+TEST(QtPlatform, RunsAProgramWithOneWholeArgumentAndWaitsForItsEnd) {
   testing::TempFolder folder;
-  const std::string script = folder.write("echo.sh", "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > \"$(dirname \"$0\")/out.txt\"\n");
+  const std::string script = folder.write(
+      "echo.sh", "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > \"$(dirname \"$0\")/out.txt\"\necho 'it went wrong' >&2\nexit 3\n");
   ::chmod(script.c_str(), 0755);
   QtPlatform platform;
-  ProcessStart start = platform.startDetached(QString::fromStdString(script), {"-x \"a b\" 'c'"});
-  ASSERT_TRUE(start.started) << start.error.toStdString();
-  // Wait for the detached process to write its file, polling with a limit.
-  const std::string out = folder.file("out.txt");
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !testing::readBytes(out).empty(); }, 5000));
-  EXPECT_EQ(testing::readBytes(out), "1|-x \"a b\" 'c'");
+  const ProcessRun run = platform.runAndWait(nullptr, QString::fromStdString(script), {"-x \"a b\" 'c'"}, "Working...");
+  ASSERT_TRUE(run.started) << run.error.toStdString();
+  EXPECT_FALSE(run.cancelled);
+  EXPECT_FALSE(run.crashed);
+  EXPECT_EQ(run.exitCode, 3);
+  EXPECT_EQ(run.standardError, "it went wrong");
+  EXPECT_EQ(testing::readBytes(folder.file("out.txt")), "1|-x \"a b\" 'c'");  // written before the wait ended
+}
+
+TEST(QtPlatform, TheProgressBoxOfALongRunStopsIt) {
+  testing::TempFolder folder;
+  // Long enough that only the cancel ends it in time; bounded, so that a fault cannot hang the suite.
+  const std::string script = folder.write("long.sh", "#!/bin/sh\nexec sleep 30\n");
+  ::chmod(script.c_str(), 0755);
+  QWidget parent;
+  parent.show();
+  whenShown<QProgressDialog>([](QProgressDialog* progress) {
+    EXPECT_EQ(progress->labelText(), "Segmenting a.txt...");
+    progress->findChild<QPushButton*>()->click();  // its Cancel button
+  });
+  QtPlatform platform;
+  const ProcessRun run = platform.runAndWait(&parent, QString::fromStdString(script), {}, "Segmenting a.txt...");
+  EXPECT_TRUE(run.started);
+  EXPECT_TRUE(run.cancelled);
+  EXPECT_FALSE(parent.findChild<QProgressDialog*>());  // gone with the run
 }
 
 }  // namespace

@@ -21,20 +21,21 @@ class FakePlatform : public Platform {
   struct Question {
     QString caption;
     QString text;
+    Answer defaultButton;
   };
-  struct Start {
+  struct Run {
     QString program;
     QStringList arguments;
   };
 
   std::deque<std::optional<FileChoice>> dialogAnswers;
-  std::deque<bool> questionAnswers;
-  ProcessStart startAnswer{true, {}};
+  std::deque<Answer> questionAnswers;
+  ProcessRun runAnswer{true, {}, false, false, 0, {}};
 
   std::vector<FileDialogSettings> dialogs;  // the settings each dialog was shown with
   std::vector<Message> messages;
   std::vector<Question> questions;
-  std::vector<Start> starts;
+  std::vector<Run> runs;
   std::vector<QString> directoryChanges;
 
   QString directory;
@@ -57,19 +58,19 @@ class FakePlatform : public Platform {
   void showMessage(QWidget*, const QString& caption, const QString& text, MessageIcon icon) override {
     messages.push_back({caption, text, icon});
   }
-  bool askYesNo(QWidget*, const QString& caption, const QString& text) override {
-    questions.push_back({caption, text});
+  Answer ask(QWidget*, const QString& caption, const QString& text, Answer defaultButton) override {
+    questions.push_back({caption, text, defaultButton});
     if (questionAnswers.empty()) {
       ADD_FAILURE() << "unexpected question " << text.toStdString();
-      return false;
+      return Answer::Cancel;
     }
-    bool answer = questionAnswers.front();
+    const Answer answer = questionAnswers.front();
     questionAnswers.pop_front();
     return answer;
   }
-  ProcessStart startDetached(const QString& program, const QStringList& arguments) override {
-    starts.push_back({program, arguments});
-    return startAnswer;
+  ProcessRun runAndWait(QWidget*, const QString& program, const QStringList& arguments, const QString&) override {
+    runs.push_back({program, arguments});
+    return runAnswer;
   }
   QString currentDirectory() override { return directory; }
   void setCurrentDirectory(const QString& folder) override {

@@ -73,6 +73,12 @@ class WindowTest : public ::testing::Test {
     if (auto* button = window->findChild<QAbstractButton*>(name)) return button->text();
     return control<QLabel>(name)->text();
   }
+  // Replaces a text box's text as the judge would by selecting all and pasting: one edit.
+  void paste(const char* name, const QString& text) {
+    QTextCursor all(memo(name)->document());
+    all.select(QTextCursor::Document);
+    all.insertText(text);
+  }
   // The bytes a text box would save, line breaks CR LF.
   std::string bytesOf(const char* name) const { return memoBytes(memo(name)); }
 
@@ -94,20 +100,18 @@ class WindowTest : public ::testing::Test {
     return texts;
   }
 
-  // Whether closing the window now would ask to save the relations. Answers Yes and then
-  // cancels the save dialog, which keeps the window open; when nothing is asked, the window
-  // closes (releasing the lemma dictionary, so use it last) and is shown again.
+  // Whether closing the window now would ask to save the relations. Answers with Escape,
+  // which keeps the window open; when nothing is asked, the window closes (releasing the
+  // lemma dictionary, so use it last) and is shown again.
   bool closingAsksToSave() {
     const std::size_t asked = platform.questions.size();
-    platform.questionAnswers.push_back(true);
-    platform.cancelDialog();
+    platform.questionAnswers.push_back(Answer::Cancel);
     const bool closed = window->close();
     if (platform.questions.size() > asked) {
       EXPECT_FALSE(closed);
       return true;
     }
     platform.questionAnswers.pop_back();
-    platform.dialogAnswers.pop_back();
     window->show();
     return false;
   }

@@ -59,15 +59,6 @@ TEST(SegmentText, ReportsCharactersTheCodePageCannotHold) {
   EXPECT_EQ(SegmentText(" \r\n\r\n\t").bytes, "");
 }
 
-TEST(SegmentedPath, ReplacesTheExtensionButNeverNamesTheInput) {
-  EXPECT_EQ(SegmentedPath("/a/text.txt"), "/a/text.seg");
-  EXPECT_EQ(SegmentedPath("/a/text"), "/a/text.seg");
-  EXPECT_EQ(SegmentedPath("/a.b/text"), "/a.b/text.seg");
-  EXPECT_EQ(SegmentedPath("/a/.hidden"), "/a/.hidden.seg");
-  EXPECT_EQ(SegmentedPath("/a/text.seg"), "/a/text.seg.seg");
-  EXPECT_EQ(SegmentedPath("rel.tar.gz"), "rel.tar.seg");
-}
-
 int runSegmenter(const std::string& argument) {
   const std::string command = "'" KALDER_POR "' '" + argument + "' 2>/dev/null";
   const int status = std::system(command.c_str());

@@ -9,6 +9,8 @@ using testing::readBytes;
 
 const char* const kPrompt =
     "It looks that you changed your QOR analysis and did not save it. Do you want to save the changes?";
+const std::string kRecord =
+    "<R SDID=\"one.seg\" SSENT=\"1\" TDID=\"two.seg\" TSENT=\"1\">\r\n<RELATION TYPE=\"T\" JUDGE=\"J\"/>\r\n</R>";
 
 class RelationsTest : public testing::WindowTest {
  protected:
@@ -23,8 +25,8 @@ class RelationsTest : public testing::WindowTest {
     edit("Edit3")->setText(judge);
   }
   void openTexts() {
-    openWith("Button3", QString::fromStdString(folder.write("one.seg", "a\r\nb\r\nc\r\n")));
-    openWith("Button4", QString::fromStdString(folder.write("two.seg", "a\r\n")));
+    openWith("Button3", QString::fromStdString(folder.write("one.seg", "a\r\nb\r\nc\r\nd\r\ne\r\n")));
+    openWith("Button4", QString::fromStdString(folder.write("two.seg", "1\n2\n3\n4\n5\n6\n7\n8\n9\n")));
   }
 };
 
@@ -44,7 +46,7 @@ TEST_F(RelationsTest, IncludeAppendsTheRecordInEitherDirection) {
   EXPECT_EQ(bytesOf("Memo4"), reversed + forward);
 
   // The judge's own text without a final line break: a break first, none after.
-  memo("Memo4")->setPlainText("note");
+  paste("Memo4", "note");
   fill("5-9", 0, "Elaboration", "Ana");
   click("BitBtn1");
   EXPECT_EQ(bytesOf("Memo4"), "note\r\n<R SDID=\"one.seg\" SSENT=\"5\" TDID=\"two.seg\" TSENT=\"9\">\r\n"
@@ -132,28 +134,34 @@ TEST_F(RelationsTest, AddAppendsATypeWithoutChoosingIt) {
 TEST_F(RelationsTest, OpenEditClearAndSaveDecideWhetherClosingAsks) {
   EXPECT_FALSE(closingAsksToSave());  // nothing changed yet
 
-  const QString file = QString::fromStdString(folder.write("r.qor", "line\nother"));
-  openWith("Button14", file);
-  EXPECT_EQ(bytesOf("Memo4"), "line\r\nother");
+  std::string lfRecord = kRecord, crRecord = kRecord;
+  for (std::size_t k; (k = lfRecord.find("\r\n")) != std::string::npos;) lfRecord.erase(k, 1);
+  for (std::size_t k; (k = crRecord.find("\r\n")) != std::string::npos;) crRecord.erase(k + 1, 1);
+  openWith("Button14", QString::fromStdString(folder.write("r.qor", lfRecord)));
+  EXPECT_EQ(bytesOf("Memo4"), kRecord);
   EXPECT_EQ(platform.dialogs.back().objectName, "OpenDialog3");
   EXPECT_EQ(platform.dialogs.back().filters, (QStringList{"*.qor", "*.*"}));
   EXPECT_TRUE(closingAsksToSave());  // an opened document counts as changed
 
   openWith("Button12", path("saved"));
-  EXPECT_EQ(readBytes(folder.file("saved.qor")), "line\r\nother");
+  EXPECT_EQ(readBytes(folder.file("saved.qor")), kRecord);
   EXPECT_EQ(platform.dialogs.back().objectName, "SaveDialog2");
   EXPECT_EQ(platform.dialogs.back().defaultSuffix, "qor");
+  EXPECT_TRUE(platform.dialogs.back().confirmOverwrite);  // the dialog asks before replacing a file
 
-  openWith("Button14", QString::fromStdString(folder.write("same.qor", "line\rother")));
+  openWith("Button14", QString::fromStdString(folder.write("same.qor", crRecord)));
   EXPECT_FALSE(closingAsksToSave());  // the same text once normalised: still saved
 
+  memo("Memo4")->moveCursor(QTextCursor::End);
   QTest::keyClicks(memo("Memo4"), "x");
   EXPECT_TRUE(closingAsksToSave());
 
+  platform.questionAnswers.push_back(Answer::Yes);  // "x" is no record: save anyway
   platform.cancelDialog();
   click("Button12");
   EXPECT_TRUE(closingAsksToSave());
 
+  platform.questionAnswers.push_back(Answer::Yes);
   openWith("Button12", path("saved.qor"));
   click("Button13");
   EXPECT_EQ(bytesOf("Memo4"), "");
@@ -168,47 +176,101 @@ TEST_F(RelationsTest, OpenEditClearAndSaveDecideWhetherClosingAsks) {
 }
 
 TEST_F(RelationsTest, AFailedOpenOrSaveKeepsTheTextAndItsState) {
-  const QString saved = path("saved.qor");
-  memo("Memo4")->setPlainText("kept");
-  openWith("Button12", saved);
+  paste("Memo4", QString::fromStdString(kRecord));
+  openWith("Button12", path("saved.qor"));
   openWith("Button14", path("missing.qor"));
   EXPECT_EQ(platform.messages.back().text, "Cannot open file " + path("missing.qor") + ".");
   EXPECT_EQ(platform.messages.back().icon, MessageIcon::Error);
-  EXPECT_EQ(bytesOf("Memo4"), "kept");
+  EXPECT_EQ(bytesOf("Memo4"), kRecord);
   EXPECT_FALSE(closingAsksToSave());  // still saved
 
+  memo("Memo4")->moveCursor(QTextCursor::End);
   QTest::keyClicks(memo("Memo4"), "!");
+  platform.questionAnswers.push_back(Answer::Yes);  // "</R>!" is no record line: save anyway
   openWith("Button12", path("gone/r.qor"));
   EXPECT_EQ(platform.messages.back().text, "Cannot create file " + path("gone/r.qor") + ".");
   EXPECT_TRUE(closingAsksToSave());  // still not saved
 }
 
+TEST_F(RelationsTest, IncludeRefusesWhatWouldBreakARecordAndSegmentsTheTextsDoNotHave) {
+  struct Case {
+    QString pair, type, judge;
+    QString message;
+  };
+  const std::vector<Case> refused = {
+      {"1 - 1", "Elab\"oration", "J",
+       "No relation was included: the relation type holds the character \", which would break the record."},
+      {"1 - 1", "T", "<Ana>", "No relation was included: the judge's name holds the character <, which would break the record."},
+      {"1 - 1>", "T", "J", "No relation was included: the segment pair holds the character >, which would break the record."},
+      {"6 - 1", "T", "J", "Segment 6 does not exist in text 1 (5 segments)."},
+      {"1 - 10", "T", "J", "Segment 10 does not exist in text 2 (9 segments)."},
+      {"0 - 1", "T", "J", "Segment 0 does not exist in text 1 (5 segments)."},
+      {"x - 1", "T", "J", "Segment x does not exist in text 1 (5 segments)."},
+  };
+  openTexts();
+  for (const Case& c : refused) {
+    fill(c.pair, 1, c.type, c.judge);
+    click("BitBtn1");
+    ASSERT_FALSE(platform.messages.empty()) << c.pair.toStdString();
+    EXPECT_EQ(platform.messages.back().text, c.message);
+    EXPECT_EQ(platform.messages.back().icon, MessageIcon::Error);
+  }
+  EXPECT_EQ(bytesOf("Memo4"), "");
+  // A line break typed into a field: in the judge's name from a paste.
+  fill("3 - 1", 1, "T", "Ana\nBia");
+  click("BitBtn1");
+  EXPECT_EQ(platform.messages.back().text,
+            "No relation was included: the judge's name holds a line break, which would break the record.");
+  EXPECT_EQ(bytesOf("Memo4"), "");
+  fill("5 - 9", 2);
+  click("BitBtn1");
+  EXPECT_NE(bytesOf("Memo4"), "");
+  // With one text only, the other's number is not checked.
+  click("Button6");
+  fill("5 - 99", 2);
+  click("BitBtn1");
+  EXPECT_EQ(platform.messages.size(), 8u);
+  openWith("Button3", QString::fromStdString(folder.write("one.seg", "a\r\n")));
+  click("BitBtn1");
+  EXPECT_EQ(platform.messages.back().text, "Segment 5 does not exist in text 1 (1 segment).");
+}
+
 TEST_F(RelationsTest, ClosePromptNoClosesWithoutSaving) {
-  memo("Memo4")->setPlainText("r");
-  platform.questionAnswers.push_back(false);
+  paste("Memo4", QString::fromStdString(kRecord));
+  platform.questionAnswers.push_back(Answer::No);
   EXPECT_TRUE(window->close());
   ASSERT_EQ(platform.questions.size(), 1u);
   EXPECT_EQ(platform.questions[0].caption, "Attention");
   EXPECT_EQ(platform.questions[0].text, kPrompt);
+  EXPECT_EQ(platform.questions[0].defaultButton, Answer::Yes);
+  EXPECT_TRUE(platform.dialogs.empty());
+}
+
+TEST_F(RelationsTest, ClosePromptEscapeKeepsTheWindowOpenAndTheRelations) {
+  paste("Memo4", QString::fromStdString(kRecord));
+  platform.questionAnswers.push_back(Answer::Cancel);  // Escape or the box's close button
+  EXPECT_FALSE(window->close());
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(bytesOf("Memo4"), kRecord);
   EXPECT_TRUE(platform.dialogs.empty());
 }
 
 TEST_F(RelationsTest, ClosePromptYesSavesThenCloses) {
-  memo("Memo4")->setPlainText("r1\nr2");
-  platform.questionAnswers.push_back(true);
+  paste("Memo4", QString::fromStdString(kRecord + "\r\n" + kRecord));
+  platform.questionAnswers.push_back(Answer::Yes);
   platform.answerDialog(path("final"));
   EXPECT_TRUE(window->close());
-  EXPECT_EQ(readBytes(folder.file("final.qor")), "r1\r\nr2");
+  EXPECT_EQ(readBytes(folder.file("final.qor")), kRecord + "\r\n" + kRecord);
   EXPECT_EQ(platform.dialogs.back().objectName, "SaveDialog2");
 }
 
 TEST_F(RelationsTest, ClosePromptYesThenCancelKeepsTheWindowOpenAndWorking) {
-  memo("Memo4")->setPlainText("precious");
-  platform.questionAnswers.push_back(true);
+  paste("Memo4", QString::fromStdString(kRecord));
+  platform.questionAnswers.push_back(Answer::Yes);
   platform.cancelDialog();
   EXPECT_FALSE(window->close());
   EXPECT_TRUE(window->isVisible());
-  EXPECT_EQ(bytesOf("Memo4"), "precious");
+  EXPECT_EQ(bytesOf("Memo4"), kRecord);
   // The lemma dictionary is still there: "gatos" pairs with "gato".
   openWith("Button3", QString::fromStdString(folder.write("one.seg", "gatos\r\n")));
   openWith("Button4", QString::fromStdString(folder.write("two.seg", "gato\r\n")));
@@ -216,18 +278,98 @@ TEST_F(RelationsTest, ClosePromptYesThenCancelKeepsTheWindowOpenAndWorking) {
 }
 
 TEST_F(RelationsTest, AFailedSaveAtCloseKeepsTheWindowOpenAndAsksAgain) {
-  memo("Memo4")->setPlainText("precious");
-  platform.questionAnswers.push_back(true);
+  paste("Memo4", QString::fromStdString(kRecord));
+  platform.questionAnswers.push_back(Answer::Yes);
   platform.answerDialog(path("gone/r.qor"));
   EXPECT_FALSE(window->close());
   EXPECT_EQ(platform.messages.back().text, "Cannot create file " + path("gone/r.qor") + ".");
 
-  platform.questionAnswers.push_back(true);
+  platform.questionAnswers.push_back(Answer::Yes);
   platform.answerDialog(path("r.qor"));
   EXPECT_TRUE(window->close());
   EXPECT_EQ(platform.questions.size(), 2u);
   EXPECT_EQ(platform.dialogs.back().lastPath, path("gone/r.qor"));  // offers the name confirmed last
-  EXPECT_EQ(readBytes(folder.file("r.qor")), "precious");
+  EXPECT_EQ(readBytes(folder.file("r.qor")), kRecord);
+}
+
+TEST_F(RelationsTest, OpeningAnotherFileOverUnsavedRelationsAsksFirst) {
+  const QString other = QString::fromStdString(folder.write("other.qor", kRecord));
+  paste("Memo4", "unsaved");
+
+  platform.questionAnswers.push_back(Answer::Cancel);  // keeps everything, asks for no file
+  click("Button14");
+  EXPECT_EQ(bytesOf("Memo4"), "unsaved");
+  EXPECT_TRUE(platform.dialogs.empty());
+
+  platform.questionAnswers.push_back(Answer::Yes);  // save first; a cancelled save keeps everything
+  platform.questionAnswers.push_back(Answer::Yes);  // "Save anyway?": "unsaved" is no record
+  platform.cancelDialog();
+  click("Button14");
+  EXPECT_EQ(bytesOf("Memo4"), "unsaved");
+  EXPECT_EQ(platform.dialogs.size(), 1u);
+
+  platform.questionAnswers.push_back(Answer::Yes);
+  platform.questionAnswers.push_back(Answer::Yes);
+  platform.answerDialog(path("kept.qor"));
+  openWith("Button14", other);
+  EXPECT_EQ(readBytes(folder.file("kept.qor")), "unsaved");
+  EXPECT_EQ(bytesOf("Memo4"), kRecord);
+
+  paste("Memo4", "discard me");
+  platform.questionAnswers.push_back(Answer::No);
+  openWith("Button14", other);
+  EXPECT_EQ(bytesOf("Memo4"), kRecord);
+  EXPECT_TRUE(platform.messages.empty());
+}
+
+TEST_F(RelationsTest, IncludeClearAndOpenAreUndoneAndRedoneWithTheirSavedState) {
+  openTexts();
+  openWith("Button12", path("saved.qor"));  // the empty text, saved
+  fill("1 - 1", 1);
+  click("BitBtn1");
+  const std::string record = bytesOf("Memo4");
+  EXPECT_TRUE(closingAsksToSave());
+  QPlainTextEdit* relations = memo("Memo4");
+  QTest::keyClick(relations, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(bytesOf("Memo4"), "");
+  EXPECT_FALSE(closingAsksToSave());  // back to the saved text
+  QTest::keyClick(relations, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(bytesOf("Memo4"), record);
+  EXPECT_TRUE(closingAsksToSave());
+
+  openWith("Button12", path("saved.qor"));
+  click("Button13");  // Clear
+  EXPECT_EQ(bytesOf("Memo4"), "");
+  EXPECT_TRUE(closingAsksToSave());
+  QTest::keyClick(relations, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(bytesOf("Memo4"), record);
+  EXPECT_FALSE(closingAsksToSave());
+
+  openWith("Button14", QString::fromStdString(folder.write("other.qor", "other\n")));  // Open
+  EXPECT_EQ(bytesOf("Memo4"), "other\r\n");
+  EXPECT_TRUE(closingAsksToSave());
+  QTest::keyClick(relations, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(bytesOf("Memo4"), record);
+  EXPECT_FALSE(closingAsksToSave());
+  QTest::keyClick(relations, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(bytesOf("Memo4"), "other\r\n");
+}
+
+TEST_F(RelationsTest, SavingLinesThatAreNoRecordsAsksFirstWithNoTheDefault) {
+  paste("Memo4", QString::fromStdString(kRecord + "\r\nmy note\r\n<R SDID=\"a\" SSENT=\"1\">"));
+  platform.questionAnswers.push_back(Answer::No);
+  click("Button12");
+  ASSERT_EQ(platform.questions.size(), 1u);
+  EXPECT_EQ(platform.questions[0].defaultButton, Answer::No);
+  EXPECT_EQ(platform.questions[0].text,
+            "2 lines are not relation records:\nline 4: my note\nline 5: <R SDID=\"a\" SSENT=\"1\">\n\nSave anyway?");
+  EXPECT_TRUE(platform.dialogs.empty());  // kept for correction
+  EXPECT_TRUE(closingAsksToSave());
+
+  platform.questionAnswers.push_back(Answer::Yes);
+  openWith("Button12", path("anyway.qor"));
+  EXPECT_TRUE(testing::fileExists(folder.file("anyway.qor")));
+  EXPECT_FALSE(closingAsksToSave());
 }
 
 }  // namespace

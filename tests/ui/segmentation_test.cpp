@@ -130,27 +130,82 @@ TEST_F(SegmentationTest, TheButtonsWorkThroughTheirDialogs) {
   EXPECT_TRUE(platform.messages.empty());
 }
 
-TEST_F(SegmentationTest, SegmentFileStartsTheSegmenterWithTheFieldAsOneArgument) {
+TEST_F(SegmentationTest, SegmentFileRunsTheSegmenterWithTheFieldAsOneArgument) {
   click("Button2");  // empty field: nothing at all
-  EXPECT_TRUE(platform.starts.empty());
+  EXPECT_TRUE(platform.runs.empty());
   EXPECT_TRUE(platform.messages.empty());
 
   for (const QString& argument : {QString(" "), QString("-o \"my text\".txt"), QString("/a b/c'd.txt")}) {
     edit("Edit1")->setText(argument);
     click("Button2");
-    ASSERT_FALSE(platform.starts.empty());
-    EXPECT_EQ(platform.starts.back().program, path("KALDER_Por.exe"));
-    EXPECT_EQ(platform.starts.back().arguments, QStringList{argument});
+    ASSERT_FALSE(platform.runs.empty());
+    EXPECT_EQ(platform.runs.back().program, path("KALDER_Por.exe"));
+    EXPECT_EQ(platform.runs.back().arguments, QStringList{argument});
     EXPECT_EQ(platform.messages.back().text, "Done!");
     EXPECT_EQ(platform.messages.back().icon, MessageIcon::None);
     EXPECT_EQ(platform.messages.back().caption, "Velnor");
   }
+}
 
-  platform.startAnswer = {false, "the program does not exist"};
+TEST_F(SegmentationTest, SegmentFileTellsDoneOnlyWhenTheSegmenterSucceeded) {
+  edit("Edit1")->setText(path("text.txt"));
+  struct Case {
+    ProcessRun run;
+    QString message;  // empty: no message at all
+    MessageIcon icon;
+  };
+  const QString program = path("KALDER_Por.exe");
+  const std::vector<Case> cases = {
+      {{false, "the program does not exist", false, false, 0, {}},
+       "The segmenter " + program + " could not be started: the program does not exist.", MessageIcon::Error},
+      {{true, {}, false, false, 1, "KALDER_Por.exe: text.txt: File not found"},
+       "The segmenter " + program + " failed with exit status 1:\nKALDER_Por.exe: text.txt: File not found.",
+       MessageIcon::Error},
+      {{true, {}, false, false, 2, {}}, "The segmenter " + program + " failed with exit status 2.", MessageIcon::Error},
+      {{true, {}, false, true, 0, {}}, "The segmenter " + program + " stopped abnormally.", MessageIcon::Error},
+      {{true, {}, true, false, 0, {}}, "", MessageIcon::None},  // stopped by the judge: nothing to tell
+      {{true, {}, false, false, 0, "line 3: a warning"}, "Done!", MessageIcon::None},
+  };
+  for (const Case& c : cases) {
+    platform.messages.clear();
+    platform.runAnswer = c.run;
+    click("Button2");
+    if (c.message.isEmpty()) {
+      EXPECT_TRUE(platform.messages.empty()) << platform.messages.back().text.toStdString();
+      continue;
+    }
+    ASSERT_EQ(platform.messages.size(), 1u) << c.message.toStdString();
+    EXPECT_EQ(platform.messages[0].text, c.message);
+    EXPECT_EQ(platform.messages[0].icon, c.icon);
+  }
+}
+
+TEST_F(SegmentationTest, SegmentFileAsksBeforeReplacingASegmentedText) {
+  edit("Edit1")->setText(write("notícia.txt", "Uma frase."));
+  write("notícia.seg", "corrected by hand\r\n");
+  platform.questionAnswers.push_back(Answer::No);
   click("Button2");
-  EXPECT_EQ(platform.messages.back().icon, MessageIcon::Error);
-  EXPECT_EQ(platform.messages.back().text,
-            "The segmenter " + path("KALDER_Por.exe") + " could not be started: the program does not exist.");
+  ASSERT_EQ(platform.questions.size(), 1u);
+  EXPECT_EQ(platform.questions[0].text,
+            QString::fromUtf8("notícia.seg exists and may hold corrections made by hand. Replace it?"));
+  EXPECT_EQ(platform.questions[0].caption, "Velnor");
+  EXPECT_EQ(platform.questions[0].defaultButton, Answer::No);
+  EXPECT_TRUE(platform.runs.empty());
+  EXPECT_TRUE(platform.messages.empty());
+
+  platform.questionAnswers.push_back(Answer::Cancel);  // Escape: the same as No
+  click("Button2");
+  EXPECT_TRUE(platform.runs.empty());
+
+  platform.questionAnswers.push_back(Answer::Yes);
+  click("Button2");
+  EXPECT_EQ(platform.runs.size(), 1u);
+  EXPECT_EQ(platform.messages.back().text, "Done!");
+
+  edit("Edit1")->setText(path("fresh.txt"));  // no fresh.seg: no question
+  click("Button2");
+  EXPECT_EQ(platform.questions.size(), 3u);
+  EXPECT_EQ(platform.runs.size(), 2u);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "core/failure.h"
 #include "core/resources.h"
 #include "core/textfile.h"
+#include "core/texts.h"
 #include "segmenter.h"
 
 namespace {

@@ -44,16 +44,6 @@ bool isBlank(UChar32 c) { return c == ' ' || c == '\t' || c == 0xA0 || c == '\f'
 
 }  // namespace
 
-std::string SegmentedPath(const std::string& inputPath) {
-  const std::size_t slash = inputPath.rfind('/');
-  const std::size_t dot = inputPath.rfind('.');
-  std::string output = (dot != std::string::npos && (slash == std::string::npos || dot > slash + 1))
-                           ? inputPath.substr(0, dot) + ".seg"
-                           : inputPath + ".seg";
-  if (output == inputPath) output += ".seg";
-  return output;
-}
-
 SegmentedText SegmentText(std::string_view input) {
   SegmentedText result;
   const bool utf8 = isValidUtf8(input);

@@ -16,7 +16,4 @@ struct SegmentedText {
 // Windows-1252. Blank lines always end a sentence; single line breaks do not.
 SegmentedText SegmentText(std::string_view input);
 
-// The output file for an input: the same name with the extension ".seg", never the input itself.
-std::string SegmentedPath(const std::string& inputPath);
-
 }  // namespace velnor
