@@ -94,8 +94,10 @@ void AnnotationSession::findCandidatePairs(const std::string& reportPath) {
 }
 
 std::string AnnotationSession::relationRecord(std::string_view pairText, int directionIndex,
-                                              std::string_view relationType, std::string_view judge) const {
-  const std::string document1 = DocumentName(m_texts[0].path), document2 = DocumentName(m_texts[1].path);
+                                              std::string_view relationType, std::string_view judge,
+                                              TextEncoding encoding) const {
+  const std::string document1 = FromWindows1252(DocumentName(m_texts[0].path), encoding);
+  const std::string document2 = FromWindows1252(DocumentName(m_texts[1].path), encoding);
   const PairNumbers pair = CutPairText(pairText);
   return RelationRecord(OrientRelation(directionIndex, document1, document2, pair), relationType, judge);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/candidates.h"
+#include "core/encoding.h"
 #include "core/failure.h"
 #include "core/lexicon.h"
 #include "core/segmenttable.h"
@@ -75,9 +76,9 @@ class AnnotationSession {
 
   // The record of a relation between the segments a pair text names ("i - j"), in the
   // direction of the given index ("None", "-->", "<--"), between the documents of the
-  // texts' paths.
+  // texts' paths. The values are in the encoding, and so is the record.
   std::string relationRecord(std::string_view pairText, int directionIndex, std::string_view relationType,
-                             std::string_view judge) const;
+                             std::string_view judge, TextEncoding encoding = TextEncoding::Windows1252) const;
 
   const StopWordList& stopList() const { return m_stopList; }
   const LemmaDictionary& lemmas() const { return m_lemmas; }

@@ -13,6 +13,15 @@ QString toQString(std::string_view bytes) {
   return text;
 }
 
+QString toQString(std::string_view text, TextEncoding encoding) {
+  if (!isUtf8(encoding)) return toQString(text);
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string toBytes(const QString& text, TextEncoding encoding) {
+  return isUtf8(encoding) ? text.toStdString() : toBytes(text);
+}
+
 std::string toBytes(const QString& text) {
   std::string bytes;
   bytes.reserve(static_cast<std::size_t>(text.size()));
@@ -23,7 +32,8 @@ std::string toBytes(const QString& text) {
   return bytes;
 }
 
-std::optional<UnwritableCharacter> firstUnwritable(const QString& text) {
+std::optional<UnwritableCharacter> firstUnwritable(const QString& text, TextEncoding encoding) {
+  if (isUtf8(encoding)) return std::nullopt;
   int line = 1;
   for (char32_t c : text.toUcs4()) {
     if (c == '\n' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator) ++line;
@@ -32,16 +42,16 @@ std::optional<UnwritableCharacter> firstUnwritable(const QString& text) {
   return std::nullopt;
 }
 
-std::string boxTextToBytes(const QString& text) {
+std::string boxTextToBytes(const QString& text, TextEncoding encoding) {
   QString crlf = text;
   crlf.replace(QChar::ParagraphSeparator, QChar('\n'));
   crlf.replace(QChar::LineSeparator, QChar('\n'));
   crlf.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-  return toBytes(crlf);
+  return toBytes(crlf, encoding);
 }
 
-QString bytesToBoxText(std::string_view bytes) {
-  QString text = toQString(bytes);
+QString bytesToBoxText(std::string_view bytes, TextEncoding encoding) {
+  QString text = toQString(bytes, encoding);
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   return text;
 }

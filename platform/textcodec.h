@@ -1,4 +1,5 @@
-// Conversion between Windows-1252 bytes and the widgets' Unicode text.
+// Conversion between the bytes of texts (Windows-1252 unless told otherwise) and the widgets'
+// Unicode text.
 #pragma once
 
 #include <QString>
@@ -6,25 +7,30 @@
 #include <string>
 #include <string_view>
 
+#include "core/encoding.h"
+
 namespace velnor {
 
 QString toQString(std::string_view bytes);
+QString toQString(std::string_view text, TextEncoding encoding);
 
 // Bytes for a text; characters the code page cannot hold become "?".
 std::string toBytes(const QString& text);
+std::string toBytes(const QString& text, TextEncoding encoding);
 
 struct UnwritableCharacter {
   QString character;
   int line = 1;  // 1-based line of the text on which it stands
 };
 
-// The first character of the text that the code page cannot hold, if any.
-std::optional<UnwritableCharacter> firstUnwritable(const QString& text);
+// The first character of the text that the encoding cannot hold, if any (UTF-8 holds all).
+std::optional<UnwritableCharacter> firstUnwritable(const QString& text,
+                                                   TextEncoding encoding = TextEncoding::Windows1252);
 
 // A multi-line text box's text as bytes (every line or paragraph separator becomes CR LF), and
-// back.
-std::string boxTextToBytes(const QString& text);
-QString bytesToBoxText(std::string_view bytes);
+// back. No byte-order mark either way.
+std::string boxTextToBytes(const QString& text, TextEncoding encoding = TextEncoding::Windows1252);
+QString bytesToBoxText(std::string_view bytes, TextEncoding encoding = TextEncoding::Windows1252);
 
 // The operating system's form of a path, and back.
 std::string osPath(const QString& path);

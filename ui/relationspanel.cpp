@@ -174,7 +174,7 @@ void RelationsPanel::appendRecord(const std::string& record) {
   // the edit joins the text's undo history.
   QTextCursor end(m_ui->Memo4->document());
   end.movePosition(QTextCursor::End);
-  end.insertText(bytesToBoxText(AppendedLine(memoBytes(m_ui->Memo4), record)));
+  end.insertText(bytesToBoxText(AppendedLine(memoBytes(m_ui->Memo4, m_textEncoding), record), m_textEncoding));
 }
 
 void RelationsPanel::addRelationType() {
@@ -196,25 +196,26 @@ bool RelationsPanel::isModified() const { return m_ui->Memo4->document()->isModi
 
 void RelationsPanel::openRelations() {
   if (!offerToSaveChanges()) return;
-  if (std::optional<QString> path = m_openDialog.run(m_window->platform(), window())) LoadTextBox(m_ui->Memo4, *path);
+  if (std::optional<QString> path = m_openDialog.run(m_window->platform(), window()))
+    m_textEncoding = LoadTextBox(m_ui->Memo4, *path);
 }
 
 void RelationsPanel::saveRelations() { saveRelationsAs(); }
 
 bool RelationsPanel::saveRelationsAs() {
-  const std::vector<MalformedLine> malformed = MalformedRecordLines(memoBytes(m_ui->Memo4));
+  const std::vector<MalformedLine> malformed = MalformedRecordLines(memoBytes(m_ui->Memo4, m_textEncoding));
   if (!malformed.empty()) {
     constexpr std::size_t kLinesShown = 5;
     QString text = malformed.size() == 1 ? "One line is not a relation record:"
                                          : QString("%1 lines are not relation records:").arg(malformed.size());
     for (std::size_t k = 0; k < malformed.size() && k < kLinesShown; ++k)
-      text += QString("\nline %1: %2").arg(malformed[k].number).arg(toQString(malformed[k].text));
+      text += QString("\nline %1: %2").arg(malformed[k].number).arg(toQString(malformed[k].text, m_textEncoding));
     if (malformed.size() > kLinesShown) text += "\n...";
     if (m_window->ask(text + "\n\nSave anyway?", Answer::No) != Answer::Yes) return false;
   }
   std::optional<QString> path = m_saveDialog.run(m_window->platform(), window());
   if (!path) return false;
-  SaveTextBox(m_ui->Memo4, *path);
+  SaveTextBox(m_ui->Memo4, *path, m_textEncoding);
   m_ui->Memo4->document()->setModified(false);
   return true;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/encoding.h"
 #include "ui/filedialog.h"
 
 namespace Ui {
@@ -54,7 +55,10 @@ class RelationsPanel : public QGroupBox {
   std::pair<int, int> currentPair() const;
 
   RelationInputs relationInputs() const;
-  // Appends a record to the relations text by the line-append rule.
+  // The encoding of the relations file opened last, which records and saves keep;
+  // Windows-1252 for a relations text begun in the window.
+  TextEncoding textEncoding() const { return m_textEncoding; }
+  // Appends a record (bytes in textEncoding()) to the relations text by the line-append rule.
   void appendRecord(const std::string& record);
 
   // Offers to save changed relations before the window closes or another file replaces
@@ -85,6 +89,7 @@ class RelationsPanel : public QGroupBox {
   QString m_pairsCaption;  // the pair list's caption while no pass stands
   FileDialog m_openDialog;
   FileDialog m_saveDialog;
+  TextEncoding m_textEncoding = TextEncoding::Windows1252;
   // Whether the relations text changed since it was last saved is the text document's own
   // modified state: every edit sets it (opening a file too, which counts as a change), a
   // save clears it, and undoing back to the saved text clears it again. Closing the window

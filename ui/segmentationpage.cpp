@@ -62,11 +62,13 @@ void SegmentationPage::segmentFile() {
 }
 
 void SegmentationPage::openTextToSegment() {
-  if (std::optional<QString> path = m_openDialog.run(m_window.platform(), window())) LoadTextBox(m_ui->Memo3, *path);
+  if (std::optional<QString> path = m_openDialog.run(m_window.platform(), window()))
+    m_textEncoding = LoadTextBox(m_ui->Memo3, *path);
 }
 
 void SegmentationPage::saveSegmentedText() {
-  if (std::optional<QString> path = m_saveDialog.run(m_window.platform(), window())) SaveTextBox(m_ui->Memo3, *path);
+  if (std::optional<QString> path = m_saveDialog.run(m_window.platform(), window()))
+    SaveTextBox(m_ui->Memo3, *path, m_textEncoding);
 }
 
 void SegmentationPage::clearTextToSegment() { m_ui->Memo3->clear(); }

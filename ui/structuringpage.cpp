@@ -18,12 +18,12 @@ namespace {
 // The bytes of a value that goes into a relation record. A character the relations file
 // could not hold stops the record rather than turning into "?", and so does one that would
 // break the record's form.
-std::string recordValue(const QString& value, const char* what) {
-  if (std::optional<UnwritableCharacter> bad = firstUnwritable(value))
+std::string recordValue(const QString& value, const char* what, TextEncoding encoding) {
+  if (std::optional<UnwritableCharacter> bad = firstUnwritable(value, encoding))
     failWith(QString("No relation was included: the character \"%1\" in the %2 cannot be written in the "
                      "Windows-1252 code page of the relations file")
                  .arg(bad->character, QString::fromLatin1(what)));
-  std::string bytes = toBytes(value);
+  std::string bytes = toBytes(value, encoding);
   if (const char breaking = RecordBreakingCharacter(bytes)) {
     const QString character = breaking == '\r' || breaking == '\n' ? QString("a line break")
                                                                    : QString("the character %1").arg(QChar(breaking));
@@ -150,16 +150,17 @@ void StructuringPage::includeRelation() {
   }
   // The panes show the paths the session keeps, as the user sees them; the session's bytes
   // lost any character the code page cannot hold, so the check reads the panes.
-  recordValue(pane(1).path(), "name of text 1");
-  recordValue(pane(2).path(), "name of text 2");
-  const std::string pair = recordValue(inputs.pair, "segment pair");
-  const std::string type = recordValue(inputs.type, "relation type");
-  const std::string judge = recordValue(inputs.judge, "judge's name");
+  const TextEncoding encoding = m_ui->GroupBox1->textEncoding();
+  recordValue(pane(1).path(), "name of text 1", encoding);
+  recordValue(pane(2).path(), "name of text 2", encoding);
+  const std::string pair = recordValue(inputs.pair, "segment pair", encoding);
+  const std::string type = recordValue(inputs.type, "relation type", encoding);
+  const std::string judge = recordValue(inputs.judge, "judge's name", encoding);
   const AnnotationSession& session = m_window.session();
   const PairNumbers numbers = CutPairText(pair);
   checkSegmentExists(numbers.first, session.text(1), 1);
   checkSegmentExists(numbers.second, session.text(2), 2);
-  m_ui->GroupBox1->appendRecord(session.relationRecord(pair, inputs.directionIndex, type, judge));
+  m_ui->GroupBox1->appendRecord(session.relationRecord(pair, inputs.directionIndex, type, judge, encoding));
 }
 
 }  // namespace velnor

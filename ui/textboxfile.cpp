@@ -18,9 +18,11 @@ QString memoText(const QPlainTextEdit* box) { return box->document()->toRawText(
 
 }  // namespace
 
-std::string memoBytes(const QPlainTextEdit* box) { return boxTextToBytes(memoText(box)); }
+std::string memoBytes(const QPlainTextEdit* box, TextEncoding encoding) {
+  return boxTextToBytes(memoText(box), encoding);
+}
 
-void LoadTextBox(QPlainTextEdit* box, const QString& path) {
+TextEncoding LoadTextBox(QPlainTextEdit* box, const QString& path) {
   FileBytes file;
   try {
     file = readWholeFile(osPath(path));
@@ -28,20 +30,22 @@ void LoadTextBox(QPlainTextEdit* box, const QString& path) {
     failWith("Cannot open file " + path);
   }
   file.end.throwIfFailed();
-  const std::string text = NormaliseLineBreaks(file.bytes);
-  if (text == memoBytes(box)) return;
+  const TextEncoding encoding = DetectEncoding(file.bytes);
+  const std::string text = NormaliseLineBreaks(TextOf(file.bytes, encoding));
+  if (text == memoBytes(box, encoding)) return encoding;
   // One edit replacing the whole text, so that undo brings the old text back.
   QTextCursor all(box->document());
   all.beginEditBlock();
   all.select(QTextCursor::Document);
-  all.insertText(bytesToBoxText(text));
+  all.insertText(bytesToBoxText(text, encoding));
   all.endEditBlock();
   box->moveCursor(QTextCursor::Start);
+  return encoding;
 }
 
-void SaveTextBox(const QPlainTextEdit* box, const QString& path) {
+void SaveTextBox(const QPlainTextEdit* box, const QString& path, TextEncoding encoding) {
   const QString text = memoText(box);
-  if (std::optional<UnwritableCharacter> bad = firstUnwritable(text)) {
+  if (std::optional<UnwritableCharacter> bad = firstUnwritable(text, encoding)) {
     const char32_t code = bad->character.toUcs4().value(0);
     failWith(QString("Nothing was saved: the character \"%1\" (U+%2) on line %3 cannot be written in the "
                      "Windows-1252 code page of this file. Replace it and save again")
@@ -49,7 +53,9 @@ void SaveTextBox(const QPlainTextEdit* box, const QString& path) {
                  .arg(QString::number(static_cast<uint>(code), 16).toUpper().rightJustified(4, '0'))
                  .arg(bad->line));
   }
-  const WriteResult result = writeFileReplacing(osPath(path), boxTextToBytes(text));
+  std::string bytes = boxTextToBytes(text, encoding);
+  if (encoding == TextEncoding::Utf8WithBom) bytes.insert(0, kUtf8Bom);
+  const WriteResult result = writeFileReplacing(osPath(path), bytes);
   if (!result) {
     if (result.stage == WriteStage::Create) failWith("Cannot create file " + path);
     throw Failure("Stream write error", osPath(path));

@@ -1,23 +1,26 @@
-// Multi-line text boxes to and from files.
+// Multi-line text boxes to and from files, each file in its own encoding.
 #pragma once
 
 #include <QString>
 #include <string>
 
+#include "core/encoding.h"
+
 class QPlainTextEdit;
 
 namespace velnor {
 
-// The box's text as bytes, line breaks CR LF, every character as the box holds it.
-std::string memoBytes(const QPlainTextEdit* box);
+// The box's text as bytes in the encoding (no byte-order mark), line breaks CR LF.
+std::string memoBytes(const QPlainTextEdit* box, TextEncoding encoding = TextEncoding::Windows1252);
 
-// Fills the box from the file with every lone CR and LF made CR LF, as one edit that undo
-// takes back; leaves the box untouched (and raises no change) when that equals its text.
-void LoadTextBox(QPlainTextEdit* box, const QString& path);
+// Fills the box from the file, read in its own encoding, with every lone CR and LF made CR LF,
+// as one edit that undo takes back; leaves the box untouched (and raises no change) when that
+// equals its text. Returns the file's encoding, which a save of the box keeps.
+TextEncoding LoadTextBox(QPlainTextEdit* box, const QString& path);
 
-// Writes the box's text to the file byte for byte, replacing the file only once the whole
-// text is written. A character that Windows-1252 cannot hold is refused before anything is
-// written.
-void SaveTextBox(const QPlainTextEdit* box, const QString& path);
+// Writes the box's text to the file in the encoding (a byte-order mark first when it has
+// one), replacing the file only once the whole text is written. A character that the encoding
+// cannot hold is refused before anything is written.
+void SaveTextBox(const QPlainTextEdit* box, const QString& path, TextEncoding encoding = TextEncoding::Windows1252);
 
 }  // namespace velnor

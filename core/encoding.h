@@ -1,0 +1,29 @@
+// The two encodings a text file may have, how a file's encoding is told from its bytes, and
+// conversion to and from the Windows-1252 bytes that the pair pass and the records work on.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace velnor {
+
+enum class TextEncoding { Windows1252, Utf8, Utf8WithBom };
+
+inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+inline bool isUtf8(TextEncoding encoding) { return encoding != TextEncoding::Windows1252; }
+
+// UTF-8 when the bytes start with a UTF-8 byte-order mark, or are valid UTF-8 holding at least
+// one multi-byte sequence; otherwise Windows-1252 (a pure ASCII text reads the same either way).
+TextEncoding DetectEncoding(std::string_view bytes);
+
+// The text of a file's bytes: without the byte-order mark, if it has one.
+std::string_view TextOf(std::string_view bytes, TextEncoding encoding);
+
+// Text in the encoding as Windows-1252 bytes; a character the code page cannot hold becomes
+// "?", which no rule of the program takes for a letter.
+std::string ToWindows1252(std::string_view text, TextEncoding encoding);
+// Windows-1252 bytes as text in the encoding.
+std::string FromWindows1252(std::string_view bytes, TextEncoding encoding);
+
+}  // namespace velnor
