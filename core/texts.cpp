@@ -31,9 +31,9 @@ std::string ViewText(const SegmentTable& table) {
 
 SegmentLoad LoadSegments(SegmentTable& table, const std::string& osPath) {
   table.clear();
-  FileBytes file = readWholeFile(osPath);
-  LineReader reader(file.bytes);
-  return {loadLines(reader, table), file.end};
+  LineReader reader(LineReader::FromFile{}, osPath);
+  const std::optional<std::size_t> cut = loadLines(reader, table);
+  return {cut, reader.end()};
 }
 
 }  // namespace velnor

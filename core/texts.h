@@ -20,8 +20,9 @@ void AppendLine(std::string& text, std::string_view line);
 // The whole text of a view for the table's segments.
 std::string ViewText(const SegmentTable& table);
 
-// Empties the table and fills it with the lines of the file. A file that cannot be opened
-// fails with its file error, leaving the table empty.
+// Empties the table and fills it with the lines of the file, read only as far as the table
+// holds them and the first line left out begins. A file that cannot be opened fails with its
+// file error, leaving the table empty.
 SegmentLoad LoadSegments(SegmentTable& table, const std::string& osPath);
 
 }  // namespace velnor
