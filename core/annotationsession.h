@@ -53,7 +53,7 @@ class AnnotationSession {
   const Text& text(int k) const { return m_texts[index(k)]; }
   bool bothTextsLoaded() const { return m_texts[0].loaded && m_texts[1].loaded; }
   // Opens text k: takes its path, empties it and reads the file's lines into its segments;
-  // the text is loaded once the whole file was read. A file that cannot be opened fails,
+  // the text is loaded once its segments were read. A file that cannot be opened fails,
   // leaving the text empty. A read that fails part way keeps the segments read and is
   // returned, for the caller to raise once it has shown them. Neither failure changes
   // whether the text counts as loaded.

@@ -10,9 +10,10 @@ bool SegmentTable::append(std::string_view s) {
 
 std::optional<std::size_t> loadLines(LineReader& reader, SegmentTable& table) {
   table.clear();
-  std::string_view line;
-  while (reader.NextLine(line)) {
-    if (!table.append(line)) return reader.lineNumber();
+  while (reader.SkipToLine()) {
+    // The first line left out is not read: only where it begins is wanted.
+    if (table.full()) return reader.lineNumber();
+    table.append(reader.TakeLine());
   }
   return std::nullopt;
 }

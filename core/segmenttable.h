@@ -41,7 +41,8 @@ struct SegmentLoad {
 };
 
 // Empties the table and fills it with every line of the reader. When the table fills up, the
-// rest is left out and the line at which that happened is returned.
+// rest is left out and the line at which that happened is returned; the reader stops at the
+// start of that line.
 std::optional<std::size_t> loadLines(LineReader& reader, SegmentTable& table);
 
 }  // namespace velnor

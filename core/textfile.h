@@ -35,23 +35,49 @@ FileBytes readWholeFile(const std::string& osPath);
 // The part of a text file that counts: everything before its first byte 26 (Ctrl-Z).
 std::string_view textFileContent(std::string_view bytes);
 
+// Bytes asked of the operating system per read() call.
+inline constexpr std::size_t kReadBlockSize = std::size_t{1} << 16;
+
 // Yields the lines of a text: blank lines and leading blanks skipped, a line ends at CR, LF or
-// the end of the text, trailing blanks kept.
+// the end of the text, trailing blanks kept. The text is either in memory or a regular file
+// that is read block by block only as far as lines are asked for.
 class LineReader {
  public:
   explicit LineReader(std::string_view text) : m_text(textFileContent(text)) {}
   // The reader keeps a view of the text: a temporary would be gone before the first line.
   explicit LineReader(std::string&&) = delete;
+  // Opens the file (see openRegularFile for the failures).
+  struct FromFile {};
+  LineReader(FromFile, const std::string& osPath);
+  ~LineReader();
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
 
+  // The next line; a line read from a file stays valid until the next call.
   bool NextLine(std::string_view& line);
+  // Moves to the start of the next line without reading it, so that lineNumber() tells where
+  // it begins; false at the end of the text. TakeLine() then reads it.
+  bool SkipToLine();
+  std::string_view TakeLine();
 
-  // 1-based number of the physical line on which the last line yielded begins.
-  std::size_t lineNumber() const;
+  // 1-based number of the physical line on which the last line found begins.
+  std::size_t lineNumber() const { return m_lineNumber; }
+
+  // How reading the file ended so far: a failed read ends the text where it failed.
+  const ReadEnd& end() const { return m_end; }
 
  private:
-  std::string_view m_text;
+  bool readMore();
+  void closeFile();
+
+  std::string_view m_text;  // the bytes not yet consumed start at m_pos
   std::size_t m_pos = 0;
-  std::size_t m_lineStart = 0;
+  std::size_t m_line = 1;        // physical line at m_pos
+  bool m_afterCR = false;        // the last byte consumed was a CR: an LF right after it ends no line
+  std::size_t m_lineNumber = 1;
+  int m_fd = -1;                 // the file still to read; -1 once it ended or for a text in memory
+  std::string m_buffer;          // what was read of the file and not yet consumed
+  ReadEnd m_end;
 };
 
 enum class WriteStage { Create, Write };
@@ -83,8 +109,11 @@ class ByteSink {
 };
 
 // Writes to a temporary file beside the target and renames it over the target, so the target
-// holds either its old content or all of the new bytes. A symbolic link is followed, and the
-// permissions of a replaced file are kept.
+// holds either its old content or all of the new bytes. A symbolic link is followed, also one
+// that names no file yet: the file it names is written and the link stays. The permissions
+// of a replaced file are kept. A target that is a FIFO or a device (also through a link) is
+// never replaced: the bytes go straight to it, and a FIFO that no one reads fails at once
+// with ENXIO.
 WriteResult writeFileReplacing(const std::string& osPath, const std::function<void(ByteSink&)>& produce);
 WriteResult writeFileReplacing(const std::string& osPath, std::string_view bytes);
 

@@ -41,9 +41,9 @@ std::string SegmentedPath(const std::string& inputPath) {
 
 SegmentLoad LoadSegments(SegmentTable& table, const std::string& osPath) {
   table.clear();
-  FileBytes file = readWholeFile(osPath);
-  LineReader reader(file.bytes);
-  return {loadLines(reader, table), file.end};
+  LineReader reader(LineReader::FromFile{}, osPath);
+  const std::optional<std::size_t> cut = loadLines(reader, table);
+  return {cut, reader.end()};
 }
 
 }  // namespace velnor

@@ -25,8 +25,9 @@ std::string ViewText(const SegmentTable& table);
 // gives ".notes.seg", "a.seg" gives "a.seg.seg").
 std::string SegmentedPath(const std::string& inputPath);
 
-// Empties the table and fills it with the lines of the file. A file that cannot be opened
-// fails with its file error, leaving the table empty.
+// Empties the table and fills it with the lines of the file, read only as far as the table
+// holds them and the first line left out begins. A file that cannot be opened fails with its
+// file error, leaving the table empty.
 SegmentLoad LoadSegments(SegmentTable& table, const std::string& osPath);
 
 }  // namespace velnor

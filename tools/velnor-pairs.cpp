@@ -1,7 +1,12 @@
 // velnor-pairs: the candidate pair pass and its analysis report without the window.
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,10 +39,34 @@ std::string absolutePath(const std::string& path) {
   return std::filesystem::absolute(std::filesystem::path(path)).lexically_normal().string();
 }
 
-}  // namespace
+struct ReadFile {
+  const char* role;
+  std::string path;
+};
 
-int main(int argc, char* argv[]) {
-  std::string thresholdText = velnor::defaultThresholdText('.'), resources = ".", output;
+// The file the run reads that the report would replace, if any: the same file under any name,
+// through a link or a hard link. Only a regular file can be replaced; a device stays as it is.
+const ReadFile* overwrittenInput(const std::string& reportPath, const std::vector<ReadFile>& reads) {
+  struct stat report {};
+  if (::stat(reportPath.c_str(), &report) != 0 || !S_ISREG(report.st_mode)) return nullptr;
+  for (const ReadFile& read : reads) {
+    struct stat st {};
+    if (::stat(read.path.c_str(), &st) == 0 && st.st_dev == report.st_dev && st.st_ino == report.st_ino) return &read;
+  }
+  return nullptr;
+}
+
+// The message of a report that could not be written.
+std::string reportFailure(const std::string& reportPath, const velnor::Failure& error) {
+  struct stat st {};
+  if (error.what() == velnor::fileErrorMessage(ENXIO) && ::stat(reportPath.c_str(), &st) == 0 && S_ISFIFO(st.st_mode))
+    return "no program reads from this FIFO";
+  return error.what();
+}
+
+int run(int argc, char* argv[]) {
+  std::string thresholdText = velnor::defaultThresholdText('.'), resources = ".";
+  std::optional<std::string> output;
   std::vector<std::string> texts;
   for (int k = 1; k < argc; ++k) {
     const std::string arg = argv[k];
@@ -52,9 +81,11 @@ int main(int argc, char* argv[]) {
     } else if (arg == "--threshold") {
       if (!value(thresholdText)) return usageError("--threshold needs a NUMBER");
     } else if (arg == "--resources") {
-      if (!value(resources)) return usageError("--resources needs a DIR");
+      if (!value(resources) || resources.empty()) return usageError("--resources needs a DIR");
     } else if (arg == "--output") {
-      if (!value(output)) return usageError("--output needs a FILE");
+      std::string file;
+      if (!value(file) || file.empty()) return usageError("--output needs a FILE");
+      output = file;
     } else if (arg.size() > 1 && arg[0] == '-' && arg != "--") {
       return usageError("unknown option " + arg);
     } else {
@@ -66,6 +97,18 @@ int main(int argc, char* argv[]) {
     }
   }
   if (texts.size() != 2) return usageError("expected two texts, got " + std::to_string(texts.size()));
+  for (const std::string& text : texts)
+    if (text.empty()) return usageError("a TEXT needs a name");
+
+  // Refused before anything is read or written: the report would destroy what it is made of.
+  const std::string reportPath = output ? *output : velnor::kAnalysisReportName;
+  const std::vector<ReadFile> reads = {{"text", texts[0]},
+                                       {"text", texts[1]},
+                                       {"stop list", velnor::joinPath(resources, velnor::kStopListFile)},
+                                       {"lemma file", velnor::joinPath(resources, velnor::kLemmaFile)}};
+  if (const ReadFile* read = overwrittenInput(reportPath, reads))
+    return usageError("the report file " + reportPath + " is the " + read->role + " " + read->path +
+                      "; the report would overwrite it");
 
   velnor::AnnotationSession session;
   try {
@@ -108,12 +151,25 @@ int main(int argc, char* argv[]) {
     }
   }
 
-  const std::string reportPath = output.empty() ? velnor::kAnalysisReportName : output;
   try {
     session.findCandidatePairs(reportPath);
   } catch (const velnor::Failure& error) {
-    return failure(reportPath, error.what());
+    return failure(reportPath, reportFailure(reportPath, error));
   }
   std::printf("%s\n", session.caption().c_str());
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  // Huge texts may not fit in memory: that ends the run with a message, not an abort.
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fputs("velnor-pairs: out of memory\n", stderr);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "velnor-pairs: %s\n", error.what());
+  }
+  return 1;
 }

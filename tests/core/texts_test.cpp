@@ -2,6 +2,10 @@
 #include "core/texts.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <fstream>
 
 #include "core/failure.h"
 #include "tempfolder.h"
@@ -69,6 +73,48 @@ TEST(LoadSegments, NumbersTheLinesThatTheLineReaderYields) {
   EXPECT_EQ(cut.end.osError, 0);
   ASSERT_TRUE(cut.cutAtLine);
   EXPECT_EQ(*cut.cutAtLine, 10001u);
+}
+
+// Caps the address space while it lives, so that reading what should be left out fails at
+// once rather than taking the machine's memory.
+class AddressSpaceCap {
+ public:
+  explicit AddressSpaceCap(std::size_t extraBytes) {
+    std::size_t pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    ::getrlimit(RLIMIT_AS, &m_old);
+    struct rlimit capped = m_old;
+    capped.rlim_cur = pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)) + extraBytes;
+    ::setrlimit(RLIMIT_AS, &capped);
+  }
+  ~AddressSpaceCap() { ::setrlimit(RLIMIT_AS, &m_old); }
+  AddressSpaceCap(const AddressSpaceCap&) = delete;
+  AddressSpaceCap& operator=(const AddressSpaceCap&) = delete;
+
+ private:
+  struct rlimit m_old {};
+};
+
+TEST(LoadSegments, ReadsNoFurtherThanTheFirstLineLeftOut) {
+  // 10000 lines, two blank ones, then a sparse hole of 64 GiB of byte 0, which is one line
+  // that must not be read.
+  TempFolder folder;
+  std::string lines;
+  for (int k = 1; k <= SegmentTable::Capacity; ++k) lines += "s" + std::to_string(k) + "\r\n";
+  const std::string path = folder.write("huge.seg", lines + "\r\n \t\n  ");
+  ASSERT_EQ(::truncate(path.c_str(), off_t{64} << 30), 0);
+  SegmentTable t;
+  SegmentLoad load;
+  {
+    AddressSpaceCap cap(std::size_t{256} << 20);
+    load = LoadSegments(t, path);
+  }
+  EXPECT_EQ(load.end.osError, 0);
+  ASSERT_TRUE(load.cutAtLine);
+  EXPECT_EQ(*load.cutAtLine, 10003u);
+  ASSERT_EQ(t.count(), SegmentTable::Capacity);
+  EXPECT_EQ(t[1], "s1");
+  EXPECT_EQ(t[SegmentTable::Capacity], "s10000");
 }
 
 }  // namespace
