@@ -8,7 +8,7 @@ trap 'rm -rf "$prefix"' EXIT
 "$cmake" --install "$build" --prefix "$prefix" >/dev/null
 status=0
 for f in bin/velnor bin/velnor-pairs "share/velnor/$segmenter" share/velnor/relations.txt share/velnor/stoplist.txt \
-         share/velnor/lemmas.txt share/applications/velnor.desktop; do
+         share/velnor/lemmas.txt share/velnor/segmenter.txt share/applications/velnor.desktop; do
   if [ ! -s "$prefix/$f" ]; then echo "missing $f"; status=1; fi
 done
 for f in bin/velnor bin/velnor-pairs "share/velnor/$segmenter"; do

@@ -45,6 +45,7 @@ TEST(SegmentedPath, ReplacesTheExtensionButNeverNamesTheInput) {
       {"/a/text.txt", "/a/text.seg"}, {"/a/text", "/a/text.seg"},          {"/a.b/text", "/a.b/text.seg"},
       {"/a/.hidden", "/a/.hidden.seg"}, {".notes", ".notes.seg"},          {"/a/text.seg", "/a/text.seg.seg"},
       {"rel.tar.gz", "rel.tar.seg"},  {"dir.d/x.y", "dir.d/x.seg"},        {"a.", "a.seg"},
+      {".notes.txt", ".notes.seg"},
   };
   for (const auto& [input, output] : cases) EXPECT_EQ(SegmentedPath(input), output) << input;
 }

@@ -1,7 +1,10 @@
 // The sentence segmenter: writes the sentences of a plain text file, one per line, beside it
 // as ".seg".
 #include <cstdio>
+#include <filesystem>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "core/failure.h"
 #include "core/resources.h"
@@ -11,9 +14,21 @@
 
 namespace {
 
-int fail(const std::string& file, const std::string& message) {
+void report(const std::string& file, const std::string& message) {
   std::fprintf(stderr, "%s: %s: %s\n", velnor::kSegmenterName, file.c_str(), message.c_str());
+}
+
+int fail(const std::string& file, const std::string& message) {
+  report(file, message);
   return 1;
+}
+
+// The rules file beside this program, wherever it was started from; empty when unknown.
+std::string rulesPath() {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return {};
+  return (self.parent_path() / velnor::kSegmenterRulesFile).string();
 }
 
 }  // namespace
@@ -25,18 +40,22 @@ int main(int argc, char* argv[]) {
     return 2;
   }
   const std::string input = argv[1];
-  velnor::FileBytes file;
   try {
-    file = velnor::readWholeFile(input);
-    file.end.throwIfFailed();
+    const std::string rulesFile = rulesPath();
+    std::vector<std::string> ruleWarnings;
+    const velnor::SegmenterRules rules =
+        rulesFile.empty() ? velnor::BuiltInRules() : velnor::LoadRules(rulesFile, ruleWarnings);
+    for (const std::string& warning : ruleWarnings) report(rulesFile, warning);
+
+    const std::string output = velnor::SegmentedPath(input);
+    const velnor::WriteResult result =
+        velnor::SegmentFile(input, output, rules, [&](const std::string& warning) { report(input, warning); });
+    if (!result) return fail(output, velnor::fileErrorMessage(result.osError));
   } catch (const velnor::Failure& error) {
-    return fail(input, error.what());
+    return fail(error.file().empty() ? input : error.file(), error.what());
+  } catch (const std::bad_alloc&) {
+    // The output was not replaced: writing it is the last step.
+    return fail(input, "not enough memory to segment this text");
   }
-  velnor::SegmentedText text = velnor::SegmentText(file.bytes);
-  for (const std::string& warning : text.warnings)
-    std::fprintf(stderr, "%s: %s: %s\n", velnor::kSegmenterName, input.c_str(), warning.c_str());
-  const std::string output = velnor::SegmentedPath(input);
-  if (velnor::WriteResult result = velnor::writeFileReplacing(output, text.bytes); !result)
-    return fail(output, velnor::fileErrorMessage(result.osError));
   return 0;
 }

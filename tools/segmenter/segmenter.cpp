@@ -1,136 +1,727 @@
 #include "segmenter.h"
 
+#include <sys/stat.h>
 #include <unicode/brkiter.h>
-#include <unicode/filteredbrk.h>
 #include <unicode/locid.h>
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <unicode/ures.h>
+#include <unicode/utext.h>
+#include <unistd.h>
 
-#include <memory>
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <set>
 
+#include "builtinrules.h"
 #include "core/cp1252.h"
+#include "core/failure.h"
 
 namespace velnor {
 
 namespace {
 
-// Common abbreviations after which ICU's Portuguese data still breaks.
-constexpr const char* kAbbreviations[] = {
-    "Sr.",   "Sra.",  "Srs.",  "Sras.", "Srta.", "Dr.",   "Dra.",  "Drs.",  "Dras.", "Gen.",  "Dep.",  "Deps.",
-    "Pres.", "Prof.", "Profa.", "Profs.", "Eng.", "Arq.",  "Adv.",  "Cel.",  "Cap.",  "Ten.",  "Sgt.",  "Maj.",
-    "Alm.",  "Brig.", "Sen.",  "Gov.",  "Min.",  "Embx.", "Exmo.", "Exma.", "Ilmo.", "Ilma.", "Revmo.", "Pe.",
-    "Fr.",   "D.",    "Sto.",  "Sta.",  "Av.",   "R.",    "Pç.",   "Lgo.",  "Rod.",  "Km.",   "km.",   "nº.",
-    "n.",    "núm.",  "pág.",  "págs.", "p.",    "pp.",   "vol.",  "vols.", "cap.",  "art.",  "arts.", "inc.",
-    "al.",   "fl.",   "fls.",  "tel.",  "aprox.", "ex.",  "obs.",  "séc.",  "Ltda.", "Cia.",  "S.A.",  "Jr.",
-    "a.C.",  "d.C.",  "jan.",  "fev.",  "abr.",  "jun.",  "jul.",  "ago.",  "set.",  "out.",  "nov.",  "dez.",
+constexpr std::size_t kReadBlock = 1 << 16;           // bytes per read() call
+constexpr std::size_t kConversionChunk = 1 << 16;     // bytes of a long sentence converted at a time
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr char32_t kByteOrderMarkCharacter = 0xFEFF;
+constexpr char32_t kReplacementCharacter = 0xFFFD;
+
+// UTF-8, by the same rules as isValidUtf8, one byte at a time.
+
+enum class Utf8Step {
+  More,          // the sequence goes on
+  Done,          // state.codePoint is complete
+  Invalid,       // the byte is no UTF-8
+  InvalidAgain,  // the sequence broke off before this byte, which starts afresh
 };
 
-std::unique_ptr<icu::BreakIterator> sentenceIterator() {
-  UErrorCode status = U_ZERO_ERROR;
-  const icu::Locale portuguese("pt");
-  std::unique_ptr<icu::FilteredBreakIteratorBuilder> builder(
-      icu::FilteredBreakIteratorBuilder::createInstance(portuguese, status));
-  if (U_FAILURE(status)) {
-    status = U_ZERO_ERROR;
-    builder.reset(icu::FilteredBreakIteratorBuilder::createEmptyInstance(status));
+Utf8Step utf8Step(detail::Utf8State& state, unsigned char byte) {
+  if (state.need) {
+    if (byte < state.low || byte > state.high) {
+      state.need = 0;
+      return Utf8Step::InvalidAgain;
+    }
+    state.codePoint = (state.codePoint << 6) | (byte & 0x3F);
+    state.low = 0x80;
+    state.high = 0xBF;
+    return --state.need ? Utf8Step::More : Utf8Step::Done;
   }
-  for (const char* abbreviation : kAbbreviations)
-    builder->suppressBreakAfter(icu::UnicodeString::fromUTF8(abbreviation), status);
-  icu::BreakIterator* plain = icu::BreakIterator::createSentenceInstance(portuguese, status);
-  if (U_FAILURE(status) || !plain) return nullptr;
-  return std::unique_ptr<icu::BreakIterator>(builder->wrapIteratorWithFilter(plain, status));
+  if (byte < 0x80) {
+    state.codePoint = byte;
+    return Utf8Step::Done;
+  }
+  state.low = 0x80;
+  state.high = 0xBF;
+  if (byte >= 0xC2 && byte <= 0xDF) {
+    state.need = 1;
+    state.codePoint = byte & 0x1F;
+  } else if (byte >= 0xE0 && byte <= 0xEF) {
+    state.need = 2;
+    state.codePoint = byte & 0x0F;
+    if (byte == 0xE0) state.low = 0xA0;   // no overlong forms
+    if (byte == 0xED) state.high = 0x9F;  // no surrogates
+  } else if (byte >= 0xF0 && byte <= 0xF4) {
+    state.need = 3;
+    state.codePoint = byte & 0x07;
+    if (byte == 0xF0) state.low = 0x90;   // no overlong forms
+    if (byte == 0xF4) state.high = 0x8F;  // nothing above U+10FFFF
+  } else {
+    return Utf8Step::Invalid;
+  }
+  return Utf8Step::More;
 }
 
-bool isBlank(UChar32 c) { return c == ' ' || c == '\t' || c == 0xA0 || c == '\f' || c == '\v'; }
+void appendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// What ICU's UnicodeString::trim() removes: the ends of lines and sentences.
+bool isTrimmed(char32_t c) {
+  if (c < 0x80) return c == ' ' || (c >= '\t' && c <= '\r') || (c >= 0x1C && c <= 0x1F);
+  return u_isWhitespace(static_cast<UChar32>(c));
+}
+
+// Blanks inside a sentence; a run of them becomes one blank.
+bool isBlank(char32_t c) { return c == ' ' || c == '\t' || c == 0xA0 || c == '\f' || c == '\v'; }
+
+bool isLineBreak(char32_t c) { return c == '\n' || c == '\r' || c == 0x85 || c == 0x2028 || c == 0x2029; }
+
+bool isUpper(char32_t c) { return u_isupper(static_cast<UChar32>(c)) || u_istitle(static_cast<UChar32>(c)); }
+
+bool isClosingPunctuation(char32_t c) {
+  if (c == '"' || c == '\'') return true;
+  const auto type = u_charType(static_cast<UChar32>(c));
+  return type == U_END_PUNCTUATION || type == U_FINAL_PUNCTUATION;
+}
+
+bool isSentenceEndMark(char32_t c) { return c == '.' || c == '!' || c == '?' || c == 0x2026; }
+
+// The code point at p of valid UTF-8 text, and where the next one starts.
+char32_t codePointAt(const char* text, std::size_t p, std::size_t& next) {
+  const auto b = static_cast<unsigned char>(text[p]);
+  const std::size_t length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+  char32_t c = length == 1 ? b : length == 2 ? (b & 0x1F) : length == 3 ? (b & 0x0F) : (b & 0x07);
+  for (std::size_t k = 1; k < length; ++k) c = (c << 6) | (static_cast<unsigned char>(text[p + k]) & 0x3F);
+  next = p + length;
+  return c;
+}
+
+// The code point that ends at p of valid UTF-8 text, and where it starts.
+char32_t codePointBefore(const char* text, std::size_t p, std::size_t& start) {
+  start = p - 1;
+  while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+  std::size_t next = 0;
+  return codePointAt(text, start, next);
+}
+
+std::string_view trimBlanks(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+// A rules line that is no setting: an abbreviation with its blank runs made single, or the
+// reason it is none.
+std::string abbreviationOf(std::string_view line, std::string& problem) {
+  std::string entry;
+  bool blank = false;
+  for (char c : line) {
+    if (c == ' ' || c == '\t') {
+      blank = true;
+      continue;
+    }
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+      problem = "holds a control character";
+      return {};
+    }
+    if (blank) entry += ' ';
+    blank = false;
+    entry += c;
+  }
+  std::size_t next = 0;
+  if (entry.size() < 2 || entry.back() != '.') {
+    problem = "does not end in a full stop after a word";
+  } else if (!u_isalnum(static_cast<UChar32>(codePointAt(entry.data(), 0, next)))) {
+    problem = "does not begin with a letter or digit";
+  }
+  return problem.empty() ? entry : std::string();
+}
+
+void addIcuAbbreviations(std::set<std::string, std::less<>>& abbreviations) {
+  // The Portuguese exceptions of ICU's own sentence data, as its filtered iterator would use
+  // them; here they are matched as whole words.
+  UErrorCode status = U_ZERO_ERROR;
+  UResourceBundle* data = ures_open(U_ICUDATA_NAME "-brkitr", "pt", &status);
+  UResourceBundle* exceptions = ures_getByKey(data, "exceptions", nullptr, &status);
+  UResourceBundle* sentences = ures_getByKey(exceptions, "SentenceBreak", nullptr, &status);
+  while (U_SUCCESS(status) && ures_hasNext(sentences)) {
+    int32_t length = 0;
+    const UChar* s = ures_getNextString(sentences, &length, nullptr, &status);
+    if (U_FAILURE(status)) break;
+    std::string entry;
+    icu::UnicodeString(false, s, length).toUTF8String(entry);
+    abbreviations.insert(entry);
+  }
+  ures_close(sentences);
+  ures_close(exceptions);
+  ures_close(data);
+  if (status == U_MEMORY_ALLOCATION_ERROR) throw std::bad_alloc();
+}
+
+// Grows with realloc, so that a huge paragraph is moved by the system rather than copied
+// into a second block while the first is still held.
+class ParagraphBuffer {
+ public:
+  ParagraphBuffer() = default;
+  ParagraphBuffer(const ParagraphBuffer&) = delete;
+  ParagraphBuffer& operator=(const ParagraphBuffer&) = delete;
+  ~ParagraphBuffer() { std::free(m_data); }
+
+  const char* data() const { return m_data; }
+  std::size_t size() const { return m_size; }
+  void append(std::string_view bytes) {
+    if (m_size + bytes.size() > m_capacity) grow(m_size + bytes.size());
+    std::memcpy(m_data + m_size, bytes.data(), bytes.size());
+    m_size += bytes.size();
+  }
+  void truncate(std::size_t size) { m_size = size; }
+
+ private:
+  void grow(std::size_t needed) {
+    const std::size_t capacity = std::max(needed, std::max<std::size_t>(m_capacity * 2, 4096));
+    void* grown = std::realloc(m_data, capacity);
+    if (!grown) throw std::bad_alloc();
+    m_data = static_cast<char*>(grown);
+    m_capacity = capacity;
+  }
+  char* m_data = nullptr;
+  std::size_t m_size = 0;
+  std::size_t m_capacity = 0;
+};
+
+class InputFile {
+ public:
+  explicit InputFile(const std::string& path) : m_path(path), m_fd(openRegularFile(path)) {}
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+  ~InputFile() { ::close(m_fd); }
+
+  // Hands the file's blocks to `take` until the end or until it returns false.
+  template <class Take>
+  void read(Take take) {
+    std::vector<char> block(kReadBlock);
+    for (;;) {
+      const ssize_t n = ::read(m_fd, block.data(), block.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) throwFileError(errno, m_path);
+      if (n == 0 || !take(std::string_view(block.data(), static_cast<std::size_t>(n)))) return;
+    }
+  }
+  void rewind() {
+    if (::lseek(m_fd, 0, SEEK_SET) < 0) throwFileError(errno, m_path);
+  }
+
+ private:
+  std::string m_path;
+  int m_fd;
+};
 
 }  // namespace
 
-SegmentedText SegmentText(std::string_view input) {
-  SegmentedText result;
-  const bool utf8 = isValidUtf8(input);
-  // Decode to UTF-8 text and report what Windows-1252 cannot hold, line by line.
-  std::string text;
-  if (utf8) {
-    text.assign(input);
-    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
-    int line = 1;
-    icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(text);
-    for (int32_t k = 0; k < unicode.length(); k = unicode.moveIndex32(k, 1)) {
-      const UChar32 c = unicode.char32At(k);
-      if (c == '\n') ++line;
-      else if (c != '\r' && unicodeToByte(static_cast<char32_t>(c)) < 0) {
-        char code[16];
-        std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
-        std::string character;
-        icu::UnicodeString(c).toUTF8String(character);
-        result.warnings.push_back("line " + std::to_string(line) + ": the character " + character + " (" + code +
-                                  ") cannot be written in Windows-1252 and was written as ?");
-      }
+const SegmenterRules& BuiltInRules() {
+  static const SegmenterRules rules = [] {
+    std::vector<std::string> ignored;  // a test reads the shipped file and finds none
+    return ParseRules(kBuiltInRulesText, ignored);
+  }();
+  return rules;
+}
+
+SegmenterRules ParseRules(std::string_view text, std::vector<std::string>& warnings) {
+  SegmenterRules rules;
+  text = textFileContent(text);
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  std::size_t number = 0;
+  for (std::size_t pos = 0; pos < text.size();) {
+    std::size_t end = text.find_first_of("\r\n", pos);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = trimBlanks(text.substr(pos, end - pos));
+    ++number;
+    pos = end + 1;
+    if (end < text.size() && text[end] == '\r' && pos < text.size() && text[pos] == '\n') ++pos;
+    if (line.empty() || line.front() == '#') continue;
+
+    const std::string where = "line " + std::to_string(number) + ": ";
+    if (!isValidUtf8(line)) {
+      warnings.push_back(where + "not UTF-8; skipped");
+      continue;
     }
+    if (const std::size_t equals = line.find('='); equals != std::string_view::npos) {
+      const std::string_view name = trimBlanks(line.substr(0, equals));
+      const std::string_view value = trimBlanks(line.substr(equals + 1));
+      if (name != "initials") warnings.push_back(where + "unknown setting \"" + std::string(name) + "\"; skipped");
+      else if (value == "on" || value == "off") rules.initials = value == "on";
+      else warnings.push_back(where + "initials must be on or off; skipped");
+      continue;
+    }
+    std::string problem;
+    std::string entry = abbreviationOf(line, problem);
+    if (!problem.empty()) warnings.push_back(where + "\"" + std::string(line) + "\" " + problem + "; skipped");
+    else rules.abbreviations.push_back(std::move(entry));
+  }
+  return rules;
+}
+
+SegmenterRules LoadRules(const std::string& osPath, std::vector<std::string>& warnings) {
+  struct stat st {};
+  if (::stat(osPath.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) return BuiltInRules();
+  try {
+    FileBytes file = readWholeFile(osPath);
+    file.end.throwIfFailed();
+    return ParseRules(file.bytes, warnings);
+  } catch (const Failure& error) {
+    warnings.push_back(std::string(error.what()) + "; the built-in rules apply");
+    return BuiltInRules();
+  }
+}
+
+bool EncodingDetector::feed(std::string_view bytes) {
+  if (m_ended) return false;
+  if (const std::size_t stop = bytes.find('\x1A'); stop != std::string_view::npos) {
+    bytes = bytes.substr(0, stop);
+    m_ended = true;
+  }
+  for (const char byte : bytes) {
+    const auto b = static_cast<unsigned char>(byte);
+    if (m_count < 3) m_start[m_count] = b;
+    ++m_count;
+    if (!m_valid) continue;
+    const Utf8Step step = utf8Step(m_utf8, b);
+    if (step == Utf8Step::Done) m_multiByte = m_multiByte || b >= 0x80;
+    else if (step != Utf8Step::More) m_valid = false;
+  }
+  // No later byte can change a byte-order mark or undo an invalid sequence.
+  const bool decided = !m_valid || (m_count >= 3 && std::memcmp(m_start, kByteOrderMark.data(), 3) == 0);
+  return !m_ended && !decided;
+}
+
+TextEncoding EncodingDetector::encoding() const {
+  if (m_count >= 3 && std::memcmp(m_start, kByteOrderMark.data(), 3) == 0) return TextEncoding::Utf8WithBom;
+  if (m_valid && m_utf8.need == 0 && m_multiByte) return TextEncoding::Utf8;
+  return TextEncoding::Windows1252;
+}
+
+struct Segmenter::Impl {
+  Impl(const SegmenterRules& rules, TextEncoding encoding, Output output, Warn warn, std::size_t paragraphLimit);
+  ~Impl() { utext_close(m_text); }
+
+  bool feed(std::string_view bytes);
+  void finish();
+
+ private:
+  void decode(unsigned char byte);
+  void invalidSequence();
+  void endOfInput();
+  void put(char32_t c);
+  void squeeze(char32_t c);
+  void endLine();
+  void endParagraph();
+  void cutParagraph();
+  void segmentParagraph();
+  void emit(std::size_t start, std::size_t end);
+  void write(std::string_view utf8);
+
+  bool suppressed(std::size_t breakAt) const;
+  bool isAbbreviation(std::size_t start, std::size_t end) const;
+  bool isInitialBreak(std::size_t start, std::size_t end, std::size_t breakAt) const;
+  std::size_t skipBlanksBack(std::size_t p) const;
+  std::size_t skipBlanksForward(std::size_t p) const;
+  std::size_t wordStart(std::size_t end) const;
+  std::size_t wordEnd(std::size_t start) const;
+  std::size_t skipOpeningPunctuation(std::size_t start, std::size_t end) const;
+  bool isInitialWord(std::size_t start, std::size_t end) const;
+  bool isCapitalisedWord(std::size_t start, std::size_t end) const;
+  bool startsUpper(std::size_t start, std::size_t end) const;
+  bool endsSentence(std::size_t start, std::size_t end) const;
+  std::string_view view(std::size_t start, std::size_t end) const {
+    return {m_paragraph.data() + start, end - start};
+  }
+
+  const TextEncoding m_encoding;
+  const Output m_output;
+  const Warn m_warn;
+  const std::size_t m_paragraphLimit;
+  const std::size_t m_paragraphHardLimit;
+  std::set<std::string, std::less<>> m_abbreviations;
+  std::size_t m_abbreviationWords = 1;  // words of the longest abbreviation
+  const bool m_initials;
+  std::unique_ptr<icu::BreakIterator> m_sentences;
+  UText* m_text = nullptr;
+
+  // The input.
+  detail::Utf8State m_utf8;
+  bool m_firstCharacter = true;
+  bool m_ended = false;
+  std::uint64_t m_invalidSequences = 0;
+  std::uint64_t m_firstInvalidLine = 0;
+
+  // Lines and paragraphs: the paragraph holds its text as UTF-8, blank runs made single. The
+  // blanks at the end of the current line stay until the line turns out to go on.
+  std::uint64_t m_line = 1;
+  bool m_afterCr = false;
+  bool m_lineHasContent = false;
+  bool m_paragraphStarted = false;
+  bool m_blank = false;
+  std::size_t m_keep = 0;  // the paragraph up to the last character that is no blank
+  ParagraphBuffer m_paragraph;
+  std::string m_character;
+};
+
+Segmenter::Impl::Impl(const SegmenterRules& rules, TextEncoding encoding, Output output, Warn warn,
+                      std::size_t paragraphLimit)
+    : m_encoding(encoding),
+      m_output(std::move(output)),
+      m_warn(std::move(warn)),
+      m_paragraphLimit(paragraphLimit),
+      m_paragraphHardLimit(paragraphLimit + paragraphLimit / 8),
+      m_abbreviations(rules.abbreviations.begin(), rules.abbreviations.end()),
+      m_initials(rules.initials) {
+  addIcuAbbreviations(m_abbreviations);
+  for (const std::string& entry : m_abbreviations)
+    m_abbreviationWords = std::max<std::size_t>(m_abbreviationWords, 1 + std::count(entry.begin(), entry.end(), ' '));
+  UErrorCode status = U_ZERO_ERROR;
+  m_sentences.reset(icu::BreakIterator::createSentenceInstance(icu::Locale("pt"), status));
+  if (status == U_MEMORY_ALLOCATION_ERROR) throw std::bad_alloc();
+  if (U_FAILURE(status)) m_sentences.reset();  // then every paragraph is one sentence
+  if (m_encoding == TextEncoding::Utf8WithBom) m_output(kByteOrderMark);
+}
+
+bool Segmenter::Impl::feed(std::string_view bytes) {
+  if (m_ended) return false;
+  const std::size_t stop = bytes.find('\x1A');
+  const std::string_view text = bytes.substr(0, stop);
+  if (m_encoding == TextEncoding::Windows1252) {
+    for (const char b : text) put(byteToUnicode(static_cast<unsigned char>(b)));
   } else {
-    text = cp1252ToUtf8(input);
+    for (const char b : text) decode(static_cast<unsigned char>(b));
   }
+  if (stop != std::string_view::npos) {
+    endOfInput();
+    m_warn("line " + std::to_string(m_line) + ": the text ends at a byte 26 (Ctrl-Z); what follows it is not segmented");
+  }
+  return !m_ended;
+}
 
-  // Paragraphs end at blank lines; the lines of one paragraph are joined with a blank.
-  std::vector<icu::UnicodeString> paragraphs;
-  icu::UnicodeString current;
-  icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(text);
-  int32_t lineStart = 0;
-  auto endLine = [&](int32_t end) {
-    icu::UnicodeString line(unicode, lineStart, end - lineStart);
-    line.trim();
-    if (line.isEmpty()) {
-      if (!current.isEmpty()) paragraphs.push_back(current);
-      current.remove();
-    } else {
-      if (!current.isEmpty()) current += ' ';
-      current += line;
-    }
-  };
-  for (int32_t k = 0; k < unicode.length(); ++k) {
-    const UChar c = unicode.charAt(k);
-    if (c == '\n' || c == '\r' || c == 0x2029 || c == 0x85 || c == 0x2028) {
-      endLine(k);
-      if (c == '\r' && k + 1 < unicode.length() && unicode.charAt(k + 1) == '\n') ++k;
-      lineStart = k + 1;
-    }
-  }
-  endLine(unicode.length());
-  if (!current.isEmpty()) paragraphs.push_back(current);
+void Segmenter::Impl::finish() {
+  endOfInput();
+  endLine();
+  endParagraph();
+  if (m_invalidSequences)
+    m_warn("line " + std::to_string(m_firstInvalidLine) + ": " +
+           (m_invalidSequences == 1 ? std::string("a byte sequence that is not UTF-8 was")
+                                    : std::to_string(m_invalidSequences) +
+                                          " byte sequences that are not UTF-8, the first on this line, were") +
+           " written as U+FFFD");
+}
 
-  std::unique_ptr<icu::BreakIterator> sentences = sentenceIterator();
-  for (icu::UnicodeString& paragraph : paragraphs) {
-    // Runs of blanks inside a sentence become one blank.
-    icu::UnicodeString squeezed;
-    bool blank = false;
-    for (int32_t k = 0; k < paragraph.length(); k = paragraph.moveIndex32(k, 1)) {
-      const UChar32 c = paragraph.char32At(k);
-      if (isBlank(c)) {
-        blank = true;
-        continue;
-      }
-      if (blank && !squeezed.isEmpty()) squeezed += ' ';
-      blank = false;
-      squeezed.append(c);
-    }
-    std::vector<icu::UnicodeString> pieces;
-    if (sentences) {
-      sentences->setText(squeezed);
-      for (int32_t start = sentences->first(), end = sentences->next(); end != icu::BreakIterator::DONE;
-           start = end, end = sentences->next())
-        pieces.emplace_back(squeezed, start, end - start);
-    } else {
-      pieces.push_back(squeezed);
-    }
-    for (icu::UnicodeString& sentence : pieces) {
-      sentence.trim();
-      if (sentence.isEmpty()) continue;
-      std::string utf8Sentence;
-      sentence.toUTF8String(utf8Sentence);
-      result.bytes += utf8ToCp1252(utf8Sentence);
-      result.bytes += "\r\n";
-    }
+void Segmenter::Impl::endOfInput() {
+  if (m_ended) return;
+  m_ended = true;
+  if (m_utf8.need) {
+    m_utf8.need = 0;
+    invalidSequence();
   }
+}
+
+void Segmenter::Impl::decode(unsigned char byte) {
+  switch (utf8Step(m_utf8, byte)) {
+    case Utf8Step::More:
+      return;
+    case Utf8Step::Done:
+      // The byte-order mark is no text; the output gets its own.
+      if (!(m_firstCharacter && m_utf8.codePoint == kByteOrderMarkCharacter)) put(m_utf8.codePoint);
+      m_firstCharacter = false;
+      return;
+    case Utf8Step::Invalid:
+      invalidSequence();
+      return;
+    case Utf8Step::InvalidAgain:
+      invalidSequence();
+      decode(byte);
+      return;
+  }
+}
+
+void Segmenter::Impl::invalidSequence() {
+  // Only a text with a byte-order mark gets here: any other invalid text is Windows-1252.
+  if (!m_invalidSequences++) m_firstInvalidLine = m_line;
+  m_firstCharacter = false;
+  put(kReplacementCharacter);
+}
+
+void Segmenter::Impl::put(char32_t c) {
+  if (m_afterCr) {
+    m_afterCr = false;
+    if (c == '\n') return;
+  }
+  if (isLineBreak(c)) {
+    endLine();
+    ++m_line;
+    m_afterCr = c == '\r';
+    return;
+  }
+  if (isTrimmed(c)) {
+    if (m_lineHasContent) squeeze(c);  // kept only if the line goes on
+    return;
+  }
+  if (!m_lineHasContent) {
+    m_lineHasContent = true;
+    if (m_paragraphStarted) squeeze(' ');  // the lines of a paragraph are joined with a blank
+    m_paragraphStarted = true;
+  }
+  squeeze(c);
+  m_keep = m_paragraph.size();
+}
+
+void Segmenter::Impl::squeeze(char32_t c) {
+  if (isBlank(c)) {
+    if (!m_blank && m_paragraph.size() >= m_paragraphLimit && m_paragraph.size() == m_keep) cutParagraph();
+    m_blank = true;
+    return;
+  }
+  m_character.clear();
+  if (m_blank && m_paragraph.size()) m_character += ' ';
+  m_blank = false;
+  appendUtf8(m_character, c);
+  m_paragraph.append(m_character);
+  if (m_paragraph.size() >= m_paragraphHardLimit) cutParagraph();
+}
+
+void Segmenter::Impl::endLine() {
+  if (!m_lineHasContent) {
+    endParagraph();
+    return;
+  }
+  m_paragraph.truncate(m_keep);
+  m_blank = false;  // a blank joins the next line anyway
+  m_lineHasContent = false;
+}
+
+void Segmenter::Impl::endParagraph() {
+  if (!m_paragraphStarted) return;
+  m_paragraphStarted = false;
+  segmentParagraph();
+  m_paragraph.truncate(0);
+  m_keep = 0;
+  m_blank = false;
+}
+
+void Segmenter::Impl::cutParagraph() {
+  m_warn("line " + std::to_string(m_line) + ": a paragraph of more than " + std::to_string(m_paragraphLimit) +
+         " bytes is cut here");
+  segmentParagraph();
+  m_paragraph.truncate(0);
+  m_keep = 0;
+  m_blank = false;
+}
+
+void Segmenter::Impl::segmentParagraph() {
+  const std::size_t size = m_paragraph.size();
+  if (!size) return;
+  if (!m_sentences) {
+    emit(0, size);
+    return;
+  }
+  UErrorCode status = U_ZERO_ERROR;
+  m_text = utext_openUTF8(m_text, m_paragraph.data(), static_cast<int64_t>(size), &status);
+  if (U_SUCCESS(status)) m_sentences->setText(m_text, status);
+  if (status == U_MEMORY_ALLOCATION_ERROR) throw std::bad_alloc();
+  if (U_FAILURE(status)) {
+    emit(0, size);
+    return;
+  }
+  std::size_t start = 0;
+  m_sentences->first();
+  for (int32_t at = m_sentences->next(); at != icu::BreakIterator::DONE; at = m_sentences->next()) {
+    const auto end = static_cast<std::size_t>(at);
+    if (end < size && suppressed(end)) continue;
+    emit(start, end);
+    start = end;
+  }
+  if (start < size) emit(start, size);
+}
+
+void Segmenter::Impl::emit(std::size_t start, std::size_t end) {
+  const char* text = m_paragraph.data();
+  for (std::size_t next = 0; start < end && isTrimmed(codePointAt(text, start, next));) start = next;
+  for (std::size_t previous = 0; end > start && isTrimmed(codePointBefore(text, end, previous));) end = previous;
+  if (start == end) return;
+  write(view(start, end));
+  m_output("\r\n");
+}
+
+void Segmenter::Impl::write(std::string_view utf8) {
+  if (m_encoding != TextEncoding::Windows1252) {
+    m_output(utf8);
+    return;
+  }
+  // Every character came from a Windows-1252 byte, so each goes back to the same byte.
+  while (!utf8.empty()) {
+    std::size_t n = std::min(utf8.size(), kConversionChunk);
+    while (n < utf8.size() && (static_cast<unsigned char>(utf8[n]) & 0xC0) == 0x80) --n;
+    m_output(utf8ToCp1252(utf8.substr(0, n)));
+    utf8.remove_prefix(n);
+  }
+}
+
+// A break of ICU's sentence iterator that the abbreviations or the initials take back.
+bool Segmenter::Impl::suppressed(std::size_t breakAt) const {
+  const std::size_t end = skipBlanksBack(breakAt);
+  if (end == 0) return false;
+  const std::size_t start = wordStart(end);
+  return isAbbreviation(start, end) || (m_initials && isInitialBreak(start, end, breakAt));
+}
+
+bool Segmenter::Impl::isAbbreviation(std::size_t start, std::size_t end) const {
+  // Whole words only: "Sr." is no abbreviation at the end of "Marcos Sr." but "al." is none in
+  // "hospital." either.
+  for (std::size_t words = 1;; ++words) {
+    if (m_abbreviations.contains(view(skipOpeningPunctuation(start, end), end))) return true;
+    if (words == m_abbreviationWords) return false;
+    const std::size_t previousEnd = skipBlanksBack(start);
+    if (previousEnd == 0) return false;
+    start = wordStart(previousEnd);
+  }
+}
+
+bool Segmenter::Impl::isInitialBreak(std::size_t start, std::size_t end, std::size_t breakAt) const {
+  if (!isInitialWord(skipOpeningPunctuation(start, end), end)) return false;
+  const std::size_t nextStart = skipBlanksForward(breakAt);
+  if (nextStart == m_paragraph.size()) return false;
+  const std::size_t nextEnd = wordEnd(nextStart);
+  const std::size_t next = skipOpeningPunctuation(nextStart, nextEnd);
+  if (isInitialWord(next, nextEnd)) return true;
+  if (!isCapitalisedWord(next, nextEnd)) return false;
+  if (const std::size_t beforeEnd = skipBlanksBack(start); beforeEnd > 0) {
+    const std::size_t beforeStart = wordStart(beforeEnd);
+    const std::size_t before = skipOpeningPunctuation(beforeStart, beforeEnd);
+    const bool title = startsUpper(before, beforeEnd) && m_abbreviations.contains(view(before, beforeEnd));
+    if (title || isInitialWord(before, beforeEnd)) return true;
+    if (!startsUpper(before, beforeEnd) && !endsSentence(beforeStart, beforeEnd)) return false;
+  }
+  // After a plain name, the word after must not end the sentence: "Bloco C. Fim." is two.
+  return !endsSentence(nextStart, nextEnd);
+}
+
+std::size_t Segmenter::Impl::skipBlanksBack(std::size_t p) const {
+  for (std::size_t previous = 0; p > 0 && isTrimmed(codePointBefore(m_paragraph.data(), p, previous));) p = previous;
+  return p;
+}
+
+std::size_t Segmenter::Impl::skipBlanksForward(std::size_t p) const {
+  for (std::size_t next = 0; p < m_paragraph.size() && isTrimmed(codePointAt(m_paragraph.data(), p, next));) p = next;
+  return p;
+}
+
+std::size_t Segmenter::Impl::wordStart(std::size_t end) const {
+  for (std::size_t previous = 0; end > 0 && !isTrimmed(codePointBefore(m_paragraph.data(), end, previous));)
+    end = previous;
+  return end;
+}
+
+std::size_t Segmenter::Impl::wordEnd(std::size_t start) const {
+  for (std::size_t next = 0; start < m_paragraph.size() && !isTrimmed(codePointAt(m_paragraph.data(), start, next));)
+    start = next;
+  return start;
+}
+
+std::size_t Segmenter::Impl::skipOpeningPunctuation(std::size_t start, std::size_t end) const {
+  for (std::size_t next = 0; start < end && u_ispunct(static_cast<UChar32>(codePointAt(m_paragraph.data(), start, next)));)
+    start = next;
+  return start;
+}
+
+bool Segmenter::Impl::isInitialWord(std::size_t start, std::size_t end) const {
+  if (start >= end) return false;
+  std::size_t next = 0;
+  return isUpper(codePointAt(m_paragraph.data(), start, next)) && next + 1 == end && m_paragraph.data()[next] == '.';
+}
+
+bool Segmenter::Impl::startsUpper(std::size_t start, std::size_t end) const {
+  std::size_t next = 0;
+  return start < end && isUpper(codePointAt(m_paragraph.data(), start, next));
+}
+
+bool Segmenter::Impl::isCapitalisedWord(std::size_t start, std::size_t end) const {
+  if (!startsUpper(start, end)) return false;
+  int letters = 0;
+  for (std::size_t p = start, next = 0; p < end && letters < 2; p = next)
+    letters += u_isalpha(static_cast<UChar32>(codePointAt(m_paragraph.data(), p, next))) ? 1 : 0;
+  return letters >= 2;
+}
+
+bool Segmenter::Impl::endsSentence(std::size_t start, std::size_t end) const {
+  std::size_t previous = 0;
+  while (end > start) {
+    const char32_t c = codePointBefore(m_paragraph.data(), end, previous);
+    if (!isClosingPunctuation(c)) return isSentenceEndMark(c);
+    end = previous;
+  }
+  return false;
+}
+
+Segmenter::Segmenter(const SegmenterRules& rules, TextEncoding encoding, Output output, Warn warn,
+                     std::size_t paragraphLimit)
+    : m(std::make_unique<Impl>(rules, encoding, std::move(output), std::move(warn), paragraphLimit)) {}
+
+Segmenter::~Segmenter() = default;
+
+bool Segmenter::feed(std::string_view bytes) { return m->feed(bytes); }
+
+void Segmenter::finish() { m->finish(); }
+
+SegmentedText SegmentText(std::string_view input, const SegmenterRules& rules) {
+  SegmentedText result;
+  EncodingDetector detector;
+  detector.feed(input);
+  Segmenter segmenter(
+      rules, detector.encoding(), [&](std::string_view bytes) { result.bytes += bytes; },
+      [&](const std::string& warning) { result.warnings.push_back(warning); });
+  segmenter.feed(input);
+  segmenter.finish();
   return result;
+}
+
+WriteResult SegmentFile(const std::string& inputPath, const std::string& outputPath, const SegmenterRules& rules,
+                        const Segmenter::Warn& warn) {
+  InputFile input(inputPath);
+  EncodingDetector detector;
+  input.read([&](std::string_view block) { return detector.feed(block); });
+  input.rewind();
+  return writeFileReplacing(outputPath, [&](ByteSink& sink) {
+    Segmenter segmenter(
+        rules, detector.encoding(), [&](std::string_view bytes) { sink.write(bytes); }, warn);
+    // A write that failed is reported at the end; reading on would be wasted.
+    input.read([&](std::string_view block) { return segmenter.feed(block) && !sink.error(); });
+    segmenter.finish();
+  });
 }
 
 }  // namespace velnor
