@@ -1,5 +1,6 @@
 #include "core/annotationsession.h"
 
+#include "core/cp1252.h"
 #include "core/failure.h"
 #include "core/relations.h"
 #include "core/report.h"
@@ -19,9 +20,12 @@ StartUpResult AnnotationSession::start(const std::string& startDirectory, std::s
     m_threshold = ParseThreshold(thresholdText, decimalSeparator);
     {
       FileBytes file = readWholeFile(joinPath(startDirectory, kRelationTypesFile));
-      LineReader reader(file.bytes);
+      const std::string_view content = textFileContent(file.bytes);
+      const TextEncoding encoding = DetectEncoding(content);
+      LineReader reader(TextOf(content, encoding));
       std::string_view line;
-      while (reader.NextLine(line)) result.relationTypes.emplace_back(line);
+      while (reader.NextLine(line))
+        result.relationTypes.push_back(isUtf8(encoding) ? std::string(line) : cp1252ToUtf8(line));
       file.end.throwIfFailed();
       result.relationTypesComplete = true;
     }
@@ -63,7 +67,15 @@ void AnnotationSession::loadLexicon(const std::string& folder, std::vector<Table
 SegmentLoad AnnotationSession::openText(int k, std::string path, const std::string& osPath) {
   Text& text = m_texts[index(k)];
   text.path = std::move(path);
+  text.encoding = TextEncoding::Windows1252;
+  text.utf8Lines.clear();
   SegmentLoad load = LoadSegments(text.segments, osPath);
+  text.encoding = SettleEncoding(text.segments);
+  if (isUtf8(text.encoding)) {
+    text.utf8Lines = std::move(text.segments);
+    text.segments.clear();
+    for (int n = 1; n <= text.utf8Lines.count(); ++n) text.segments.append(utf8ToCp1252(text.utf8Lines[n]));
+  }
   if (!load.end.osError) text.loaded = true;
   return load;
 }
@@ -89,15 +101,27 @@ void AnnotationSession::findCandidatePairs(const std::string& reportPath) {
   PassResult pass = m_finder.run(m_texts[0].segments, m_texts[1].segments, m_stopList, m_lemmas, m_threshold);
   m_candidates = std::make_shared<const CandidateList>(std::move(pass.candidates));
   m_caption = std::move(pass.caption);
-  const std::string view1 = ViewText(m_texts[0].segments), view2 = ViewText(m_texts[1].segments);
-  WriteAnalysisReport(reportPath, {m_texts[0].path, view1, m_texts[1].path, view2, m_caption, m_candidates.get()});
+  const bool utf8 = isUtf8(m_texts[0].encoding) || isUtf8(m_texts[1].encoding);
+  auto pathOf = [&](const Text& text) { return utf8 ? text.path : utf8ToCp1252(text.path); };
+  auto viewOf = [&](const Text& text) {
+    if (!utf8 || isUtf8(text.encoding)) return ViewText(text.lines());
+    SegmentTable converted;
+    for (int n = 1; n <= text.segments.count(); ++n) converted.append(cp1252ToUtf8(text.segments[n]));
+    return ViewText(converted);
+  };
+  const std::string path1 = pathOf(m_texts[0]), path2 = pathOf(m_texts[1]);
+  const std::string view1 = viewOf(m_texts[0]), view2 = viewOf(m_texts[1]);
+  WriteAnalysisReport(reportPath, {path1, view1, path2, view2, m_caption, m_candidates.get()});
 }
 
 std::string AnnotationSession::relationRecord(std::string_view pairText, int directionIndex,
                                               std::string_view relationType, std::string_view judge,
                                               TextEncoding encoding) const {
-  const std::string document1 = FromWindows1252(DocumentName(m_texts[0].path), encoding);
-  const std::string document2 = FromWindows1252(DocumentName(m_texts[1].path), encoding);
+  auto documentOf = [&](const Text& text) {
+    const std::string name = DocumentName(text.path);
+    return isUtf8(encoding) ? name : utf8ToCp1252(name);
+  };
+  const std::string document1 = documentOf(m_texts[0]), document2 = documentOf(m_texts[1]);
   const PairNumbers pair = CutPairText(pairText);
   return RelationRecord(OrientRelation(directionIndex, document1, document2, pair), relationType, judge);
 }

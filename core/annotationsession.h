@@ -19,7 +19,7 @@ namespace velnor {
 
 // What start-up read, and where it stopped.
 struct StartUpResult {
-  std::vector<std::string> relationTypes;  // items for the relation type list, in file order
+  std::vector<std::string> relationTypes;  // items for the relation type list, in file order, UTF-8
   bool relationTypesComplete = false;      // the whole file was read: select the first item
   std::vector<TableCut> cuts;              // tables that filled up before their file ended
   std::optional<Failure> failure;          // the failure that ended start-up
@@ -31,9 +31,14 @@ std::string joinPath(const std::string& folder, const std::string& name);
 class AnnotationSession {
  public:
   struct Text {
-    std::string path;  // the path as the user sees it, Windows-1252 bytes; goes into the report
-    SegmentTable segments;
+    std::string path;  // the path as the user sees it, UTF-8; goes into the report
+    TextEncoding encoding = TextEncoding::Windows1252;
+    SegmentTable segments;   // as the pass reads them: Windows-1252
+    SegmentTable utf8Lines;  // the lines of a UTF-8 file as they stand; empty for Windows-1252
     bool loaded = false;
+
+    // The lines as the file holds them, in its encoding.
+    const SegmentTable& lines() const { return isUtf8(encoding) ? utf8Lines : segments; }
   };
 
   // Converts the threshold text, then reads the relation types, the stop list and the lemma
@@ -52,8 +57,9 @@ class AnnotationSession {
   // Text 1 or 2.
   const Text& text(int k) const { return m_texts[index(k)]; }
   bool bothTextsLoaded() const { return m_texts[0].loaded && m_texts[1].loaded; }
-  // Opens text k: takes its path, empties it and reads the file's lines into its segments;
-  // the text is loaded once its segments were read. A file that cannot be opened fails,
+  // Opens text k: takes its path (UTF-8), empties it and reads the file's lines into its
+  // segments, a UTF-8 file's converted for the pass; the text is loaded once its segments
+  // were read. A file that cannot be opened fails,
   // leaving the text empty. A read that fails part way keeps the segments read and is
   // returned, for the caller to raise once it has shown them. Neither failure changes
   // whether the text counts as loaded.
@@ -65,7 +71,8 @@ class AnnotationSession {
   // Converts the threshold text (Windows-1252); true when the value changed.
   bool setThreshold(std::string_view text, char decimalSeparator);
 
-  // Runs the pass over both texts and writes the analysis report of it to reportPath. When
+  // Runs the pass over both texts and writes the analysis report of it to reportPath: in
+  // Windows-1252 when both texts are, else in UTF-8, so that nothing in it is replaced. When
   // the report cannot be written, the failure is raised after the candidates were kept.
   void findCandidatePairs(const std::string& reportPath);
   // The candidates of the last pass, empty after a text was cleared. Shared, so that a list

@@ -1,5 +1,6 @@
 #include "core/lexicon.h"
 
+#include "core/encoding.h"
 #include "core/failure.h"
 
 namespace velnor {
@@ -49,16 +50,28 @@ void LemmaDictionary::ReleaseLemmas() {
   m_entries.shrink_to_fit();
 }
 
+namespace {
+
+// A resource file's text as the word rules read it: Windows-1252, cut at byte 26.
+std::string windows1252Text(std::string_view bytes) {
+  const std::string_view content = textFileContent(bytes);
+  const TextEncoding encoding = DetectEncoding(content);
+  return ToWindows1252(TextOf(content, encoding), encoding);
+}
+
+}  // namespace
+
 SegmentLoad LoadStopList(StopWordList& stopList, const std::string& osPath) {
   FileBytes file = readWholeFile(osPath);
-  LineReader reader(file.bytes);
+  const std::string text = windows1252Text(file.bytes);
+  LineReader reader(text);
   return {stopList.load(reader), file.end};
 }
 
 ReadEnd LoadLemmas(LemmaDictionary& dictionary, const std::string& osPath) {
   dictionary.ReleaseLemmas();
   FileBytes file = readWholeFile(osPath);
-  dictionary.loadFrom(textFileContent(file.bytes));
+  dictionary.loadFrom(windows1252Text(file.bytes));
   return file.end;
 }
 

@@ -91,11 +91,11 @@ class LemmaDictionary {
   StringIndex m_index;  // word -> position in m_entries of its latest entry
 };
 
-// Reads a stop list file into the list. A file that cannot be opened fails with its file
+// Reads a stop list file (Windows-1252 or UTF-8) into the list. A file that cannot be opened fails with its file
 // error and leaves the list as it was; a read that fails part way keeps the words read.
 SegmentLoad LoadStopList(StopWordList& stopList, const std::string& osPath);
 
-// Reads a lemma file into the dictionary. A file that cannot be opened fails with its file
+// Reads a lemma file (Windows-1252 or UTF-8) into the dictionary. A file that cannot be opened fails with its file
 // error; entries read before a read failure stay.
 ReadEnd LoadLemmas(LemmaDictionary& dictionary, const std::string& osPath);
 

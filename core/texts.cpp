@@ -1,5 +1,9 @@
 #include "core/texts.h"
 
+#include <algorithm>
+
+#include "core/cp1252.h"
+
 #include "core/textfile.h"
 
 namespace velnor {
@@ -27,6 +31,25 @@ std::string ViewText(const SegmentTable& table) {
   text.reserve(size);
   for (int i = 1; i <= table.count(); ++i) AppendLine(text, ViewEntry(i, table[i]));
   return text;
+}
+
+TextEncoding SettleEncoding(SegmentTable& lines) {
+  if (!lines.empty() && lines[1].substr(0, kUtf8Bom.size()) == kUtf8Bom) {
+    SegmentTable settled;
+    std::string_view first = std::string_view(lines[1]).substr(kUtf8Bom.size());
+    first.remove_prefix(std::min(first.find_first_not_of(" \t"), first.size()));
+    if (!first.empty()) settled.append(first);
+    for (int n = 2; n <= lines.count(); ++n) settled.append(lines[n]);
+    lines = std::move(settled);
+    return TextEncoding::Utf8WithBom;
+  }
+  // The line breaks and blanks between the lines are ASCII: the lines decide alone.
+  bool multiByte = false;
+  for (int n = 1; n <= lines.count(); ++n) {
+    if (!isValidUtf8(lines[n])) return TextEncoding::Windows1252;
+    multiByte = multiByte || std::any_of(lines[n].begin(), lines[n].end(), [](char c) { return c & 0x80; });
+  }
+  return multiByte ? TextEncoding::Utf8 : TextEncoding::Windows1252;
 }
 
 std::string SegmentedPath(const std::string& inputPath) {

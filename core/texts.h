@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/encoding.h"
 #include "core/segmenttable.h"
 
 namespace velnor {
@@ -19,6 +20,10 @@ void AppendLine(std::string& text, std::string_view line);
 
 // The whole text of a view for the table's segments.
 std::string ViewText(const SegmentTable& table);
+
+// Tells the encoding of a text loaded line by line (see DetectEncoding) and takes a leading
+// byte-order mark, with the blanks after it, off its first line.
+TextEncoding SettleEncoding(SegmentTable& lines);
 
 // The segmented text the segmenter writes for a plain text: the same name with the extension
 // ".seg" in place of the last one, never the input itself ("a.txt" gives "a.seg", ".notes"

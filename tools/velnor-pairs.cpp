@@ -140,8 +140,7 @@ int run(int argc, char* argv[]) {
     const std::string& given = texts[static_cast<std::size_t>(k - 1)];
     const std::string path = absolutePath(given);
     try {
-      // The report shows the path as the window would: in Windows-1252, while paths here are UTF-8.
-      const velnor::SegmentLoad load = session.openText(k, velnor::utf8ToCp1252(path), path);
+      const velnor::SegmentLoad load = session.openText(k, path, path);
       load.end.throwIfFailed();
       if (load.cutAtLine)
         std::fprintf(stderr, "velnor-pairs: %s: more than %d segments; everything from line %zu on was left out\n",

@@ -130,7 +130,7 @@ void RelationsPanel::setThresholdText(const QString& text) { m_ui->Edit6->setTex
 
 void RelationsPanel::setRelationTypes(const std::vector<std::string>& types, bool chooseFirst) {
   CompletingComboBox* list = m_ui->ComboBox3;
-  for (const std::string& type : types) list->addItem(toQString(type));
+  for (const std::string& type : types) list->addItem(QString::fromStdString(type));
   if (chooseFirst && list->count() > 0) {
     list->setCurrentIndex(0);
   } else {

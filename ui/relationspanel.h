@@ -40,7 +40,7 @@ class RelationsPanel : public QGroupBox {
 
   QString thresholdText() const;
   void setThresholdText(const QString& text);
-  // Puts the start-up relation types into the type list; the first is chosen when the whole
+  // Puts the start-up relation types (UTF-8) into the type list; the first is chosen when the whole
   // file was read.
   void setRelationTypes(const std::vector<std::string>& types, bool chooseFirst);
 

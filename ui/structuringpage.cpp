@@ -87,9 +87,9 @@ void StructuringPage::openText(int k) {
   AnnotationSession& session = m_window.session();
   TextPane& textPane = pane(k);
   textPane.showPath(*path);
-  textPane.showSegments({});
-  const SegmentLoad load = session.openText(k, toBytes(*path), osPath(*path));
-  textPane.showSegments(session.text(k).segments);
+  textPane.showSegments({}, TextEncoding::Windows1252);
+  const SegmentLoad load = session.openText(k, path->toStdString(), osPath(*path));
+  textPane.showSegments(session.text(k).lines(), session.text(k).encoding);
   // One highlight per open: by the pass when one follows, else now, before any notice.
   const bool passFollows = !load.end.osError && session.bothTextsLoaded();
   if (!passFollows) highlightPair();

@@ -63,12 +63,12 @@ void TextPane::clear() {
   m_ui->pathField->clear();
 }
 
-void TextPane::showSegments(const SegmentTable& segments) {
+void TextPane::showSegments(const SegmentTable& segments, TextEncoding encoding) {
   QString text;
   for (int i = 1; i <= segments.count(); ++i) {
     if (i > 1) text += QChar('\n');
     text += QStringLiteral("<%1> ").arg(i);
-    text += toQString(segments[i]);
+    text += toQString(segments[i], encoding);
   }
   m_ui->view->setExtraSelections({});
   m_ui->view->setPlainText(text);

@@ -5,6 +5,8 @@
 #include <QWidget>
 #include <memory>
 
+#include "core/encoding.h"
+
 namespace Ui {
 class TextPane;
 }
@@ -27,7 +29,7 @@ class TextPane : public QWidget {
   // Empties the view and the path field.
   void clear();
   // Shows the segments numbered, each on a line of its own: "<n> segment".
-  void showSegments(const SegmentTable& segments);
+  void showSegments(const SegmentTable& segments, TextEncoding encoding);
   // Highlights segment n (all of its wrapped lines) and scrolls to it; 0 highlights nothing.
   void highlightSegment(int n);
 
