@@ -7,6 +7,7 @@
 
 #include <cerrno>
 
+#include "core/cp1252.h"
 #include "core/failure.h"
 #include "core/resources.h"
 #include "tempfolder.h"
@@ -204,6 +205,62 @@ TEST_F(SessionTexts, ThePassKeepsItsCandidatesAndWritesItsReport) {
   session.clearText(2);
   EXPECT_FALSE(session.candidates());
   EXPECT_EQ(session.caption(), "");
+}
+
+TEST_F(SessionTexts, AUtf8TextGivesThePairsOfItsWindows1252TwinAndAUtf8Report) {
+  // The same words in both encodings; "Łukasiewicz" has a letter Windows-1252 cannot hold,
+  // which the pass reads as a non-letter on both sides.
+  const std::string utf8Text = "O gato de S\xC3\xA3o Paulo.\r\n\xC5\x81ukasiewicz escreveu.\r\n";
+  const std::string cp1252Text = "O gato de S\xE3o Paulo.\r\n?ukasiewicz escreveu.\r\n";
+  open(2, "two.seg", "Os gatos de s\xE3o paulo\r\nukasiewicz\r\n");
+  const std::string report = folder.file(kAnalysisReportName);
+
+  open(1, "one.seg", cp1252Text);
+  EXPECT_EQ(session.text(1).encoding, TextEncoding::Windows1252);
+  session.findCandidatePairs(report);
+  const std::string cp1252Report = readBytes(report);
+  const std::string caption = session.caption();
+
+  open(1, "one.seg", utf8Text);
+  EXPECT_EQ(session.text(1).encoding, TextEncoding::Utf8);
+  EXPECT_EQ(session.text(1).lines()[2], "\xC5\x81ukasiewicz escreveu.");
+  EXPECT_EQ(session.text(1).segments[2], "?ukasiewicz escreveu.");
+  session.findCandidatePairs(report);
+  EXPECT_EQ(session.caption(), caption);
+  // The same report, in UTF-8: the real characters of text 1, text 2 converted.
+  EXPECT_EQ(readBytes(report), cp1252ToUtf8(cp1252Report).replace(cp1252ToUtf8(cp1252Report).find("?ukasiewicz"), 1,
+                                                                  "\xC5\x81"));
+
+  // A byte-order mark is no part of the first segment, nor are the blanks after it.
+  open(1, "bom.seg", "\xEF\xBB\xBF  Primeira.\r\nSegunda.\r\n");
+  EXPECT_EQ(session.text(1).encoding, TextEncoding::Utf8WithBom);
+  ASSERT_EQ(session.text(1).segments.count(), 2);
+  EXPECT_EQ(session.text(1).segments[1], "Primeira.");
+  open(1, "bomline.seg", "\xEF\xBB\xBF\r\nPrimeira.\r\n");
+  ASSERT_EQ(session.text(1).segments.count(), 1);
+  EXPECT_EQ(session.text(1).segments[1], "Primeira.");
+
+  // Records name the documents in the relations text's own encoding.
+  session.openText(1, "/corpus/S\xC3\xA3o Paulo.seg", folder.write("sp.seg", "a\r\n"));
+  EXPECT_NE(session.relationRecord("1 - 1", 1, "T", "J", TextEncoding::Utf8).find("SDID=\"S\xC3\xA3o Paulo.seg\""),
+            std::string::npos);
+  EXPECT_NE(session.relationRecord("1 - 1", 1, "T", "J").find("SDID=\"S\xE3o Paulo.seg\""), std::string::npos);
+}
+
+TEST(SessionStart, ReadsResourceFilesInEitherEncoding) {
+  TempFolder folder;
+  folder.write("relations.txt", "\xEF\xBB\xBF" "Elabora\xC3\xA7\xC3\xA3o\r\nEquival\xC3\xAAncia\r\n");
+  folder.write("stoplist.txt", "n\xC3\xA3o\r\n");
+  folder.write("lemmas.txt", "a\xC3\xA7\xC3\xB5" "es,a\xC3\xA7\xC3\xA3o\r\n");
+  AnnotationSession session;
+  StartUpResult result = session.start(folder.path(), "0,12", ',');
+  EXPECT_FALSE(result.failure);
+  EXPECT_EQ(result.relationTypes, (std::vector<std::string>{"Elabora\xC3\xA7\xC3\xA3o", "Equival\xC3\xAAncia"}));
+  EXPECT_TRUE(session.stopList().IsStopWord("n\xE3o"));
+  EXPECT_EQ(session.lemmas().LemmaOf("a\xE7\xF5" "es"), "a\xE7\xE3o");
+
+  folder.write("relations.txt", "Elabora\xE7\xE3o\r\n");  // Windows-1252: shown as UTF-8 too
+  EXPECT_EQ(session.start(folder.path(), "0,12", ',').relationTypes, (std::vector<std::string>{"Elabora\xC3\xA7\xC3\xA3o"}));
 }
 
 TEST_F(SessionTexts, TheThresholdChangesOnlyForANewValue) {

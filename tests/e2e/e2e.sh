@@ -93,7 +93,9 @@ cmake --install "$build" --prefix "$work/prefix" > /dev/null || fail "the build 
 start="$work/prefix/share/velnor"
 printf 'O governo anunciou um plano para as escolas.\r\nOs professores pediram aumento.\r\nA greve continua.\r\n' > "$work/texts/one.seg"
 printf 'O plano do governo para as escolas foi anunciado.\nA greve dos professores continua.\n' > "$work/texts/two.seg"
-printf 'O Sr. Silva chegou cedo. Ele falou com os professores.\n\nA greve acabou.\n' > "$work/texts/plain.txt"
+# UTF-8, with a letter Windows-1252 cannot hold: the segmenter and the box must keep it.
+printf 'O Sr. Silva chegou cedo a S\303\243o Paulo. Ele falou com \305\201ukasiewicz.\n\nA greve acabou.\n' \
+  > "$work/texts/plain.txt"
 
 step="start"
 cd "$start" || fail "no start directory"
@@ -156,8 +158,23 @@ box=$(new_window velnor "$before")
 xdotool windowfocus --sync "$box"; xdotool key Return
 wait_for 100 is_gone "$box" '^velnor$' || fail "the 'Done!' box stayed open"
 wait_for 100 test -s "$work/texts/plain.seg" || fail "the segmenter wrote no plain.seg"
-printf 'O Sr. Silva chegou cedo.\r\nEle falou com os professores.\r\nA greve acabou.\r\n' > "$work/expected/plain.seg"
+printf 'O Sr. Silva chegou cedo a S\303\243o Paulo.\r\nEle falou com \305\201ukasiewicz.\r\nA greve acabou.\r\n' \
+  > "$work/expected/plain.seg"
 same_bytes "$work/texts/plain.seg" "$work/expected/plain.seg" || fail "plain.seg differs"
+# A correction by hand, then "Segment file" again: answered No (the default), nothing is replaced.
+printf 'Corrigido.\r\n' >> "$work/expected/plain.seg"
+cp "$work/expected/plain.seg" "$work/texts/plain.seg"
+before=$(xdotool search --onlyvisible --name '^velnor$'; echo none)
+click_on Button2
+wait_for 100 has_new_window velnor "$before" || fail "no question before replacing plain.seg"
+box=$(new_window velnor "$before")
+xdotool windowfocus --sync "$box"; xdotool key Return
+wait_for 100 is_gone "$box" '^velnor$' || fail "the question stayed open"
+same_bytes "$work/texts/plain.seg" "$work/expected/plain.seg" || fail "plain.seg was replaced after No"
+# The UTF-8 .seg through the box and back, unchanged.
+click_on Button7; answer_dialog Open "$work/texts/plain.seg"
+click_on Button8; answer_dialog "Save As" "$work/texts/copy.seg"
+wait_for 100 same_bytes "$work/texts/copy.seg" "$work/expected/plain.seg" || fail "copy.seg differs from plain.seg"
 type_into Memo3 "text to be cleared"
 click_on Button9
 click_on Button10; click_on Button10   # unwrapped and wrapped again

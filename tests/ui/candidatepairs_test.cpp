@@ -64,6 +64,20 @@ TEST_F(CandidatePairsTest, OpeningBothTextsListsTheCandidatesAndWritesTheReport)
   EXPECT_TRUE(platform.messages.empty());
 }
 
+TEST_F(CandidatePairsTest, AUtf8TextShowsItsCharactersAndMakesTheReportUtf8) {
+  const QString one = write("um.seg", "O gato de S\xC3\xA3o Paulo.\r\n\xC5\x81ukasiewicz.\r\n");
+  const QString two = write("dois.seg", "Gatos de s\xE3o paulo\r\n");
+  openWith("Button3", one);
+  EXPECT_EQ(text("Memo1"), QString::fromUtf8("<1> O gato de S\xC3\xA3o Paulo.\n<2> \xC5\x81ukasiewicz."));
+  openWith("Button4", two);
+  EXPECT_EQ(text("Memo2"), QString::fromUtf8("<1> Gatos de s\xC3\xA3o paulo"));
+  EXPECT_EQ(text("Label5"), "Segment pairs (1 out of 2)");  // gato, são and paulo match across the encodings
+  EXPECT_EQ(readBytes(texts.file(kAnalysisReportName)),
+            one.toStdString() + "\r\n\r\n<1> O gato de S\xC3\xA3o Paulo.\n\r\n\r\r\n<2> \xC5\x81ukasiewicz.\n\r\n\r\r\n\r\n" +
+                two.toStdString() + "\r\n\r\n<1> Gatos de s\xC3\xA3o paulo\n\r\n\r\r\n\r\n"
+                "Segment pairs (1 out of 2)\r\n\r\n1 - 1\r\n");
+}
+
 TEST_F(CandidatePairsTest, ACancelledDialogChangesNothingAndAMissingFileIsReported) {
   openWith("Button3", write("one.seg", "gato\r\n"));
   platform.cancelDialog();

@@ -112,6 +112,19 @@ TEST_F(RelationsTest, AValueTheRelationsFileCannotHoldStopsTheRecord) {
   EXPECT_FALSE(closingAsksToSave());
 }
 
+TEST_F(RelationsTest, AUtf8RelationsFileTakesAnyCharacterAndStaysUtf8) {
+  const std::string opened = "\xEF\xBB\xBF" + kRecord;
+  openWith("Button14", QString::fromStdString(folder.write("utf8.qor", opened)));
+  openTexts();
+  fill("1 - 1", 1, QString::fromUtf8("Equival\xC3\xAAncia \xE2\x89\x88"), QString::fromUtf8("\xC5\x81ukasz"));
+  click("BitBtn1");
+  EXPECT_TRUE(platform.messages.empty()) << platform.messages.back().text.toStdString();
+  openWith("Button12", path("saved.qor"));
+  EXPECT_EQ(readBytes(folder.file("saved.qor")),
+            opened + "\r\n<R SDID=\"one.seg\" SSENT=\"1\" TDID=\"two.seg\" TSENT=\"1\">\r\n"
+                     "<RELATION TYPE=\"Equival\xC3\xAAncia \xE2\x89\x88\" JUDGE=\"\xC5\x81ukasz\"/>\r\n</R>");
+}
+
 TEST_F(RelationsTest, AddAppendsATypeWithoutChoosingIt) {
   list("ComboBox3")->setEditText("typed");
   click("Button11");  // empty field: nothing

@@ -80,6 +80,35 @@ TEST_F(SegmentationTest, ACharacterTheCodePageCannotHoldIsRefusedBeforeWriting) 
   EXPECT_EQ(readBytes(osPath(target)), "old content");
 }
 
+TEST_F(SegmentationTest, AUtf8FileComesBackInUtf8WithEveryCharacter) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const std::vector<Case> cases = {
+      {"UTF-8", "\xC5\x81ukasiewicz em S\xC3\xA3o Paulo.\nOutra frase."},
+      {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF\xC5\x81ukasiewicz.\r\n"},
+  };
+  for (const Case& c : cases) {
+    openWith("Button7", write("in.txt", c.bytes));
+    EXPECT_TRUE(text("Memo3").startsWith(QString::fromUtf8("\xC5\x81ukasiewicz"))) << c.name;
+    memo("Memo3")->moveCursor(QTextCursor::End);
+    memo("Memo3")->insertPlainText(QString::fromUtf8(" \xCE\xA9"));  // Omega: no Windows-1252 character
+    openWith("Button8", path("out.seg"));
+    std::string expected = c.bytes;
+    for (std::size_t k = 0; (k = expected.find('\n', k)) != std::string::npos; k += 2)
+      if (k == 0 || expected[k - 1] != '\r') expected.insert(k, "\r");
+    EXPECT_EQ(readBytes(folder.file("out.seg")), expected + " \xCE\xA9") << c.name;
+  }
+  EXPECT_TRUE(platform.messages.empty());
+
+  // A Windows-1252 file opened after it goes back to Windows-1252.
+  openWith("Button7", write("old.txt", "S\xE3o Paulo"));
+  EXPECT_EQ(text("Memo3"), QString::fromUtf8("S\xC3\xA3o Paulo"));
+  openWith("Button8", path("old.seg"));
+  EXPECT_EQ(readBytes(folder.file("old.seg")), "S\xE3o Paulo");
+}
+
 TEST_F(SegmentationTest, TheWrapSwitchTogglesAndKeepsTheText) {
   memo("Memo3")->setPlainText("text");
   EXPECT_EQ(text("Button10"), "Do not wrap lines");
