@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <exception>
+#include <mutex>
+#include <system_error>
 #include <memory>
 #include <thread>
 
@@ -366,10 +369,28 @@ PassResult CandidatePairFinder::run(const SegmentTable& text1, const SegmentTabl
     unsigned workers = threads ? threads
                                : (result.pairs < kPairsWorthASecondThread ? 1u : std::max(1u, std::thread::hardware_concurrency()));
     workers = std::min<unsigned>(workers, static_cast<unsigned>((n1 + kRowsPerBlock - 1) / kRowsPerBlock));
+    // A failure on any thread (running out of memory) stops the others and is raised here,
+    // on the caller's thread, once they have ended.
+    std::exception_ptr failure;
+    std::mutex failureLock;
+    auto guardedWork = [&] {
+      try {
+        work();
+      } catch (...) {
+        const std::lock_guard<std::mutex> lock(failureLock);
+        if (!failure) failure = std::current_exception();
+        nextBlock = n1;
+      }
+    };
     std::vector<std::thread> pool;
-    for (unsigned t = 1; t < workers; ++t) pool.emplace_back(work);
-    work();
+    try {
+      for (unsigned t = 1; t < workers; ++t) pool.emplace_back(guardedWork);
+    } catch (const std::system_error&) {
+      // No more threads to be had: the ones started and this one share the rows.
+    }
+    guardedWork();
     for (std::thread& t : pool) t.join();
+    if (failure) std::rethrow_exception(failure);
   }
 
   std::size_t explicitTotal = 0;

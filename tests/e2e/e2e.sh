@@ -86,6 +86,17 @@ answer_dialog() {
   wait_for 100 no_window "$1" || fail "the '$1' dialog stayed open"
 }
 
+# Clicks a control that opens a message box of the program's own ("velnor") and answers it
+# with Return, its default button.
+click_and_answer_box() {
+  before=$(xdotool search --onlyvisible --name '^velnor$'; echo none)
+  click_on "$1"
+  wait_for 100 has_new_window velnor "$before" || fail "no $2"
+  box=$(new_window velnor "$before")
+  xdotool windowfocus --sync "$box"; xdotool key Return
+  wait_for 100 is_gone "$box" '^velnor$' || fail "$2 stayed open"
+}
+
 # The program installed as a package would install it: the start directory is the data folder with
 # the resource files and the segmenter, as the desktop entry starts it; the texts lie elsewhere.
 mkdir -p "$work/texts" "$work/relations" "$work/expected" "$work/shots"
@@ -151,12 +162,7 @@ wait_for 100 same_bytes "$work/relations/first.qor" "$work/expected/first.qor" |
 begin "4 segment a text and revise it by hand"
 click_on TabbedNotebook1/0   # Text Segmentation
 click_on Button1; answer_dialog Open "$work/texts/plain.txt"
-before=$(xdotool search --onlyvisible --name '^velnor$'; echo none)
-click_on Button2
-wait_for 100 has_new_window velnor "$before" || fail "no 'Done!' box"
-box=$(new_window velnor "$before")
-xdotool windowfocus --sync "$box"; xdotool key Return
-wait_for 100 is_gone "$box" '^velnor$' || fail "the 'Done!' box stayed open"
+click_and_answer_box Button2 "the 'Done!' box"
 wait_for 100 test -s "$work/texts/plain.seg" || fail "the segmenter wrote no plain.seg"
 printf 'O Sr. Silva chegou cedo a S\303\243o Paulo.\r\nEle falou com \305\201ukasiewicz.\r\nA greve acabou.\r\n' \
   > "$work/expected/plain.seg"
@@ -164,12 +170,7 @@ same_bytes "$work/texts/plain.seg" "$work/expected/plain.seg" || fail "plain.seg
 # A correction by hand, then "Segment file" again: answered No (the default), nothing is replaced.
 printf 'Corrigido.\r\n' >> "$work/expected/plain.seg"
 cp "$work/expected/plain.seg" "$work/texts/plain.seg"
-before=$(xdotool search --onlyvisible --name '^velnor$'; echo none)
-click_on Button2
-wait_for 100 has_new_window velnor "$before" || fail "no question before replacing plain.seg"
-box=$(new_window velnor "$before")
-xdotool windowfocus --sync "$box"; xdotool key Return
-wait_for 100 is_gone "$box" '^velnor$' || fail "the question stayed open"
+click_and_answer_box Button2 "the question before replacing plain.seg"
 same_bytes "$work/texts/plain.seg" "$work/expected/plain.seg" || fail "plain.seg was replaced after No"
 # The UTF-8 .seg through the box and back, unchanged.
 click_on Button7; answer_dialog Open "$work/texts/plain.seg"
