@@ -145,6 +145,8 @@ TEST(EncodingDetector, DecidesOnTheTextBeforeByte26InAnyBlocks) {
     if (!text.starts_with(kBom)) {
       EXPECT_EQ(c.encoding == Utf8, isValidUtf8(text) && multiByte);
     }
+    // The same decision as the window's and velnor-pairs' readers take on the whole text.
+    EXPECT_EQ(DetectEncoding(text), c.encoding);
   }
 }
 
