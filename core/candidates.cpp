@@ -385,8 +385,9 @@ PassResult CandidatePairFinder::run(const SegmentTable& text1, const SegmentTabl
     std::vector<std::thread> pool;
     try {
       for (unsigned t = 1; t < workers; ++t) pool.emplace_back(guardedWork);
-    } catch (const std::system_error&) {
-      // No more threads to be had: the ones started and this one share the rows.
+    } catch (...) {
+      // No more threads (or no memory for one) to be had: the ones started and this one
+      // share the rows.
     }
     guardedWork();
     for (std::thread& t : pool) t.join();

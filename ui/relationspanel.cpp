@@ -84,6 +84,7 @@ RelationsPanel::RelationsPanel(QWidget* parent)
       m_openDialog({"OpenDialog3", FileDialogSettings::Mode::Open, {"*.qor", "*.*"}, {}, {}, 0}),
       m_saveDialog({"SaveDialog2", FileDialogSettings::Mode::Save, {"*.qor", "*.*"}, "qor", {}, 0}) {
   m_ui->setupUi(this);
+  m_encoding = new BoxEncoding(m_ui->Memo4);
   for (QLabel* label : findChildren<QLabel*>()) label->adjustSize();
   m_pairsCaption = m_ui->Label5->text();
   m_ui->BitBtn1->setIcon(includeGlyph());
@@ -174,7 +175,7 @@ void RelationsPanel::appendRecord(const std::string& record) {
   // the edit joins the text's undo history.
   QTextCursor end(m_ui->Memo4->document());
   end.movePosition(QTextCursor::End);
-  end.insertText(bytesToBoxText(AppendedLine(memoBytes(m_ui->Memo4, m_textEncoding), record), m_textEncoding));
+  end.insertText(bytesToBoxText(AppendedLine(memoBytes(m_ui->Memo4, m_encoding->current()), record), m_encoding->current()));
 }
 
 void RelationsPanel::addRelationType() {
@@ -197,40 +198,37 @@ bool RelationsPanel::isModified() const { return m_ui->Memo4->document()->isModi
 void RelationsPanel::openRelations() {
   if (!offerToSaveChanges()) return;
   if (std::optional<QString> path = m_openDialog.run(m_window->platform(), window()))
-    m_textEncoding = LoadTextBox(m_ui->Memo4, *path);
+    m_encoding->set(LoadTextBox(m_ui->Memo4, *path));
 }
 
 void RelationsPanel::saveRelations() { saveRelationsAs(); }
 
 bool RelationsPanel::saveRelationsAs() {
-  const std::vector<MalformedLine> malformed = MalformedRecordLines(memoBytes(m_ui->Memo4, m_textEncoding));
+  const std::vector<MalformedLine> malformed = MalformedRecordLines(memoBytes(m_ui->Memo4, m_encoding->current()));
   if (!malformed.empty()) {
     constexpr std::size_t kLinesShown = 5;
     QString text = malformed.size() == 1 ? "One line is not a relation record:"
                                          : QString("%1 lines are not relation records:").arg(malformed.size());
     for (std::size_t k = 0; k < malformed.size() && k < kLinesShown; ++k)
-      text += QString("\nline %1: %2").arg(malformed[k].number).arg(toQString(malformed[k].text, m_textEncoding));
+      text += QString("\nline %1: %2").arg(malformed[k].number).arg(toQString(malformed[k].text, m_encoding->current()));
     if (malformed.size() > kLinesShown) text += "\n...";
     if (m_window->ask(text + "\n\nSave anyway?", Answer::No) != Answer::Yes) return false;
   }
   std::optional<QString> path = m_saveDialog.run(m_window->platform(), window());
   if (!path) return false;
-  SaveTextBox(m_ui->Memo4, *path, m_textEncoding);
+  SaveTextBox(m_ui->Memo4, *path, m_encoding->current());
   m_ui->Memo4->document()->setModified(false);
   return true;
 }
 
 void RelationsPanel::clearRelations() {
-  QTextDocument* document = m_ui->Memo4->document();
-  if (document->isEmpty()) {
-    document->setModified(true);  // clearing counts as a change even when there was nothing
-    return;
-  }
-  // An edit of the text, so that undo brings the relations back.
-  QTextCursor all(document);
-  all.select(QTextCursor::Document);
-  all.removeSelectedText();
+  // An edit of the text, so that undo brings the relations back; clearing counts as a change
+  // even when there was nothing. What is typed next begins a new Windows-1252 text.
+  if (!ClearTextBox(m_ui->Memo4)) m_ui->Memo4->document()->setModified(true);
+  m_encoding->set(TextEncoding::Windows1252);
 }
+
+TextEncoding RelationsPanel::textEncoding() const { return m_encoding->current(); }
 
 bool RelationsPanel::offerToSaveChanges() {
   if (!isModified()) return true;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/encoding.h"
+#include "ui/boxencoding.h"
 #include "ui/filedialog.h"
 
 namespace Ui {
@@ -57,7 +58,7 @@ class RelationsPanel : public QGroupBox {
   RelationInputs relationInputs() const;
   // The encoding of the relations file opened last, which records and saves keep;
   // Windows-1252 for a relations text begun in the window.
-  TextEncoding textEncoding() const { return m_textEncoding; }
+  TextEncoding textEncoding() const;
   // Appends a record (bytes in textEncoding()) to the relations text by the line-append rule.
   void appendRecord(const std::string& record);
 
@@ -89,7 +90,7 @@ class RelationsPanel : public QGroupBox {
   QString m_pairsCaption;  // the pair list's caption while no pass stands
   FileDialog m_openDialog;
   FileDialog m_saveDialog;
-  TextEncoding m_textEncoding = TextEncoding::Windows1252;
+  BoxEncoding* m_encoding;  // of the relations text
   // Whether the relations text changed since it was last saved is the text document's own
   // modified state: every edit sets it (opening a file too, which counts as a change), a
   // save clears it, and undoing back to the saved text clears it again. Closing the window

@@ -20,6 +20,7 @@ SegmentationPage::SegmentationPage(WindowServices& window, QWidget* parent)
       m_openDialog({"OpenDialog1", FileDialogSettings::Mode::Open, {"*.txt", "*.*"}, {}, {}, 0}),
       m_saveDialog({"SaveDialog1", FileDialogSettings::Mode::Save, {"*.seg", "*.txt", "*.*"}, "seg", {}, 0}) {
   m_ui->setupUi(this);
+  m_encoding = new BoxEncoding(m_ui->Memo3);
   for (QLabel* label : findChildren<QLabel*>()) label->adjustSize();
   const std::pair<QPushButton*, void (SegmentationPage::*)()> clicks[] = {
       {m_ui->Button1, &SegmentationPage::chooseFileToSegment},  // Open
@@ -59,19 +60,26 @@ void SegmentationPage::segmentFile() {
     failWith(message);
   }
   m_window.showMessage("Done!", MessageIcon::None);
+  // What the segmenter left out or changed (a text cut at a byte 26, characters replaced)
+  // must not pass unseen.
+  if (!run.standardError.isEmpty())
+    m_window.showMessage("The segmenter reported:\n" + run.standardError, MessageIcon::Warning);
 }
 
 void SegmentationPage::openTextToSegment() {
   if (std::optional<QString> path = m_openDialog.run(m_window.platform(), window()))
-    m_textEncoding = LoadTextBox(m_ui->Memo3, *path);
+    m_encoding->set(LoadTextBox(m_ui->Memo3, *path));
 }
 
 void SegmentationPage::saveSegmentedText() {
   if (std::optional<QString> path = m_saveDialog.run(m_window.platform(), window()))
-    SaveTextBox(m_ui->Memo3, *path, m_textEncoding);
+    SaveTextBox(m_ui->Memo3, *path, m_encoding->current());
 }
 
-void SegmentationPage::clearTextToSegment() { m_ui->Memo3->clear(); }
+void SegmentationPage::clearTextToSegment() {
+  ClearTextBox(m_ui->Memo3);  // undo brings the text back
+  m_encoding->set(TextEncoding::Windows1252);
+}
 
 void SegmentationPage::switchWrapping() {
   m_linesUnwrapped = !m_linesUnwrapped;

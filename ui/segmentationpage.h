@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/encoding.h"
+#include "ui/boxencoding.h"
 #include "ui/filedialog.h"
 
 namespace Ui {
@@ -35,9 +36,7 @@ class SegmentationPage : public QWidget {
   FileDialog m_openDialog;  // shared by "Open" and "Open text"
   FileDialog m_saveDialog;
   bool m_linesUnwrapped = false;
-  // The encoding of the file last opened into the box, which a save keeps; Windows-1252
-  // for a box typed from empty.
-  TextEncoding m_textEncoding = TextEncoding::Windows1252;
+  BoxEncoding* m_encoding;  // of the box's text, which a save keeps
 };
 
 }  // namespace velnor

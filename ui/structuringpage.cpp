@@ -1,6 +1,7 @@
 #include "ui/structuringpage.h"
 
 #include <QApplication>
+#include <QRegularExpression>
 
 #include "core/annotationsession.h"
 #include "core/relations.h"
@@ -151,8 +152,10 @@ void StructuringPage::includeRelation() {
   // The panes show the paths the session keeps, as the user sees them; the session's bytes
   // lost any character the code page cannot hold, so the check reads the panes.
   const TextEncoding encoding = m_ui->GroupBox1->textEncoding();
-  recordValue(pane(1).path(), "name of text 1", encoding);
-  recordValue(pane(2).path(), "name of text 2", encoding);
+  // Only a text's file name goes into the record; its folders may hold any character.
+  auto documentName = [](const QString& path) { return path.mid(path.lastIndexOf(QRegularExpression("[/\\\\]")) + 1); };
+  recordValue(documentName(pane(1).path()), "name of text 1", encoding);
+  recordValue(documentName(pane(2).path()), "name of text 2", encoding);
   const std::string pair = recordValue(inputs.pair, "segment pair", encoding);
   const std::string type = recordValue(inputs.type, "relation type", encoding);
   const std::string judge = recordValue(inputs.judge, "judge's name", encoding);

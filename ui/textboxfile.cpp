@@ -43,6 +43,14 @@ TextEncoding LoadTextBox(QPlainTextEdit* box, const QString& path) {
   return encoding;
 }
 
+bool ClearTextBox(QPlainTextEdit* box) {
+  if (box->document()->isEmpty()) return false;
+  QTextCursor all(box->document());
+  all.select(QTextCursor::Document);
+  all.removeSelectedText();
+  return true;
+}
+
 void SaveTextBox(const QPlainTextEdit* box, const QString& path, TextEncoding encoding) {
   const QString text = memoText(box);
   if (std::optional<UnwritableCharacter> bad = firstUnwritable(text, encoding)) {

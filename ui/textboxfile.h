@@ -18,6 +18,9 @@ std::string memoBytes(const QPlainTextEdit* box, TextEncoding encoding = TextEnc
 // equals its text. Returns the file's encoding, which a save of the box keeps.
 TextEncoding LoadTextBox(QPlainTextEdit* box, const QString& path);
 
+// Empties the box as one edit that undo takes back; false when it was empty already.
+bool ClearTextBox(QPlainTextEdit* box);
+
 // Writes the box's text to the file in the encoding (a byte-order mark first when it has
 // one), replacing the file only once the whole text is written. A character that the encoding
 // cannot hold is refused before anything is written.

@@ -69,6 +69,16 @@ TEST_F(RelationsTest, NoChosenDirectionAndNoLoadedTextStillGiveARecord) {
             "<R SDID=\"\" SSENT=\"\" TDID=\"\" TSENT=\"12\">\r\n<RELATION TYPE=\"T\" JUDGE=\"J\"/>\r\n</R>\r\n");
 }
 
+TEST_F(RelationsTest, AFolderNameWithAQuoteIsNoPartOfTheRecord) {
+  std::filesystem::create_directory(folder.file("a \"b\" <c>"));
+  openWith("Button3", QString::fromStdString(folder.write("a \"b\" <c>/one.seg", "a\r\n")));
+  fill("1 - 1", 1);
+  click("BitBtn1");
+  EXPECT_TRUE(platform.messages.empty());
+  EXPECT_EQ(bytesOf("Memo4"),
+            "<R SDID=\"one.seg\" SSENT=\"1\" TDID=\"\" TSENT=\"1\">\r\n<RELATION TYPE=\"T\" JUDGE=\"J\"/>\r\n</R>\r\n");
+}
+
 TEST_F(RelationsTest, TheDocumentsAreTheFilesOfTheOpenTextsAndAClearedTextHasNone) {
   openTexts();
   click("Button5");  // clears text 1
@@ -123,6 +133,32 @@ TEST_F(RelationsTest, AUtf8RelationsFileTakesAnyCharacterAndStaysUtf8) {
   EXPECT_EQ(readBytes(folder.file("saved.qor")),
             opened + "\r\n<R SDID=\"one.seg\" SSENT=\"1\" TDID=\"two.seg\" TSENT=\"1\">\r\n"
                      "<RELATION TYPE=\"Equival\xC3\xAAncia \xE2\x89\x88\" JUDGE=\"\xC5\x81ukasz\"/>\r\n</R>");
+}
+
+TEST_F(RelationsTest, UndoAndClearBringTheEncodingOfTheTextTheyLeave) {
+  const std::string cp1252 = "<R SDID=\"S\xE3o.seg\" SSENT=\"1\" TDID=\"b\" TSENT=\"1\">\r\n<RELATION TYPE=\"T\" JUDGE=\"J\"/>\r\n</R>";
+  const std::string utf8 = "\xEF\xBB\xBF" "<R SDID=\"S\xC3\xA3o.seg\" SSENT=\"2\" TDID=\"b\" TSENT=\"1\">\r\n"
+                           "<RELATION TYPE=\"T\" JUDGE=\"J\"/>\r\n</R>";
+  openWith("Button14", QString::fromStdString(folder.write("old.qor", cp1252)));
+  openWith("Button12", path("old.qor"));
+  openWith("Button14", QString::fromStdString(folder.write("new.qor", utf8)));
+  QTest::keyClick(memo("Memo4"), Qt::Key_Z, Qt::ControlModifier);  // back to the Windows-1252 text
+  openWith("Button12", path("again.qor"));
+  EXPECT_EQ(readBytes(folder.file("again.qor")), cp1252);
+  QTest::keyClick(memo("Memo4"), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);  // and forward again
+  openWith("Button12", path("redone.qor"));
+  EXPECT_EQ(readBytes(folder.file("redone.qor")), utf8);
+
+  click("Button13");  // Clear: what follows is a new Windows-1252 text
+  fill("1", 1);
+  click("BitBtn1");
+  openWith("Button12", path("fresh.qor"));
+  EXPECT_EQ(readBytes(folder.file("fresh.qor")).substr(0, 9), "<R SDID=\"");
+  QTest::keyClick(memo("Memo4"), Qt::Key_Z, Qt::ControlModifier);  // the record
+  QTest::keyClick(memo("Memo4"), Qt::Key_Z, Qt::ControlModifier);  // the Clear
+  openWith("Button12", path("unclear.qor"));
+  EXPECT_EQ(readBytes(folder.file("unclear.qor")), utf8);
+  EXPECT_TRUE(platform.messages.empty());
 }
 
 TEST_F(RelationsTest, AddAppendsATypeWithoutChoosingIt) {

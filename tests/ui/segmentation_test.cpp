@@ -193,7 +193,7 @@ TEST_F(SegmentationTest, SegmentFileTellsDoneOnlyWhenTheSegmenterSucceeded) {
       {{true, {}, false, false, 2, {}}, "The segmenter " + program + " failed with exit status 2.", MessageIcon::Error},
       {{true, {}, false, true, 0, {}}, "The segmenter " + program + " stopped abnormally.", MessageIcon::Error},
       {{true, {}, true, false, 0, {}}, "", MessageIcon::None},  // stopped by the judge: nothing to tell
-      {{true, {}, false, false, 0, "line 3: a warning"}, "Done!", MessageIcon::None},
+      {{true, {}, false, false, 0, {}}, "Done!", MessageIcon::None},
   };
   for (const Case& c : cases) {
     platform.messages.clear();
@@ -207,6 +207,15 @@ TEST_F(SegmentationTest, SegmentFileTellsDoneOnlyWhenTheSegmenterSucceeded) {
     EXPECT_EQ(platform.messages[0].text, c.message);
     EXPECT_EQ(platform.messages[0].icon, c.icon);
   }
+
+  // Success with warnings: "Done!", then what the segmenter left out, not hidden.
+  platform.messages.clear();
+  platform.runAnswer = {true, {}, false, false, 0, "line 3: the text ends at a byte 26 (Ctrl-Z)"};
+  click("Button2");
+  ASSERT_EQ(platform.messages.size(), 2u);
+  EXPECT_EQ(platform.messages[0].text, "Done!");
+  EXPECT_EQ(platform.messages[1].text, "The segmenter reported:\nline 3: the text ends at a byte 26 (Ctrl-Z)");
+  EXPECT_EQ(platform.messages[1].icon, MessageIcon::Warning);
 }
 
 TEST_F(SegmentationTest, SegmentFileAsksBeforeReplacingASegmentedText) {

@@ -1,0 +1,21 @@
+#include "ui/boxencoding.h"
+
+#include <QPlainTextEdit>
+#include <QTextDocument>
+
+namespace velnor {
+
+BoxEncoding::BoxEncoding(QPlainTextEdit* box) : QObject(box), m_document(box->document()) {
+  // A new edit drops the steps that could have been redone, and what they had set.
+  connect(m_document, &QTextDocument::undoCommandAdded, this,
+          [this] { m_changes.erase(m_changes.lower_bound(m_document->availableUndoSteps()), m_changes.end()); });
+}
+
+TextEncoding BoxEncoding::current() const {
+  auto after = m_changes.upper_bound(m_document->availableUndoSteps());
+  return after == m_changes.begin() ? TextEncoding::Windows1252 : std::prev(after)->second;
+}
+
+void BoxEncoding::set(TextEncoding encoding) { m_changes[m_document->availableUndoSteps()] = encoding; }
+
+}  // namespace velnor
