@@ -198,7 +198,11 @@ bool RelationsPanel::isModified() const { return m_ui->Memo4->document()->isModi
 void RelationsPanel::openRelations() {
   if (!offerToSaveChanges()) return;
   if (std::optional<QString> path = m_openDialog.run(m_window->platform(), window()))
-    m_encoding->set(LoadTextBox(m_ui->Memo4, *path));
+  {
+    const LoadedFile loaded = LoadTextBox(m_ui->Memo4, *path);
+    m_encoding->set(loaded.encoding);
+    if (loaded.firstBrokenLine) m_window->showMessage(brokenUtf8Warning(*path, loaded.firstBrokenLine), MessageIcon::Warning);
+  }
 }
 
 void RelationsPanel::saveRelations() { saveRelationsAs(); }

@@ -68,7 +68,11 @@ void SegmentationPage::segmentFile() {
 
 void SegmentationPage::openTextToSegment() {
   if (std::optional<QString> path = m_openDialog.run(m_window.platform(), window()))
-    m_encoding->set(LoadTextBox(m_ui->Memo3, *path));
+  {
+    const LoadedFile loaded = LoadTextBox(m_ui->Memo3, *path);
+    m_encoding->set(loaded.encoding);
+    if (loaded.firstBrokenLine) m_window.showMessage(brokenUtf8Warning(*path, loaded.firstBrokenLine), MessageIcon::Warning);
+  }
 }
 
 void SegmentationPage::saveSegmentedText() {

@@ -3,6 +3,7 @@
 #include <QPlainTextEdit>
 #include <QTextDocument>
 
+#include "core/cp1252.h"
 #include "core/failure.h"
 #include "core/textbox.h"
 #include "core/textfile.h"
@@ -22,7 +23,14 @@ std::string memoBytes(const QPlainTextEdit* box, TextEncoding encoding) {
   return boxTextToBytes(memoText(box), encoding);
 }
 
-TextEncoding LoadTextBox(QPlainTextEdit* box, const QString& path) {
+QString brokenUtf8Warning(const QString& path, int line) {
+  return QString("%1 starts as UTF-8 but holds bytes that are not UTF-8, from line %2 on. They are shown as "
+                 "\uFFFD, and saving writes that character in their place.")
+      .arg(path)
+      .arg(line);
+}
+
+LoadedFile LoadTextBox(QPlainTextEdit* box, const QString& path) {
   FileBytes file;
   try {
     file = readWholeFile(osPath(path));
@@ -32,7 +40,13 @@ TextEncoding LoadTextBox(QPlainTextEdit* box, const QString& path) {
   file.end.throwIfFailed();
   const TextEncoding encoding = DetectEncoding(file.bytes);
   const std::string text = NormaliseLineBreaks(TextOf(file.bytes, encoding));
-  if (text == memoBytes(box, encoding)) return encoding;
+  LoadedFile loaded{encoding, 0};
+  if (isUtf8(encoding) && !isValidUtf8(text)) {
+    loaded.firstBrokenLine = 1;
+    for (std::size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2, ++loaded.firstBrokenLine)
+      if (!isValidUtf8(std::string_view(text).substr(start, end - start))) break;
+  }
+  if (text == memoBytes(box, encoding)) return loaded;
   // One edit replacing the whole text, so that undo brings the old text back.
   QTextCursor all(box->document());
   all.beginEditBlock();
@@ -40,7 +54,7 @@ TextEncoding LoadTextBox(QPlainTextEdit* box, const QString& path) {
   all.insertText(bytesToBoxText(text, encoding));
   all.endEditBlock();
   box->moveCursor(QTextCursor::Start);
-  return encoding;
+  return loaded;
 }
 
 bool ClearTextBox(QPlainTextEdit* box) {

@@ -13,10 +13,19 @@ namespace velnor {
 // The box's text as bytes in the encoding (no byte-order mark), line breaks CR LF.
 std::string memoBytes(const QPlainTextEdit* box, TextEncoding encoding = TextEncoding::Windows1252);
 
+struct LoadedFile {
+  TextEncoding encoding;     // which a save of the box keeps
+  int firstBrokenLine = 0;   // of a file marked UTF-8 that holds bytes that are not UTF-8; 0: none
+};
+
 // Fills the box from the file, read in its own encoding, with every lone CR and LF made CR LF,
 // as one edit that undo takes back; leaves the box untouched (and raises no change) when that
-// equals its text. Returns the file's encoding, which a save of the box keeps.
-TextEncoding LoadTextBox(QPlainTextEdit* box, const QString& path);
+// equals its text. Bytes that are not UTF-8 in a file with a UTF-8 byte-order mark show as
+// U+FFFD.
+LoadedFile LoadTextBox(QPlainTextEdit* box, const QString& path);
+
+// The warning for such a file: a save would write U+FFFD in place of those bytes.
+QString brokenUtf8Warning(const QString& path, int line);
 
 // Empties the box as one edit that undo takes back; false when it was empty already.
 bool ClearTextBox(QPlainTextEdit* box);

@@ -102,6 +102,15 @@ TEST_F(SegmentationTest, AUtf8FileComesBackInUtf8WithEveryCharacter) {
   }
   EXPECT_TRUE(platform.messages.empty());
 
+  // A byte-order mark before bytes that are not UTF-8: told, not garbled silently.
+  const QString broken = write("broken.txt", "\xEF\xBB\xBFline one\r\nbad \xE9 byte\r\n");
+  openWith("Button7", broken);
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_EQ(platform.messages[0].icon, MessageIcon::Warning);
+  EXPECT_EQ(platform.messages[0].text, broken + " starts as UTF-8 but holds bytes that are not UTF-8, from line 2 on. "
+                                               "They are shown as \uFFFD, and saving writes that character in their place.");
+  platform.messages.clear();
+
   // A Windows-1252 file opened after it goes back to Windows-1252.
   openWith("Button7", write("old.txt", "S\xE3o Paulo"));
   EXPECT_EQ(text("Memo3"), QString::fromUtf8("S\xC3\xA3o Paulo"));
