@@ -70,7 +70,7 @@ SegmentLoad AnnotationSession::openText(int k, std::string path, const std::stri
   text.encoding = TextEncoding::Windows1252;
   text.utf8Lines.clear();
   SegmentLoad load = LoadSegments(text.segments, osPath);
-  text.encoding = SettleEncoding(text.segments);
+  text.encoding = TextEncodingOf(text.segments, load.byteOrderMark);
   if (isUtf8(text.encoding)) {
     text.utf8Lines = std::move(text.segments);
     text.segments.clear();

@@ -38,6 +38,7 @@ struct TableCut {
 struct SegmentLoad {
   std::optional<std::size_t> cutAtLine;  // the table filled up; the first line left out
   ReadEnd end;                           // a read failed after the lines now in the table
+  bool byteOrderMark = false;            // the file began with a UTF-8 byte-order mark
 };
 
 // Empties the table and fills it with every line of the reader. When the table fills up, the

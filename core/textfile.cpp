@@ -100,6 +100,13 @@ bool LineReader::readMore() {
   const std::string_view got = textFileContent(std::string_view(block, static_cast<std::size_t>(n)));
   if (got.size() < static_cast<std::size_t>(n)) closeFile();  // byte 26 ends the text
   m_buffer.append(got);
+  if (m_atFileStart && (m_buffer.size() >= 3 || m_fd < 0)) {
+    m_atFileStart = false;
+    if (std::string_view(m_buffer).substr(0, 3) == "\xEF\xBB\xBF") {
+      m_buffer.erase(0, 3);
+      m_hadByteOrderMark = true;
+    }
+  }
   m_text = m_buffer;
   return !got.empty();
 }

@@ -65,6 +65,8 @@ class LineReader {
 
   // How reading the file ended so far: a failed read ends the text where it failed.
   const ReadEnd& end() const { return m_end; }
+  // Whether the file began with a UTF-8 byte-order mark, which is no part of its first line.
+  bool hadByteOrderMark() const { return m_hadByteOrderMark; }
 
  private:
   bool readMore();
@@ -78,6 +80,8 @@ class LineReader {
   int m_fd = -1;                 // the file still to read; -1 once it ended or for a text in memory
   std::string m_buffer;          // what was read of the file and not yet consumed
   ReadEnd m_end;
+  bool m_atFileStart = true;
+  bool m_hadByteOrderMark = false;
 };
 
 enum class WriteStage { Create, Write };

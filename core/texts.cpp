@@ -33,16 +33,8 @@ std::string ViewText(const SegmentTable& table) {
   return text;
 }
 
-TextEncoding SettleEncoding(SegmentTable& lines) {
-  if (!lines.empty() && lines[1].substr(0, kUtf8Bom.size()) == kUtf8Bom) {
-    SegmentTable settled;
-    std::string_view first = std::string_view(lines[1]).substr(kUtf8Bom.size());
-    first.remove_prefix(std::min(first.find_first_not_of(" \t"), first.size()));
-    if (!first.empty()) settled.append(first);
-    for (int n = 2; n <= lines.count(); ++n) settled.append(lines[n]);
-    lines = std::move(settled);
-    return TextEncoding::Utf8WithBom;
-  }
+TextEncoding TextEncodingOf(const SegmentTable& lines, bool byteOrderMark) {
+  if (byteOrderMark) return TextEncoding::Utf8WithBom;
   // The line breaks and blanks between the lines are ASCII: the lines decide alone.
   bool multiByte = false;
   for (int n = 1; n <= lines.count(); ++n) {
@@ -66,7 +58,7 @@ SegmentLoad LoadSegments(SegmentTable& table, const std::string& osPath) {
   table.clear();
   LineReader reader(LineReader::FromFile{}, osPath);
   const std::optional<std::size_t> cut = loadLines(reader, table);
-  return {cut, reader.end()};
+  return {cut, reader.end(), reader.hadByteOrderMark()};
 }
 
 }  // namespace velnor

@@ -21,9 +21,9 @@ void AppendLine(std::string& text, std::string_view line);
 // The whole text of a view for the table's segments.
 std::string ViewText(const SegmentTable& table);
 
-// Tells the encoding of a text loaded line by line (see DetectEncoding) and takes a leading
-// byte-order mark, with the blanks after it, off its first line.
-TextEncoding SettleEncoding(SegmentTable& lines);
+// The encoding of a text loaded line by line (see DetectEncoding), given whether the file began
+// with a byte-order mark.
+TextEncoding TextEncodingOf(const SegmentTable& lines, bool byteOrderMark);
 
 // The segmented text the segmenter writes for a plain text: the same name with the extension
 // ".seg" in place of the last one, never the input itself ("a.txt" gives "a.seg", ".notes"

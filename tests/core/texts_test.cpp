@@ -50,6 +50,30 @@ TEST(SegmentedPath, ReplacesTheExtensionButNeverNamesTheInput) {
   for (const auto& [input, output] : cases) EXPECT_EQ(SegmentedPath(input), output) << input;
 }
 
+TEST(LoadSegments, TakesAByteOrderMarkAsNoPartOfTheText) {
+  TempFolder folder;
+  SegmentTable t;
+  std::string full = "\xEF\xBB\xBF\r\n";  // a line of nothing but the mark counts as blank
+  for (int k = 1; k <= 10001; ++k) full += "s" + std::to_string(k) + "\r\n";
+  const SegmentLoad load = LoadSegments(t, folder.write("full.seg", full));
+  EXPECT_TRUE(load.byteOrderMark);
+  ASSERT_EQ(t.count(), 10000);
+  EXPECT_EQ(t[1], "s1");
+  EXPECT_EQ(t[10000], "s10000");
+  ASSERT_TRUE(load.cutAtLine);
+  EXPECT_EQ(*load.cutAtLine, 10002u);
+
+  EXPECT_TRUE(LoadSegments(t, folder.write("b.seg", "\xEF\xBB\xBF  first\r\n")).byteOrderMark);
+  EXPECT_EQ(t[1], "first");
+  const SegmentLoad plain = LoadSegments(t, folder.write("c.seg", "x\xEF\xBB\xBF\r\n"));  // only at the start
+  EXPECT_FALSE(plain.byteOrderMark);
+  EXPECT_EQ(t[1], "x\xEF\xBB\xBF");
+  EXPECT_EQ(TextEncodingOf(t, false), TextEncoding::Utf8);
+  EXPECT_EQ(TextEncodingOf(t, true), TextEncoding::Utf8WithBom);
+  LoadSegments(t, folder.write("d.seg", "S\xE3o\r\nS\xC3\xA3o\r\n"));  // one line not UTF-8: all Windows-1252
+  EXPECT_EQ(TextEncodingOf(t, false), TextEncoding::Windows1252);
+}
+
 TEST(LoadSegments, NumbersTheLinesThatTheLineReaderYields) {
   TempFolder folder;
   SegmentTable t;
