@@ -90,6 +90,7 @@ Answer QtPlatform::ask(QWidget* parent, const QString& caption, const QString& t
 
 namespace {
 constexpr int kQuietWaitMs = 500;  // a run shorter than this shows no progress box
+constexpr int kStopGraceMs = 3000;  // how long a stopped program may take to clean up
 }  // namespace
 
 ProcessRun QtPlatform::runAndWait(QWidget* parent, const QString& program, const QStringList& arguments,
@@ -134,8 +135,12 @@ ProcessRun QtPlatform::runAndWait(QWidget* parent, const QString& program, const
     progress.show();
     if (process.state() != QProcess::NotRunning) loop.exec();
     if (run.cancelled && process.state() != QProcess::NotRunning) {
-      process.kill();
-      process.waitForFinished();
+      // Asked first, so that it can take its unfinished output away; killed if it does not end.
+      process.terminate();
+      if (!process.waitForFinished(kStopGraceMs)) {
+        process.kill();
+        process.waitForFinished();
+      }
     }
   }
   run.crashed = process.exitStatus() == QProcess::CrashExit;

@@ -448,6 +448,34 @@ TEST(SegmenterProgram, EndsWithAMessageWhenMemoryRunsOutAndKeepsTheOldOutput) {
       << "no temporary file is left";
 }
 
+TEST(SegmenterProgram, StoppedWhileWritingItLeavesTheOldOutputAndNoTemporaryFile) {
+  testing::TempFolder folder;
+  std::string text;
+  for (int k = 0; k < 1500000; ++k) text += "Uma frase curta. ";
+  const std::string input = folder.write("big.txt", text);
+  folder.write("big.seg", "corrected by hand\r\n");
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::alarm(kTimeLimitSeconds);
+    ::execl(KALDER_POR, KALDER_POR, input.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  // Stop it as soon as its temporary output stands, polling with a limit.
+  bool writing = false;
+  for (int k = 0; k < 20000 && !writing; ++k) {
+    for (const std::string& name : filesIn(folder)) writing = writing || name.ends_with(".tmp");
+    if (!writing) ::usleep(500);
+  }
+  ::kill(child, SIGTERM);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(writing) << "the run ended before its output was seen";
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(filesIn(folder), (std::vector<std::string>{"big.seg", "big.txt"}));
+  EXPECT_EQ(testing::readBytes(folder.file("big.seg")), "corrected by hand\r\n");
+}
+
 TEST(SegmenterProgram, ReadsItsRulesFromItsOwnFolder) {
   testing::TempFolder folder;
   const std::string program = folder.file("segmenter");

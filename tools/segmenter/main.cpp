@@ -1,5 +1,6 @@
 // The sentence segmenter: writes the sentences of a plain text file, one per line, beside it
 // as ".seg".
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <new>
@@ -31,9 +32,13 @@ std::string rulesPath() {
   return (self.parent_path() / velnor::kSegmenterRulesFile).string();
 }
 
+// Set by SIGTERM (the window's Cancel): the run stops between two blocks, cleaning up.
+volatile std::sig_atomic_t stopSignalled = 0;
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  std::signal(SIGTERM, [](int) { stopSignalled = 1; });
   if (argc != 2) {
     std::fprintf(stderr, "usage: %s FILE\nWrites the sentences of FILE, one per line, to FILE with the extension .seg.\n",
                  velnor::kSegmenterName);
@@ -48,9 +53,12 @@ int main(int argc, char* argv[]) {
     for (const std::string& warning : ruleWarnings) report(rulesFile, warning);
 
     const std::string output = velnor::SegmentedPath(input);
-    const velnor::WriteResult result =
-        velnor::SegmentFile(input, output, rules, [&](const std::string& warning) { report(input, warning); });
+    const velnor::WriteResult result = velnor::SegmentFile(
+        input, output, rules, [&](const std::string& warning) { report(input, warning); },
+        [] { return stopSignalled != 0; });
     if (!result) return fail(output, velnor::fileErrorMessage(result.osError));
+  } catch (const velnor::SegmentingStopped&) {
+    return fail(input, "stopped; nothing was written");
   } catch (const velnor::Failure& error) {
     return fail(error.file().empty() ? input : error.file(), error.what());
   } catch (const std::bad_alloc&) {

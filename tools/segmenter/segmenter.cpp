@@ -710,16 +710,26 @@ SegmentedText SegmentText(std::string_view input, const SegmenterRules& rules) {
 }
 
 WriteResult SegmentFile(const std::string& inputPath, const std::string& outputPath, const SegmenterRules& rules,
-                        const Segmenter::Warn& warn) {
+                        const Segmenter::Warn& warn, const std::function<bool()>& stopRequested) {
+  auto checkStop = [&] {
+    if (stopRequested && stopRequested()) throw SegmentingStopped{};
+  };
   InputFile input(inputPath);
   EncodingDetector detector;
-  input.read([&](std::string_view block) { return detector.feed(block); });
+  input.read([&](std::string_view block) {
+    checkStop();
+    return detector.feed(block);
+  });
   input.rewind();
+  // A stop thrown while writing takes the temporary file away with it.
   return writeFileReplacing(outputPath, [&](ByteSink& sink) {
     Segmenter segmenter(
         rules, detector.encoding(), [&](std::string_view bytes) { sink.write(bytes); }, warn);
     // A write that failed is reported at the end; reading on would be wasted.
-    input.read([&](std::string_view block) { return segmenter.feed(block) && !sink.error(); });
+    input.read([&](std::string_view block) {
+      checkStop();
+      return segmenter.feed(block) && !sink.error();
+    });
     segmenter.finish();
   });
 }

@@ -99,8 +99,10 @@ SegmentedText SegmentText(std::string_view input, const SegmenterRules& rules = 
 
 // Segments a file into another, reading the input twice as a stream (first for its encoding)
 // and replacing the output whole or not at all. A file that cannot be read fails (Failure);
-// the result tells how writing went.
+// the result tells how writing went. When stopRequested answers true between two blocks, the
+// run ends with SegmentingStopped and the output stays as it was.
+struct SegmentingStopped {};
 WriteResult SegmentFile(const std::string& inputPath, const std::string& outputPath, const SegmenterRules& rules,
-                        const Segmenter::Warn& warn);
+                        const Segmenter::Warn& warn, const std::function<bool()>& stopRequested = {});
 
 }  // namespace velnor
