@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -61,6 +62,21 @@ TEST(QtPlatform, TheQuestionIsAnsweredOnlyByItsButtons) {
     });
     EXPECT_EQ(platform.ask(nullptr, "Attention", "Save?", c.defaultButton), c.answer) << c.name;
     EXPECT_EQ(shown, (QStringList{"Yes", "No"})) << c.name;  // no Cancel button to be seen
+  }
+}
+
+TEST(QtPlatform, ASaveDialogAsksBeforeItNamesAnExistingFile) {
+  QtPlatform platform;
+  for (bool confirm : {true, false}) {
+    FileDialogSettings settings{"SaveDialog2", FileDialogSettings::Mode::Save, {"*.qor", "*.*"}, "qor", {}, 0, confirm};
+    bool asks = !confirm;
+    whenShown<QFileDialog>([&](QFileDialog* dialog) {
+      asks = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
+      EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+      dialog->reject();
+    });
+    EXPECT_FALSE(platform.runFileDialog(nullptr, settings));  // cancelled
+    EXPECT_EQ(asks, confirm);
   }
 }
 

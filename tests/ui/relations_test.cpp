@@ -196,7 +196,7 @@ TEST_F(RelationsTest, OpenEditClearAndSaveDecideWhetherClosingAsks) {
   EXPECT_EQ(readBytes(folder.file("saved.qor")), kRecord);
   EXPECT_EQ(platform.dialogs.back().objectName, "SaveDialog2");
   EXPECT_EQ(platform.dialogs.back().defaultSuffix, "qor");
-  EXPECT_TRUE(platform.dialogs.back().confirmOverwrite);  // the dialog asks before replacing a file
+  EXPECT_TRUE(platform.dialogs.back().confirmOverwrite);  // the window asks its save dialogs to confirm
 
   openWith("Button14", QString::fromStdString(folder.write("same.qor", crRecord)));
   EXPECT_FALSE(closingAsksToSave());  // the same text once normalised: still saved
