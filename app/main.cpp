@@ -1,11 +1,40 @@
 #include <QApplication>
+#include <cstdio>
+#include <string_view>
+
+#include "core/resources.h"
 
 #include "platform/controlmap.h"
 #include "platform/platform.h"
 #include "ui/mainwindow.h"
 
+namespace {
+
+const char* const kUsage =
+    "usage: velnor [Qt options]\n"
+    "Opens the window in which a judge annotates relations between the sentences of two texts.\n"
+    "It reads relations.txt, stoplist.txt and lemmas.txt from the folder it starts in and starts\n"
+    "the segmenter found there; the desktop entry starts it in the installed data folder.\n"
+    "  --help     this text\n"
+    "  --version  the version\n";
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
+  // Answered before the application exists, so that they need no display.
+  for (int k = 1; k < argc; ++k) {
+    const std::string_view arg = argv[k];
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (arg == "--version") {
+      std::printf("velnor %s\n", velnor::kVersion);
+      return 0;
+    }
+  }
   QApplication application(argc, argv);
+  QApplication::setApplicationVersion(velnor::kVersion);
   velnor::installFontSubstitutes();
   velnor::QtPlatform platform;
   velnor::MainWindow window(platform, velnor::applicationTitleFor(QCoreApplication::applicationFilePath()));

@@ -7,6 +7,9 @@ inline constexpr const char* kRelationTypesFile = "relations.txt";
 inline constexpr const char* kStopListFile = "stoplist.txt";
 inline constexpr const char* kLemmaFile = "lemmas.txt";
 inline constexpr const char* kAnalysisReportName = "analysis-Velnor.txt";
+// The version every program reports, set once in the build.
+inline constexpr const char* kVersion = VELNOR_VERSION;
+
 // The sentence segmenter, started from the start directory. The build names its program by
 // the same definition.
 inline constexpr const char* kSegmenterName = VELNOR_SEGMENTER_NAME;

@@ -23,7 +23,8 @@ const char* const kUsage =
     "Lists the candidate segment pairs of two segmented texts and writes the analysis report.\n"
     "  --threshold NUMBER  least Dice score of a candidate (default 0.12; \".\" or \",\" as decimal separator)\n"
     "  --resources DIR     folder holding stoplist.txt and lemmas.txt (default: the current directory)\n"
-    "  --output FILE       the report file (default: analysis-Velnor.txt in the current directory)\n";
+    "  --output FILE       the report file (default: analysis-Velnor.txt in the current directory)\n"
+    "  --help, --version\n";
 
 int usageError(const std::string& message) {
   std::fprintf(stderr, "velnor-pairs: %s\n%s", message.c_str(), kUsage);
@@ -77,6 +78,9 @@ int run(int argc, char* argv[]) {
     };
     if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
+      return 0;
+    } else if (arg == "--version") {
+      std::printf("velnor-pairs %s\n", velnor::kVersion);
       return 0;
     } else if (arg == "--threshold") {
       if (!value(thresholdText)) return usageError("--threshold needs a NUMBER");

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/failure.h"
@@ -39,6 +40,17 @@ volatile std::sig_atomic_t stopSignalled = 0;
 
 int main(int argc, char* argv[]) {
   std::signal(SIGTERM, [](int) { stopSignalled = 1; });
+  if (argc == 2 && std::string_view(argv[1]) == "--version") {
+    std::printf("%s %s\n", velnor::kSegmenterName, velnor::kVersion);
+    return 0;
+  }
+  if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+    std::printf("usage: %s FILE\nWrites the sentences of FILE, one per line, to FILE with the extension .seg,\n"
+                "in the encoding of FILE. The abbreviations after which no sentence ends are read from\n"
+                "segmenter.txt beside the program.\n",
+                velnor::kSegmenterName);
+    return 0;
+  }
   if (argc != 2) {
     std::fprintf(stderr, "usage: %s FILE\nWrites the sentences of FILE, one per line, to FILE with the extension .seg.\n",
                  velnor::kSegmenterName);
