@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes resources/lemmas.txt: Portuguese inflected forms and their lemmas, one
-"form,lemma" per line, CR LF, Windows-1252.
+"form,lemma" per line, CR LF, UTF-8 (the program reads either encoding).
 
 The forms are generated from word lists below with the regular rules of Portuguese
 inflection (verb conjugation, noun and adjective plurals and feminines), plus the
@@ -118,7 +118,7 @@ local longo maior médio militar moderno municipal nacional necessário negativo
 político popular português positivo possível primeiro principal privado próprio próximo público rápido raro
 recente regional rico seguro social sozinho técnico total último único urgente velho verdadeiro""".split()
 
-ENCODING = "cp1252"
+ENCODING = "utf-8"
 
 
 def conjugate_ar(verb):

@@ -11,7 +11,7 @@ for f in bin/velnor bin/velnor-pairs "share/velnor/$segmenter" share/velnor/rela
          share/velnor/lemmas.txt share/velnor/segmenter.txt share/applications/org.velnor.Velnor.desktop \
          share/metainfo/org.velnor.Velnor.metainfo.xml share/icons/hicolor/scalable/apps/org.velnor.Velnor.svg \
          share/icons/hicolor/256x256/apps/org.velnor.Velnor.png share/man/man1/velnor.1.gz \
-         share/man/man1/velnor-pairs.1.gz "share/man/man1/$segmenter.1.gz" share/doc/velnor/LICENSE; do
+         share/man/man1/velnor-pairs.1.gz "share/man/man1/$segmenter.1.gz" share/doc/velnor/copyright; do
   if [ ! -s "$prefix/$f" ]; then echo "missing $f"; status=1; fi
 done
 for f in bin/velnor bin/velnor-pairs "share/velnor/$segmenter"; do

@@ -1,0 +1,39 @@
+#!/bin/sh
+# Makes the Debian package of the build, checks it with lintian (no error, no warning), installs
+# it with dpkg into a throw-away root and runs what it installed there: velnor-pairs on two
+# texts with the packaged resources, and the packaged segmenter through its link.
+# Usage: package_check.sh BUILD_DIR VERSION
+set -eu
+build=$(cd "$1" && pwd) version=$2
+work=$(mktemp -d /tmp/velnor-package-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >/dev/null
+deb=$(ls "$work"/out/velnor_"$version"_*.deb)
+echo "package: $(basename "$deb")"
+lintian --fail-on error,warning "$deb"
+
+# Control fields: the package, its section and the libraries its programs need.
+[ "$(dpkg-deb -f "$deb" Package)" = velnor ] || { echo "wrong package name"; exit 1; }
+depends=$(dpkg-deb -f "$deb" Depends)
+for library in libqt6widgets6 libicu72 libstdc++6; do
+  case "$depends" in *"$library"*) ;; *) echo "Depends lacks $library: $depends"; exit 1 ;; esac
+done
+
+root="$work/root"
+mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
+: > "$root/var/lib/dpkg/status"
+# The root has no libraries of its own: the programs run with the machine's.
+dpkg --root="$root" --force-depends --force-not-root --log=/dev/null -i "$deb" >/dev/null
+share="$root/usr/share/velnor"
+for program in "$root/usr/bin/velnor" "$root/usr/bin/velnor-pairs" "$share/KALDER_Por.exe"; do
+  [ "$("$program" --version)" = "$(basename "$program") $version" ] || { echo "$program --version"; exit 1; }
+done
+printf 'O governo anunciou um plano para as escolas.\r\nA greve continua.\r\n' > "$work/one.seg"
+printf 'O plano do governo para as escolas.\nOs professores continuam a greve.\n' > "$work/two.seg"
+(cd "$work" && "$root/usr/bin/velnor-pairs" --resources "$share" one.seg two.seg) | grep -q '^Segment pairs (2 out of 4)$' ||
+  { echo "velnor-pairs with the packaged resources"; exit 1; }
+printf 'O Prof. J. Silva chegou. A greve acabou.' > "$work/plain.txt"
+"$share/KALDER_Por.exe" "$work/plain.txt"
+[ "$(cat "$work/plain.seg")" = "$(printf 'O Prof. J. Silva chegou.\r\nA greve acabou.\r')" ] ||
+  { echo "the packaged segmenter"; cat "$work/plain.seg"; exit 1; }
+echo "package checked"
