@@ -15,7 +15,7 @@ lintian --fail-on error,warning "$deb"
 # Control fields: the package, its section and the libraries its programs need.
 [ "$(dpkg-deb -f "$deb" Package)" = velnor ] || { echo "wrong package name"; exit 1; }
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libqt6widgets6 libicu72 libstdc++6; do
+for library in libqt6widgets6 libicu72 libstdc++6 qt6-qpa-plugins; do
   case "$depends" in *"$library"*) ;; *) echo "Depends lacks $library: $depends"; exit 1 ;; esac
 done
 
