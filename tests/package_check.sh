@@ -1,7 +1,8 @@
 #!/bin/sh
 # Makes the Debian package of the build, checks it with lintian (no error, no warning), installs
-# it with dpkg into a throw-away root and runs what it installed there: velnor-pairs on two
-# texts with the packaged resources, and the packaged segmenter through its link.
+# it with dpkg into a throw-away root, validates its desktop entry and metadata there, and runs
+# what it installed: velnor-pairs on two texts with the packaged resources, and the packaged
+# segmenter through its link.
 # Usage: package_check.sh BUILD_DIR VERSION
 set -eu
 build=$(cd "$1" && pwd) version=$2
@@ -24,6 +25,13 @@ mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
 : > "$root/var/lib/dpkg/status"
 # The root has no libraries of its own: the programs run with the machine's.
 dpkg --root="$root" --force-depends --force-not-root --log=/dev/null -i "$deb" >/dev/null
+# The desktop entry and the software centre's metadata as the package holds them.
+desktop_check=$(desktop-file-validate "$root/usr/share/applications/org.velnor.Velnor.desktop" 2>&1)
+[ -z "$desktop_check" ] || { echo "$desktop_check"; exit 1; }
+appstreamcli validate --no-net "$root/usr/share/metainfo/org.velnor.Velnor.metainfo.xml" >/dev/null ||
+  { appstreamcli validate --no-net "$root/usr/share/metainfo/org.velnor.Velnor.metainfo.xml"; exit 1; }
+grep -q '^Path=/usr/share/velnor$' "$root/usr/share/applications/org.velnor.Velnor.desktop" ||
+  { echo "the desktop entry does not start the window beside its resource files"; exit 1; }
 share="$root/usr/share/velnor"
 for program in "$root/usr/bin/velnor" "$root/usr/bin/velnor-pairs" "$share/KALDER_Por.exe"; do
   [ "$("$program" --version)" = "$(basename "$program") $version" ] || { echo "$program --version"; exit 1; }
