@@ -12,6 +12,15 @@ PairNumbers CutPairText(std::string_view pairText) {
   return numbers;
 }
 
+int SegmentNumber(std::string_view number) {
+  constexpr std::size_t kMostDigits = 9;
+  if (number.empty() || number.size() > kMostDigits || number.find_first_not_of("0123456789") != std::string_view::npos)
+    return 0;
+  int value = 0;
+  for (char digit : number) value = value * 10 + (digit - '0');
+  return value;
+}
+
 std::string DocumentName(std::string_view path) {
   const std::size_t separator = path.find_last_of("/\\");
   return std::string(separator == std::string_view::npos ? path : path.substr(separator + 1));

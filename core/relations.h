@@ -14,6 +14,10 @@ struct PairNumbers {
 
 PairNumbers CutPairText(std::string_view pairText);
 
+// The segment number one side of a pair text names: decimal digits only, no more than an int
+// holds; 0 for anything else. Whether the segment exists is the caller's question.
+int SegmentNumber(std::string_view number);
+
 // The last component of a path: what follows its last "/" or "\" (a path from Windows
 // still gives its file name); the whole path without either, empty when it ends in one.
 std::string DocumentName(std::string_view path);

@@ -219,6 +219,20 @@ void ByteSink::flush() {
 
 namespace {
 
+// Runs the producer into the open file and flushes what it wrote; returns the first write
+// error. A producer that throws has the file closed before the exception goes on.
+int produceInto(int fd, const std::function<void(ByteSink&)>& produce) {
+  ByteSink sink(fd);
+  try {
+    produce(sink);
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  sink.flush();
+  return sink.error();
+}
+
 // Writes straight to a FIFO or a device, which a rename would replace by a regular file.
 // Nothing when the path turns out to be a regular file or a folder after all.
 std::optional<WriteResult> writeStraightTo(const std::string& osPath, const std::function<void(ByteSink&)>& produce) {
@@ -231,18 +245,7 @@ std::optional<WriteResult> writeStraightTo(const std::string& osPath, const std:
     return std::nullopt;
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  int error = 0;
-  {
-    ByteSink sink(fd);
-    try {
-      produce(sink);
-    } catch (...) {
-      ::close(fd);
-      throw;
-    }
-    sink.flush();
-    error = sink.error();
-  }
+  int error = produceInto(fd, produce);
   if (::close(fd) != 0 && !error) error = errno;
   return WriteResult{error, WriteStage::Write};
 }
@@ -282,17 +285,11 @@ WriteResult writeFileReplacing(const std::string& osPath, const std::function<vo
   if (fd < 0) return {EEXIST, WriteStage::Create};
 
   int error = 0;
-  {
-    ByteSink sink(fd);
-    try {
-      produce(sink);
-    } catch (...) {
-      ::close(fd);
-      ::unlink(temp.c_str());
-      throw;
-    }
-    sink.flush();
-    error = sink.error();
+  try {
+    error = produceInto(fd, produce);
+  } catch (...) {
+    ::unlink(temp.c_str());
+    throw;
   }
   if (!error && exists) ::fchmod(fd, existing.st_mode & 07777);
   if (!error && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) error = errno;

@@ -3,9 +3,12 @@
 #include <QPlainTextEdit>
 #include <QTextDocument>
 
+#include "ui/textboxfile.h"
+#include "ui/windowservices.h"
+
 namespace velnor {
 
-BoxEncoding::BoxEncoding(QPlainTextEdit* box) : QObject(box), m_document(box->document()) {
+BoxEncoding::BoxEncoding(QPlainTextEdit* box) : QObject(box), m_box(box), m_document(box->document()) {
   // A new edit drops the steps that could have been redone, and what they had set.
   connect(m_document, &QTextDocument::undoCommandAdded, this,
           [this] { m_changes.erase(m_changes.lower_bound(m_document->availableUndoSteps()), m_changes.end()); });
@@ -14,6 +17,20 @@ BoxEncoding::BoxEncoding(QPlainTextEdit* box) : QObject(box), m_document(box->do
 TextEncoding BoxEncoding::current() const {
   auto after = m_changes.upper_bound(m_document->availableUndoSteps());
   return after == m_changes.begin() ? TextEncoding::Windows1252 : std::prev(after)->second;
+}
+
+void BoxEncoding::open(const QString& path, WindowServices& window) {
+  const LoadedFile loaded = LoadTextBox(m_box, path);
+  set(loaded.encoding);
+  if (loaded.firstBrokenLine) window.showMessage(brokenUtf8Warning(path, loaded.firstBrokenLine), MessageIcon::Warning);
+}
+
+void BoxEncoding::save(const QString& path) const { SaveTextBox(m_box, path, current()); }
+
+bool BoxEncoding::clear() {
+  const bool cleared = ClearTextBox(m_box);
+  set(TextEncoding::Windows1252);
+  return cleared;
 }
 
 void BoxEncoding::set(TextEncoding encoding) { m_changes[m_document->availableUndoSteps()] = encoding; }

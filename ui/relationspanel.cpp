@@ -68,14 +68,6 @@ QIcon includeGlyph() {
   return icon;
 }
 
-// The segment number a pair text names: digits only, no more than the largest number (10000)
-// has, else 0.
-int segmentNumber(const std::string& text) {
-  constexpr std::size_t kMostDigits = 5;
-  if (text.empty() || text.size() > kMostDigits || text.find_first_not_of("0123456789") != std::string::npos) return 0;
-  return std::stoi(text);
-}
-
 }  // namespace
 
 RelationsPanel::RelationsPanel(QWidget* parent)
@@ -162,7 +154,7 @@ std::pair<int, int> RelationsPanel::currentPair() const {
   if (std::optional<CandidateList::Pair> chosen = pairs->chosenCandidate()) return {chosen->i, chosen->j};
   // A pair typed by hand.
   const PairNumbers numbers = CutPairText(toBytes(pairs->currentText()));
-  return {segmentNumber(numbers.first), segmentNumber(numbers.second)};
+  return {SegmentNumber(numbers.first), SegmentNumber(numbers.second)};
 }
 
 RelationsPanel::RelationInputs RelationsPanel::relationInputs() const {
@@ -175,7 +167,8 @@ void RelationsPanel::appendRecord(const std::string& record) {
   // the edit joins the text's undo history.
   QTextCursor end(m_ui->Memo4->document());
   end.movePosition(QTextCursor::End);
-  end.insertText(bytesToBoxText(AppendedLine(memoBytes(m_ui->Memo4, m_encoding->current()), record), m_encoding->current()));
+  const TextEncoding encoding = textEncoding();
+  end.insertText(bytesToBoxText(AppendedLine(memoBytes(m_ui->Memo4, encoding), record), encoding));
 }
 
 void RelationsPanel::addRelationType() {
@@ -198,29 +191,26 @@ bool RelationsPanel::isModified() const { return m_ui->Memo4->document()->isModi
 void RelationsPanel::openRelations() {
   if (!offerToSaveChanges()) return;
   if (std::optional<QString> path = m_openDialog.run(m_window->platform(), window()))
-  {
-    const LoadedFile loaded = LoadTextBox(m_ui->Memo4, *path);
-    m_encoding->set(loaded.encoding);
-    if (loaded.firstBrokenLine) m_window->showMessage(brokenUtf8Warning(*path, loaded.firstBrokenLine), MessageIcon::Warning);
-  }
+    m_encoding->open(*path, *m_window);
 }
 
 void RelationsPanel::saveRelations() { saveRelationsAs(); }
 
 bool RelationsPanel::saveRelationsAs() {
-  const std::vector<MalformedLine> malformed = MalformedRecordLines(memoBytes(m_ui->Memo4, m_encoding->current()));
+  const TextEncoding encoding = textEncoding();
+  const std::vector<MalformedLine> malformed = MalformedRecordLines(memoBytes(m_ui->Memo4, encoding));
   if (!malformed.empty()) {
     constexpr std::size_t kLinesShown = 5;
     QString text = malformed.size() == 1 ? "One line is not a relation record:"
                                          : QString("%1 lines are not relation records:").arg(malformed.size());
     for (std::size_t k = 0; k < malformed.size() && k < kLinesShown; ++k)
-      text += QString("\nline %1: %2").arg(malformed[k].number).arg(toQString(malformed[k].text, m_encoding->current()));
+      text += QString("\nline %1: %2").arg(malformed[k].number).arg(toQString(malformed[k].text, encoding));
     if (malformed.size() > kLinesShown) text += "\n...";
     if (m_window->ask(text + "\n\nSave anyway?", Answer::No) != Answer::Yes) return false;
   }
   std::optional<QString> path = m_saveDialog.run(m_window->platform(), window());
   if (!path) return false;
-  SaveTextBox(m_ui->Memo4, *path, m_encoding->current());
+  m_encoding->save(*path);
   m_ui->Memo4->document()->setModified(false);
   return true;
 }
@@ -228,8 +218,7 @@ bool RelationsPanel::saveRelationsAs() {
 void RelationsPanel::clearRelations() {
   // An edit of the text, so that undo brings the relations back; clearing counts as a change
   // even when there was nothing. What is typed next begins a new Windows-1252 text.
-  if (!ClearTextBox(m_ui->Memo4)) m_ui->Memo4->document()->setModified(true);
-  m_encoding->set(TextEncoding::Windows1252);
+  if (!m_encoding->clear()) m_ui->Memo4->document()->setModified(true);
 }
 
 TextEncoding RelationsPanel::textEncoding() const { return m_encoding->current(); }

@@ -68,21 +68,16 @@ void SegmentationPage::segmentFile() {
 
 void SegmentationPage::openTextToSegment() {
   if (std::optional<QString> path = m_openDialog.run(m_window.platform(), window()))
-  {
-    const LoadedFile loaded = LoadTextBox(m_ui->Memo3, *path);
-    m_encoding->set(loaded.encoding);
-    if (loaded.firstBrokenLine) m_window.showMessage(brokenUtf8Warning(*path, loaded.firstBrokenLine), MessageIcon::Warning);
-  }
+    m_encoding->open(*path, m_window);
 }
 
 void SegmentationPage::saveSegmentedText() {
   if (std::optional<QString> path = m_saveDialog.run(m_window.platform(), window()))
-    SaveTextBox(m_ui->Memo3, *path, m_encoding->current());
+    m_encoding->save(*path);
 }
 
 void SegmentationPage::clearTextToSegment() {
-  ClearTextBox(m_ui->Memo3);  // undo brings the text back
-  m_encoding->set(TextEncoding::Windows1252);
+  m_encoding->clear();  // undo brings the text back
 }
 
 void SegmentationPage::switchWrapping() {

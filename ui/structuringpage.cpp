@@ -1,7 +1,6 @@
 #include "ui/structuringpage.h"
 
 #include <QApplication>
-#include <QRegularExpression>
 
 #include "core/annotationsession.h"
 #include "core/relations.h"
@@ -38,8 +37,8 @@ std::string recordValue(const QString& value, const char* what, TextEncoding enc
 void checkSegmentExists(const std::string& number, const AnnotationSession::Text& text, int k) {
   if (!text.loaded) return;
   const int count = text.segments.count();
-  const bool digits = !number.empty() && number.size() <= 9 && number.find_first_not_of("0123456789") == std::string::npos;
-  if (digits && std::stoi(number) >= 1 && std::stoi(number) <= count) return;
+  const int n = SegmentNumber(number);
+  if (n >= 1 && n <= count) return;
   failWith(QString("Segment %1 does not exist in text %2 (%3 %4).")
                .arg(toQString(number))
                .arg(k)
@@ -153,7 +152,7 @@ void StructuringPage::includeRelation() {
   // lost any character the code page cannot hold, so the check reads the panes.
   const TextEncoding encoding = m_ui->GroupBox1->textEncoding();
   // Only a text's file name goes into the record; its folders may hold any character.
-  auto documentName = [](const QString& path) { return path.mid(path.lastIndexOf(QRegularExpression("[/\\\\]")) + 1); };
+  auto documentName = [](const QString& path) { return QString::fromStdString(DocumentName(path.toStdString())); };
   recordValue(documentName(pane(1).path()), "name of text 1", encoding);
   recordValue(documentName(pane(2).path()), "name of text 2", encoding);
   const std::string pair = recordValue(inputs.pair, "segment pair", encoding);

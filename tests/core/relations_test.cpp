@@ -26,6 +26,14 @@ TEST(CutPairText, TakesTheTwoNumbersAsTheyStand) {
   }
 }
 
+TEST(SegmentNumber, IsDecimalDigitsOnly) {
+  const std::vector<std::pair<std::string, int>> cases = {
+      {"7", 7}, {"10000", 10000}, {"007", 7}, {"0", 0}, {"", 0}, {"4 x", 0}, {"-3", 0}, {"1e3", 0},
+      {"999999999", 999999999}, {"1000000000", 0},
+  };
+  for (const auto& [text, number] : cases) EXPECT_EQ(SegmentNumber(text), number) << text;
+}
+
 TEST(DocumentName, IsWhatFollowsTheLastSeparator) {
   EXPECT_EQ(DocumentName("C:\\corpus\\one.seg"), "one.seg");
   EXPECT_EQ(DocumentName("/home/judge/two.seg"), "two.seg");
