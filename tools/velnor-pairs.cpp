@@ -115,11 +115,12 @@ int run(int argc, char* argv[]) {
                       "; the report would overwrite it");
 
   velnor::AnnotationSession session;
+  const std::string threshold = velnor::utf8ToCp1252(thresholdText);
   try {
-    session.setThreshold(velnor::utf8ToCp1252(thresholdText), ',');
+    session.setThreshold(threshold, ',');
   } catch (const velnor::Failure&) {
     try {
-      session.setThreshold(velnor::utf8ToCp1252(thresholdText), '.');
+      session.setThreshold(threshold, '.');
     } catch (const velnor::Failure& error) {
       return failure("--threshold", error.what());
     }

@@ -60,12 +60,11 @@ TEST(RelationRecord, BothDirectionsByteForByte) {
 }
 
 TEST(RecordBreakingCharacter, QuotesAnglesAndLineBreaks) {
-  EXPECT_EQ(RecordBreakingCharacter("Elaboration \xC3\xA9 & co"), '\0');
-  EXPECT_EQ(RecordBreakingCharacter("a\"b"), '"');
-  EXPECT_EQ(RecordBreakingCharacter("x<y>"), '<');
-  EXPECT_EQ(RecordBreakingCharacter("a>b"), '>');
-  EXPECT_EQ(RecordBreakingCharacter("Ana\r\n"), '\r');
-  EXPECT_EQ(RecordBreakingCharacter("Ana\n"), '\n');
+  const std::vector<std::pair<std::string, char>> cases = {
+      {"Elaboration \xC3\xA9 & co", '\0'}, {"a\"b", '"'},      {"x<y>", '<'},
+      {"a>b", '>'},                          {"Ana\r\n", '\r'}, {"Ana\n", '\n'},
+  };
+  for (const auto& [value, breaking] : cases) EXPECT_EQ(RecordBreakingCharacter(value), breaking) << value;
 }
 
 TEST(MalformedRecordLines, NamesTheLinesThatAreNoPartOfARecord) {
