@@ -1,5 +1,7 @@
 #include "core/relations.h"
 
+#include <initializer_list>
+
 namespace velnor {
 
 PairNumbers CutPairText(std::string_view pairText) {
@@ -56,14 +58,17 @@ char RecordBreakingCharacter(std::string_view value) {
 
 namespace {
 
-// Whether the line is the fixed pieces in order with a quoted value, free of quotes, between
-// each two of them.
-bool matchesForm(std::string_view line, std::initializer_list<std::string_view> pieces) {
+// The quoted values of a line that is the fixed pieces in order with a value, free of quotes,
+// between each two of them; false when the line has another form.
+bool matchForm(std::string_view line, std::initializer_list<std::string_view> pieces,
+               std::vector<std::string_view>& values) {
+  values.clear();
   bool first = true;
   for (std::string_view piece : pieces) {
     if (!first) {
       const std::size_t close = line.find('"');
       if (close == std::string_view::npos) return false;
+      values.push_back(line.substr(0, close));
       line.remove_prefix(close);
     }
     first = false;
@@ -75,34 +80,67 @@ bool matchesForm(std::string_view line, std::initializer_list<std::string_view> 
 
 bool isBlankLine(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
 
-}  // namespace
+struct Line {
+  std::size_t number;
+  std::size_t begin;     // offset of its first byte
+  std::size_t next;      // offset past its line break
+  std::string_view text;
+};
 
-std::vector<MalformedLine> MalformedRecordLines(std::string_view text) {
-  std::vector<std::pair<std::size_t, std::string_view>> lines;
+std::vector<Line> splitLines(std::string_view text) {
+  std::vector<Line> lines;
   for (std::size_t start = 0, number = 1; start <= text.size(); ++number) {
     std::size_t end = text.find_first_of("\r\n", start);
     if (end == std::string_view::npos) end = text.size();
-    lines.emplace_back(number, text.substr(start, end - start));
+    const std::size_t next = end == text.size() ? end : end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    lines.push_back({number, start, next, text.substr(start, end - start)});
     if (end == text.size()) break;
-    start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    start = next;
     if (start == text.size()) break;  // a final line break ends the last line, it starts none
   }
-  auto isStart = [](std::string_view l) {
-    return matchesForm(l, {"<R SDID=\"", "\" SSENT=\"", "\" TDID=\"", "\" TSENT=\"", "\">"});
+  return lines;
+}
+
+}  // namespace
+
+bool ParsedRecord::sameRelation(const ParsedRecord& other) const {
+  return sourceDocument == other.sourceDocument && sourceSegment == other.sourceSegment &&
+         targetDocument == other.targetDocument && targetSegment == other.targetSegment && type == other.type &&
+         judge == other.judge;
+}
+
+RelationsText ParseRelationsText(std::string_view text) {
+  const std::vector<Line> lines = splitLines(text);
+  RelationsText parsed;
+  std::vector<std::string_view> ends, relation;
+  auto isStart = [&](std::string_view l) {
+    return matchForm(l, {"<R SDID=\"", "\" SSENT=\"", "\" TDID=\"", "\" TSENT=\"", "\">"}, ends);
   };
-  auto isRelation = [](std::string_view l) { return matchesForm(l, {"<RELATION TYPE=\"", "\" JUDGE=\"", "\"/>"}); };
-  std::vector<MalformedLine> malformed;
-  auto flag = [&](std::size_t k) { malformed.push_back({lines[k].first, std::string(lines[k].second)}); };
+  auto isRelation = [&](std::string_view l) {
+    return matchForm(l, {"<RELATION TYPE=\"", "\" JUDGE=\"", "\"/>"}, relation);
+  };
+  auto flag = [&](std::size_t k) { parsed.malformed.push_back({lines[k].number, std::string(lines[k].text)}); };
   for (std::size_t k = 0; k < lines.size(); ++k) {
-    const std::string_view line = lines[k].second;
+    const std::string_view line = lines[k].text;
     if (isBlankLine(line)) continue;
     if (!isStart(line)) {
       flag(k);
       continue;
     }
     // A record: its start, then its relation and its end on the next two lines.
-    if (k + 1 < lines.size() && isRelation(lines[k + 1].second)) {
-      if (k + 2 < lines.size() && lines[k + 2].second == "</R>") {
+    if (k + 1 < lines.size() && isRelation(lines[k + 1].text)) {
+      if (k + 2 < lines.size() && lines[k + 2].text == "</R>") {
+        ParsedRecord record;
+        record.line = lines[k].number;
+        record.begin = lines[k].begin;
+        record.end = lines[k + 2].next;
+        record.sourceDocument = ends[0];
+        record.sourceSegment = ends[1];
+        record.targetDocument = ends[2];
+        record.targetSegment = ends[3];
+        record.type = relation[0];
+        record.judge = relation[1];
+        parsed.records.push_back(std::move(record));
         k += 2;
         continue;
       }
@@ -113,7 +151,9 @@ std::vector<MalformedLine> MalformedRecordLines(std::string_view text) {
     }
     flag(k);
   }
-  return malformed;
+  return parsed;
 }
+
+std::vector<MalformedLine> MalformedRecordLines(std::string_view text) { return ParseRelationsText(text).malformed; }
 
 }  // namespace velnor

@@ -51,4 +51,23 @@ struct MalformedLine {
 // count as malformed.
 std::vector<MalformedLine> MalformedRecordLines(std::string_view text);
 
+// One well-formed record of a relations text, with where it stands.
+struct ParsedRecord {
+  std::size_t line = 0;   // 1-based line of its "<R" line
+  std::size_t begin = 0;  // byte offset of its first line
+  std::size_t end = 0;    // byte offset just past "</R>" and the line break after it, if any
+  std::string sourceDocument, sourceSegment, targetDocument, targetSegment, type, judge;
+
+  // The same relation: every value equal (where it stands aside).
+  bool sameRelation(const ParsedRecord& other) const;
+};
+
+// A relations text cut into its records and the lines that belong to none, both in text order.
+struct RelationsText {
+  std::vector<ParsedRecord> records;
+  std::vector<MalformedLine> malformed;
+};
+
+RelationsText ParseRelationsText(std::string_view text);
+
 }  // namespace velnor

@@ -102,5 +102,40 @@ TEST(MalformedRecordLines, NamesTheLinesThatAreNoPartOfARecord) {
   EXPECT_EQ(note[1].text, "my note ");
 }
 
+TEST(ParseRelationsText, GivesEachRecordsValuesAndPlace) {
+  const std::string first = RelationRecord({"one.seg", "3", "two.seg", "7"}, "Elaboration", "Ana");
+  const std::string second = RelationRecord({"two.seg", "12", "one.seg", "4"}, "Follow-up", "");
+  const std::string text = "note\r\n" + first + "\r\n\n" + second;
+  const RelationsText parsed = ParseRelationsText(text);
+  ASSERT_EQ(parsed.records.size(), 2u);
+  ASSERT_EQ(parsed.malformed.size(), 1u);
+  EXPECT_EQ(parsed.malformed[0].number, 1u);
+
+  const ParsedRecord& a = parsed.records[0];
+  EXPECT_EQ(a.line, 2u);
+  EXPECT_EQ(text.substr(a.begin, a.end - a.begin), first + "\r\n");  // the line break after it goes with it
+  EXPECT_EQ(std::vector<std::string>({a.sourceDocument, a.sourceSegment, a.targetDocument, a.targetSegment, a.type, a.judge}),
+            std::vector<std::string>({"one.seg", "3", "two.seg", "7", "Elaboration", "Ana"}));
+  const ParsedRecord& b = parsed.records[1];
+  EXPECT_EQ(b.line, 6u);
+  EXPECT_EQ(text.substr(b.begin, b.end - b.begin), second);  // the last record has no line break
+  EXPECT_EQ(b.type, "Follow-up");
+  EXPECT_EQ(b.judge, "");
+
+  // Removing the spans from the back leaves the note and the blank line.
+  std::string rest = text;
+  for (auto r = parsed.records.rbegin(); r != parsed.records.rend(); ++r) rest.erase(r->begin, r->end - r->begin);
+  EXPECT_EQ(rest, "note\r\n\n");
+}
+
+TEST(ParseRelationsText, SameRelationComparesValuesNotPlaces) {
+  const std::string record = RelationRecord({"one.seg", "3", "two.seg", "7"}, "T", "J");
+  const RelationsText parsed = ParseRelationsText(record + "\r\n" + record + "\r\n" +
+                                                  RelationRecord({"one.seg", "3", "two.seg", "7"}, "T", "K"));
+  ASSERT_EQ(parsed.records.size(), 3u);
+  EXPECT_TRUE(parsed.records[0].sameRelation(parsed.records[1]));
+  EXPECT_FALSE(parsed.records[0].sameRelation(parsed.records[2]));
+}
+
 }  // namespace
 }  // namespace velnor
