@@ -66,6 +66,31 @@ CandidateList::Pair CandidateList::at(std::int64_t index) const {
   return {i, jAt(i, index - *row)};
 }
 
+std::pair<std::int64_t, std::int64_t> CandidateList::rowRange(int i) const {
+  if (i < 1 || i + 1 >= static_cast<int>(m_rowStart.size())) return {0, 0};
+  return {m_rowStart[static_cast<std::size_t>(i)], m_rowStart[static_cast<std::size_t>(i) + 1]};
+}
+
+std::int64_t CandidateList::indexOf(int i, int j) const {
+  const auto [first, last] = rowRange(i);
+  if (first == last || j < 1) return -1;
+  std::int64_t k = -1;
+  auto find = [j](auto begin, auto end) -> std::int64_t {
+    auto at = std::lower_bound(begin, end, j);
+    return at != end && *at == j ? at - begin : -1;
+  };
+  switch (m_kind[static_cast<std::size_t>(i)]) {
+    case RowKind::AllOfText2: k = j <= last - first ? j - 1 : -1; break;
+    case RowKind::Text2WithWords: k = find(m_text2WithWords.begin(), m_text2WithWords.end()); break;
+    case RowKind::Explicit: {
+      auto begin = m_js.begin() + m_offset[static_cast<std::size_t>(i)];
+      k = find(begin, begin + (last - first));
+      break;
+    }
+  }
+  return k < 0 ? -1 : first + k;
+}
+
 std::int64_t CandidateList::findLabelPrefix(std::string_view prefix) const {
   std::string rowText;
   for (int i = 1; i + 1 < static_cast<int>(m_rowStart.size()); ++i) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/lexicon.h"
@@ -33,6 +34,11 @@ class CandidateList {
   std::int64_t size() const { return m_rowStart.empty() ? 0 : m_rowStart.back(); }
   bool empty() const { return size() == 0; }
   Pair at(std::int64_t index) const;
+
+  // The index of the pair (i, j), or -1 when it is no candidate.
+  std::int64_t indexOf(int i, int j) const;
+  // The indexes [first, last) of the candidates of segment i of text 1.
+  std::pair<std::int64_t, std::int64_t> rowRange(int i) const;
 
   // Index of the first candidate whose label begins with the prefix, or -1.
   std::int64_t findLabelPrefix(std::string_view prefix) const;

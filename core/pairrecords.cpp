@@ -1,0 +1,72 @@
+#include "core/pairrecords.h"
+
+#include <algorithm>
+#include <map>
+#include <tuple>
+
+namespace velnor {
+
+std::optional<std::pair<int, int>> PairOfRecord(const ParsedRecord& record, std::string_view document1,
+                                                std::string_view document2) {
+  const int source = SegmentNumber(record.sourceSegment);
+  const int target = SegmentNumber(record.targetSegment);
+  if (source == 0 || target == 0) return std::nullopt;
+  if (record.sourceDocument == document1 && record.targetDocument == document2) return std::pair(source, target);
+  if (record.sourceDocument == document2 && record.targetDocument == document1) return std::pair(target, source);
+  return std::nullopt;
+}
+
+std::vector<std::size_t> DuplicateLines(const std::vector<ParsedRecord>& records) {
+  using Values = std::tuple<const std::string&, const std::string&, const std::string&, const std::string&,
+                            const std::string&, const std::string&>;
+  std::map<Values, std::size_t> first;
+  std::vector<std::size_t> duplicates;
+  duplicates.reserve(records.size());
+  for (const ParsedRecord& r : records) {
+    auto [at, added] = first.try_emplace(Values(r.sourceDocument, r.sourceSegment, r.targetDocument, r.targetSegment,
+                                                r.type, r.judge),
+                                         r.line);
+    duplicates.push_back(added ? 0 : at->second);
+  }
+  return duplicates;
+}
+
+PairRecords::PairRecords(const RelationsText& text, std::string_view document1, std::string_view document2) {
+  m_types.reserve(text.records.size());
+  for (std::size_t k = 0; k < text.records.size(); ++k) {
+    m_types.push_back(text.records[k].type);
+    if (std::optional<std::pair<int, int>> pair = PairOfRecord(text.records[k], document1, document2))
+      m_byPair[keyOf(pair->first, pair->second)].push_back(k);
+  }
+}
+
+const std::vector<std::size_t>& PairRecords::recordsOf(int i, int j) const {
+  static const std::vector<std::size_t> none;
+  auto at = m_byPair.find(keyOf(i, j));
+  return at == m_byPair.end() ? none : at->second;
+}
+
+std::string PairRecords::typesOf(int i, int j) const {
+  std::vector<std::string_view> seen;
+  std::string text;
+  for (std::size_t k : recordsOf(i, j)) {
+    const std::string& type = m_types[k];
+    if (std::find(seen.begin(), seen.end(), type) != seen.end()) continue;
+    seen.push_back(type);
+    if (!text.empty()) text += ", ";
+    text += type;
+  }
+  return text;
+}
+
+std::vector<std::uint32_t> PairRecords::annotatedCandidates(const CandidateList& list) const {
+  std::vector<std::uint32_t> indexes;
+  for (const auto& entry : m_byPair) {
+    const std::int64_t index = list.indexOf(static_cast<int>(entry.first >> 32), static_cast<int>(entry.first & 0xFFFFFFFFu));
+    if (index >= 0) indexes.push_back(static_cast<std::uint32_t>(index));
+  }
+  std::sort(indexes.begin(), indexes.end());
+  return indexes;
+}
+
+}  // namespace velnor

@@ -1,0 +1,50 @@
+// The records of a relations text that join the two open documents, found by segment pair,
+// and the records that repeat an earlier one.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "core/candidates.h"
+#include "core/relations.h"
+
+namespace velnor {
+
+// The pair (segment of text 1, segment of text 2) a record joins, whichever its direction, or
+// nothing when it joins other documents or names no segment numbers.
+std::optional<std::pair<int, int>> PairOfRecord(const ParsedRecord& record, std::string_view document1,
+                                                std::string_view document2);
+
+// For each record: the line of the first earlier record with the same values, or 0.
+std::vector<std::size_t> DuplicateLines(const std::vector<ParsedRecord>& records);
+
+class PairRecords {
+ public:
+  PairRecords() = default;
+  PairRecords(const RelationsText& text, std::string_view document1, std::string_view document2);
+
+  bool empty() const { return m_byPair.empty(); }
+  // Indexes into the text's records, in text order.
+  const std::vector<std::size_t>& recordsOf(int i, int j) const;
+  // The types recorded on the pair, each once, in text order, joined by ", ".
+  std::string typesOf(int i, int j) const;
+  // The list indexes of the candidates with a record, sorted.
+  std::vector<std::uint32_t> annotatedCandidates(const CandidateList& list) const;
+  // Calls visit(i, j, types) for every pair with a record.
+  template <typename Visit>
+  void forEachPair(Visit&& visit) const {
+    for (const auto& [key, records] : m_byPair) visit(static_cast<int>(key >> 32), static_cast<int>(key & 0xFFFFFFFFu), records);
+  }
+
+ private:
+  static std::uint64_t keyOf(int i, int j) { return (static_cast<std::uint64_t>(i) << 32) | static_cast<std::uint32_t>(j); }
+  std::unordered_map<std::uint64_t, std::vector<std::size_t>> m_byPair;
+  std::vector<std::string> m_types;  // by record
+};
+
+}  // namespace velnor
