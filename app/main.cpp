@@ -35,6 +35,8 @@ int main(int argc, char* argv[]) {
   }
   QApplication application(argc, argv);
   QApplication::setApplicationVersion(velnor::kVersion);
+  QApplication::setOrganizationName("Velnor");  // where the review window keeps its place
+  QApplication::setApplicationName("velnor");
   velnor::installFontSubstitutes();
   velnor::QtPlatform platform;
   velnor::MainWindow window(platform, velnor::applicationTitleFor(QCoreApplication::applicationFilePath()));

@@ -5,6 +5,8 @@
 #include <QChar>
 #include <QString>
 #include <QStringList>
+#include <atomic>
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -58,6 +60,12 @@ class Platform {
   virtual ProcessRun runAndWait(QWidget* parent, const QString& program, const QStringList& arguments,
                                 const QString& progressText) = 0;
 
+  // Runs work off the window's thread and waits for it, with a busy cursor; when it runs
+  // longer than half a second, a progress box with the text shows whose Cancel sets the flag
+  // the work watches. False when the work was cancelled; what the work throws is raised here.
+  virtual bool runInBackground(QWidget* parent, const QString& progressText,
+                               const std::function<void(const std::atomic<bool>& cancel)>& work) = 0;
+
   virtual QString currentDirectory() = 0;
   virtual void setCurrentDirectory(const QString& folder) = 0;
   virtual QChar decimalSeparator() = 0;
@@ -75,6 +83,8 @@ class QtPlatform : public Platform {
   Answer ask(QWidget* parent, const QString& caption, const QString& text, Answer defaultButton) override;
   ProcessRun runAndWait(QWidget* parent, const QString& program, const QStringList& arguments,
                         const QString& progressText) override;
+  bool runInBackground(QWidget* parent, const QString& progressText,
+                       const std::function<void(const std::atomic<bool>& cancel)>& work) override;
   QString currentDirectory() override;
   void setCurrentDirectory(const QString& folder) override;
   QChar decimalSeparator() override;

@@ -3,6 +3,11 @@
 #include <QEventLoop>
 #include <QProgressDialog>
 #include <QScopeGuard>
+#include <QTimer>
+#include <chrono>
+#include <exception>
+#include <future>
+#include <thread>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFont>
@@ -147,6 +152,43 @@ ProcessRun QtPlatform::runAndWait(QWidget* parent, const QString& program, const
   run.exitCode = process.exitCode();
   run.standardError = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
   return run;
+}
+
+bool QtPlatform::runInBackground(QWidget* parent, const QString& progressText,
+                                 const std::function<void(const std::atomic<bool>& cancel)>& work) {
+  QApplication::setOverrideCursor(Qt::BusyCursor);
+  const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+  std::atomic<bool> cancel{false};
+  QEventLoop loop;
+  std::promise<void> finished;
+  std::future<void> result = finished.get_future();
+  std::thread worker([&] {
+    try {
+      work(cancel);
+      finished.set_value();
+    } catch (...) {
+      finished.set_exception(std::current_exception());
+    }
+    QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
+  });
+  const auto joinWorker = qScopeGuard([&] { worker.join(); });
+  if (result.wait_for(std::chrono::milliseconds(kQuietWaitMs)) != std::future_status::ready) {
+    QProgressDialog progress(progressText, QStringLiteral("Cancel"), 0, 0, parent);
+    progress.setObjectName("workProgress");
+    // Every window of the program waits, the review window too.
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setMinimumDuration(0);
+    auto stop = [&] {
+      cancel = true;
+      progress.setLabelText(QStringLiteral("Stopping..."));
+    };
+    QObject::connect(&progress, &QProgressDialog::canceled, &loop, stop);
+    progress.show();
+    // The worker's quit may have come before the loop runs; it is queued, so exec sees it.
+    while (result.wait_for(std::chrono::seconds(0)) != std::future_status::ready) loop.exec();
+  }
+  result.get();  // raises what the work threw
+  return !cancel;
 }
 
 void installFontSubstitutes() {

@@ -2,6 +2,8 @@
 
 #include <QLineEdit>
 #include <QListView>
+#include <QPainter>
+#include <QStyledItemDelegate>
 
 namespace velnor {
 
@@ -22,10 +24,40 @@ QVariant PairListModel::data(const QModelIndex& index, int role) const {
   return QString::fromLatin1(PairLabel(pair.i, pair.j));
 }
 
+namespace {
+
+// Draws an item as usual, then a small green tick at its right end when its pair has a
+// relation.
+class AnnotatedPairDelegate : public QStyledItemDelegate {
+ public:
+  AnnotatedPairDelegate(const std::function<bool(std::int64_t)>& annotated, QObject* parent)
+      : QStyledItemDelegate(parent), m_annotated(annotated) {}
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyledItemDelegate::paint(painter, option, index);
+    if (!m_annotated || !m_annotated(index.row())) return;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QPen(QColor(0, 140, 60), 2));
+    const QRect r = option.rect;
+    const int h = r.height();
+    const QPointF a(r.right() - h * 0.85, r.top() + h * 0.55), b(r.right() - h * 0.6, r.top() + h * 0.78),
+        c(r.right() - h * 0.2, r.top() + h * 0.25);
+    painter->drawPolyline(QList<QPointF>{a, b, c});
+    painter->restore();
+  }
+
+ private:
+  const std::function<bool(std::int64_t)>& m_annotated;
+};
+
+}  // namespace
+
 PairComboBox::PairComboBox(QWidget* parent) : CompletingComboBox(parent), m_model(new PairListModel(this)) {
   auto* list = new QListView(this);
   list->setUniformItemSizes(true);
   list->setLayoutMode(QListView::Batched);
+  list->setItemDelegate(new AnnotatedPairDelegate(m_annotated, list));
   setView(list);
   setModel(m_model);
   // Never measure every item to size the box.
@@ -40,6 +72,8 @@ void PairComboBox::setCandidates(std::shared_ptr<const CandidateList> candidates
     setEditText({});
   }
 }
+
+void PairComboBox::setAnnotatedTest(std::function<bool(std::int64_t)> test) { m_annotated = std::move(test); }
 
 void PairComboBox::clearItems() { setCandidates(nullptr); }
 

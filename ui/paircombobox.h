@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -34,6 +35,8 @@ class PairComboBox : public CompletingComboBox {
   // Replaces the items; an empty list also empties the edit text.
   void setCandidates(std::shared_ptr<const CandidateList> candidates);
   void clearItems();
+  // Pairs for which the test is true get a mark in the drop-down; the texts stay as they are.
+  void setAnnotatedTest(std::function<bool(std::int64_t)> test);
   // The candidate chosen in the list, while the edit text still shows it.
   std::optional<CandidateList::Pair> chosenCandidate() const;
 
@@ -42,6 +45,7 @@ class PairComboBox : public CompletingComboBox {
 
  private:
   PairListModel* m_model;
+  std::function<bool(std::int64_t)> m_annotated;
 };
 
 }  // namespace velnor

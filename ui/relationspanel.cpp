@@ -157,6 +157,31 @@ std::pair<int, int> RelationsPanel::currentPair() const {
   return {SegmentNumber(numbers.first), SegmentNumber(numbers.second)};
 }
 
+void RelationsPanel::choosePair(int i, int j, std::int64_t candidate) {
+  PairComboBox* pairs = m_ui->ComboBox1;
+  if (candidate >= 0 && candidate < pairs->count()) {
+    if (pairs->currentIndex() == candidate && pairs->chosenCandidate()) return;
+    pairs->setCurrentIndex(static_cast<int>(candidate));
+  } else {
+    pairs->setCurrentIndex(-1);
+    pairs->setEditText(QString::fromLatin1(PairLabel(i, j)));
+  }
+}
+
+std::int64_t RelationsPanel::chosenCandidate() const {
+  return m_ui->ComboBox1->chosenCandidate() ? m_ui->ComboBox1->currentIndex() : -1;
+}
+
+void RelationsPanel::chooseRelationType(int k) {
+  if (k >= 0 && k < m_ui->ComboBox3->count()) m_ui->ComboBox3->setCurrentIndex(k);
+}
+
+void RelationsPanel::setAnnotatedTest(std::function<bool(std::int64_t)> test) { m_ui->ComboBox1->setAnnotatedTest(std::move(test)); }
+
+QPlainTextEdit* RelationsPanel::relationsBox() const { return m_ui->Memo4; }
+
+QWidget* RelationsPanel::pairList() const { return m_ui->ComboBox1; }
+
 RelationsPanel::RelationInputs RelationsPanel::relationInputs() const {
   return {m_ui->ComboBox1->currentText(), m_ui->ComboBox3->currentText(), m_ui->ComboBox4->currentText(),
           m_ui->ComboBox4->currentIndex(), m_ui->Edit3->text()};

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QGroupBox>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +13,8 @@
 #include "core/encoding.h"
 #include "ui/boxencoding.h"
 #include "ui/filedialog.h"
+
+class QPlainTextEdit;
 
 namespace Ui {
 class RelationsPanel;
@@ -54,6 +58,18 @@ class RelationsPanel : public QGroupBox {
   void dropCandidates();
   // The segment numbers the pair list names now; 0 where it names none.
   std::pair<int, int> currentPair() const;
+
+  // Chooses a pair: the candidate at the list index when there is one, else the pair typed.
+  void choosePair(int i, int j, std::int64_t candidate);
+  // The list index of the pair chosen in the list, or -1.
+  std::int64_t chosenCandidate() const;
+  // Chooses the k-th relation type (from 0) when the list has it.
+  void chooseRelationType(int k);
+  // Marks the pairs in the pair list's drop-down for which the test is true.
+  void setAnnotatedTest(std::function<bool(std::int64_t)> test);
+  // The relations text and the pair list, for the review and their context menus.
+  QPlainTextEdit* relationsBox() const;
+  QWidget* pairList() const;
 
   RelationInputs relationInputs() const;
   // The encoding of the relations file opened last, which records and saves keep;

@@ -1,12 +1,18 @@
 #include "ui/structuringpage.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QShortcut>
 
 #include "core/annotationsession.h"
 #include "core/relations.h"
 #include "core/resources.h"
 #include "platform/textcodec.h"
+#include "ui/pairreviewwindow.h"
 #include "ui/relationspanel.h"
+#include "ui/reviewstate.h"
 #include "ui/textpane.h"
 #include "ui/windowservices.h"
 #include "ui_structuringpage.h"
@@ -65,6 +71,92 @@ StructuringPage::StructuringPage(WindowServices& window, QWidget* parent)
   connect(panel, &RelationsPanel::thresholdLeft, this, [this] { m_window.runHandler([this] { applyThreshold(); }); });
   connect(panel, &RelationsPanel::pairChanged, this, &StructuringPage::highlightPair);
   connect(panel, &RelationsPanel::includeRequested, this, [this] { m_window.runHandler([this] { includeRelation(); }); });
+
+  m_reviewState = new ReviewState(window.session(), panel->relationsBox(), [panel] { return panel->textEncoding(); }, this);
+  panel->setAnnotatedTest([this](std::int64_t candidate) { return m_reviewState->isAnnotated(candidate); });
+  connect(m_reviewState, &ReviewState::pairRequested, this, &StructuringPage::choosePair);
+  addShortcuts();
+  for (QWidget* widget : {static_cast<QWidget*>(pane(1).view()), static_cast<QWidget*>(pane(2).view()), panel->pairList()})
+    addReviewToContextMenu(widget);
+}
+
+void StructuringPage::addShortcuts() {
+  // Shortcuts of the whole page: they work from any of its controls.
+  auto add = [this](const QKeySequence& keys, auto handler) {
+    auto* shortcut = new QShortcut(keys, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(shortcut, &QShortcut::activated, this, handler);
+  };
+  add(QKeySequence(Qt::Key_F2), [this] { showReview(); });
+  add(QKeySequence(Qt::Key_F3), [this] { stepCandidate(1, false); });
+  add(QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] { stepCandidate(-1, false); });
+  add(QKeySequence(Qt::Key_F4), [this] { stepCandidate(1, true); });
+  add(QKeySequence(Qt::SHIFT | Qt::Key_F4), [this] { stepCandidate(-1, true); });
+  for (int key : {Qt::Key_Return, Qt::Key_Enter})
+    add(QKeySequence(Qt::CTRL | key), [this] { m_window.runHandler([this] { includeRelation(); }); });
+  for (int k = 0; k < 9; ++k)
+    add(QKeySequence(Qt::CTRL | (Qt::Key_1 + k)), [this, k] { m_ui->GroupBox1->chooseRelationType(k); });
+  m_ui->GroupBox1->pairList()->setToolTip(
+      "F3 / Shift+F3: next / previous pair\nF4 / Shift+F4: next / previous pair without a relation\n"
+      "F2: pair review window");
+  m_ui->GroupBox1->findChild<QWidget*>("ComboBox3")->setToolTip("Ctrl+1 to Ctrl+9: choose the first to ninth type");
+  m_ui->GroupBox1->findChild<QWidget*>("BitBtn1")->setToolTip("Include the relation (Ctrl+Enter)");
+}
+
+void StructuringPage::addReviewToContextMenu(QWidget* widget) {
+  widget = widget->findChild<QLineEdit*>() ? widget->findChild<QLineEdit*>() : widget;  // a drop-down's edit field
+  widget->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(widget, &QWidget::customContextMenuRequested, this, [this, widget](const QPoint& at) {
+    QMenu* menu = nullptr;
+    if (auto* view = qobject_cast<QPlainTextEdit*>(widget)) menu = view->createStandardContextMenu(at);
+    else if (auto* edit = qobject_cast<QLineEdit*>(widget)) menu = edit->createStandardContextMenu();
+    else menu = new QMenu;
+    menu->addSeparator();
+    QAction* review = menu->addAction("Pair review...", this, [this] { showReview(); });
+    review->setShortcut(QKeySequence(Qt::Key_F2));
+    review->setObjectName("pairReviewAction");
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(widget->mapToGlobal(at));
+  });
+}
+
+void StructuringPage::showReview() {
+  if (!m_review) m_review = new PairReviewWindow(*m_reviewState, m_window.platform(), this);
+  m_review->show();
+  m_review->raise();
+  m_review->activateWindow();
+}
+
+void StructuringPage::choosePair(int i, int j) {
+  m_ui->GroupBox1->choosePair(i, j, m_reviewState->candidateList().indexOf(i, j));
+}
+
+void StructuringPage::stepCandidate(int step, bool notAnnotated) {
+  const CandidateList& list = m_reviewState->candidateList();
+  std::int64_t from = m_ui->GroupBox1->chosenCandidate();
+  if (from < 0) {
+    const auto [i, j] = m_ui->GroupBox1->currentPair();
+    from = list.indexOf(i, j);
+  }
+  std::int64_t to = -1;
+  if (m_review && m_review->isVisible()) {
+    to = m_review->stepCandidate(from, step, notAnnotated);
+  } else {
+    if (from < 0) from = step > 0 ? -1 : list.size();
+    for (to = from + step; to >= 0 && to < list.size() && notAnnotated && m_reviewState->isAnnotated(to); to += step) {
+    }
+    if (to >= list.size()) to = -1;
+  }
+  if (to < 0) {
+    QApplication::beep();
+    return;
+  }
+  const CandidateList::Pair pair = list.at(to);
+  m_ui->GroupBox1->choosePair(pair.i, pair.j, to);
+}
+
+void StructuringPage::documentsChanged() {
+  m_reviewState->setDocuments(pane(1).path(), pane(2).path());
+  m_reviewState->setCandidates(m_window.session().candidates());  // whose scores the texts make
 }
 
 StructuringPage::~StructuringPage() = default;
@@ -90,6 +182,7 @@ void StructuringPage::openText(int k) {
   textPane.showSegments({}, TextEncoding::Windows1252);
   const SegmentLoad load = session.openText(k, path->toStdString(), osPath(*path));
   textPane.showSegments(session.text(k).lines(), session.text(k).encoding);
+  documentsChanged();
   // One highlight per open: by the pass when one follows, else now, before any notice.
   const bool passFollows = !load.end.osError && session.bothTextsLoaded();
   if (!passFollows) highlightPair();
@@ -102,6 +195,7 @@ void StructuringPage::clearText(int k) {
   pane(k).clear();
   m_ui->GroupBox1->clearCandidates();
   m_window.session().clearText(k);
+  documentsChanged();
 }
 
 void StructuringPage::applyThreshold() {
@@ -121,6 +215,7 @@ void StructuringPage::listCandidatePairs() {
   panel->dropCandidates();  // lets the old list go before the pass builds the new one
   auto showCandidates = [&] {
     if (session.candidates()) panel->showCandidates(session.candidates(), QString::fromLatin1(session.caption()));
+    m_reviewState->setCandidates(session.candidates());
     highlightPair();
   };
   try {
@@ -140,6 +235,7 @@ void StructuringPage::highlightPair() {
                      j <= text2.segments.count();
   pane(1).highlightSegment(named ? i : 0);
   pane(2).highlightSegment(named ? j : 0);
+  m_reviewState->setCurrentPair({i, j});
 }
 
 void StructuringPage::includeRelation() {

@@ -14,6 +14,8 @@ class StructuringPage;
 
 namespace velnor {
 
+class PairReviewWindow;
+class ReviewState;
 class TextPane;
 class WindowServices;
 
@@ -29,6 +31,10 @@ class StructuringPage : public QWidget {
   // Offers to save changed relations; false when the window must stay open.
   bool offerToSaveBeforeClose();
 
+  // Shows the pair review window, made on first use.
+  void showReview();
+  PairReviewWindow* review() const { return m_review; }
+
  private:
   TextPane& pane(int k) const;
   void openText(int k);
@@ -38,10 +44,19 @@ class StructuringPage : public QWidget {
   void listCandidatePairs();
   void highlightPair();
   void includeRelation();
+  // Chooses the next (step 1) or previous (-1) candidate, in the review window's order while
+  // it is open, else in list order; only pairs without a relation when asked.
+  void stepCandidate(int step, bool notAnnotated);
+  void choosePair(int i, int j);
+  void addShortcuts();
+  void addReviewToContextMenu(QWidget* widget);
+  void documentsChanged();
 
   std::unique_ptr<Ui::StructuringPage> m_ui;
   WindowServices& m_window;
   FileDialog m_textDialog;  // shared by "Open Text 1" and "Open Text 2"
+  ReviewState* m_reviewState;
+  PairReviewWindow* m_review = nullptr;
 };
 
 }  // namespace velnor

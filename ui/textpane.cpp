@@ -54,6 +54,8 @@ void TextPane::setTextNumber(int k) {
   m_ui->openButton->setText(names.openText);
 }
 
+QPlainTextEdit* TextPane::view() const { return m_ui->view; }
+
 QString TextPane::path() const { return m_ui->pathField->text(); }
 
 void TextPane::showPath(const QString& path) { m_ui->pathField->setText(path); }

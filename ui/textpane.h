@@ -7,6 +7,8 @@
 
 #include "core/encoding.h"
 
+class QPlainTextEdit;
+
 namespace Ui {
 class TextPane;
 }
@@ -30,6 +32,8 @@ class TextPane : public QWidget {
   void clear();
   // Shows the segments numbered, each on a line of its own: "<n> segment".
   void showSegments(const SegmentTable& segments, TextEncoding encoding);
+  // The numbered view, for its context menu.
+  QPlainTextEdit* view() const;
   // Highlights segment n (all of its wrapped lines) and scrolls to it; 0 highlights nothing.
   void highlightSegment(int n);
 

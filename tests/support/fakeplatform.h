@@ -40,6 +40,8 @@ class FakePlatform : public Platform {
 
   QString directory;
   QChar separator{','};
+  bool cancelWork = false;
+  std::vector<QString> backgroundRuns;  // the progress text of each
 
   void answerDialog(const QString& path, int filter = 0) { dialogAnswers.push_back(FileChoice{path, filter}); }
   void cancelDialog() { dialogAnswers.push_back(std::nullopt); }
@@ -71,6 +73,16 @@ class FakePlatform : public Platform {
   ProcessRun runAndWait(QWidget*, const QString& program, const QStringList& arguments, const QString&) override {
     runs.push_back({program, arguments});
     return runAnswer;
+  }
+  // Work runs at once on the caller's thread; cancelWork makes the next run see Cancel
+  // pressed before it starts.
+  bool runInBackground(QWidget*, const QString& progressText,
+                       const std::function<void(const std::atomic<bool>&)>& work) override {
+    backgroundRuns.push_back(progressText);
+    const std::atomic<bool> cancel{cancelWork};
+    cancelWork = false;
+    work(cancel);
+    return !cancel;
   }
   QString currentDirectory() override { return directory; }
   void setCurrentDirectory(const QString& folder) override {

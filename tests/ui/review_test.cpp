@@ -1,0 +1,194 @@
+// The pair review window and the keyboard loop: the candidates and relations tables for a
+// known pair of texts and relations text, choosing pairs both ways, delete and undo, the
+// filter, the similarity map, and recording relations with shortcuts only.
+#include <QHeaderView>
+#include <QTableView>
+
+#include "core/relations.h"
+#include "ui/pairreviewwindow.h"
+#include "ui/similaritymap.h"
+#include "windowfixture.h"
+
+namespace velnor {
+namespace {
+
+using testing::readBytes;
+
+std::string record(const char* s, int ss, const char* t, int ts, const char* type, const char* judge = "Ana") {
+  return RelationRecord({s, std::to_string(ss), t, std::to_string(ts)}, type, judge) + "\r\n";
+}
+
+class ReviewTest : public testing::WindowTest {
+ protected:
+  // Scores at threshold 0,12: 1 - 1 shares gato (2/7), 2 - 1 casa (2/7), 2 - 2 casa and caiu (4/5).
+  const std::string relations = record("one.seg", 2, "two.seg", 2, "Elaboration") +      // line 1
+                                record("two.seg", 1, "one.seg", 1, "Follow-up") +        // line 4: pair 1 - 1
+                                "oops\r\n" +                                             // line 7
+                                record("one.seg", 2, "two.seg", 2, "Elaboration") +      // line 8: a duplicate
+                                record("one.seg", 1, "other.seg", 1, "Elaboration");     // line 11: other texts
+
+  void SetUp() override {
+    start();
+    window->show();
+    openWith("Button3", QString::fromStdString(folder.write("one.seg", "O gato dorme.\r\nA casa caiu.\r\nNada aqui.\r\n")));
+    openWith("Button4", QString::fromStdString(folder.write("two.seg", "Os gatos dormem na casa.\r\nA casa caiu ontem.\r\n")));
+    paste("Memo4", QString::fromStdString(relations));
+    // Shortcuts go to the active window.
+    QApplication::setActiveWindow(window.get());
+    QTest::keyClick(memo("Memo1"), Qt::Key_F2);
+    ASSERT_TRUE(review());
+  }
+  PairReviewWindow* review() const { return window->findChild<PairReviewWindow*>("PairReview"); }
+  QTableView* table(const char* name) const { return control<QTableView>(name); }
+  QString cell(const char* name, int row, int column) const {
+    return table(name)->model()->index(row, column).data().toString();
+  }
+  QStringList row(const char* name, int r) const {
+    QStringList cells;
+    for (int c = 0; c < table(name)->model()->columnCount(); ++c) cells << cell(name, r, c);
+    return cells;
+  }
+  QStringList column(const char* name, int c) const {
+    QStringList cells;
+    for (int r = 0; r < table(name)->model()->rowCount(); ++r) cells << cell(name, r, c);
+    return cells;
+  }
+  void chooseRow(const char* name, int r) {
+    QTableView* view = table(name);
+    view->setCurrentIndex(view->model()->index(r, 0));
+  }
+  SimilarityMap* map() const { return control<SimilarityMap>("similarityMap"); }
+};
+
+TEST_F(ReviewTest, TablesExplainTheCandidatesAndListTheRelationsText) {
+  EXPECT_EQ(review()->windowTitle(), "Pair review");
+  EXPECT_EQ(window->windowTitle(), "Velnor");
+  EXPECT_EQ(row("candidatesTable", 0),
+            QStringList({"1 - 1", "0.286", "O gato dorme.", "Os gatos dormem na casa.", "gato", "Follow-up"}));
+  EXPECT_EQ(row("candidatesTable", 1), QStringList({"2 - 1", "0.286", "A casa caiu.", "Os gatos dormem na casa.", "casa", ""}));
+  EXPECT_EQ(row("candidatesTable", 2), QStringList({"2 - 2", "0.800", "A casa caiu.", "A casa caiu ontem.", "casa, caiu", "Elaboration"}));
+  EXPECT_EQ(table("candidatesTable")->model()->rowCount(), 3);
+  EXPECT_EQ(text("annotatedCount"), "2 of 3 annotated");
+
+  // Records and broken lines in line order; a repeated record is marked, a broken line red.
+  EXPECT_EQ(column("relationsTable", 6), QStringList({"1", "4", "7", "8", "11"}));
+  EXPECT_EQ(row("relationsTable", 1), QStringList({"two.seg", "1", "one.seg", "1", "Follow-up", "Ana", "4", ""}));
+  EXPECT_EQ(cell("relationsTable", 2, 0), "oops");
+  EXPECT_EQ(cell("relationsTable", 2, 7), "not a relation record");
+  EXPECT_EQ(table("relationsTable")->model()->index(2, 0).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(200, 0, 0));
+  EXPECT_EQ(cell("relationsTable", 3, 7), "duplicate of line 1");
+  EXPECT_EQ(cell("relationsTable", 0, 7), "");
+
+  // Sorting by score, highest first; ties keep list order. The table follows the relations text as it is edited.
+  table("candidatesTable")->sortByColumn(1, Qt::DescendingOrder);
+  EXPECT_EQ(column("candidatesTable", 0), QStringList({"2 - 2", "1 - 1", "2 - 1"}));
+  paste("Memo4", QString::fromStdString(record("one.seg", 2, "two.seg", 1, "Contradiction")));
+  EXPECT_EQ(column("candidatesTable", 5), QStringList({"", "", "Contradiction"}));
+  EXPECT_EQ(text("annotatedCount"), "1 of 3 annotated");
+  EXPECT_EQ(table("relationsTable")->model()->rowCount(), 1);
+}
+
+TEST_F(ReviewTest, ChoosingAPairInEitherWindowChoosesItInTheOther) {
+  chooseRow("candidatesTable", 2);
+  EXPECT_EQ(text("ComboBox1"), "2 - 2");
+  list("ComboBox1")->setCurrentIndex(0);
+  EXPECT_EQ(table("candidatesTable")->currentIndex().row(), 0);
+  table("candidatesTable")->sortByColumn(1, Qt::DescendingOrder);
+  EXPECT_EQ(table("candidatesTable")->currentIndex().row(), 1);  // 1 - 1 stays chosen where it now stands
+
+  // A record chooses its pair, whichever its direction, and puts the relations text's cursor on it.
+  QTableView* relationsView = table("relationsTable");
+  emit relationsView->activated(relationsView->model()->index(1, 0));
+  EXPECT_EQ(text("ComboBox1"), "1 - 1");
+  EXPECT_EQ(memo("Memo4")->textCursor().blockNumber(), 3);
+  chooseRow("candidatesTable", 0);
+  emit relationsView->activated(relationsView->model()->index(4, 0));  // another document: the pair stays
+  EXPECT_EQ(text("ComboBox1"), "2 - 2");
+  EXPECT_EQ(memo("Memo4")->textCursor().blockNumber(), 10);
+}
+
+TEST_F(ReviewTest, DeleteRemovesTheChosenRecordsAsOneEdit) {
+  QTableView* view = table("relationsTable");
+  view->selectionModel()->select(view->model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  view->selectionModel()->select(view->model()->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);  // no record: stays
+  view->selectionModel()->select(view->model()->index(3, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  QApplication::setActiveWindow(review());
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_Delete);
+  EXPECT_EQ(bytesOf("Memo4"), record("two.seg", 1, "one.seg", 1, "Follow-up") + "oops\r\n" +
+                                  record("one.seg", 1, "other.seg", 1, "Elaboration"));
+  EXPECT_EQ(column("relationsTable", 6), QStringList({"1", "4", "5"}));
+  EXPECT_EQ(text("annotatedCount"), "1 of 3 annotated");
+  memo("Memo4")->undo();
+  EXPECT_EQ(bytesOf("Memo4"), relations);
+  EXPECT_EQ(text("annotatedCount"), "2 of 3 annotated");
+}
+
+TEST_F(ReviewTest, FilterShowsAnnotatedOrNotYetAnnotatedPairs) {
+  QComboBox* filter = list("reviewFilter");
+  auto choose = [&](int k) {
+    filter->setCurrentIndex(k);
+    emit filter->activated(k);
+  };
+  choose(1);
+  EXPECT_EQ(column("candidatesTable", 0), QStringList({"2 - 1"}));
+  choose(2);
+  EXPECT_EQ(column("candidatesTable", 0), QStringList({"1 - 1", "2 - 2"}));
+  // A relation included now leaves the not-yet-annotated list.
+  choose(1);
+  list("ComboBox1")->setCurrentIndex(1);
+  edit("Edit3")->setText("Ana");
+  click("BitBtn1");
+  EXPECT_EQ(table("candidatesTable")->model()->rowCount(), 0);
+  EXPECT_EQ(text("annotatedCount"), "3 of 3 annotated");
+}
+
+TEST_F(ReviewTest, TheMapChoosesThePairUnderAClickAndSavesItsPicture) {
+  review()->resize(900, 600);
+  QApplication::processEvents();
+  EXPECT_EQ(map()->pairAt(map()->pointOf(2, 2)), std::make_optional(std::pair(2, 2)));
+  EXPECT_EQ(map()->pairAt(map()->pointOf(3, 1)), std::nullopt);  // no candidate, no record
+  EXPECT_EQ(map()->pairAt(QPoint(-5, -5)), std::nullopt);
+  QTest::mouseClick(map(), Qt::LeftButton, {}, map()->pointOf(2, 1));
+  EXPECT_EQ(text("ComboBox1"), "2 - 1");
+  EXPECT_EQ(table("candidatesTable")->currentIndex().row(), 1);
+  EXPECT_NE(map()->typeColour("Elaboration"), map()->typeColour("Follow-up"));
+  EXPECT_FALSE(map()->typeColour("Contradiction").isValid());  // not recorded between these texts
+
+  platform.answerDialog(path("map"));
+  click("savePicture");
+  QImage picture;
+  ASSERT_TRUE(picture.load(path("map.png"), "PNG"));
+  EXPECT_EQ(picture.size(), map()->size());
+  EXPECT_EQ(readBytes(folder.file("map.png")).substr(1, 3), "PNG");
+}
+
+TEST_F(ReviewTest, ShortcutsRecordARelationFromAnyControl) {
+  paste("Memo4", "");
+  edit("Edit3")->setText("Ana");
+  memo("Memo4")->setFocus();
+  // The pass chose the first pair. Ctrl+2: the second type; Ctrl+Enter: Include; F4: the
+  // next pair without a relation.
+  EXPECT_EQ(text("ComboBox1"), "1 - 1");
+  QTest::keyClick(memo("Memo4"), Qt::Key_2, Qt::ControlModifier);
+  QTest::keyClick(memo("Memo4"), Qt::Key_Return, Qt::ControlModifier);
+  QTest::keyClick(memo("Memo4"), Qt::Key_F4);
+  EXPECT_EQ(text("ComboBox1"), "2 - 1");
+  QTest::keyClick(memo("Memo4"), Qt::Key_3, Qt::ControlModifier);
+  QTest::keyClick(memo("Memo4"), Qt::Key_Return, Qt::ControlModifier);
+  EXPECT_EQ(bytesOf("Memo4"), record("one.seg", 1, "two.seg", 1, "Contradiction") +
+                                  record("one.seg", 2, "two.seg", 1, "Equivalence"));
+  // The next without a relation follows the review window's order: by score, 2 - 2 is first.
+  table("candidatesTable")->sortByColumn(1, Qt::DescendingOrder);
+  list("ComboBox1")->setFocus();
+  QTest::keyClick(list("ComboBox1"), Qt::Key_F4, Qt::ShiftModifier);  // none before 2 - 1 in this order is free
+  EXPECT_EQ(text("ComboBox1"), "2 - 2");
+  QTest::keyClick(list("ComboBox1"), Qt::Key_F3, Qt::ShiftModifier);
+  EXPECT_EQ(text("ComboBox1"), "2 - 2");  // the first: no previous
+  review()->close();
+  QTest::keyClick(list("ComboBox1"), Qt::Key_F3, Qt::ShiftModifier);  // list order again
+  EXPECT_EQ(text("ComboBox1"), "2 - 1");
+}
+
+}  // namespace
+}  // namespace velnor

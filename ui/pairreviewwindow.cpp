@@ -1,0 +1,291 @@
+#include "ui/pairreviewwindow.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QSettings>
+#include <QSplitter>
+#include <QTableView>
+#include <QTextBlock>
+#include <QVBoxLayout>
+
+#include "core/annotationsession.h"
+#include "core/failure.h"
+#include "platform/platform.h"
+#include "platform/textcodec.h"
+#include "ui/reviewmodels.h"
+#include "ui/reviewstate.h"
+#include "ui/similaritymap.h"
+
+namespace velnor {
+
+namespace {
+
+QTableView* makeTable(const QString& name, QAbstractItemModel* model, QWidget* parent) {
+  auto* view = new QTableView(parent);
+  view->setObjectName(name);
+  view->setModel(model);
+  view->setSelectionBehavior(QAbstractItemView::SelectRows);
+  view->setWordWrap(false);
+  view->setTextElideMode(Qt::ElideRight);
+  view->setAlternatingRowColors(true);
+  // Rows of one height, never measured one by one: a table of 10^8 rows opens at once.
+  view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
+  view->verticalHeader()->hide();
+  view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  view->horizontalHeader()->setStretchLastSection(true);
+  return view;
+}
+
+}  // namespace
+
+PairReviewWindow::PairReviewWindow(ReviewState& state, Platform& platform, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_state(state), m_platform(platform) {
+  setObjectName("PairReview");
+  setWindowTitle("Pair review");
+  m_candidates = new CandidatesModel(
+      state, [this](CandidateColumn column, bool descending, CandidateFilter filter) { return buildOrder(column, descending, filter); },
+      this);
+  m_relations = new RelationsModel(state, this);
+
+  // Candidates: filter, count, table.
+  auto* candidatesBox = new QGroupBox("Candidates");
+  m_filter = new QComboBox;
+  m_filter->setObjectName("reviewFilter");
+  m_filter->addItems({"All", "Not yet annotated", "Annotated"});
+  m_count = new QLabel;
+  m_count->setObjectName("annotatedCount");
+  m_candidatesView = makeTable("candidatesTable", m_candidates, candidatesBox);
+  m_candidatesView->setSelectionMode(QAbstractItemView::SingleSelection);
+  m_candidatesView->setSortingEnabled(true);
+  m_candidatesView->horizontalHeader()->setSortIndicator(CandidatesModel::PairColumn, Qt::AscendingOrder);
+  m_candidatesView->setColumnWidth(CandidatesModel::PairColumn, 90);
+  m_candidatesView->setColumnWidth(CandidatesModel::ScoreColumn, 60);
+  m_candidatesView->setColumnWidth(CandidatesModel::Text1Column, 220);
+  m_candidatesView->setColumnWidth(CandidatesModel::Text2Column, 220);
+  m_candidatesView->setColumnWidth(CandidatesModel::SharedColumn, 140);
+  auto* filterRow = new QHBoxLayout;
+  auto* filterLabel = new QLabel("&Show:");
+  filterLabel->setBuddy(m_filter);
+  filterRow->addWidget(filterLabel);
+  filterRow->addWidget(m_filter);
+  filterRow->addStretch();
+  filterRow->addWidget(m_count);
+  auto* candidatesLayout = new QVBoxLayout(candidatesBox);
+  candidatesLayout->addLayout(filterRow);
+  candidatesLayout->addWidget(m_candidatesView);
+
+  // Relations: the records as the relations text holds them.
+  auto* relationsBox = new QGroupBox("Relations text");
+  m_relationsView = makeTable("relationsTable", m_relations, relationsBox);
+  m_relationsView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  auto* deleteAction = new QAction("Delete records", m_relationsView);
+  deleteAction->setShortcut(QKeySequence::Delete);
+  deleteAction->setShortcutContext(Qt::WidgetShortcut);
+  connect(deleteAction, &QAction::triggered, this, &PairReviewWindow::deleteChosenRecords);
+  m_relationsView->addAction(deleteAction);
+  m_relationsView->setContextMenuPolicy(Qt::ActionsContextMenu);
+  auto* relationsLayout = new QVBoxLayout(relationsBox);
+  relationsLayout->addWidget(m_relationsView);
+
+  // The map.
+  auto* mapBox = new QGroupBox("Similarity map");
+  m_map = new SimilarityMap(state, mapBox);
+  auto* save = new QPushButton("Save picture...");
+  save->setObjectName("savePicture");
+  connect(save, &QPushButton::clicked, this, &PairReviewWindow::saveMapPicture);
+  auto* mapLayout = new QVBoxLayout(mapBox);
+  mapLayout->addWidget(m_map, 1);
+  auto* saveRow = new QHBoxLayout;
+  saveRow->addStretch();
+  saveRow->addWidget(save);
+  mapLayout->addLayout(saveRow);
+
+  auto* tables = new QSplitter(Qt::Vertical);
+  tables->addWidget(candidatesBox);
+  tables->addWidget(relationsBox);
+  tables->setStretchFactor(0, 3);
+  tables->setStretchFactor(1, 2);
+  m_splitter = new QSplitter(Qt::Horizontal);
+  m_splitter->setObjectName("reviewSplitter");
+  m_splitter->addWidget(tables);
+  m_splitter->addWidget(mapBox);
+  m_splitter->setStretchFactor(0, 3);
+  m_splitter->setStretchFactor(1, 2);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(m_splitter);
+  resize(1100, 680);
+
+  QSettings settings;
+  restoreGeometry(settings.value("review/geometry").toByteArray());
+  m_splitter->restoreState(settings.value("review/splitter").toByteArray());
+
+  connect(m_filter, &QComboBox::activated, this, [this](int k) {
+    m_candidates->setFilter(static_cast<CandidateFilter>(k));
+    m_filter->setCurrentIndex(static_cast<int>(m_candidates->filter()));  // a cancelled filter stays as it was
+    showCount();
+    followCurrentPair();
+  });
+  // A new order keeps the chosen pair chosen, wherever it now stands.
+  connect(m_candidates, &QAbstractItemModel::modelReset, this, [this] {
+    {
+      const QSignalBlocker quiet(m_candidatesView->horizontalHeader());
+      m_candidatesView->horizontalHeader()->setSortIndicator(m_candidates->sortColumn(), m_candidates->sortOrder());
+    }
+    followCurrentPair();
+  });
+  connect(m_candidatesView->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &PairReviewWindow::candidateChosen);
+  connect(m_relationsView, &QAbstractItemView::activated, this, &PairReviewWindow::recordActivated);
+  connect(&state, &ReviewState::candidatesChanged, this, &PairReviewWindow::candidatesChanged);
+  connect(&state, &ReviewState::relationsChanged, this, &PairReviewWindow::relationsChanged);
+  connect(&state, &ReviewState::currentPairChanged, this, &PairReviewWindow::followCurrentPair);
+  candidatesChanged();
+}
+
+PairReviewWindow::~PairReviewWindow() = default;
+
+std::optional<CandidateOrder> PairReviewWindow::buildOrder(CandidateColumn column, bool descending, CandidateFilter filter) {
+  // Cheap orders need no worker.
+  const std::atomic<bool> go{false};
+  const std::vector<std::uint32_t>& annotated = m_state.annotated();
+  const CandidateFacts facts{m_state.candidateList(), m_state.scorer(), m_state.session().text(1).segments,
+                             m_state.session().text(2).segments, annotated,
+                             [this](std::int64_t index) {
+                               const CandidateList::Pair pair = m_state.candidateList().at(index);
+                               return m_state.records().typesOf(pair.i, pair.j);
+                             }};
+  if (column == CandidateColumn::Pair || filter == CandidateFilter::Annotated)
+    return OrderCandidates(facts, column, descending, filter, go);
+  std::optional<CandidateOrder> order;
+  // The relations are parsed on this thread before the work starts; the work only reads.
+  if (!m_platform.runInBackground(this, "Sorting the candidates...", [&](const std::atomic<bool>& cancel) {
+        order = OrderCandidates(facts, column, descending, filter, cancel);
+      }))
+    return std::nullopt;
+  return order;
+}
+
+void PairReviewWindow::showCount() {
+  const std::int64_t total = m_state.candidateList().size();
+  m_count->setText(QString("%1 of %2 annotated").arg(m_state.annotated().size()).arg(total));
+}
+
+void PairReviewWindow::candidatesChanged() {
+  m_candidates->refresh();
+  m_filter->setCurrentIndex(static_cast<int>(m_candidates->filter()));
+  m_relations->refresh();
+  showCount();
+  followCurrentPair();
+}
+
+void PairReviewWindow::relationsChanged() {
+  m_candidates->relationsChanged();
+  m_relations->refresh();
+  showCount();
+  followCurrentPair();
+}
+
+void PairReviewWindow::followCurrentPair() {
+  const auto [i, j] = m_state.currentPair();
+  const std::int64_t candidate = m_state.candidateList().indexOf(i, j);
+  const int row = candidate < 0 ? -1 : m_candidates->rowOf(candidate);
+  m_following = true;
+  if (row < 0) {
+    m_candidatesView->selectionModel()->clear();
+  } else if (m_candidatesView->currentIndex().row() != row) {
+    const QModelIndex index = m_candidates->index(row, m_candidatesView->currentIndex().isValid() ? m_candidatesView->currentIndex().column() : 0);
+    m_candidatesView->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_candidatesView->scrollTo(index);
+  }
+  m_following = false;
+}
+
+void PairReviewWindow::candidateChosen() {
+  if (m_following) return;
+  const std::int64_t candidate = m_candidates->candidateAt(m_candidatesView->currentIndex().row());
+  if (candidate < 0) return;
+  const CandidateList::Pair pair = m_state.candidateList().at(candidate);
+  emit m_state.pairRequested(pair.i, pair.j);
+}
+
+void PairReviewWindow::recordActivated(const QModelIndex& index) {
+  const std::size_t line = m_relations->lineAt(index.row());
+  if (line == 0) return;
+  // The record's pair, when it joins the open texts; then the cursor on its line.
+  const int record = m_relations->recordAt(index.row());
+  if (record >= 0)
+    if (const std::optional<std::pair<int, int>> pair = m_state.pairOfRecord(static_cast<std::size_t>(record)))
+      emit m_state.pairRequested(pair->first, pair->second);
+  QPlainTextEdit* box = m_state.relationsBox();
+  QTextCursor cursor(box->document()->findBlockByNumber(static_cast<int>(line) - 1));
+  box->setTextCursor(cursor);
+  box->ensureCursorVisible();
+}
+
+void PairReviewWindow::deleteChosenRecords() {
+  std::vector<std::size_t> lines;
+  for (const QModelIndex& index : m_relationsView->selectionModel()->selectedRows())
+    if (m_relations->recordAt(index.row()) >= 0) lines.push_back(m_relations->lineAt(index.row()));
+  if (lines.empty()) return;
+  std::sort(lines.rbegin(), lines.rend());
+  QTextDocument* document = m_state.relationsBox()->document();
+  QTextCursor cursor(document);
+  cursor.beginEditBlock();
+  // From the back, so that the lines before stay where they are. A record is its three lines
+  // and the line break after them.
+  for (std::size_t line : lines) {
+    const QTextBlock first = document->findBlockByNumber(static_cast<int>(line) - 1);
+    const QTextBlock after = document->findBlockByNumber(static_cast<int>(line) + 2);
+    cursor.setPosition(first.position());
+    if (after.isValid()) {
+      cursor.setPosition(after.position(), QTextCursor::KeepAnchor);
+    } else {
+      cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    }
+    cursor.removeSelectedText();
+  }
+  cursor.endEditBlock();
+}
+
+void PairReviewWindow::saveMapPicture() {
+  FileDialogSettings settings{"SavePictureDialog", FileDialogSettings::Mode::Save, {"*.png"}, "png", {}, 0};
+  const std::optional<FileChoice> choice = m_platform.runFileDialog(this, settings);
+  if (!choice) return;
+  QString path = choice->path;
+  if (!path.endsWith(".png", Qt::CaseInsensitive)) path += ".png";
+  const QImage picture = m_map->grab().toImage();
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, "PNG") || !file.commit())
+    m_platform.showMessage(this, windowTitle(), QString("The picture could not be saved to %1:\n%2").arg(path, file.errorString()),
+                           MessageIcon::Error);
+}
+
+std::int64_t PairReviewWindow::stepCandidate(std::int64_t from, int step, bool notAnnotated) const {
+  const int rows = m_candidates->rowCount();
+  if (rows == 0) return -1;
+  int row = from < 0 ? -1 : m_candidates->rowOf(from);
+  if (row < 0) row = step > 0 ? -1 : rows;
+  for (row += step; row >= 0 && row < rows; row += step) {
+    const std::int64_t candidate = m_candidates->candidateAt(row);
+    if (!notAnnotated || !m_state.isAnnotated(candidate)) return candidate;
+  }
+  return -1;
+}
+
+void PairReviewWindow::closeEvent(QCloseEvent* event) {
+  QSettings settings;
+  settings.setValue("review/geometry", saveGeometry());
+  settings.setValue("review/splitter", m_splitter->saveState());
+  QWidget::closeEvent(event);
+}
+
+}  // namespace velnor

@@ -1,0 +1,92 @@
+// What the structuring page and the pair review window share about the annotation in
+// progress: the candidates of the last pass and why each is one, the relations text parsed
+// as it stands, which candidates it annotates, and the pair chosen now.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/candidates.h"
+#include "core/encoding.h"
+#include "core/pairrecords.h"
+#include "core/pairscorer.h"
+#include "core/relations.h"
+
+class QPlainTextEdit;
+
+namespace velnor {
+
+class AnnotationSession;
+
+class ReviewState : public QObject {
+  Q_OBJECT
+ public:
+  // encoding: that of the relations text now.
+  ReviewState(const AnnotationSession& session, QPlainTextEdit* relationsBox, std::function<TextEncoding()> encoding,
+              QObject* parent = nullptr);
+
+  const AnnotationSession& session() const { return m_session; }
+  QPlainTextEdit* relationsBox() const { return m_relationsBox; }
+
+  // The candidates listed now; empty when no pass stands.
+  const std::shared_ptr<const CandidateList>& candidates() const { return m_candidates; }
+  const CandidateList& candidateList() const;
+  const PairScorer& scorer() const;
+  // The segment of text k as its file holds it.
+  QString segmentText(int k, int n) const;
+
+  // The relations text as it stands, parsed when first asked after a change.
+  const RelationsText& relations() const;
+  const PairRecords& records() const;
+  // For each record, the line of an earlier identical one, or 0.
+  const std::vector<std::size_t>& duplicateLines() const;
+  // The sorted list indexes of the candidates that have a record.
+  const std::vector<std::uint32_t>& annotated() const;
+  bool isAnnotated(std::int64_t index) const;
+  // The types recorded on a pair, joined by ", ".
+  QString typesOf(int i, int j) const;
+  // The pair a record joins when it names the open texts' documents.
+  std::optional<std::pair<int, int>> pairOfRecord(std::size_t record) const;
+  // A record's values as text.
+  QString recordText(const std::string& bytes) const;
+
+  std::pair<int, int> currentPair() const { return m_currentPair; }
+
+  // Told by the page.
+  void setCandidates(std::shared_ptr<const CandidateList> candidates);
+  void setDocuments(const QString& path1, const QString& path2);
+  void setCurrentPair(std::pair<int, int> pair);
+
+ signals:
+  void candidatesChanged();
+  void relationsChanged();
+  void currentPairChanged();
+  // A view asks the page to choose this pair.
+  void pairRequested(int i, int j);
+
+ private:
+  void parse() const;
+
+  const AnnotationSession& m_session;
+  QPlainTextEdit* m_relationsBox;
+  std::shared_ptr<const CandidateList> m_candidates;
+  mutable std::unique_ptr<PairScorer> m_scorer;
+  std::function<TextEncoding()> m_encoding;
+  QString m_path1, m_path2;
+  std::pair<int, int> m_currentPair{0, 0};
+
+  struct Parsed {
+    RelationsText text;
+    std::string document1, document2;
+    PairRecords records;
+    std::vector<std::size_t> duplicates;
+    std::vector<std::uint32_t> annotated;
+  };
+  mutable std::optional<Parsed> m_parsed;
+};
+
+}  // namespace velnor
