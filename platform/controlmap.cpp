@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QPointer>
 #include <QSaveFile>
 #include <QStackedWidget>
@@ -49,6 +50,15 @@ void writeControls(QTextStream& out, const QWidget& widget) {
       const QPoint barOrigin = globalRect(*bar).topLeft();
       for (int i = 0; i < bar->count(); ++i)
         writeLine(out, widget.objectName() + '/' + QString::number(i), bar->tabRect(i).translated(barOrigin));
+    } else if (const auto* header = qobject_cast<const QHeaderView*>(&widget)) {
+      // Each section of a named header, "name/index", where it shows now.
+      for (int i = 0; i < header->count(); ++i) {
+        const int at = header->sectionViewportPosition(i), size = header->sectionSize(i);
+        const QRect section = header->orientation() == Qt::Horizontal ? QRect(at, 0, size, header->height())
+                                                                       : QRect(0, at, header->width(), size);
+        writeLine(out, widget.objectName() + '/' + QString::number(i),
+                  section.translated(header->viewport()->mapToGlobal(QPoint(0, 0))));
+      }
     }
   }
   for (const QObject* child : widget.children())
@@ -126,10 +136,10 @@ void writeControlMap(const QWidget& window, const QString& path) {
   if (!file.commit()) qWarning("control map: cannot write %s: %s", qPrintable(path), qPrintable(file.errorString()));
 }
 
-void writeControlMapWhenShown(QWidget& window) {
+void writeControlMapWhenShown(QWidget& window, const QString& suffix) {
   const QString path = qEnvironmentVariable("VELNOR_CONTROL_MAP");
   if (path.isEmpty()) return;
-  new ControlMapWriter(window, path);
+  new ControlMapWriter(window, path + suffix);
 }
 
 }  // namespace velnor

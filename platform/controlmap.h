@@ -10,13 +10,15 @@ namespace velnor {
 
 // Writes one line "name x y width height" (global screen coordinates) for the window and every
 // descendant with an objectName of its own (not empty, not Qt's internal "qt_" names), depth
-// first in children order; each tab of a named QTabWidget follows it as "name/index x y w h".
+// first in children order; each tab of a named QTabWidget and each section of a named header
+// follows it as "name/index x y w h".
 // Controls on tab pages not on show are listed where they will stand once their page is shown.
 // The file is replaced whole or left as it was.
 void writeControlMap(const QWidget& window, const QString& path);
 
-// When VELNOR_CONTROL_MAP names a file, writes the map there once, after the window has been
-// shown and exposed on the screen. Without the variable it does nothing.
-void writeControlMapWhenShown(QWidget& window);
+// When VELNOR_CONTROL_MAP names a file, writes the map there (with the suffix added to its
+// name, for a second window) once, after the window has been shown and exposed on the screen.
+// Without the variable it does nothing.
+void writeControlMapWhenShown(QWidget& window, const QString& suffix = {});
 
 }  // namespace velnor

@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScreen>
 #include <QSettings>
 #include <QSplitter>
 #include <QTableView>
@@ -67,6 +68,7 @@ PairReviewWindow::PairReviewWindow(ReviewState& state, Platform& platform, QWidg
   m_candidatesView = makeTable("candidatesTable", m_candidates, candidatesBox);
   m_candidatesView->setSelectionMode(QAbstractItemView::SingleSelection);
   m_candidatesView->setSortingEnabled(true);
+  m_candidatesView->horizontalHeader()->setObjectName("candidatesHeader");
   m_candidatesView->horizontalHeader()->setSortIndicator(CandidatesModel::PairColumn, Qt::AscendingOrder);
   m_candidatesView->setColumnWidth(CandidatesModel::PairColumn, 90);
   m_candidatesView->setColumnWidth(CandidatesModel::ScoreColumn, 60);
@@ -123,7 +125,7 @@ PairReviewWindow::PairReviewWindow(ReviewState& state, Platform& platform, QWidg
   m_splitter->setStretchFactor(1, 2);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(m_splitter);
-  resize(1100, 680);
+  resize(QSize(1100, 680).boundedTo(screen()->availableGeometry().size() * 0.9));
 
   QSettings settings;
   restoreGeometry(settings.value("review/geometry").toByteArray());

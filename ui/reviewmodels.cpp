@@ -73,6 +73,9 @@ QVariant CandidatesModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant CandidatesModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  // A first click puts the highest scores, and the pairs with relations, first.
+  if (role == Qt::InitialSortOrderRole && orientation == Qt::Horizontal)
+    return section == ScoreColumn || section == RelationsColumn ? Qt::DescendingOrder : Qt::AscendingOrder;
   if (role != Qt::DisplayRole) return {};
   if (orientation == Qt::Vertical) return section + 1;
   static const char* const titles[] = {"Pair", "Score", "Text 1", "Text 2", "Shared words", "Relations"};

@@ -14,6 +14,7 @@ namespace {
 
 constexpr int kMargin = 8;
 constexpr int kLegendLine = 16;
+constexpr int kLargestCell = 24;
 
 // Distinct colours for relation types, in the order the types first appear.
 QColor paletteColour(std::size_t k) {
@@ -52,11 +53,28 @@ void SimilarityMap::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
 }
 
-QRect SimilarityMap::plotRect() const {
+QRect SimilarityMap::plotArea() const {
   const int legendLines = m_raster ? static_cast<int>(m_raster->types.size()) + 2 : 2;
   QRect area = rect().adjusted(kMargin, kMargin, -kMargin, -kMargin - legendLines * kLegendLine);
   if (area.height() < 10) area.setHeight(10);
   return area;
+}
+
+QRect SimilarityMap::plotRect() const {
+  // Cells of a few pixels fill the area; larger ones are square and no larger than a big dot,
+  // so that a short text pair does not turn into a few giant discs.
+  const QRect area = plotArea();
+  if (!m_raster || m_raster->rows == 0 || m_raster->columns == 0) return area;
+  const int cellWidth = area.width() / m_raster->columns, cellHeight = area.height() / m_raster->rows;
+  if (cellWidth < 4 || cellHeight < 4) return area;
+  const int side = std::min({cellWidth, cellHeight, kLargestCell});
+  return QRect(area.topLeft(), QSize(side * m_raster->columns, side * m_raster->rows));
+}
+
+void SimilarityMap::cellSize(double& width, double& height) const {
+  const QRect plot = plotRect();
+  width = m_raster->columns ? static_cast<double>(plot.width()) / m_raster->columns : 0;
+  height = m_raster->rows ? static_cast<double>(plot.height()) / m_raster->rows : 0;
 }
 
 int SimilarityMap::rowOf(int i) const {
@@ -83,7 +101,7 @@ void SimilarityMap::build() const {
     if (at == r.types.end()) at = r.types.insert(r.types.end(), type);
     annotated.emplace_back(i, j, static_cast<int>(at - r.types.begin()));
   });
-  const QRect plot = plotRect();
+  const QRect plot = plotArea();
   r.rows = std::min(r.count1, std::max(1, plot.height()));
   r.columns = std::min(r.count2, std::max(1, plot.width()));
   r.score.assign(static_cast<std::size_t>(r.rows) * static_cast<std::size_t>(r.columns), -1.0f);
@@ -114,8 +132,8 @@ void SimilarityMap::paintEvent(QPaintEvent*) {
   const QRect plot = plotRect();
   painter.setPen(QColor(180, 180, 180));
   painter.drawRect(plot.adjusted(-1, -1, 0, 0));
-  const double cellWidth = r.columns ? static_cast<double>(plot.width()) / r.columns : 0;
-  const double cellHeight = r.rows ? static_cast<double>(plot.height()) / r.rows : 0;
+  double cellWidth = 0, cellHeight = 0;
+  cellSize(cellWidth, cellHeight);
   const bool dots = cellWidth >= 4 && cellHeight >= 4;
   painter.setRenderHint(QPainter::Antialiasing, dots);
   auto cellRect = [&](int row, int column) {
@@ -147,7 +165,7 @@ void SimilarityMap::paintEvent(QPaintEvent*) {
     painter.drawLine(QPointF(box.center().x(), plot.top()), QPointF(box.center().x(), plot.bottom()));
     painter.setPen(QPen(Qt::red, 2));
     painter.setBrush(Qt::NoBrush);
-    const double radius = std::max(5.0, std::min(box.width(), box.height()) * 0.7);
+    const double radius = std::max(5.0, std::min(box.width(), box.height()) * 0.6);
     painter.drawEllipse(box.center(), radius, radius);
   }
   // The legend.
@@ -174,8 +192,8 @@ QPoint SimilarityMap::pointOf(int i, int j) const {
   build();
   const QRect plot = plotRect();
   if (m_raster->rows == 0 || m_raster->columns == 0) return {};
-  const double cellWidth = static_cast<double>(plot.width()) / m_raster->columns;
-  const double cellHeight = static_cast<double>(plot.height()) / m_raster->rows;
+  double cellWidth = 0, cellHeight = 0;
+  cellSize(cellWidth, cellHeight);
   return QPoint(static_cast<int>(plot.left() + (columnOf(j) + 0.5) * cellWidth),
                 static_cast<int>(plot.top() + (rowOf(i) + 0.5) * cellHeight));
 }

@@ -38,7 +38,10 @@ class SimilarityMap : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
 
  private:
+  // Where the cells may go, below it the legend; where they go.
+  QRect plotArea() const;
   QRect plotRect() const;
+  void cellSize(double& width, double& height) const;
   void build() const;
   // The cell row of segment i, the cell column of segment j.
   int rowOf(int i) const;

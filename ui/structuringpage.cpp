@@ -9,6 +9,7 @@
 #include "core/annotationsession.h"
 #include "core/relations.h"
 #include "core/resources.h"
+#include "platform/controlmap.h"
 #include "platform/textcodec.h"
 #include "ui/pairreviewwindow.h"
 #include "ui/relationspanel.h"
@@ -120,7 +121,10 @@ void StructuringPage::addReviewToContextMenu(QWidget* widget) {
 }
 
 void StructuringPage::showReview() {
-  if (!m_review) m_review = new PairReviewWindow(*m_reviewState, m_window.platform(), this);
+  if (!m_review) {
+    m_review = new PairReviewWindow(*m_reviewState, m_window.platform(), this);
+    writeControlMapWhenShown(*m_review, ".review");  // for the end-to-end test
+  }
   m_review->show();
   m_review->raise();
   m_review->activateWindow();

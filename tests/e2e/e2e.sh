@@ -58,15 +58,24 @@ has_window() { [ -n "$(window_named "$1")" ]; }
 no_window() { [ -z "$(window_named "$1")" ]; }
 same_bytes() { cmp -s "$1" "$2"; }
 
-# The centre of a control, in screen coordinates, from the program's control map.
+# The centre of a control, in screen coordinates, from the program's control map (or the
+# map file given second).
 centre_of() {
   awk -v name="$1" '$1 == name && NF == 5 { print int($2 + $4 / 2), int($3 + $5 / 2); found = 1; exit }
-                    END { exit !found }' "$map"
+                    END { exit !found }' "${2:-$map}"
 }
 # Clicks a control by its name: an objectName, or TabWidget/index for a tab.
 click_on() {
   point=$(centre_of "$1") || fail "no control '$1' in the control map"
   xdotool windowfocus --sync "$main"
+  xdotool windowraise "$main"   # above the review window, which has no window manager to place it
+  xdotool mousemove $point click 1
+}
+# The same in the pair review window, whose map the program writes when it first shows.
+click_in_review() {
+  point=$(centre_of "$1" "$map.review") || fail "no control '$1' in the review window's map"
+  xdotool windowfocus --sync "$review"
+  xdotool windowraise "$review"
   xdotool mousemove $point click 1
 }
 # Replaces the text of the named field.
@@ -158,6 +167,43 @@ answer_dialog "Save As" "$work/relations/first"   # no extension: .qor is added
 record2="<R SDID=\"two.seg\" SSENT=\"$second_number\" TDID=\"one.seg\" TSENT=\"$first_number\">\\r\\n<RELATION TYPE=\"Elaboration\" JUDGE=\"Ana\"/>\\r\\n</R>\\r\\n"
 printf "$record2" > "$work/expected/first.qor"
 wait_for 100 same_bytes "$work/relations/first.qor" "$work/expected/first.qor" || fail "first.qor differs"
+
+begin "3b pick the best-scoring pair in the review window and record it with shortcuts"
+# The best-scoring candidate: the first (in list order) of those still listed at the highest
+# threshold that lists any.
+best=""
+for t in 1.00 0.95 0.90 0.85 0.80 0.75 0.70 0.65 0.60 0.55 0.50; do
+  "$build/tools/velnor-pairs" --threshold $t --resources "$start" --output "$work/expected/best.txt" \
+    "$work/texts/one.seg" "$work/texts/two.seg" > /dev/null || fail "velnor-pairs failed"
+  best=$(awk 'listing && NF > 1 { sub(/\r$/, ""); print; exit } /^Segment pairs \(/ { listing = 1 }' "$work/expected/best.txt")
+  [ -n "$best" ] && break
+done
+[ -n "$best" ] || fail "no candidate at threshold 0.5"
+best_first=${best%% - *}; best_second=${best##* - }
+click_on Memo1
+xdotool key F2
+wait_for 100 has_window "Pair review" || fail "F2 opened no review window"
+review=$(window_named "Pair review")
+wait_for 100 test -e "$map.review" || fail "the review window wrote no control map"
+click_in_review candidatesHeader/1   # Score: the first click sorts highest first
+click_in_review candidatesTable
+xdotool key ctrl+Home                # the first row chooses its pair in the main window
+click_on Memo1
+xdotool key ctrl+5 ctrl+Return       # the fifth type, Contradiction; Include
+click_on Button12
+answer_dialog "Save As" "$work/relations/review.qor"
+printf "$record2<R SDID=\"two.seg\" SSENT=\"$best_second\" TDID=\"one.seg\" TSENT=\"$best_first\">\\r\\n<RELATION TYPE=\"Contradiction\" JUDGE=\"Ana\"/>\\r\\n</R>\\r\\n" \
+  > "$work/expected/review.qor"
+wait_for 100 same_bytes "$work/relations/review.qor" "$work/expected/review.qor" || fail "review.qor differs"
+# The map's picture: a PNG of the panel's size.
+click_in_review savePicture
+answer_dialog "Save As" "$work/relations/map"
+wait_for 100 test -s "$work/relations/map.png" || fail "no map picture"
+panel=$(awk '$1 == "similarityMap" { print $4 "x" $5 }' "$map.review")
+[ "$(identify -format '%m %wx%h' "$work/relations/map.png")" = "PNG $panel" ] ||
+  fail "the map picture is not a PNG of the panel's size ($panel)"
+"$build/tests/xclose" "$review"
+wait_for 100 is_gone "$review" "^Pair review\$" || fail "the review window stayed open"
 
 begin "4 segment a text and revise it by hand"
 click_on TabbedNotebook1/0   # Text Segmentation
