@@ -43,6 +43,18 @@ class CandidateList {
   // Index of the first candidate whose label begins with the prefix, or -1.
   std::int64_t findLabelPrefix(std::string_view prefix) const;
 
+  // Whether row i holds every segment of text 2 (as every row does at threshold 0).
+  bool rowHoldsAll(int i) const {
+    return i >= 1 && i + 1 < static_cast<int>(m_rowStart.size()) && m_kind[static_cast<std::size_t>(i)] == RowKind::AllOfText2;
+  }
+  // Calls visit(j) for every candidate of row i in list order.
+  template <typename Visit>
+  void forEachInRow(int i, Visit&& visit) const {
+    if (i < 1 || i + 1 >= static_cast<int>(m_rowStart.size())) return;
+    const std::int64_t n = rowSize(i);
+    for (std::int64_t k = 0; k < n; ++k) visit(jAt(i, k));
+  }
+
   // Calls visit(i, j) for every candidate in list order.
   template <typename Visit>
   void forEach(Visit&& visit) const {

@@ -1,7 +1,8 @@
 #include "ui/paircombobox.h"
 
+#include "ui/uniformrowview.h"
+
 #include <QLineEdit>
-#include <QListView>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
@@ -54,9 +55,8 @@ class AnnotatedPairDelegate : public QStyledItemDelegate {
 }  // namespace
 
 PairComboBox::PairComboBox(QWidget* parent) : CompletingComboBox(parent), m_model(new PairListModel(this)) {
-  auto* list = new QListView(this);
-  list->setUniformItemSizes(true);
-  list->setLayoutMode(QListView::Batched);
+  // A view that keeps nothing per row: the list may hold 10^8 pairs.
+  auto* list = new UniformRowView(this);
   list->setItemDelegate(new AnnotatedPairDelegate(m_annotated, list));
   setView(list);
   setModel(m_model);

@@ -25,6 +25,7 @@
 #include "ui/reviewmodels.h"
 #include "ui/reviewstate.h"
 #include "ui/similaritymap.h"
+#include "ui/uniformrowview.h"
 
 namespace velnor {
 
@@ -65,11 +66,14 @@ PairReviewWindow::PairReviewWindow(ReviewState& state, Platform& platform, QWidg
   m_filter->addItems({"All", "Not yet annotated", "Annotated"});
   m_count = new QLabel;
   m_count->setObjectName("annotatedCount");
-  m_candidatesView = makeTable("candidatesTable", m_candidates, candidatesBox);
-  m_candidatesView->setSelectionMode(QAbstractItemView::SingleSelection);
+  m_candidatesView = new UniformRowView(candidatesBox);
+  m_candidatesView->setObjectName("candidatesTable");
+  m_candidatesView->setHeaderShown(true);
+  m_candidatesView->setModel(m_candidates);
+  m_candidatesView->setAlternatingRowColors(true);
+  m_candidatesView->header()->setObjectName("candidatesHeader");
+  m_candidatesView->header()->setSortIndicator(CandidatesModel::PairColumn, Qt::AscendingOrder);
   m_candidatesView->setSortingEnabled(true);
-  m_candidatesView->horizontalHeader()->setObjectName("candidatesHeader");
-  m_candidatesView->horizontalHeader()->setSortIndicator(CandidatesModel::PairColumn, Qt::AscendingOrder);
   m_candidatesView->setColumnWidth(CandidatesModel::PairColumn, 90);
   m_candidatesView->setColumnWidth(CandidatesModel::ScoreColumn, 60);
   m_candidatesView->setColumnWidth(CandidatesModel::Text1Column, 220);
@@ -140,8 +144,8 @@ PairReviewWindow::PairReviewWindow(ReviewState& state, Platform& platform, QWidg
   // A new order keeps the chosen pair chosen, wherever it now stands.
   connect(m_candidates, &QAbstractItemModel::modelReset, this, [this] {
     {
-      const QSignalBlocker quiet(m_candidatesView->horizontalHeader());
-      m_candidatesView->horizontalHeader()->setSortIndicator(m_candidates->sortColumn(), m_candidates->sortOrder());
+      const QSignalBlocker quiet(m_candidatesView->header());
+      m_candidatesView->header()->setSortIndicator(m_candidates->sortColumn(), m_candidates->sortOrder());
     }
     followCurrentPair();
   });
@@ -181,7 +185,16 @@ void PairReviewWindow::showCount() {
   m_count->setText(QString("%1 of %2 annotated").arg(m_state.annotated().size()).arg(total));
 }
 
+void PairReviewWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (m_stale) candidatesChanged();
+}
+
 void PairReviewWindow::candidatesChanged() {
+  // A hidden window catches up when it shows again: ordering 10^8 candidates is no work to do
+  // for nobody.
+  m_stale = !isVisible();
+  if (m_stale) return;
   m_candidates->refresh();
   m_filter->setCurrentIndex(static_cast<int>(m_candidates->filter()));
   m_relations->refresh();
@@ -190,6 +203,10 @@ void PairReviewWindow::candidatesChanged() {
 }
 
 void PairReviewWindow::relationsChanged() {
+  if (!isVisible()) {
+    m_stale = true;
+    return;
+  }
   m_candidates->relationsChanged();
   m_relations->refresh();
   showCount();
@@ -197,6 +214,7 @@ void PairReviewWindow::relationsChanged() {
 }
 
 void PairReviewWindow::followCurrentPair() {
+  if (m_stale) return;
   const auto [i, j] = m_state.currentPair();
   const std::int64_t candidate = m_state.candidateList().indexOf(i, j);
   const int row = candidate < 0 ? -1 : m_candidates->rowOf(candidate);

@@ -20,6 +20,7 @@ class Platform;
 class RelationsModel;
 class ReviewState;
 class SimilarityMap;
+class UniformRowView;
 
 class PairReviewWindow : public QWidget {
   Q_OBJECT
@@ -40,6 +41,7 @@ class PairReviewWindow : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void showCount();
@@ -54,13 +56,14 @@ class PairReviewWindow : public QWidget {
   Platform& m_platform;
   CandidatesModel* m_candidates;
   RelationsModel* m_relations;
-  QTableView* m_candidatesView;
+  UniformRowView* m_candidatesView;
   QTableView* m_relationsView;
   QComboBox* m_filter;
   QLabel* m_count;
   SimilarityMap* m_map;
   QSplitter* m_splitter;
-  bool m_following = false;  // choosing the main window's pair in the views, not the other way
+  bool m_following = false;
+  bool m_stale = false;  // the candidates or relations changed while the window was hidden  // choosing the main window's pair in the views, not the other way
 };
 
 }  // namespace velnor

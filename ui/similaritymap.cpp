@@ -108,10 +108,15 @@ void SimilarityMap::build() const {
   r.type.assign(r.score.size(), -1);
   if (r.rows == 0 || r.columns == 0) return;
   auto cell = [&](int i, int j) { return static_cast<std::size_t>(rowOf(i)) * static_cast<std::size_t>(r.columns) + static_cast<std::size_t>(columnOf(j)); };
-  list.forEach([&](int i, int j) {
-    float& s = r.score[cell(i, j)];
-    s = std::max(s, 0.0f);
-  });
+  // Every candidate at least scores 0; a row that holds all of text 2 marks its cells at once.
+  for (int i = 1; i <= r.count1; ++i) {
+    float* cells = &r.score[static_cast<std::size_t>(rowOf(i)) * static_cast<std::size_t>(r.columns)];
+    if (list.rowHoldsAll(i)) {
+      for (int column = 0; column < r.columns; ++column) cells[column] = std::max(cells[column], 0.0f);
+    } else {
+      list.forEachInRow(i, [&](int j) { cells[columnOf(j)] = std::max(cells[columnOf(j)], 0.0f); });
+    }
+  }
   const PairScorer& scorer = m_state.scorer();
   std::vector<int> matched, touched;
   for (int i = 1; i <= r.count1; ++i)

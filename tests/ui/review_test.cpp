@@ -7,6 +7,7 @@
 #include "core/relations.h"
 #include "ui/pairreviewwindow.h"
 #include "ui/similaritymap.h"
+#include "ui/uniformrowview.h"
 #include "windowfixture.h"
 
 namespace velnor {
@@ -39,7 +40,8 @@ class ReviewTest : public testing::WindowTest {
     ASSERT_TRUE(review());
   }
   PairReviewWindow* review() const { return window->findChild<PairReviewWindow*>("PairReview"); }
-  QTableView* table(const char* name) const { return control<QTableView>(name); }
+  QAbstractItemView* table(const char* name) const { return control<QAbstractItemView>(name); }
+  UniformRowView* candidates() const { return control<UniformRowView>("candidatesTable"); }
   QString cell(const char* name, int row, int column) const {
     return table(name)->model()->index(row, column).data().toString();
   }
@@ -54,7 +56,7 @@ class ReviewTest : public testing::WindowTest {
     return cells;
   }
   void chooseRow(const char* name, int r) {
-    QTableView* view = table(name);
+    QAbstractItemView* view = table(name);
     view->setCurrentIndex(view->model()->index(r, 0));
   }
   SimilarityMap* map() const { return control<SimilarityMap>("similarityMap"); }
@@ -80,7 +82,7 @@ TEST_F(ReviewTest, TablesExplainTheCandidatesAndListTheRelationsText) {
   EXPECT_EQ(cell("relationsTable", 0, 7), "");
 
   // Sorting by score, highest first; ties keep list order. The table follows the relations text as it is edited.
-  table("candidatesTable")->sortByColumn(1, Qt::DescendingOrder);
+  candidates()->sortByColumn(1, Qt::DescendingOrder);
   EXPECT_EQ(column("candidatesTable", 0), QStringList({"2 - 2", "1 - 1", "2 - 1"}));
   paste("Memo4", QString::fromStdString(record("one.seg", 2, "two.seg", 1, "Contradiction")));
   EXPECT_EQ(column("candidatesTable", 5), QStringList({"", "", "Contradiction"}));
@@ -93,11 +95,11 @@ TEST_F(ReviewTest, ChoosingAPairInEitherWindowChoosesItInTheOther) {
   EXPECT_EQ(text("ComboBox1"), "2 - 2");
   list("ComboBox1")->setCurrentIndex(0);
   EXPECT_EQ(table("candidatesTable")->currentIndex().row(), 0);
-  table("candidatesTable")->sortByColumn(1, Qt::DescendingOrder);
+  candidates()->sortByColumn(1, Qt::DescendingOrder);
   EXPECT_EQ(table("candidatesTable")->currentIndex().row(), 1);  // 1 - 1 stays chosen where it now stands
 
   // A record chooses its pair, whichever its direction, and puts the relations text's cursor on it.
-  QTableView* relationsView = table("relationsTable");
+  QAbstractItemView* relationsView = table("relationsTable");
   emit relationsView->activated(relationsView->model()->index(1, 0));
   EXPECT_EQ(text("ComboBox1"), "1 - 1");
   EXPECT_EQ(memo("Memo4")->textCursor().blockNumber(), 3);
@@ -108,7 +110,7 @@ TEST_F(ReviewTest, ChoosingAPairInEitherWindowChoosesItInTheOther) {
 }
 
 TEST_F(ReviewTest, DeleteRemovesTheChosenRecordsAsOneEdit) {
-  QTableView* view = table("relationsTable");
+  QAbstractItemView* view = table("relationsTable");
   view->selectionModel()->select(view->model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
   view->selectionModel()->select(view->model()->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);  // no record: stays
   view->selectionModel()->select(view->model()->index(3, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
@@ -179,7 +181,7 @@ TEST_F(ReviewTest, ShortcutsRecordARelationFromAnyControl) {
   EXPECT_EQ(bytesOf("Memo4"), record("one.seg", 1, "two.seg", 1, "Contradiction") +
                                   record("one.seg", 2, "two.seg", 1, "Equivalence"));
   // The next without a relation follows the review window's order: by score, 2 - 2 is first.
-  table("candidatesTable")->sortByColumn(1, Qt::DescendingOrder);
+  candidates()->sortByColumn(1, Qt::DescendingOrder);
   list("ComboBox1")->setFocus();
   QTest::keyClick(list("ComboBox1"), Qt::Key_F4, Qt::ShiftModifier);  // none before 2 - 1 in this order is free
   EXPECT_EQ(text("ComboBox1"), "2 - 2");

@@ -1,0 +1,190 @@
+// Measures the window on the largest inputs: two texts of 10000 segments at threshold 0 (10^8
+// candidates), the pair list's drop-down and the review window's table over them, opening a
+// text while the other is open, a text of one 10 MB line, and a 200 MB text on the
+// segmentation page. Runs offscreen; prints seconds and the growth of resident memory.
+// Usage: velnor_window_bench [WORK_FOLDER]   (a tmpfs keeps the disk out of the figures)
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTest>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "fakeplatform.h"
+#include "ui/mainwindow.h"
+#include "ui/pairreviewwindow.h"
+#include "ui/uniformrowview.h"
+
+namespace {
+
+using velnor::testing::FakePlatform;
+
+long residentKb(const char* field = "VmRSS:") {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::string(field).size()));
+  return 0;
+}
+
+// Sentences of Portuguese-like words, so that some pairs share words and most do not.
+std::string text(int segments, unsigned seed) {
+  std::mt19937 random(seed);
+  const char* syllables[] = {"ca", "de", "ma", "to", "ri", "pre", "sen", "ta", "lo", "vi", "nha", "gu", "ar", "po"};
+  std::string out;
+  for (int s = 0; s < segments; ++s) {
+    const int words = 6 + static_cast<int>(random() % 14);
+    for (int w = 0; w < words; ++w) {
+      const int n = 2 + static_cast<int>(random() % 3);
+      for (int k = 0; k < n; ++k) out += syllables[random() % 14];
+      out += w + 1 < words ? " " : ".\r\n";
+    }
+  }
+  return out;
+}
+
+template <typename T>
+T* child(QWidget& root, const char* name) {
+  return root.findChild<T*>(name);
+}
+
+struct Timer {
+  QElapsedTimer clock;
+  long rssBefore = residentKb();
+  Timer() { clock.start(); }
+  void report(const char* what) const {
+    std::printf("%-62s %8.3f s  %+7.0f MB\n", what, clock.nsecsElapsed() / 1e9, (residentKb() - rssBefore) / 1024.0);
+    std::fflush(stdout);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  const std::string work = argc > 1 ? argv[1] : "/dev/shm";
+  const std::string folder = work + "/velnor-window-bench";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  auto write = [&](const std::string& name, const std::string& bytes) {
+    std::ofstream(folder + "/" + name, std::ios::binary) << bytes;
+    return QString::fromStdString(folder + "/" + name);
+  };
+  write("relations.txt", "Elaboration\r\nFollow-up\r\n");
+  write("stoplist.txt", "de\r\nta\r\n");
+  write("lemmas.txt", "");
+  const QString one = write("one.seg", text(10000, 1)), two = write("two.seg", text(10000, 2));
+
+  FakePlatform platform;
+  platform.directory = QString::fromStdString(folder);
+  platform.separator = ',';
+  const long emptyWindow = [&] {
+    return residentKb();
+  }();
+  velnor::MainWindow window(platform, "Velnor");
+  window.show();
+  QApplication::processEvents();
+  auto click = [&](const char* name) { QTest::mouseClick(child<QWidget>(window, name), Qt::LeftButton); };
+  auto settle = [] {
+    for (int k = 0; k < 3; ++k) QApplication::processEvents();
+  };
+  std::printf("empty window: %ld MB resident\n", residentKb() / 1024);
+
+  {
+    child<QLineEdit>(window, "Edit6")->setText("0");
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(child<QWidget>(window, "Edit6"), &out);
+    platform.answerDialog(one);
+    click("Button3");
+    Timer t;
+    platform.answerDialog(two);
+    click("Button4");
+    settle();
+    t.report("open text 2 at threshold 0 (pass of 10^8 pairs, report)");
+  }
+  {
+    auto* pairs = child<QComboBox>(window, "ComboBox1");
+    Timer t;
+    pairs->showPopup();
+    settle();
+    t.report("open the pair list's drop-down (10^8 items)");
+    Timer u;
+    pairs->view()->scrollToBottom();
+    settle();
+    u.report("scroll the drop-down to its end");
+    pairs->hidePopup();
+  }
+  {
+    Timer t;
+    QTest::keyClick(child<QWidget>(window, "Memo1"), Qt::Key_F2);
+    settle();
+    t.report("open the review window (10^8 rows)");
+    auto* table = child<velnor::UniformRowView>(*window.findChild<velnor::PairReviewWindow*>(), "candidatesTable");
+    Timer u;
+    table->verticalScrollBar()->setValue(table->verticalScrollBar()->maximum() / 2);
+    table->viewport()->repaint();
+    u.report("scroll the candidates table to its middle");
+    Timer v;
+    table->sortByColumn(1, Qt::DescendingOrder);
+    settle();
+    v.report("sort the candidates table by score");
+    Timer w;
+    table->verticalScrollBar()->setValue(table->verticalScrollBar()->maximum());
+    table->viewport()->repaint();
+    w.report("scroll the sorted table to its end");
+    std::printf("window with 10^8 candidates: %+.0f MB above the empty window\n", (residentKb() - emptyWindow) / 1024.0);
+    window.findChild<velnor::PairReviewWindow*>()->close();
+  }
+  {
+    child<QLineEdit>(window, "Edit6")->setText("0,12");
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(child<QWidget>(window, "Edit6"), &out);
+    settle();
+    Timer t;
+    platform.answerDialog(one);
+    click("Button3");
+    settle();
+    t.report("open a 10000-segment text while the other is open (0,12)");
+  }
+  {
+    std::string line(10 * 1024 * 1024, 'a');
+    for (std::size_t k = 7; k < line.size(); k += 8) line[k] = ' ';
+    const QString longLine = write("line.seg", line + "\r\n");
+    Timer t;
+    platform.answerDialog(longLine);
+    click("Button4");
+    settle();
+    t.report("open a text of one 10 MB line");
+  }
+  if (qEnvironmentVariableIsSet("VELNOR_BENCH_BIG")) {
+    std::string big;
+    const std::string chunk = text(2000, 3);
+    while (big.size() < 200u * 1024 * 1024) big += chunk;
+    const QString bigText = write("big.txt", big);
+    window.findChild<QTabWidget*>()->setCurrentIndex(0);
+    Timer t;
+    platform.answerDialog(bigText);
+    click("Button7");
+    settle();
+    t.report("segmentation page: open a 200 MB text");
+    Timer u;
+    platform.answerDialog(QString::fromStdString(folder + "/big-copy.txt"));
+    click("Button8");
+    settle();
+    u.report("segmentation page: save it back");
+  }
+  std::printf("peak resident memory: %ld MB\n", residentKb("VmHWM:") / 1024);
+  std::filesystem::remove_all(folder);
+  platform.questionAnswers.push_back(velnor::Answer::No);
+  return 0;
+}
