@@ -10,6 +10,9 @@ namespace velnor {
 
 namespace {
 
+// The most bytes of one segment the view shows.
+constexpr std::size_t kLongestShownSegment = 20000;
+
 // A pale yellow that keeps the text readable under it.
 const QColor kHighlightColour(255, 236, 140);
 
@@ -70,7 +73,18 @@ void TextPane::showSegments(const SegmentTable& segments, TextEncoding encoding)
   for (int i = 1; i <= segments.count(); ++i) {
     if (i > 1) text += QChar('\n');
     text += QStringLiteral("<%1> ").arg(i);
-    text += toQString(segments[i], encoding);
+    // A segment far longer than any sentence (a text that was never segmented) is shown cut:
+    // laying out megabytes on one line would hold the window for seconds. The pass and the
+    // report read the whole segment.
+    const std::string& segment = segments[i];
+    if (segment.size() <= kLongestShownSegment) {
+      text += toQString(segment, encoding);
+    } else {
+      std::size_t cut = kLongestShownSegment;
+      while (cut > 0 && isUtf8(encoding) && (static_cast<unsigned char>(segment[cut]) & 0xC0) == 0x80) --cut;
+      text += toQString(std::string_view(segment).substr(0, cut), encoding);
+      text += QStringLiteral(" [... %1 more bytes not shown]").arg(segment.size() - cut);
+    }
   }
   m_ui->view->setExtraSelections({});
   m_ui->view->setPlainText(text);
