@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 #include <stdexcept>
+#include <tuple>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -65,7 +67,8 @@ class KappaTally {
   KappaTally(std::size_t raters, std::size_t categories)
       : m_raters(raters), m_totals(categories), m_first(categories), m_second(categories) {}
 
-  void addUnit(std::vector<std::size_t>& categories) {
+  // Sorts the categories in place.
+  void addUnit(std::span<std::size_t> categories) {
     ++m_units;
     if (m_raters == 2) {
       m_agreeing += categories[0] == categories[1];
@@ -206,40 +209,64 @@ JudgeComparison::JudgeComparison(std::span<const RelationsText> judges) {
     for (const ParsedRecord& record : judge.records)
       if (seen.insert(record.judge).second) summary.names.push_back(record.judge);
     m_judges.push_back(std::move(summary));
-    for (const ParsedRecord& record : judge.records) m_types.push_back(record.type);
   }
+  std::unordered_set<std::string_view> types;
+  for (const RelationsText& judge : judges)
+    for (const ParsedRecord& record : judge.records) types.insert(record.type);
+  m_types.assign(types.begin(), types.end());
   std::sort(m_types.begin(), m_types.end());
-  m_types.erase(std::unique(m_types.begin(), m_types.end()), m_types.end());
 
+  // Every segment end the records name, each once, ranked in end order; the records are then
+  // sorted by ranks, which is much cheaper than comparing names for every pair of records.
+  std::unordered_map<std::string, std::size_t> endIds;  // document, LF, segment: LF is in no value
+  std::vector<SegmentEnd> ends;
+  auto endId = [&](const std::string& document, const std::string& segment) {
+    const int number = SegmentNumber(segment);
+    std::string key = document + '\n' + (number > 0 ? std::to_string(number) : segment);
+    const auto [found, added] = endIds.try_emplace(std::move(key), ends.size());
+    if (added) ends.push_back(SegmentEnd::Of(document, segment));
+    return found->second;
+  };
   struct Entry {
-    UnitRelation relation;
+    std::size_t first, second;  // ranks of the unit's ends
     std::size_t judge, type;
+    bool backward;
   };
   std::vector<Entry> entries;
   for (std::size_t j = 0; j < n; ++j)
     for (const ParsedRecord& record : judges[j].records) {
-      UnitRelation relation = UnitRelationOf(record);
+      const std::size_t source = endId(record.sourceDocument, record.sourceSegment);
+      const std::size_t target = endId(record.targetDocument, record.targetSegment);
       const std::size_t type =
           static_cast<std::size_t>(std::lower_bound(m_types.begin(), m_types.end(), record.type) - m_types.begin());
-      entries.push_back({std::move(relation), j, type});
+      entries.push_back({source, target, j, type, false});
     }
+  std::vector<std::size_t> order(ends.size()), rank(ends.size());
+  for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return ends[a] < ends[b]; });
+  for (std::size_t k = 0; k < order.size(); ++k) rank[order[k]] = k;
+  for (Entry& entry : entries) {
+    const std::size_t source = rank[entry.first], target = rank[entry.second];
+    entry.backward = target < source;
+    entry.first = std::min(source, target);
+    entry.second = std::max(source, target);
+  }
   std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-    if (const auto byUnit = a.relation.unit <=> b.relation.unit; byUnit != 0) return byUnit < 0;
-    return std::pair(a.judge, a.type) < std::pair(b.judge, b.type);
+    return std::tie(a.first, a.second, a.judge, a.type) < std::tie(b.first, b.second, b.judge, b.type);
   });
 
   for (std::size_t k = 0; k < entries.size();) {
-    const Unit& unit = entries[k].relation.unit;
+    const std::size_t first = entries[k].first, second = entries[k].second;
     for (std::size_t j = 0; j < n; ++j) {
       m_starts.push_back(m_recorded.size());
-      for (; k < entries.size() && entries[k].judge == j && entries[k].relation.unit == unit; ++k) {
+      for (; k < entries.size() && entries[k].judge == j && entries[k].first == first && entries[k].second == second;
+           ++k) {
         if (m_recorded.size() == m_starts.back() || m_recorded.back().type != entries[k].type)
           m_recorded.push_back({entries[k].type, false, false});
-        (entries[k].relation.direction == Direction::Forward ? m_recorded.back().forward : m_recorded.back().backward) =
-            true;
+        (entries[k].backward ? m_recorded.back().backward : m_recorded.back().forward) = true;
       }
     }
-    m_units.push_back(unit);
+    m_units.push_back({ends[order[first]], ends[order[second]]});
   }
   m_starts.push_back(m_recorded.size());
 }
@@ -312,7 +339,7 @@ AgreementFigures JudgeComparison::figures() const {
 
   // Categories of the "any type" row: each distinct set of types, the empty set first.
   std::map<std::vector<std::size_t>, std::size_t> setCategory{{{}, 0}};
-  std::vector<std::vector<std::size_t>> unitCategories(m_units.size(), std::vector<std::size_t>(n));
+  std::vector<std::size_t> unitCategories(m_units.size() * n);  // unit by unit, judge by judge
   std::vector<std::size_t> set;
   AgreementRow& any = figures.anyType;
   any.judgeCounts.assign(n, 0);
@@ -320,11 +347,11 @@ AgreementFigures JudgeComparison::figures() const {
     for (std::size_t j = 0; j < n; ++j) {
       set.clear();
       for (const RecordedType& r : recorded(u, j)) set.push_back(r.type);
-      unitCategories[u][j] = setCategory.try_emplace(set, setCategory.size()).first->second;
+      unitCategories[u * n + j] = setCategory.try_emplace(set, setCategory.size()).first->second;
       any.judgeCounts[j] += !set.empty();
     }
   KappaTally anyTally(n, setCategory.size());
-  for (std::vector<std::size_t>& unit : unitCategories) anyTally.addUnit(unit);
+  for (std::size_t u = 0; u < m_units.size(); ++u) anyTally.addUnit(std::span(unitCategories).subspan(u * n, n));
   anyTally.fill(any);
 
   DirectionAgreement& direction = figures.direction;
