@@ -159,9 +159,9 @@ Unit Unit::Of(SegmentEnd a, SegmentEnd b) {
 
 UnitRelation UnitRelationOf(const ParsedRecord& record) {
   SegmentEnd source = SegmentEnd::Of(record.sourceDocument, record.sourceSegment);
-  const bool backward = SegmentEnd::Of(record.targetDocument, record.targetSegment) < source;
-  Unit unit = Unit::Of(source, SegmentEnd::Of(record.targetDocument, record.targetSegment));
-  return {std::move(unit), record.type, backward ? Direction::Backward : Direction::Forward};
+  SegmentEnd target = SegmentEnd::Of(record.targetDocument, record.targetSegment);
+  const Direction direction = target < source ? Direction::Backward : Direction::Forward;
+  return {Unit::Of(std::move(source), std::move(target)), record.type, direction};
 }
 
 std::string UnitRelationRecord(const UnitRelation& relation, std::string_view judge) {
