@@ -1,8 +1,8 @@
 #!/bin/sh
 # Makes the Debian package of the build, checks it with lintian (no error, no warning), installs
 # it with dpkg into a throw-away root, validates its desktop entry and metadata there, and runs
-# what it installed: velnor-pairs on two texts with the packaged resources, and the packaged
-# segmenter through its link.
+# what it installed: velnor-pairs on two texts with the packaged resources, velnor-agree on two
+# judges' files, and the packaged segmenter through its link.
 # Usage: package_check.sh BUILD_DIR VERSION
 set -eu
 build=$(cd "$1" && pwd) version=$2
@@ -33,13 +33,20 @@ appstreamcli validate --no-net "$root/usr/share/metainfo/org.velnor.Velnor.metai
 grep -q '^Path=/usr/share/velnor$' "$root/usr/share/applications/org.velnor.Velnor.desktop" ||
   { echo "the desktop entry does not start the window beside its resource files"; exit 1; }
 share="$root/usr/share/velnor"
-for program in "$root/usr/bin/velnor" "$root/usr/bin/velnor-pairs" "$share/KALDER_Por.exe"; do
+for program in "$root/usr/bin/velnor" "$root/usr/bin/velnor-pairs" "$root/usr/bin/velnor-agree" "$share/KALDER_Por.exe"; do
   [ "$("$program" --version)" = "$(basename "$program") $version" ] || { echo "$program --version"; exit 1; }
 done
 printf 'O governo anunciou um plano para as escolas.\r\nA greve continua.\r\n' > "$work/one.seg"
 printf 'O plano do governo para as escolas.\nOs professores continuam a greve.\n' > "$work/two.seg"
 (cd "$work" && "$root/usr/bin/velnor-pairs" --resources "$share" one.seg two.seg) | grep -q '^Segment pairs (2 out of 4)$' ||
   { echo "velnor-pairs with the packaged resources"; exit 1; }
+record() { printf '<R SDID="one.seg" SSENT="%s" TDID="two.seg" TSENT="%s">\r\n<RELATION TYPE="%s" JUDGE="%s"/>\r\n</R>\r\n' "$@"; }
+{ record 1 1 Elaboration Ana; record 2 2 Summary Ana; } > "$work/ana.qor"
+{ record 1 1 Elaboration Rui; record 2 2 Elaboration Rui; } > "$work/rui.qor"
+"$root/usr/bin/velnor-agree" --consensus "$work/consensus.qor" "$work/ana.qor" "$work/rui.qor" > "$work/agree.txt" ||
+  { echo "the packaged velnor-agree"; cat "$work/agree.txt"; exit 1; }
+[ "$(cat "$work/consensus.qor")" = "$(record 1 1 Elaboration consensus)" ] ||
+  { echo "the packaged velnor-agree's consensus"; cat "$work/consensus.qor"; exit 1; }
 printf 'O Prof. J. Silva chegou. A greve acabou.' > "$work/plain.txt"
 "$share/KALDER_Por.exe" "$work/plain.txt"
 [ "$(cat "$work/plain.seg")" = "$(printf 'O Prof. J. Silva chegou.\r\nA greve acabou.\r')" ] ||

@@ -1,0 +1,235 @@
+#include "core/agreementreport.h"
+
+#include <cstdio>
+
+#include "core/cp1252.h"
+
+namespace velnor {
+
+std::string Utf8Text(std::string_view text, TextEncoding encoding) {
+  if (isUtf8(encoding) && isValidUtf8(text)) return std::string(text);
+  return cp1252ToUtf8(text);
+}
+
+std::string FigureText(std::optional<double> figure) {
+  if (!figure) return "n/a";
+  char text[64];
+  std::snprintf(text, sizeof text, "%.3f", *figure);
+  const std::string written = text;
+  return written == "-0.000" ? "0.000" : written;
+}
+
+std::string JsonString(std::string_view utf8) {
+  std::string out = "\"";
+  for (char c : utf8) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          char escaped[8];
+          std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+          out += escaped;
+        } else {
+          out += c;
+        }
+    }
+  }
+  return out + "\"";
+}
+
+std::string CsvField(std::string_view text) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+
+std::string TieLine(const UnitRelation& tie, TextEncoding encoding) {
+  auto end = [&](const SegmentEnd& e) { return Utf8Text(e.document, encoding) + " " + Utf8Text(e.segment, encoding); };
+  return "tie: " + end(tie.unit.first) + " - " + end(tie.unit.second) + ", " + Utf8Text(tie.type, encoding) + ", " +
+         (tie.direction == Direction::Forward ? "forward" : "backward");
+}
+
+namespace {
+
+// Columns of cells, two spaces apart, each as wide as its widest cell (in characters); the
+// columns marked are aligned right. No line ends in a blank.
+std::string layOut(const std::vector<std::vector<std::string>>& rows, const std::vector<bool>& alignRight) {
+  auto width = [](const std::string& cell) {
+    std::size_t characters = 0;
+    for (unsigned char c : cell) characters += (c & 0xC0) != 0x80;
+    return characters;
+  };
+  std::vector<std::size_t> widths;
+  for (const auto& row : rows)
+    for (std::size_t c = 0; c < row.size(); ++c) {
+      if (widths.size() <= c) widths.push_back(0);
+      widths[c] = std::max(widths[c], width(row[c]));
+    }
+  std::string text;
+  for (const auto& row : rows) {
+    std::string line;
+    for (std::size_t c = 0; c < row.size(); ++c) {
+      const std::string padding(widths[c] - width(row[c]), ' ');
+      if (c > 0) line += "  ";
+      const bool right = c < alignRight.size() && alignRight[c];
+      line += right ? padding + row[c] : row[c] + padding;
+    }
+    line.erase(line.find_last_not_of(' ') + 1);
+    text += line + "\n";
+  }
+  return text;
+}
+
+std::string joined(const std::vector<std::string>& names, TextEncoding encoding, std::string_view separator) {
+  std::string text;
+  for (const std::string& name : names) {
+    if (!text.empty()) text += separator;
+    text += Utf8Text(name, encoding);
+  }
+  return text;
+}
+
+// The cells of a row after its label: units, each judge's count, observed, Fleiss, [Cohen].
+std::vector<std::string> figureCells(const AgreementRow& row) {
+  std::vector<std::string> cells = {std::to_string(row.units)};
+  for (std::size_t count : row.judgeCounts) cells.push_back(std::to_string(count));
+  cells.push_back(FigureText(row.fleiss.observed));
+  cells.push_back(FigureText(row.fleiss.kappa));
+  if (row.cohen) cells.push_back(FigureText(row.cohen->kappa));
+  return cells;
+}
+
+bool twoJudges(const AgreementReport& report) { return report.judges.size() == 2; }
+
+}  // namespace
+
+std::string AgreementTableText(const AgreementReport& report) {
+  const std::size_t n = report.judges.size();
+  std::vector<std::vector<std::string>> judges = {{"judge", "file", "records", "skipped lines", "JUDGE"}};
+  for (std::size_t j = 0; j < n; ++j)
+    judges.push_back({std::to_string(j + 1), Utf8Text(report.files[j], TextEncoding::Utf8),
+                      std::to_string(report.judges[j].records), std::to_string(report.judges[j].skippedLines),
+                      joined(report.judges[j].names, report.encoding, ", ")});
+  std::string text = layOut(judges, {true, false, true, true, false});
+
+  std::vector<std::string> header = {"type", "units"};
+  for (std::size_t j = 0; j < n; ++j) header.push_back("judge " + std::to_string(j + 1));
+  header.insert(header.end(), {"observed", "Fleiss"});
+  if (twoJudges(report)) header.push_back("Cohen");
+  std::vector<std::vector<std::string>> rows = {header};
+  auto addRow = [&](std::string label, const AgreementRow& row) {
+    std::vector<std::string> cells = {std::move(label)};
+    for (std::string& cell : figureCells(row)) cells.push_back(std::move(cell));
+    rows.push_back(std::move(cells));
+  };
+  for (const AgreementRow& row : report.figures.types) addRow(Utf8Text(row.type, report.encoding), row);
+  addRow("any type", report.figures.anyType);
+  std::vector<bool> right(header.size(), true);
+  right[0] = false;
+  text += "\n" + layOut(rows, right);
+
+  const DirectionAgreement& direction = report.figures.direction;
+  text += "\ndirection: " + FigureText(direction.share) + " (" + std::to_string(direction.agreeing) + " of " +
+          std::to_string(direction.units) + " units where every judge recorded the same single type)\n";
+
+  if (const auto& confusion = report.figures.confusion) {
+    if (confusion->units == 0) {
+      text += "\nconfusion: no unit on which each judge recorded exactly one type\n";
+    } else {
+      text += "\nconfusion over the " + std::to_string(confusion->units) +
+              " units on which each judge recorded exactly one type (rows: judge 1, columns: judge 2):\n";
+      std::vector<std::vector<std::string>> table = {{""}};
+      for (const std::string& type : confusion->types) table[0].push_back(Utf8Text(type, report.encoding));
+      for (std::size_t a = 0; a < confusion->types.size(); ++a) {
+        table.push_back({Utf8Text(confusion->types[a], report.encoding)});
+        for (std::size_t count : confusion->counts[a]) table.back().push_back(std::to_string(count));
+      }
+      std::vector<bool> numbers(table[0].size(), true);
+      numbers[0] = false;
+      text += layOut(table, numbers);
+    }
+  }
+  return text;
+}
+
+std::string AgreementCsv(const AgreementReport& report) {
+  std::string csv = "row,type,units";
+  for (const std::string& file : report.files) csv += "," + CsvField(Utf8Text(file, TextEncoding::Utf8));
+  csv += ",observed,fleiss";
+  if (twoJudges(report)) csv += ",cohen";
+  csv += "\r\n";
+  auto addRow = [&](std::string_view label, const AgreementRow& row) {
+    csv += std::string(label) + "," + CsvField(Utf8Text(row.type, report.encoding));
+    for (const std::string& cell : figureCells(row)) csv += "," + cell;
+    csv += "\r\n";
+  };
+  for (const AgreementRow& row : report.figures.types) addRow("type", row);
+  addRow("any type", report.figures.anyType);
+  return csv;
+}
+
+namespace {
+
+std::string jsonFigure(std::optional<double> figure) { return figure ? FigureText(figure) : "null"; }
+
+std::string jsonCounts(const std::vector<std::size_t>& counts) {
+  std::string text = "[";
+  for (std::size_t k = 0; k < counts.size(); ++k) text += (k ? ", " : "") + std::to_string(counts[k]);
+  return text + "]";
+}
+
+std::string jsonStrings(const std::vector<std::string>& strings, TextEncoding encoding) {
+  std::string text = "[";
+  for (std::size_t k = 0; k < strings.size(); ++k) text += (k ? ", " : "") + JsonString(Utf8Text(strings[k], encoding));
+  return text + "]";
+}
+
+// The members of a row after its type, on one line.
+std::string jsonRowFigures(const AgreementRow& row) {
+  std::string text = "\"units\": " + std::to_string(row.units) + ", \"counts\": " + jsonCounts(row.judgeCounts) +
+                     ", \"observed\": " + jsonFigure(row.fleiss.observed) + ", \"fleiss\": " + jsonFigure(row.fleiss.kappa);
+  if (row.cohen) text += ", \"cohen\": " + jsonFigure(row.cohen->kappa);
+  return text;
+}
+
+}  // namespace
+
+std::string AgreementJson(const AgreementReport& report) {
+  const char* const br = "\r\n";
+  std::string json = std::string("{") + br + "  \"judges\": [";
+  for (std::size_t j = 0; j < report.judges.size(); ++j) {
+    const JudgeSummary& judge = report.judges[j];
+    json += (j ? "," : "") + std::string(br) + "    {\"file\": " + JsonString(Utf8Text(report.files[j], TextEncoding::Utf8)) +
+            ", \"names\": " + jsonStrings(judge.names, report.encoding) + ", \"records\": " +
+            std::to_string(judge.records) + ", \"skipped_lines\": " + std::to_string(judge.skippedLines) + "}";
+  }
+  json += std::string(br) + "  ]," + br + "  \"types\": [";
+  const auto& types = report.figures.types;
+  for (std::size_t t = 0; t < types.size(); ++t)
+    json += (t ? "," : "") + std::string(br) + "    {\"type\": " + JsonString(Utf8Text(types[t].type, report.encoding)) +
+            ", " + jsonRowFigures(types[t]) + "}";
+  json += (types.empty() ? "]," : std::string(br) + "  ],") + br;
+  json += "  \"any_type\": {" + jsonRowFigures(report.figures.anyType) + "}," + br;
+  const DirectionAgreement& direction = report.figures.direction;
+  json += "  \"direction\": {\"units\": " + std::to_string(direction.units) + ", \"agreeing\": " +
+          std::to_string(direction.agreeing) + ", \"share\": " + jsonFigure(direction.share) + "}";
+  if (const auto& confusion = report.figures.confusion) {
+    json += std::string(",") + br + "  \"confusion\": {\"units\": " + std::to_string(confusion->units) +
+            ", \"types\": " + jsonStrings(confusion->types, report.encoding) + ", \"counts\": [";
+    for (std::size_t a = 0; a < confusion->counts.size(); ++a) json += (a ? ", " : "") + jsonCounts(confusion->counts[a]);
+    json += "]}";
+  }
+  return json + br + "}" + br;
+}
+
+}  // namespace velnor

@@ -1,0 +1,52 @@
+// The agreement figures of a comparison written out: a table for people, CSV for
+// spreadsheets, JSON for scripts, and the line that names a tie. All of it UTF-8.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/agreement.h"
+#include "core/encoding.h"
+
+namespace velnor {
+
+struct AgreementReport {
+  std::vector<std::string> files;  // the judges' files, as the user named them
+  TextEncoding encoding = TextEncoding::Windows1252;  // of the types and JUDGE names below
+  std::vector<JudgeSummary> judges;
+  AgreementFigures figures;
+};
+
+// A figure with three decimals and a full stop ("0.733", "-0.250"), "n/a" when it is undefined.
+// A figure that rounds to zero is "0.000", never "-0.000".
+std::string FigureText(std::optional<double> figure);
+
+// The table on standard output: the judges' files, then one row per type and the "any type"
+// row, the agreement on direction and, for two judges, the confusion table. Lines end in LF.
+std::string AgreementTableText(const AgreementReport& report);
+
+// One header line and one line per type, then the "any type" row; fields quoted where they
+// hold a comma, a quote or a line break; lines end in CR LF.
+std::string AgreementCsv(const AgreementReport& report);
+
+// The same figures and more (the judges' names, the direction, the confusion table) as one
+// JSON object; undefined figures are null. Lines end in CR LF.
+std::string AgreementJson(const AgreementReport& report);
+
+// "tie: one.seg 3 - two.seg 7, Elaboration, forward": a record half of the judges recorded.
+std::string TieLine(const UnitRelation& tie, TextEncoding encoding);
+
+// A JSON string literal of UTF-8 text.
+std::string JsonString(std::string_view utf8);
+
+// A CSV field: as it stands, or quoted with its quotes doubled where it needs to be.
+std::string CsvField(std::string_view text);
+
+// Text for the standard streams and the CSV and JSON files: Windows-1252 converted, UTF-8
+// as it stands. Bytes that are no valid UTF-8 (such as a file name in another encoding) are
+// read as Windows-1252, so the result is always valid UTF-8.
+std::string Utf8Text(std::string_view text, TextEncoding encoding);
+
+}  // namespace velnor

@@ -1,0 +1,238 @@
+// velnor-agree run as a program: three judges' files against figures and a consensus worked
+// out by hand, two judges of different encodings with ties, and its failures.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <map>
+
+#include "core/relations.h"
+#include "tempfolder.h"
+
+namespace velnor {
+namespace {
+
+using testing::readBytes;
+using testing::TempFolder;
+
+struct ToolRun {
+  int status;
+  std::string out;
+};
+
+// Runs the tool in a folder with the arguments (each quoted for the shell); standard error goes
+// to stderr.txt there. A run that hangs is ended after 10 s, with status 124.
+ToolRun run(const std::string& folder, const std::vector<std::string>& arguments) {
+  std::string command = "cd '" + folder + "' && timeout 10 '" VELNOR_AGREE "'";
+  for (const std::string& a : arguments) command += " '" + a + "'";
+  command += " 2>stderr.txt";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  std::string out;
+  char buffer[4096];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  const int status = ::pclose(pipe);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+std::string rec(const std::string& sourceDocument, const std::string& sourceSegment, const std::string& targetDocument,
+                const std::string& targetSegment, const std::string& type, const std::string& judge) {
+  return RelationRecord({sourceDocument, sourceSegment, targetDocument, targetSegment}, type, judge) + "\r\n";
+}
+
+class AgreeToolTest : public ::testing::Test {
+ protected:
+  TempFolder folder;
+  // The judges of the README's example. Rui's file holds a line of no record (line 4), Eva's
+  // breaks its lines with LF alone and has none after its last record.
+  void SetUp() override {
+    folder.write("ana.qor", rec("one.seg", "1", "two.seg", "1", "Elaboration", "Ana") +
+                                rec("one.seg", "2", "two.seg", "3", "Equivalence", "Ana") +
+                                rec("two.seg", "4", "one.seg", "3", "Summary", "Ana") +
+                                rec("one.seg", "10", "two.seg", "5", "Elaboration", "Ana"));
+    folder.write("rui.qor", rec("two.seg", "1", "one.seg", "1", "Elaboration", "Rui") +
+                                "<R SDID=\"one.seg\" SSENT=\"9\">\r\n" +
+                                rec("one.seg", "2", "two.seg", "3", "Equivalence", "Rui") +
+                                rec("two.seg", "4", "one.seg", "3", "Summary", "Rui") +
+                                rec("one.seg", "4", "two.seg", "6", "Contradiction", "Rui"));
+    std::string eva = rec("one.seg", "1", "two.seg", "1", "Elaboration", "Eva") +
+                      rec("one.seg", "2", "two.seg", "3", "Elaboration", "Eva") +
+                      rec("two.seg", "4", "one.seg", "3", "Summary", "Eva") +
+                      rec("one.seg", "10", "two.seg", "5", "Elaboration", "Eva") +
+                      rec("one.seg", "10", "two.seg", "5", "Summary", "Eva");
+    std::string lf;
+    for (char c : eva.substr(0, eva.size() - 2))
+      if (c != '\r') lf += c;
+    folder.write("eva.qor", lf);
+  }
+  std::string stderrText() const { return readBytes(folder.file("stderr.txt")); }
+  std::map<std::string, std::string> inputs() const {
+    std::map<std::string, std::string> bytes;
+    for (const char* name : {"ana.qor", "rui.qor", "eva.qor"}) bytes[name] = readBytes(folder.file(name));
+    return bytes;
+  }
+};
+
+TEST_F(AgreeToolTest, ThreeJudgesFiguresAndConsensusWorkedOutByHand) {
+  const ToolRun result =
+      run(folder.path(), {"--csv", "kappa.csv", "--consensus", "reference.qor", "ana.qor", "rui.qor", "eva.qor"});
+  ASSERT_EQ(result.status, 0) << stderrText();
+  EXPECT_EQ(stderrText(), "velnor-agree: rui.qor: line 4: not a relation record\n");
+
+  // Units one 1-two 1, one 2-two 3, one 3-two 4, one 4-two 6, one 10-two 5; three judges.
+  // Contradiction: Rui alone on one unit: P = (4 + 1/3) / 5 = 13/15, Pe = (1 + 14^2) / 15^2,
+  //   kappa = (195 - 197) / (225 - 197) = -0.071.
+  // Elaboration: all on the first unit, Eva alone on the second, Ana and Eva on the last:
+  //   P = (3 + 2/3) / 5 = 11/15, 6 ones of 15 give Pe = 0.16 + 0.36 = 0.52, kappa = 4/9.
+  // Equivalence: Ana and Rui on one unit: P = 13/15, Pe = (4 + 169) / 225, kappa = 22/52.
+  // Summary: all on one unit, Eva on another: P = 13/15, Pe = (16 + 121) / 225, kappa = 58/88.
+  // Any type: P_i = 1, 1/3, 1, 1/3, 0 (three different sets), P = 8/15; sets of 5, 3, 3, 2, 1
+  //   and 1 ratings give Pe = 49/225, kappa = 71/176; each judge recorded something on 4 units.
+  EXPECT_EQ(readBytes(folder.file("kappa.csv")),
+            "row,type,units,ana.qor,rui.qor,eva.qor,observed,fleiss\r\n"
+            "type,Contradiction,5,0,1,0,0.867,-0.071\r\n"
+            "type,Elaboration,5,2,1,3,0.733,0.444\r\n"
+            "type,Equivalence,5,1,1,0,0.867,0.423\r\n"
+            "type,Summary,5,1,1,2,0.867,0.659\r\n"
+            "any type,,5,4,4,4,0.533,0.403\r\n");
+
+  // Two judges of three make a record; Rui's backward Elaboration and the lone records do not.
+  // The unit of segment 10 comes last: segments sort as numbers.
+  EXPECT_EQ(readBytes(folder.file("reference.qor")),
+            "<R SDID=\"one.seg\" SSENT=\"1\" TDID=\"two.seg\" TSENT=\"1\">\r\n"
+            "<RELATION TYPE=\"Elaboration\" JUDGE=\"consensus\"/>\r\n</R>\r\n"
+            "<R SDID=\"one.seg\" SSENT=\"2\" TDID=\"two.seg\" TSENT=\"3\">\r\n"
+            "<RELATION TYPE=\"Equivalence\" JUDGE=\"consensus\"/>\r\n</R>\r\n"
+            "<R SDID=\"two.seg\" SSENT=\"4\" TDID=\"one.seg\" TSENT=\"3\">\r\n"
+            "<RELATION TYPE=\"Summary\" JUDGE=\"consensus\"/>\r\n</R>\r\n"
+            "<R SDID=\"one.seg\" SSENT=\"10\" TDID=\"two.seg\" TSENT=\"5\">\r\n"
+            "<RELATION TYPE=\"Elaboration\" JUDGE=\"consensus\"/>\r\n</R>\r\n");
+
+  // The table as the README shows it. Only units one 1-two 1 and one 3-two 4 have one same
+  // type from everyone, and Rui's direction differs on the first.
+  EXPECT_EQ(result.out,
+            "judge  file     records  skipped lines  JUDGE\n"
+            "    1  ana.qor        4              0  Ana\n"
+            "    2  rui.qor        4              1  Rui\n"
+            "    3  eva.qor        5              0  Eva\n"
+            "\n"
+            "type           units  judge 1  judge 2  judge 3  observed  Fleiss\n"
+            "Contradiction      5        0        1        0     0.867  -0.071\n"
+            "Elaboration        5        2        1        3     0.733   0.444\n"
+            "Equivalence        5        1        1        0     0.867   0.423\n"
+            "Summary            5        1        1        2     0.867   0.659\n"
+            "any type           5        4        4        4     0.533   0.403\n"
+            "\n"
+            "direction: 0.500 (1 of 2 units where every judge recorded the same single type)\n"
+            "\n"
+            "consensus: 4 records written to reference.qor, 0 ties\n");
+}
+
+TEST_F(AgreeToolTest, JsonHoldsTheSameFigures) {
+  ASSERT_EQ(run(folder.path(), {"--json", "kappa.json", "ana.qor", "rui.qor", "eva.qor"}).status, 0) << stderrText();
+  EXPECT_EQ(readBytes(folder.file("kappa.json")),
+            "{\r\n"
+            "  \"judges\": [\r\n"
+            "    {\"file\": \"ana.qor\", \"names\": [\"Ana\"], \"records\": 4, \"skipped_lines\": 0},\r\n"
+            "    {\"file\": \"rui.qor\", \"names\": [\"Rui\"], \"records\": 4, \"skipped_lines\": 1},\r\n"
+            "    {\"file\": \"eva.qor\", \"names\": [\"Eva\"], \"records\": 5, \"skipped_lines\": 0}\r\n"
+            "  ],\r\n"
+            "  \"types\": [\r\n"
+            "    {\"type\": \"Contradiction\", \"units\": 5, \"counts\": [0, 1, 0], \"observed\": 0.867, \"fleiss\": -0.071},\r\n"
+            "    {\"type\": \"Elaboration\", \"units\": 5, \"counts\": [2, 1, 3], \"observed\": 0.733, \"fleiss\": 0.444},\r\n"
+            "    {\"type\": \"Equivalence\", \"units\": 5, \"counts\": [1, 1, 0], \"observed\": 0.867, \"fleiss\": 0.423},\r\n"
+            "    {\"type\": \"Summary\", \"units\": 5, \"counts\": [1, 1, 2], \"observed\": 0.867, \"fleiss\": 0.659}\r\n"
+            "  ],\r\n"
+            "  \"any_type\": {\"units\": 5, \"counts\": [4, 4, 4], \"observed\": 0.533, \"fleiss\": 0.403},\r\n"
+            "  \"direction\": {\"units\": 2, \"agreeing\": 1, \"share\": 0.500}\r\n"
+            "}\r\n");
+}
+
+TEST_F(AgreeToolTest, TwoJudgesInTwoEncodingsWithTies) {
+  // The same type and document in Windows-1252 and in UTF-8 are one: the consensus is UTF-8.
+  folder.write("a.qor", rec("s\xE3o.seg", "2", "b.seg", "1", "Elabora\xE7\xE3o", "Ana") +
+                            rec("s\xE3o.seg", "3", "b.seg", "2", "Summary", "Ana"));
+  folder.write("b.qor", "\xEF\xBB\xBF" + rec("b.seg", "1", "s\xC3\xA3o.seg", "2", "Elabora\xC3\xA7\xC3\xA3o", "Jo\xC3\xA3o") +
+                            rec("s\xC3\xA3o.seg", "3", "b.seg", "2", "Elabora\xC3\xA7\xC3\xA3o", "Jo\xC3\xA3o"));
+  const ToolRun result = run(folder.path(), {"a.qor", "b.qor", "--consensus", "c.qor"});
+  ASSERT_EQ(result.status, 0) << stderrText();
+  EXPECT_EQ(stderrText(), "");
+  // b.seg sorts before s\xE3o.seg: Ana's record is backward, Jo\xE3o's forward; no same direction.
+  EXPECT_EQ(readBytes(folder.file("c.qor")), "");
+  const std::string out = result.out;
+  EXPECT_NE(out.find("\n    2  b.qor        2              0  Jo\xC3\xA3o\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("type        units  judge 1  judge 2  observed  Fleiss  Cohen\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("direction: 0.000 (0 of 1 units"), std::string::npos) << out;
+  EXPECT_NE(out.find("consensus: 0 records written to c.qor, 4 ties\n"
+                     "tie: b.seg 1 - s\xC3\xA3o.seg 2, Elabora\xC3\xA7\xC3\xA3o, forward\n"
+                     "tie: b.seg 1 - s\xC3\xA3o.seg 2, Elabora\xC3\xA7\xC3\xA3o, backward\n"
+                     "tie: b.seg 2 - s\xC3\xA3o.seg 3, Elabora\xC3\xA7\xC3\xA3o, backward\n"
+                     "tie: b.seg 2 - s\xC3\xA3o.seg 3, Summary, backward\n"),
+            std::string::npos)
+      << out;
+
+  // Agreed in both directions: written in UTF-8, the type as the UTF-8 file spells it.
+  folder.write("a.qor", rec("b.seg", "1", "s\xE3o.seg", "2", "Elabora\xE7\xE3o", "Ana"));
+  ASSERT_EQ(run(folder.path(), {"a.qor", "b.qor", "--consensus", "c.qor"}).status, 0) << stderrText();
+  EXPECT_EQ(readBytes(folder.file("c.qor")), rec("b.seg", "1", "s\xC3\xA3o.seg", "2", "Elabora\xC3\xA7\xC3\xA3o", "consensus"));
+}
+
+TEST_F(AgreeToolTest, ConsensusOfWindows1252FilesStaysWindows1252) {
+  folder.write("a.qor", rec("s\xE3o.seg", "1", "b.seg", "1", "Elabora\xE7\xE3o", "Ana"));
+  folder.write("b.qor", rec("s\xE3o.seg", "1", "b.seg", "1", "Elabora\xE7\xE3o", "Rui"));
+  ASSERT_EQ(run(folder.path(), {"--consensus", "c.qor", "a.qor", "b.qor"}).status, 0) << stderrText();
+  EXPECT_EQ(readBytes(folder.file("c.qor")), rec("s\xE3o.seg", "1", "b.seg", "1", "Elabora\xE7\xE3o", "consensus"));
+}
+
+TEST_F(AgreeToolTest, FailsClearlyAndWritesNothing) {
+  std::filesystem::create_directory(folder.file("sub"));
+  std::filesystem::create_symlink("rui.qor", folder.file("link.qor"));
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::string message;  // what standard error must hold
+  };
+  const std::vector<Case> cases = {
+      {{}, 2, "expected two or more relations files, one per judge, got 0\nusage: velnor-agree"},
+      {{"ana.qor"}, 2, "expected two or more relations files, one per judge, got 1"},
+      {{"--bogus", "ana.qor", "rui.qor"}, 2, "unknown option --bogus"},
+      {{"ana.qor", "rui.qor", "--csv"}, 2, "--csv needs a FILE"},
+      {{"--json", "", "ana.qor", "rui.qor"}, 2, "--json needs a FILE"},
+      {{"ana.qor", ""}, 2, "a relations file needs a name"},
+      {{"--consensus", "rui.qor", "ana.qor", "rui.qor"}, 2,
+       "the consensus file rui.qor is the relations file rui.qor; writing it would overwrite it"},
+      {{"--csv", "link.qor", "ana.qor", "rui.qor"}, 2, "the CSV file link.qor is the relations file rui.qor"},
+      {{"--csv", "out.txt", "--json", "sub/../out.txt", "ana.qor", "rui.qor"}, 2,
+       "the JSON file and the CSV file are both sub/../out.txt"},
+      {{"ana.qor", "missing.qor"}, 1, "velnor-agree: missing.qor: File not found\n"},
+      {{"sub", "ana.qor"}, 1, "velnor-agree: sub: Not a regular file\n"},
+      {{"--csv", "nowhere/k.csv", "ana.qor", "rui.qor"}, 1, "velnor-agree: nowhere/k.csv: File not found\n"},
+      {{"--consensus", "sub", "ana.qor", "rui.qor"}, 1, "velnor-agree: sub: File access denied\n"},
+  };
+  const auto before = inputs();
+  for (const Case& c : cases) {
+    const ToolRun result = run(folder.path(), c.arguments);
+    const std::string name = c.arguments.empty() ? "no arguments" : c.arguments[0];
+    EXPECT_EQ(result.status, c.status) << name;
+    EXPECT_NE(stderrText().find(c.message), std::string::npos) << stderrText();
+    if (c.status == 2) {
+      EXPECT_EQ(result.out, "") << name;
+    }
+    EXPECT_EQ(inputs(), before) << name;
+    EXPECT_FALSE(testing::fileExists(folder.file("out.txt"))) << name;
+  }
+}
+
+TEST_F(AgreeToolTest, AnswersHelpAndVersion) {
+  ToolRun result = run(folder.path(), {"--help"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out.rfind("usage: velnor-agree [--csv FILE] [--json FILE] [--consensus FILE] QOR1 QOR2 [QOR...]\n", 0),
+            0u);
+  result = run(folder.path(), {"--version"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "velnor-agree " VELNOR_VERSION "\n");
+}
+
+}  // namespace
+}  // namespace velnor

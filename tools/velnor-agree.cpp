@@ -1,0 +1,174 @@
+// velnor-agree: how far several judges' relations files agree, and their consensus.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <new>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/agreement.h"
+#include "core/agreementreport.h"
+#include "core/failure.h"
+#include "core/resources.h"
+#include "core/textfile.h"
+
+namespace {
+
+const char* const kUsage =
+    "usage: velnor-agree [--csv FILE] [--json FILE] [--consensus FILE] QOR1 QOR2 [QOR...]\n"
+    "Compares two or more relations files, one per judge, and prints how far the judges agree.\n"
+    "  --csv FILE        the figures, one row per relation type, as CSV\n"
+    "  --json FILE       the figures as JSON\n"
+    "  --consensus FILE  a relations file of the records that more than half of the judges recorded\n"
+    "  --help, --version\n";
+
+int usageError(const std::string& message) {
+  std::fprintf(stderr, "velnor-agree: %s\n%s", message.c_str(), kUsage);
+  return 2;
+}
+
+int failure(const std::string& file, const std::string& message) {
+  std::fprintf(stderr, "velnor-agree: %s: %s\n", file.c_str(), message.c_str());
+  return 1;
+}
+
+struct Output {
+  const char* role;
+  std::string path;
+};
+
+bool sameRegularFile(const std::string& a, const std::string& b) {
+  struct stat first {}, second {};
+  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && S_ISREG(first.st_mode) &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+std::string normalPath(const std::string& path) {
+  return std::filesystem::absolute(std::filesystem::path(path)).lexically_normal().string();
+}
+
+// Why the outputs cannot be written as asked, before anything is read or written: an output
+// that is one of the judges' files (under any name) would destroy it, and two outputs naming
+// one file would leave only the last.
+std::optional<std::string> outputConflict(const std::vector<Output>& outputs, const std::vector<std::string>& files) {
+  for (std::size_t k = 0; k < outputs.size(); ++k) {
+    const Output& output = outputs[k];
+    for (const std::string& file : files)
+      if (sameRegularFile(output.path, file))
+        return "the " + std::string(output.role) + " file " + output.path + " is the relations file " + file +
+               "; writing it would overwrite it";
+    for (std::size_t other = 0; other < k; ++other) {
+      const Output& earlier = outputs[other];
+      const bool exists = std::filesystem::exists(output.path);
+      if (exists ? sameRegularFile(output.path, earlier.path) : normalPath(output.path) == normalPath(earlier.path))
+        return "the " + std::string(output.role) + " file and the " + earlier.role + " file are both " + output.path;
+    }
+  }
+  return std::nullopt;
+}
+
+// Writes a file whole or not at all; the message of a failure, or nothing.
+std::optional<std::string> writeOutput(const std::string& path, const std::string& bytes) {
+  const velnor::WriteResult result = velnor::writeFileReplacing(path, bytes);
+  if (result) return std::nullopt;
+  struct stat st {};
+  if (result.osError == ENXIO && ::stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode))
+    return "no program reads from this FIFO";
+  return velnor::fileErrorMessage(result.osError);
+}
+
+int run(int argc, char* argv[]) {
+  std::optional<std::string> csv, json, consensus;
+  std::vector<std::string> files;
+  for (int k = 1; k < argc; ++k) {
+    const std::string arg = argv[k];
+    auto value = [&](std::optional<std::string>& into) {
+      if (k + 1 >= argc || argv[k + 1][0] == '\0') return false;
+      into = argv[++k];
+      return true;
+    };
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else if (arg == "--version") {
+      std::printf("velnor-agree %s\n", velnor::kVersion);
+      return 0;
+    } else if (arg == "--csv") {
+      if (!value(csv)) return usageError("--csv needs a FILE");
+    } else if (arg == "--json") {
+      if (!value(json)) return usageError("--json needs a FILE");
+    } else if (arg == "--consensus") {
+      if (!value(consensus)) return usageError("--consensus needs a FILE");
+    } else if (arg.size() > 1 && arg[0] == '-' && arg != "--") {
+      return usageError("unknown option " + arg);
+    } else {
+      if (arg == "--") {
+        for (++k; k < argc; ++k) files.emplace_back(argv[k]);
+        break;
+      }
+      files.push_back(arg);
+    }
+  }
+  if (files.size() < 2)
+    return usageError("expected two or more relations files, one per judge, got " + std::to_string(files.size()));
+  for (const std::string& file : files)
+    if (file.empty()) return usageError("a relations file needs a name");
+
+  std::vector<Output> outputs;
+  if (csv) outputs.push_back({"CSV", *csv});
+  if (json) outputs.push_back({"JSON", *json});
+  if (consensus) outputs.push_back({"consensus", *consensus});
+  if (const auto conflict = outputConflict(outputs, files)) return usageError(*conflict);
+
+  std::vector<std::string> contents;
+  for (const std::string& file : files) {
+    try {
+      velnor::FileBytes read = velnor::readWholeFile(file);
+      read.end.throwIfFailed();
+      contents.push_back(std::move(read.bytes));
+    } catch (const velnor::Failure& error) {
+      return failure(file, error.what());
+    }
+  }
+  std::vector<velnor::EncodedText> texts;
+  for (const std::string& content : contents) texts.push_back(velnor::FileText(content));
+  const velnor::JudgesTexts parsed = velnor::ParseJudgesTexts(texts);
+  for (std::size_t j = 0; j < files.size(); ++j)
+    for (const velnor::MalformedLine& line : parsed.judges[j].malformed)
+      std::fprintf(stderr, "velnor-agree: %s: line %zu: not a relation record\n", files[j].c_str(), line.number);
+
+  const velnor::JudgeComparison comparison(parsed.judges);
+  velnor::AgreementReport report{files, parsed.encoding, comparison.judges(), comparison.figures()};
+  std::fputs(velnor::AgreementTableText(report).c_str(), stdout);
+
+  if (csv)
+    if (const auto error = writeOutput(*csv, velnor::AgreementCsv(report))) return failure(*csv, *error);
+  if (json)
+    if (const auto error = writeOutput(*json, velnor::AgreementJson(report))) return failure(*json, *error);
+  if (consensus) {
+    const velnor::Consensus agreed = comparison.consensus();
+    if (const auto error = writeOutput(*consensus, velnor::RelationsTextOf(agreed.records, velnor::kConsensusJudge)))
+      return failure(*consensus, *error);
+    std::printf("\nconsensus: %zu records written to %s, %zu ties\n", agreed.records.size(), consensus->c_str(),
+                agreed.ties.size());
+    for (const velnor::UnitRelation& tie : agreed.ties)
+      std::printf("%s\n", velnor::TieLine(tie, parsed.encoding).c_str());
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fputs("velnor-agree: out of memory\n", stderr);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "velnor-agree: %s\n", error.what());
+  }
+  return 1;
+}
