@@ -96,11 +96,20 @@ bool AnnotationSession::setThreshold(std::string_view text, char decimalSeparato
 }
 
 void AnnotationSession::findCandidatePairs(const std::string& reportPath) {
+  const std::atomic<bool> never{false};
   // The old list goes before the new one is built: at threshold 0 each may take much memory.
   m_candidates.reset();
-  PassResult pass = m_finder.run(m_texts[0].segments, m_texts[1].segments, m_stopList, m_lemmas, m_threshold);
-  m_candidates = std::make_shared<const CandidateList>(std::move(pass.candidates));
-  m_caption = std::move(pass.caption);
+  m_caption.clear();
+  keepPass(*computePass(reportPath, never));
+}
+
+std::optional<AnnotationSession::PassOutcome> AnnotationSession::computePass(const std::string& reportPath,
+                                                                             const std::atomic<bool>& cancel) {
+  PassResult pass = m_finder.run(m_texts[0].segments, m_texts[1].segments, m_stopList, m_lemmas, m_threshold, 0, &cancel);
+  if (cancel) return std::nullopt;
+  PassOutcome outcome;
+  outcome.candidates = std::make_shared<const CandidateList>(std::move(pass.candidates));
+  outcome.caption = std::move(pass.caption);
   const bool utf8 = isUtf8(m_texts[0].encoding) || isUtf8(m_texts[1].encoding);
   auto pathOf = [&](const Text& text) { return utf8 ? text.path : utf8ToCp1252(text.path); };
   auto viewOf = [&](const Text& text) {
@@ -111,7 +120,24 @@ void AnnotationSession::findCandidatePairs(const std::string& reportPath) {
   };
   const std::string path1 = pathOf(m_texts[0]), path2 = pathOf(m_texts[1]);
   const std::string view1 = viewOf(m_texts[0]), view2 = viewOf(m_texts[1]);
-  WriteAnalysisReport(reportPath, {path1, view1, path2, view2, m_caption, m_candidates.get()});
+  try {
+    WriteAnalysisReport(reportPath, {path1, view1, path2, view2, outcome.caption, outcome.candidates.get(), &cancel});
+  } catch (const ReportCancelled&) {
+    return std::nullopt;  // the report in place stays as it was
+  } catch (const Failure& failure) {
+    outcome.reportFailure = failure;
+  }
+  return outcome;
+}
+
+void AnnotationSession::keepPass(PassOutcome outcome) {
+  m_candidates = std::move(outcome.candidates);
+  m_caption = std::move(outcome.caption);
+  if (outcome.reportFailure) throw *outcome.reportFailure;
+}
+
+void AnnotationSession::restoreText(int k, Text text) {
+  m_texts[index(k)] = std::move(text);
 }
 
 std::string AnnotationSession::relationRecord(std::string_view pairText, int directionIndex,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -75,6 +76,22 @@ class AnnotationSession {
   // Windows-1252 when both texts are, else in UTF-8, so that nothing in it is replaced. When
   // the report cannot be written, the failure is raised after the candidates were kept.
   void findCandidatePairs(const std::string& reportPath);
+
+  // The same pass in two steps, so that the first can run off the window's thread: the
+  // pass and its report, reading the session and changing nothing but the report file;
+  // nothing when cancel was set, and then the report stays as it was.
+  struct PassOutcome {
+    std::shared_ptr<const CandidateList> candidates;
+    std::string caption;
+    std::optional<Failure> reportFailure;
+  };
+  std::optional<PassOutcome> computePass(const std::string& reportPath, const std::atomic<bool>& cancel);
+  // Keeps the candidates of a computed pass, then raises the report's failure, if any.
+  void keepPass(PassOutcome outcome);
+  // Puts text k back as it was (a copy taken before openText), when what followed was cancelled.
+  void restoreText(int k, Text text);
+  // Sets the threshold's value itself, as it was before a cancelled change.
+  void restoreThreshold(double value) { m_threshold = value; }
   // The candidates of the last pass, empty after a text was cleared. Shared, so that a list
   // on screen keeps them while a new pass runs.
   const std::shared_ptr<const CandidateList>& candidates() const { return m_candidates; }

@@ -314,7 +314,7 @@ CandidatePairFinder::~CandidatePairFinder() = default;
 
 PassResult CandidatePairFinder::run(const SegmentTable& text1, const SegmentTable& text2,
                                     const StopWordList& stopList, const LemmaDictionary& lemmas, double threshold,
-                                    unsigned threads) {
+                                    unsigned threads, const std::atomic<bool>* cancel) {
   const int n1 = text1.count();
   const int n2 = text2.count();
   PassResult result;
@@ -367,7 +367,7 @@ PassResult CandidatePairFinder::run(const SegmentTable& text1, const SegmentTabl
       std::vector<std::uint16_t> touched;
       for (;;) {
         const int first = nextBlock.fetch_add(kRowsPerBlock) + 1;
-        if (first > n1) break;
+        if (first > n1 || (cancel && *cancel)) break;
         for (int i = first; i < first + kRowsPerBlock && i <= n1; ++i) {
           const int w1 = words1.w(i);
           touched.clear();

@@ -2,6 +2,7 @@
 // text-1 and a text-2 segment, and the compact list of the pairs that reach the threshold.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -95,8 +96,10 @@ class CandidatePairFinder {
   // Finds every pair whose score 2m / (w1 + w2) reaches the threshold. A pair of two
   // segments without content words has no score and is no candidate. Rows of text 1 are
   // shared among the given number of threads (0: as many as the machine has cores).
+  // When cancel is set during the pass, it stops early with a list of no use.
   PassResult run(const SegmentTable& text1, const SegmentTable& text2, const StopWordList& stopList,
-                 const LemmaDictionary& lemmas, double threshold, unsigned threads = 0);
+                 const LemmaDictionary& lemmas, double threshold, unsigned threads = 0,
+                 const std::atomic<bool>* cancel = nullptr);
 
  private:
   struct Scratch;

@@ -29,6 +29,7 @@ void WriteAnalysisReport(const std::string& osPath, const ReportContent& content
     content.candidates->forEach([&](int i, int j) {
       if (sink.error()) return;
       if (i != row) {
+        if (content.cancel && *content.cancel) throw ReportCancelled{};
         row = i;
         char* end = std::to_chars(line, line + kIntChars, i).ptr;
         end[0] = ' ';

@@ -1,6 +1,7 @@
 // The analysis report that every candidate pair pass writes.
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <string_view>
 
@@ -16,7 +17,11 @@ struct ReportContent {
   std::string_view view2;
   std::string_view caption;
   const CandidateList* candidates = nullptr;
+  const std::atomic<bool>* cancel = nullptr;  // when set while the lines are written, the write stops
 };
+
+// Raised by WriteAnalysisReport when its cancel flag was set; the file stays as it was.
+struct ReportCancelled {};
 
 // Writes the report to the file, replacing it whole once it is complete. A failure is raised
 // with the file error message of the operating system's error.

@@ -169,7 +169,10 @@ TextPane& StructuringPage::pane(int k) const { return k == 1 ? *m_ui->text1Pane 
 
 QString StructuringPage::thresholdText() const { return m_ui->GroupBox1->thresholdText(); }
 
-void StructuringPage::setThresholdText(const QString& text) { m_ui->GroupBox1->setThresholdText(text); }
+void StructuringPage::setThresholdText(const QString& text) {
+  m_ui->GroupBox1->setThresholdText(text);
+  m_lastThresholdText = text;
+}
 
 void StructuringPage::setRelationTypes(const std::vector<std::string>& types, bool chooseFirst) {
   m_ui->GroupBox1->setRelationTypes(types, chooseFirst);
@@ -182,6 +185,9 @@ void StructuringPage::openText(int k) {
   if (!path) return;
   AnnotationSession& session = m_window.session();
   TextPane& textPane = pane(k);
+  // What a cancelled pass puts back.
+  AnnotationSession::Text previous = session.text(k);
+  const QString previousPath = textPane.path();
   textPane.showPath(*path);
   textPane.showSegments({}, TextEncoding::Windows1252);
   const SegmentLoad load = session.openText(k, path->toStdString(), osPath(*path));
@@ -192,7 +198,14 @@ void StructuringPage::openText(int k) {
   if (!passFollows) highlightPair();
   if (load.cutAtLine) m_window.reportTableCut({osPath(*path), *load.cutAtLine});
   load.end.throwIfFailed();
-  if (passFollows) listCandidatePairs();
+  if (passFollows && !listCandidatePairs()) {
+    // Cancelled: the text that was open stays open, as if this one never came.
+    session.restoreText(k, std::move(previous));
+    textPane.showPath(previousPath);
+    textPane.showSegments(session.text(k).lines(), session.text(k).encoding);
+    documentsChanged();
+    highlightPair();
+  }
 }
 
 void StructuringPage::clearText(int k) {
@@ -204,31 +217,41 @@ void StructuringPage::clearText(int k) {
 
 void StructuringPage::applyThreshold() {
   AnnotationSession& session = m_window.session();
-  if (session.setThreshold(toBytes(thresholdText()), m_window.decimalSeparator()) && session.bothTextsLoaded())
-    listCandidatePairs();
+  const double previous = session.threshold();
+  if (session.setThreshold(toBytes(thresholdText()), m_window.decimalSeparator()) && session.bothTextsLoaded() &&
+      !listCandidatePairs()) {
+    // Cancelled: the threshold the list was made with comes back, in the field too.
+    session.restoreThreshold(previous);
+    setThresholdText(m_lastThresholdText);
+  }
+  m_lastThresholdText = thresholdText();
 }
 
-void StructuringPage::listCandidatePairs() {
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  struct RestoreCursor {
-    ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
-  } restoreCursor;
-
+bool StructuringPage::listCandidatePairs() {
   AnnotationSession& session = m_window.session();
   RelationsPanel* panel = m_ui->GroupBox1;
-  panel->dropCandidates();  // lets the old list go before the pass builds the new one
+  std::optional<AnnotationSession::PassOutcome> outcome;
+  const std::string report = joinPath(osPath(m_window.platform().currentDirectory()), kAnalysisReportName);
+  // The pass and its report run off the window's thread; past half a second a progress box
+  // offers to cancel them, which leaves everything as it was before.
+  const bool finished = m_window.platform().runInBackground(
+      window(), "Finding the candidate pairs...",
+      [&](const std::atomic<bool>& cancel) { outcome = session.computePass(report, cancel); });
+  if (!finished || !outcome) return false;
+  panel->dropCandidates();  // lets the old list go before the new one is kept
   auto showCandidates = [&] {
     if (session.candidates()) panel->showCandidates(session.candidates(), QString::fromLatin1(session.caption()));
     m_reviewState->setCandidates(session.candidates());
     highlightPair();
   };
   try {
-    session.findCandidatePairs(joinPath(osPath(m_window.platform().currentDirectory()), kAnalysisReportName));
+    session.keepPass(std::move(*outcome));
   } catch (...) {
     showCandidates();  // the list stands when only the report failed
     throw;
   }
   showCandidates();
+  return true;
 }
 
 void StructuringPage::highlightPair() {

@@ -40,8 +40,9 @@ class StructuringPage : public QWidget {
   void openText(int k);
   void clearText(int k);
   void applyThreshold();
-  // The pass, its report and the list of its candidates, then the highlight of the first.
-  void listCandidatePairs();
+  // The pass, its report and the list of its candidates, then the highlight of the first;
+  // false when the judge cancelled it, which changes nothing.
+  bool listCandidatePairs();
   void highlightPair();
   void includeRelation();
   // Chooses the next (step 1) or previous (-1) candidate, in the review window's order while
@@ -56,6 +57,7 @@ class StructuringPage : public QWidget {
   WindowServices& m_window;
   FileDialog m_textDialog;  // shared by "Open Text 1" and "Open Text 2"
   ReviewState* m_reviewState;
+  QString m_lastThresholdText;  // the threshold text the candidates were listed with
   PairReviewWindow* m_review = nullptr;
 };
 

@@ -207,6 +207,27 @@ TEST_F(SessionTexts, ThePassKeepsItsCandidatesAndWritesItsReport) {
   EXPECT_EQ(session.caption(), "");
 }
 
+TEST_F(SessionTexts, ACancelledPassChangesNeitherTheSessionNorTheReport) {
+  open(1, "one.seg", "O gato preto.\r\n");
+  open(2, "two.seg", "Os gatos pretos\r\nnada\r\n");
+  const std::string report = folder.file(kAnalysisReportName);
+  folder.write(kAnalysisReportName, "old report");
+  const std::atomic<bool> cancel{true};
+  EXPECT_FALSE(session.computePass(report, cancel));
+  EXPECT_FALSE(session.candidates());
+  EXPECT_EQ(readBytes(report), "old report");
+
+  std::string many;
+  for (int k = 0; k < 10000; ++k) many += "gato\r\n";
+  open(1, "one.seg", many);
+  const std::atomic<bool> go{false};
+  std::optional<AnnotationSession::PassOutcome> outcome = session.computePass(report, go);
+  ASSERT_TRUE(outcome);
+  EXPECT_FALSE(session.candidates());  // kept only when told
+  session.keepPass(std::move(*outcome));
+  EXPECT_EQ(session.caption(), "Segment pairs (10000 out of 20000)");
+}
+
 TEST_F(SessionTexts, AUtf8TextGivesThePairsOfItsWindows1252TwinAndAUtf8Report) {
   // The same words in both encodings; "Łukasiewicz" has a letter Windows-1252 cannot hold,
   // which the pass reads as a non-letter on both sides.

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "core/failure.h"
 #include "core/texts.h"
 #include "tempfolder.h"
@@ -29,6 +31,19 @@ TEST(WriteAnalysisReport, WritesTheCompleteSmallReportByteForByte) {
   PassResult none = FindCandidatePairs(t1, SegmentTable(), StopWordList(), LemmaDictionary(), 0.12);
   WriteAnalysisReport(report, {"p1", view1, "p2", "", none.caption, &none.candidates});
   EXPECT_EQ(testing::readBytes(report), "p1\r\n\r\n<1> a b.\n\r\n\r\r\n\r\np2\r\n\r\n\r\nSegment pairs (0 out of 0)\r\n\r\n");
+}
+
+TEST(WriteAnalysisReport, ACancelledWriteLeavesTheOldReport) {
+  TempFolder folder;
+  SegmentTable t1, t2;
+  t1.append("a b.");
+  t2.append("a c.");
+  PassResult pass = FindCandidatePairs(t1, t2, StopWordList(), LemmaDictionary(), 0.12);
+  const std::string report = folder.write(kAnalysisReportName, "old report");
+  const std::atomic<bool> cancel{true};
+  EXPECT_THROW(WriteAnalysisReport(report, {"p1", "", "p2", "", pass.caption, &pass.candidates, &cancel}), ReportCancelled);
+  EXPECT_EQ(testing::readBytes(report), "old report");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), std::filesystem::directory_iterator()), 1);
 }
 
 TEST(WriteAnalysisReport, AFolderThatIsMissingIsAFileError) {

@@ -248,3 +248,47 @@ TEST_F(CandidatePairsTest, AnOversizedTextIsCutWithANotice) {
 
 }  // namespace
 }  // namespace velnor
+
+namespace velnor {
+namespace {
+
+class CancelledPassTest : public CandidatePairsTest {};
+
+// The pass runs through the platform's background work; Cancel there undoes what started it.
+TEST_F(CancelledPassTest, CancellingThePassLeavesEverythingAsItWas) {
+  const QString one = write("one.seg", "O gato preto.\r\nCasa velha\r\n");
+  const QString two = write("two.seg", "Os gatos pretos\nA casa velha.\n");
+  openWith("Button3", one);
+  openWith("Button4", two);
+  ASSERT_EQ(platform.backgroundRuns, std::vector<QString>{"Finding the candidate pairs..."});
+  list("ComboBox1")->setCurrentIndex(1);
+  const std::string report = readBytes(texts.file(kAnalysisReportName));
+
+  // Opening another text 2: cancelled, text 2 stays the one that was open.
+  platform.cancelWork = true;
+  openWith("Button4", write("three.seg", "Um gato.\nOutra coisa.\nMais.\n"));
+  EXPECT_EQ(text("Edit5"), two);
+  EXPECT_EQ(text("Memo2"), "<1> Os gatos pretos\n<2> A casa velha.");
+  EXPECT_EQ(items("ComboBox1"), (QStringList{"1 - 1", "2 - 2"}));
+  EXPECT_EQ(text("ComboBox1"), "2 - 2");
+  EXPECT_EQ(highlighted("Memo2"), 2);
+  EXPECT_EQ(text("Label5"), "Segment pairs (2 out of 4)");
+  EXPECT_EQ(readBytes(texts.file(kAnalysisReportName)), report);
+
+  // A new threshold: cancelled, the field shows the threshold of the list again.
+  platform.cancelWork = true;
+  edit("Edit6")->setText("0,9");
+  leave("Edit6");
+  EXPECT_EQ(text("Edit6"), "0,12");
+  EXPECT_EQ(items("ComboBox1"), (QStringList{"1 - 1", "2 - 2"}));
+  EXPECT_EQ(readBytes(texts.file(kAnalysisReportName)), report);
+
+  // And the next pass, not cancelled, sees text 2 and the threshold as they were.
+  edit("Edit6")->setText("0,9");
+  leave("Edit6");
+  EXPECT_EQ(items("ComboBox1"), (QStringList{"2 - 2"}));
+  EXPECT_EQ(text("Label5"), "Segment pairs (1 out of 4)");
+}
+
+}  // namespace
+}  // namespace velnor
