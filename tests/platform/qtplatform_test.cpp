@@ -2,6 +2,9 @@
 // and running a program without a shell, waiting for it, with its exit status, its standard
 // error and a progress box that stops it.
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 #include <sys/stat.h>
 
 #include <QApplication>
@@ -13,6 +16,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "core/failure.h"
 #include "platform/platform.h"
 #include "tempfolder.h"
 
@@ -118,6 +122,34 @@ TEST(QtPlatform, TheProgressBoxOfALongRunStopsIt) {
   EXPECT_TRUE(run.started);
   EXPECT_TRUE(run.cancelled);
   EXPECT_FALSE(parent.findChild<QProgressDialog*>());  // gone with the run
+}
+
+TEST(QtPlatform, BackgroundWorkRunsOffTheWindowsThreadAndRaisesItsFailure) {
+  QtPlatform platform;
+  std::thread::id worker;
+  EXPECT_TRUE(platform.runInBackground(nullptr, "Working...", [&](const std::atomic<bool>&) { worker = std::this_thread::get_id(); }));
+  EXPECT_NE(worker, std::this_thread::get_id());
+  EXPECT_THROW(platform.runInBackground(nullptr, "Working...", [](const std::atomic<bool>&) { throw Failure("Disk full"); }),
+               Failure);
+}
+
+TEST(QtPlatform, TheProgressBoxOfLongWorkCancelsIt) {
+  QWidget parent;
+  parent.show();
+  whenShown<QProgressDialog>([](QProgressDialog* progress) {
+    EXPECT_EQ(progress->labelText(), "Sorting...");
+    progress->findChild<QPushButton*>()->click();
+  });
+  QtPlatform platform;
+  // Runs until cancelled; bounded, so that a fault cannot hang the suite.
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  bool sawCancel = false;
+  EXPECT_FALSE(platform.runInBackground(&parent, "Sorting...", [&](const std::atomic<bool>& cancel) {
+    while (!cancel && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
+    sawCancel = cancel;
+  }));
+  EXPECT_TRUE(sawCancel);
+  EXPECT_FALSE(parent.findChild<QProgressDialog*>());
 }
 
 }  // namespace
