@@ -84,9 +84,9 @@ std::optional<CandidateOrder> denseOrder(const CandidateFacts& facts, CandidateC
     if (filter == CandidateFilter::All) return true;
     return isAnnotated(facts.annotated, static_cast<std::uint32_t>(index)) == (filter == CandidateFilter::Annotated);
   };
-  if (filter == CandidateFilter::Annotated) {
+  if (filter == CandidateFilter::Annotated || filter == CandidateFilter::Chosen) {
     // Few pairs: sort them by the segment's text.
-    order = facts.annotated;
+    order = filter == CandidateFilter::Annotated ? facts.annotated : facts.chosen;
     const SegmentTable& text = byFirst ? facts.text1 : facts.text2;
     auto segmentOf = [&](std::uint32_t index) {
       const CandidateList::Pair pair = list.at(index);
@@ -136,8 +136,9 @@ std::optional<CandidateOrder> sparseOrder(const CandidateFacts& facts, bool desc
   const CandidateList& list = facts.list;
   std::vector<std::pair<Key, std::uint32_t>> keyed;
   bool withRest = true;
-  if (filter == CandidateFilter::Annotated) {
-    for (std::uint32_t index : facts.annotated) keyed.emplace_back(keyOf(index), index);
+  if (filter == CandidateFilter::Annotated || filter == CandidateFilter::Chosen) {
+    for (std::uint32_t index : filter == CandidateFilter::Annotated ? facts.annotated : facts.chosen)
+      keyed.emplace_back(keyOf(index), index);
     withRest = false;
   } else {
     if (!others(keyed)) return std::nullopt;
@@ -186,6 +187,7 @@ std::optional<CandidateOrder> OrderCandidates(const CandidateFacts& facts, Candi
     case CandidateColumn::Pair: {
       CandidateOrder order(list.size());
       if (filter == CandidateFilter::Annotated) order = CandidateOrder(list.size(), facts.annotated, {}, facts.annotated, false);
+      if (filter == CandidateFilter::Chosen) order = CandidateOrder(list.size(), facts.chosen, {}, facts.chosen, false);
       if (filter == CandidateFilter::NotAnnotated) order = CandidateOrder(list.size(), {}, {}, facts.annotated, true);
       if (descending) order.reverse();
       return order;
@@ -216,10 +218,22 @@ std::optional<CandidateOrder> OrderCandidates(const CandidateFacts& facts, Candi
                                         });
                                       });
     }
+    case CandidateColumn::Extra:
+      return sparseOrder<std::string>(facts, descending, filter, cancel, facts.extra,
+                                      [&](std::vector<std::pair<std::string, std::uint32_t>>& keyed) {
+                                        for (std::uint32_t index : facts.extraCandidates) {
+                                          std::string key = facts.extra(index);
+                                          if (!key.empty()) keyed.emplace_back(std::move(key), index);
+                                        }
+                                        return true;
+                                      });
     case CandidateColumn::Relations:
       return sparseOrder<std::string>(facts, descending, filter, cancel, facts.relations,
                                       [&](std::vector<std::pair<std::string, std::uint32_t>>& keyed) {
-                                        for (std::uint32_t index : facts.annotated) keyed.emplace_back(facts.relations(index), index);
+                                        for (std::uint32_t index : facts.annotated) {
+                                          std::string key = facts.relations(index);
+                                          if (!key.empty()) keyed.emplace_back(std::move(key), index);
+                                        }
                                         return true;
                                       });
   }

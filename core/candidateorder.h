@@ -43,8 +43,11 @@ class CandidateOrder {
   bool m_reversed = false;
 };
 
-enum class CandidateColumn { Pair, Score, Segment1, Segment2, SharedWords, Relations };
-enum class CandidateFilter { All, NotAnnotated, Annotated };
+// Extra: a column of text that only some candidates have (other judges' types), read through
+// the facts' extra key.
+enum class CandidateColumn { Pair, Score, Segment1, Segment2, SharedWords, Relations, Extra };
+// Chosen: only the facts' chosen candidates (where judges disagree).
+enum class CandidateFilter { All, NotAnnotated, Annotated, Chosen };
 
 // What ordering the candidates reads.
 struct CandidateFacts {
@@ -55,6 +58,10 @@ struct CandidateFacts {
   const std::vector<std::uint32_t>& annotated;  // sorted list indices of the pairs with a relation
   // The relation types of an annotated pair as the view shows them.
   std::function<std::string(std::int64_t index)> relations;
+  // The extra column's text of a candidate, empty for all but those of extraCandidates (sorted).
+  std::function<std::string(std::int64_t index)> extra = [](std::int64_t) { return std::string(); };
+  std::vector<std::uint32_t> extraCandidates = {};
+  std::vector<std::uint32_t> chosen = {};  // sorted list indexes for the Chosen filter
 };
 
 // The text of the shared-words column: the lemmas joined by ", ".

@@ -88,6 +88,7 @@ std::string keyText(CandidateColumn column, const CandidateFacts& facts, std::in
     case CandidateColumn::Segment2: return facts.text2[pair.j];
     case CandidateColumn::SharedWords: return SharedWordsText(facts.scorer.overlap(pair.i, pair.j).shared);
     case CandidateColumn::Relations: return facts.relations(index);
+    case CandidateColumn::Extra: return facts.extra(index);
     default: return {};
   }
 }
@@ -99,7 +100,10 @@ std::vector<std::int64_t> plainOrder(const CandidateFacts& facts, CandidateColum
   for (std::int64_t index = 0; index < facts.list.size(); ++index) {
     const bool annotated =
         std::binary_search(facts.annotated.begin(), facts.annotated.end(), static_cast<std::uint32_t>(index));
-    if (filter == CandidateFilter::All || annotated == (filter == CandidateFilter::Annotated)) rows.push_back(index);
+    const bool chosen = std::binary_search(facts.chosen.begin(), facts.chosen.end(), static_cast<std::uint32_t>(index));
+    if (filter == CandidateFilter::Chosen ? chosen
+                                          : filter == CandidateFilter::All || annotated == (filter == CandidateFilter::Annotated))
+      rows.push_back(index);
   }
   auto less = [&](std::int64_t a, std::int64_t b) {
     if (column == CandidateColumn::Pair) return a < b;
@@ -132,18 +136,26 @@ TEST(OrderCandidates, GivesThePlainStableSortForEveryColumnAndFilter) {
     t.text2 = testing::segmentTable(l2);
     const PassResult pass = FindCandidatePairs(t.text1, t.text2, t.stopList, t.lemmas, round % 2 ? 0.0 : 0.3);
     const PairScorer scorer(t.text1, t.text2, t.stopList, t.lemmas);
-    std::vector<std::uint32_t> annotated;
-    for (std::int64_t index = 0; index < pass.candidates.size(); ++index)
+    std::vector<std::uint32_t> annotated, extra, chosen;
+    for (std::int64_t index = 0; index < pass.candidates.size(); ++index) {
       if (random() % 3 == 0) annotated.push_back(static_cast<std::uint32_t>(index));
-    const CandidateFacts facts{pass.candidates, scorer, t.text1, t.text2, annotated, [&](std::int64_t index) {
-                                 return std::binary_search(annotated.begin(), annotated.end(), index)
-                                            ? std::string(index % 2 ? "B" : "A")
-                                            : std::string();
-                               }};
+      if (random() % 3 == 0) extra.push_back(static_cast<std::uint32_t>(index));
+      if (random() % 4 == 0) chosen.push_back(static_cast<std::uint32_t>(index));
+    }
+    auto textOf = [](const std::vector<std::uint32_t>& set, std::int64_t index, const char* a, const char* b) {
+      return std::binary_search(set.begin(), set.end(), index) ? std::string(index % 2 ? b : a) : std::string();
+    };
+    CandidateFacts facts{pass.candidates, scorer, t.text1, t.text2, annotated,
+                         [&](std::int64_t index) { return textOf(annotated, index, "A", "B"); }};
+    facts.extra = [&](std::int64_t index) { return textOf(extra, index, "x", index % 3 ? "y" : ""); };
+    facts.extraCandidates = extra;
+    facts.chosen = chosen;
     for (CandidateColumn column : {CandidateColumn::Pair, CandidateColumn::Score, CandidateColumn::Segment1,
-                                   CandidateColumn::Segment2, CandidateColumn::SharedWords, CandidateColumn::Relations})
+                                   CandidateColumn::Segment2, CandidateColumn::SharedWords, CandidateColumn::Relations,
+                                   CandidateColumn::Extra})
       for (bool descending : {false, true})
-        for (CandidateFilter filter : {CandidateFilter::All, CandidateFilter::NotAnnotated, CandidateFilter::Annotated}) {
+        for (CandidateFilter filter : {CandidateFilter::All, CandidateFilter::NotAnnotated, CandidateFilter::Annotated,
+                                       CandidateFilter::Chosen}) {
           const std::optional<CandidateOrder> order = OrderCandidates(facts, column, descending, filter, cancel);
           ASSERT_TRUE(order);
           const std::vector<std::int64_t> expected = plainOrder(facts, column, descending, filter);
