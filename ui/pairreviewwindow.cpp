@@ -2,7 +2,9 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QApplication>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -20,6 +22,7 @@
 
 #include "core/annotationsession.h"
 #include "core/failure.h"
+#include "core/textfile.h"
 #include "platform/platform.h"
 #include "platform/textcodec.h"
 #include "ui/reviewmodels.h"
@@ -55,7 +58,7 @@ PairReviewWindow::PairReviewWindow(ReviewState& state, Platform& platform, QWidg
   setObjectName("PairReview");
   setWindowTitle("Pair review");
   m_candidates = new CandidatesModel(
-      state, [this](CandidateColumn column, bool descending, CandidateFilter filter) { return buildOrder(column, descending, filter); },
+      state, [this](int column, bool descending, CandidateFilter filter) { return buildOrder(column, descending, filter); },
       this);
   m_relations = new RelationsModel(state, this);
 
@@ -63,7 +66,7 @@ PairReviewWindow::PairReviewWindow(ReviewState& state, Platform& platform, QWidg
   auto* candidatesBox = new QGroupBox("Candidates");
   m_filter = new QComboBox;
   m_filter->setObjectName("reviewFilter");
-  m_filter->addItems({"All", "Not yet annotated", "Annotated"});
+  m_filter->addItems({"All", "Not yet annotated", "Annotated", "Judges disagree"});
   m_count = new QLabel;
   m_count->setObjectName("annotatedCount");
   m_candidatesView = new UniformRowView(candidatesBox);
@@ -86,6 +89,11 @@ PairReviewWindow::PairReviewWindow(ReviewState& state, Platform& platform, QWidg
   filterRow->addWidget(m_filter);
   filterRow->addStretch();
   filterRow->addWidget(m_count);
+  auto* compare = new QPushButton("Compare with judges...");
+  compare->setObjectName("compareJudges");
+  compare->setToolTip("Load another judge's relations file to compare with the relations text");
+  connect(compare, &QPushButton::clicked, this, &PairReviewWindow::compareWithJudge);
+  filterRow->addWidget(compare);
   auto* candidatesLayout = new QVBoxLayout(candidatesBox);
   candidatesLayout->addLayout(filterRow);
   candidatesLayout->addWidget(m_candidatesView);
@@ -116,9 +124,38 @@ PairReviewWindow::PairReviewWindow(ReviewState& state, Platform& platform, QWidg
   saveRow->addWidget(save);
   mapLayout->addLayout(saveRow);
 
-  auto* tables = new QSplitter(Qt::Vertical);
+  // The comparison with other judges: their agreement, and taking a judge's record.
+  m_agreementBox = new QGroupBox("Agreement with other judges");
+  m_agreementBox->setObjectName("agreementBox");
+  m_agreement = new QPlainTextEdit;
+  m_agreement->setObjectName("agreementTable");
+  m_agreement->setReadOnly(true);
+  m_agreement->setLineWrapMode(QPlainTextEdit::NoWrap);
+  m_agreement->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  m_takeFrom = new QComboBox;
+  m_takeFrom->setObjectName("takeFrom");
+  auto* take = new QPushButton("Take record");
+  take->setObjectName("takeRecord");
+  take->setToolTip("Add the chosen judge's records on the chosen pair to the relations text");
+  connect(take, &QPushButton::clicked, this, &PairReviewWindow::takeJudgeRecord);
+  auto* clearJudges = new QPushButton("Clear judges");
+  clearJudges->setObjectName("clearJudges");
+  connect(clearJudges, &QPushButton::clicked, this, [this] { m_state.clearJudges(); });
+  auto* takeRow = new QHBoxLayout;
+  takeRow->addWidget(new QLabel("From:"));
+  takeRow->addWidget(m_takeFrom, 1);
+  takeRow->addWidget(take);
+  takeRow->addStretch();
+  takeRow->addWidget(clearJudges);
+  auto* agreementLayout = new QVBoxLayout(m_agreementBox);
+  agreementLayout->addWidget(m_agreement);
+  agreementLayout->addLayout(takeRow);
+  m_agreementBox->hide();
+
+  auto* tables = m_tables = new QSplitter(Qt::Vertical);
   tables->addWidget(candidatesBox);
   tables->addWidget(relationsBox);
+  tables->addWidget(m_agreementBox);
   tables->setStretchFactor(0, 3);
   tables->setStretchFactor(1, 2);
   m_splitter = new QSplitter(Qt::Horizontal);
@@ -154,30 +191,93 @@ PairReviewWindow::PairReviewWindow(ReviewState& state, Platform& platform, QWidg
   connect(&state, &ReviewState::candidatesChanged, this, &PairReviewWindow::candidatesChanged);
   connect(&state, &ReviewState::relationsChanged, this, &PairReviewWindow::relationsChanged);
   connect(&state, &ReviewState::currentPairChanged, this, &PairReviewWindow::followCurrentPair);
+  connect(&state, &ReviewState::judgesChanged, this, &PairReviewWindow::judgesChanged);
   candidatesChanged();
 }
 
 PairReviewWindow::~PairReviewWindow() = default;
 
-std::optional<CandidateOrder> PairReviewWindow::buildOrder(CandidateColumn column, bool descending, CandidateFilter filter) {
+std::optional<CandidateOrder> PairReviewWindow::buildOrder(int column, bool descending, CandidateFilter filter) {
+  const std::vector<std::uint32_t>& annotated = m_state.annotated();
+  CandidateFacts facts{m_state.candidateList(), m_state.scorer(), m_state.session().text(1).segments,
+                       m_state.session().text(2).segments, annotated,
+                       [this](std::int64_t index) {
+                         const CandidateList::Pair pair = m_state.candidateList().at(index);
+                         return m_state.records().typesOf(pair.i, pair.j);
+                       }};
+  facts.chosen = m_state.disagreements();
+  CandidateColumn kind = CandidateColumn::Pair;
+  switch (column) {
+    case CandidatesModel::PairColumn: kind = CandidateColumn::Pair; break;
+    case CandidatesModel::ScoreColumn: kind = CandidateColumn::Score; break;
+    case CandidatesModel::Text1Column: kind = CandidateColumn::Segment1; break;
+    case CandidatesModel::Text2Column: kind = CandidateColumn::Segment2; break;
+    case CandidatesModel::SharedColumn: kind = CandidateColumn::SharedWords; break;
+    case CandidatesModel::RelationsColumn: kind = CandidateColumn::Relations; break;
+    default:
+      // Another judge's column, or the one that marks disagreements: only compared pairs have text.
+      kind = CandidateColumn::Extra;
+      facts.extra = [this, column](std::int64_t index) { return m_candidates->cellText(index, column).toStdString(); };
+      facts.extraCandidates = m_state.comparedCandidates();
+      break;
+  }
   // Cheap orders need no worker.
   const std::atomic<bool> go{false};
-  const std::vector<std::uint32_t>& annotated = m_state.annotated();
-  const CandidateFacts facts{m_state.candidateList(), m_state.scorer(), m_state.session().text(1).segments,
-                             m_state.session().text(2).segments, annotated,
-                             [this](std::int64_t index) {
-                               const CandidateList::Pair pair = m_state.candidateList().at(index);
-                               return m_state.records().typesOf(pair.i, pair.j);
-                             }};
-  if (column == CandidateColumn::Pair || filter == CandidateFilter::Annotated)
-    return OrderCandidates(facts, column, descending, filter, go);
+  if (kind == CandidateColumn::Pair || filter == CandidateFilter::Annotated || filter == CandidateFilter::Chosen)
+    return OrderCandidates(facts, kind, descending, filter, go);
   std::optional<CandidateOrder> order;
-  // The relations are parsed on this thread before the work starts; the work only reads.
+  // The relations and the comparison are read on this thread before the work starts; the work only reads.
+  (void)m_state.comparedCandidates();
   if (!m_platform.runInBackground(this, "Sorting the candidates...", [&](const std::atomic<bool>& cancel) {
-        order = OrderCandidates(facts, column, descending, filter, cancel);
+        order = OrderCandidates(facts, kind, descending, filter, cancel);
       }))
     return std::nullopt;
   return order;
+}
+
+void PairReviewWindow::compareWithJudge() {
+  FileDialogSettings settings{"OpenJudgeDialog", FileDialogSettings::Mode::Open, {"*.qor", "*.*"}, "qor", {}, 0};
+  const std::optional<FileChoice> choice = m_platform.runFileDialog(this, settings);
+  if (!choice) return;
+  try {
+    FileBytes file = readWholeFile(osPath(choice->path));
+    file.end.throwIfFailed();
+    m_state.addJudge(choice->path, std::move(file.bytes));
+  } catch (const Failure& failure) {
+    QString text = QString::fromStdString(failure.what());
+    if (!failure.file().empty()) text += "\n" + fromOsPath(failure.file());
+    m_platform.showMessage(this, windowTitle(), text, MessageIcon::Error);
+  }
+}
+
+void PairReviewWindow::judgesChanged() {
+  const int files = m_state.judgeFileCount();
+  if (files > 0 && m_agreementBox->isHidden()) {
+    // The panel comes up with a share of the height, not squeezed to nothing.
+    m_agreementBox->show();
+    QList<int> sizes = m_tables->sizes();
+    const int total = sizes.value(0) + sizes.value(1) + sizes.value(2);
+    m_tables->setSizes({total * 2 / 5, total / 4, total - total * 2 / 5 - total / 4});
+  }
+  m_agreementBox->setVisible(files > 0);
+  m_takeFrom->clear();
+  for (int k = 0; k < files; ++k) m_takeFrom->addItem(m_state.judgeFileName(k));
+  m_agreement->setPlainText(m_state.agreementTable());
+  m_candidates->refresh();
+}
+
+void PairReviewWindow::takeJudgeRecord() {
+  const auto [i, j] = m_state.currentPair();
+  try {
+    const std::vector<std::string> records = m_state.judgeRecords(m_takeFrom->currentIndex(), i, j);
+    if (records.empty()) {
+      QApplication::beep();
+      return;
+    }
+    emit m_state.recordsOffered(records);
+  } catch (const Failure& failure) {
+    m_platform.showMessage(this, windowTitle(), QString::fromStdString(failure.what()), MessageIcon::Error);
+  }
 }
 
 void PairReviewWindow::showCount() {
@@ -207,6 +307,7 @@ void PairReviewWindow::relationsChanged() {
     m_stale = true;
     return;
   }
+  if (m_state.judgeFileCount()) m_agreement->setPlainText(m_state.agreementTable());
   m_candidates->relationsChanged();
   m_relations->refresh();
   showCount();

@@ -9,6 +9,7 @@
 #include "core/candidateorder.h"
 
 class QComboBox;
+class QPlainTextEdit;
 class QLabel;
 class QTableView;
 class QSplitter;
@@ -45,12 +46,15 @@ class PairReviewWindow : public QWidget {
 
  private:
   void showCount();
+  void compareWithJudge();
+  void judgesChanged();
+  void takeJudgeRecord();
   void followCurrentPair();
   void candidateChosen();
   void recordActivated(const QModelIndex& index);
   void candidatesChanged();
   void relationsChanged();
-  std::optional<CandidateOrder> buildOrder(CandidateColumn column, bool descending, CandidateFilter filter);
+  std::optional<CandidateOrder> buildOrder(int column, bool descending, CandidateFilter filter);
 
   ReviewState& m_state;
   Platform& m_platform;
@@ -59,9 +63,13 @@ class PairReviewWindow : public QWidget {
   UniformRowView* m_candidatesView;
   QTableView* m_relationsView;
   QComboBox* m_filter;
+  QWidget* m_agreementBox;
+  QPlainTextEdit* m_agreement;
+  QComboBox* m_takeFrom;
   QLabel* m_count;
   SimilarityMap* m_map;
   QSplitter* m_splitter;
+  QSplitter* m_tables;
   bool m_following = false;
   bool m_stale = false;  // the candidates or relations changed while the window was hidden  // choosing the main window's pair in the views, not the other way
 };

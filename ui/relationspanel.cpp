@@ -196,6 +196,20 @@ void RelationsPanel::appendRecord(const std::string& record) {
   end.insertText(bytesToBoxText(AppendedLine(memoBytes(m_ui->Memo4, encoding), record), encoding));
 }
 
+void RelationsPanel::appendRecords(const std::vector<std::string>& records) {
+  const TextEncoding encoding = textEncoding();
+  std::string text = memoBytes(m_ui->Memo4, encoding);
+  std::string added;
+  for (const std::string& record : records) {
+    const std::string line = AppendedLine(text, record);
+    text += line;
+    added += line;
+  }
+  QTextCursor end(m_ui->Memo4->document());
+  end.movePosition(QTextCursor::End);
+  end.insertText(bytesToBoxText(added, encoding));
+}
+
 void RelationsPanel::addRelationType() {
   CompletingComboBox* list = m_ui->ComboBox3;
   const QString type = m_ui->Edit2->text();

@@ -77,6 +77,8 @@ class RelationsPanel : public QGroupBox {
   TextEncoding textEncoding() const;
   // Appends a record (bytes in textEncoding()) to the relations text by the line-append rule.
   void appendRecord(const std::string& record);
+  // Appends several records the same way, as one edit.
+  void appendRecords(const std::vector<std::string>& records);
 
   // Offers to save changed relations before the window closes or another file replaces
   // them: true when the judge saved them or let them go, false when the judge kept them (a

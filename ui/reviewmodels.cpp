@@ -12,17 +12,6 @@ namespace velnor {
 
 namespace {
 
-CandidateColumn columnKind(int column) {
-  switch (column) {
-    case CandidatesModel::ScoreColumn: return CandidateColumn::Score;
-    case CandidatesModel::Text1Column: return CandidateColumn::Segment1;
-    case CandidatesModel::Text2Column: return CandidateColumn::Segment2;
-    case CandidatesModel::SharedColumn: return CandidateColumn::SharedWords;
-    case CandidatesModel::RelationsColumn: return CandidateColumn::Relations;
-    default: return CandidateColumn::Pair;
-  }
-}
-
 }  // namespace
 
 CandidatesModel::CandidatesModel(const ReviewState& state, OrderBuilder order, QObject* parent)
@@ -33,7 +22,25 @@ int CandidatesModel::rowCount(const QModelIndex& parent) const {
   return static_cast<int>(std::min<std::int64_t>(m_order.size(), INT_MAX));
 }
 
-int CandidatesModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
+int CandidatesModel::columnCount(const QModelIndex& parent) const {
+  if (parent.isValid()) return 0;
+  const int files = m_state.judgeFileCount();
+  return ColumnCount + (files ? files + 1 : 0);
+}
+
+int CandidatesModel::judgeColumn(int k) const { return k >= 0 && k < m_state.judgeFileCount() ? ColumnCount + k : -1; }
+
+int CandidatesModel::disagreementColumn() const {
+  return m_state.judgeFileCount() ? ColumnCount + m_state.judgeFileCount() : -1;
+}
+
+QString CandidatesModel::cellText(std::int64_t candidate, int column) const {
+  if (candidate < 0 || candidate >= m_state.candidateList().size()) return {};
+  const CandidateList::Pair pair = m_state.candidateList().at(candidate);
+  if (column == disagreementColumn()) return m_state.judgesDisagree(pair.i, pair.j) ? QString("differ") : QString();
+  if (column >= ColumnCount) return m_state.judgeTypes(column - ColumnCount + 1, pair.i, pair.j);
+  return data(index(rowOf(candidate), column), Qt::DisplayRole).toString();
+}
 
 std::int64_t CandidatesModel::candidateAt(int row) const { return m_order.indexAt(row); }
 
@@ -69,6 +76,9 @@ QVariant CandidatesModel::data(const QModelIndex& index, int role) const {
     }
     case RelationsColumn: return m_state.typesOf(pair.i, pair.j);
   }
+  if (index.column() == disagreementColumn())
+    return m_state.judgesDisagree(pair.i, pair.j) ? QString("differ") : QString();
+  if (index.column() > RelationsColumn) return m_state.judgeTypes(index.column() - ColumnCount + 1, pair.i, pair.j);
   return {};
 }
 
@@ -79,12 +89,15 @@ QVariant CandidatesModel::headerData(int section, Qt::Orientation orientation, i
   if (role != Qt::DisplayRole) return {};
   if (orientation == Qt::Vertical) return section + 1;
   static const char* const titles[] = {"Pair", "Score", "Text 1", "Text 2", "Shared words", "Relations"};
-  return section >= 0 && section < ColumnCount ? QString(titles[section]) : QVariant();
+  if (section == disagreementColumn()) return QString("Judges");
+  if (section >= ColumnCount) return m_state.judgeFileName(section - ColumnCount);
+  return section >= 0 ? QString(titles[section]) : QVariant();
 }
 
 bool CandidatesModel::rebuild(int column, Qt::SortOrder order, CandidateFilter filter) {
+  if (column < 0 || column >= columnCount()) column = PairColumn;  // a judge's column that went
   std::optional<CandidateOrder> built =
-      m_state.candidateList().empty() ? CandidateOrder() : m_build(columnKind(column), order == Qt::DescendingOrder, filter);
+      m_state.candidateList().empty() ? CandidateOrder() : m_build(column, order == Qt::DescendingOrder, filter);
   if (!built) return false;  // cancelled: the view keeps the order it had
   beginResetModel();
   m_order = std::move(*built);
@@ -112,7 +125,7 @@ void CandidatesModel::refresh() {
 }
 
 void CandidatesModel::relationsChanged() {
-  if (m_filter != CandidateFilter::All || m_column == RelationsColumn) {
+  if (m_filter != CandidateFilter::All || m_column == RelationsColumn || m_column >= ColumnCount) {
     refresh();
   } else if (rowCount() > 0) {
     emit dataChanged(index(0, RelationsColumn), index(rowCount() - 1, RelationsColumn));

@@ -15,10 +15,12 @@ class ReviewState;
 class CandidatesModel : public QAbstractTableModel {
   Q_OBJECT
  public:
+  // With other judges' files loaded, a column per file and one that marks disagreements follow.
   enum Column { PairColumn, ScoreColumn, Text1Column, Text2Column, SharedColumn, RelationsColumn, ColumnCount };
 
-  // order: builds an order of the candidates, off the window's thread; nothing when cancelled.
-  using OrderBuilder = std::function<std::optional<CandidateOrder>(CandidateColumn, bool descending, CandidateFilter)>;
+  // order: builds an order of the candidates by a column of this model, off the window's
+  // thread; nothing when cancelled.
+  using OrderBuilder = std::function<std::optional<CandidateOrder>(int column, bool descending, CandidateFilter)>;
   CandidatesModel(const ReviewState& state, OrderBuilder order, QObject* parent = nullptr);
 
   int rowCount(const QModelIndex& parent = {}) const override;
@@ -39,6 +41,12 @@ class CandidatesModel : public QAbstractTableModel {
   // After the relations changed: orders anew when the order depends on them, else only
   // shows the changed relations column.
   void relationsChanged();
+
+  // The column of file k's judge, and the one that marks disagreements; -1 without files.
+  int judgeColumn(int k) const;
+  int disagreementColumn() const;
+  // A cell's text, also for sorting.
+  QString cellText(std::int64_t candidate, int column) const;
 
  private:
   bool rebuild(int column, Qt::SortOrder order, CandidateFilter filter);

@@ -3,7 +3,9 @@
 #include <QPlainTextEdit>
 #include <algorithm>
 
+#include "core/agreementreport.h"
 #include "core/annotationsession.h"
+#include "core/failure.h"
 #include "platform/textcodec.h"
 #include "ui/textboxfile.h"
 
@@ -14,6 +16,7 @@ ReviewState::ReviewState(const AnnotationSession& session, QPlainTextEdit* relat
     : QObject(parent), m_session(session), m_relationsBox(relationsBox), m_encoding(std::move(encoding)) {
   connect(relationsBox->document(), &QTextDocument::contentsChanged, this, [this] {
     m_parsed.reset();
+    m_compared.reset();
     emit relationsChanged();
   });
 }
@@ -94,6 +97,7 @@ void ReviewState::setCandidates(std::shared_ptr<const CandidateList> candidates)
   m_candidates = std::move(candidates);
   m_scorer.reset();  // the texts changed with the candidates
   m_parsed.reset();
+  m_compared.reset();
   emit candidatesChanged();
 }
 
@@ -101,7 +105,141 @@ void ReviewState::setDocuments(const QString& path1, const QString& path2) {
   m_path1 = path1;
   m_path2 = path2;
   m_parsed.reset();
+  m_compared.reset();
   emit relationsChanged();
+}
+
+void ReviewState::addJudge(const QString& path, std::string fileBytes) {
+  m_judgeFiles.push_back({path, std::move(fileBytes)});
+  m_compared.reset();
+  emit judgesChanged();
+}
+
+void ReviewState::clearJudges() {
+  m_judgeFiles.clear();
+  m_compared.reset();
+  emit judgesChanged();
+}
+
+QString ReviewState::judgeFileName(int k) const {
+  if (k < 0 || k >= judgeFileCount()) return {};
+  return QString::fromStdString(DocumentName(m_judgeFiles[static_cast<std::size_t>(k)].path.toStdString()));
+}
+
+const ReviewState::Compared* ReviewState::compared() const {
+  if (m_judgeFiles.empty()) return nullptr;
+  if (m_compared) return &*m_compared;
+  const TextEncoding encoding = m_encoding();
+  const std::string relations = memoBytes(m_relationsBox, encoding);
+  std::vector<EncodedText> texts{{relations, encoding}};
+  for (const JudgeFile& file : m_judgeFiles) texts.push_back(FileText(file.bytes));
+  Compared c;
+  c.texts = ParseJudgesTexts(texts);
+  c.comparison = std::make_unique<JudgeComparison>(c.texts.judges);
+  auto name = [&](const QString& path) {
+    return toBytes(QString::fromStdString(DocumentName(path.toStdString())), c.texts.encoding);
+  };
+  c.document1 = name(m_path1);
+  c.document2 = name(m_path2);
+  const CandidateList& list = candidateList();
+  // The units between the open texts, as candidates.
+  const std::vector<Unit>& units = c.comparison->units();
+  for (std::size_t u = 0; u < units.size(); ++u) {
+    const Unit& unit = units[u];
+    int i = 0, j = 0;
+    if (unit.first.document == c.document1 && unit.second.document == c.document2) {
+      i = unit.first.number;
+      j = unit.second.number;
+    } else if (unit.first.document == c.document2 && unit.second.document == c.document1) {
+      i = unit.second.number;
+      j = unit.first.number;
+    }
+    const std::int64_t index = i > 0 && j > 0 ? list.indexOf(i, j) : -1;
+    if (index < 0) continue;
+    c.compared.push_back(static_cast<std::uint32_t>(index));
+    if (c.comparison->typesDiffer(u)) c.disagreements.push_back(static_cast<std::uint32_t>(index));
+  }
+  std::sort(c.compared.begin(), c.compared.end());
+  std::sort(c.disagreements.begin(), c.disagreements.end());
+  m_compared = std::move(c);
+  return &*m_compared;
+}
+
+const JudgeComparison* ReviewState::comparison() const {
+  const Compared* c = compared();
+  return c ? c->comparison.get() : nullptr;
+}
+
+std::optional<std::size_t> ReviewState::unitOf(const Compared& c, int i, int j) const {
+  return c.comparison->findUnit(
+      Unit::Of(SegmentEnd::Of(c.document1, std::to_string(i)), SegmentEnd::Of(c.document2, std::to_string(j))));
+}
+
+QString ReviewState::judgeTypes(int judge, int i, int j) const {
+  const Compared* c = compared();
+  if (!c || judge < 0 || judge >= static_cast<int>(c->comparison->judgeCount())) return {};
+  const std::optional<std::size_t> unit = unitOf(*c, i, j);
+  if (!unit) return {};
+  std::string text;
+  for (const std::string& type : c->comparison->typesOf(*unit, static_cast<std::size_t>(judge))) {
+    if (!text.empty()) text += ", ";
+    text += type;
+  }
+  return toQString(text, c->texts.encoding);
+}
+
+bool ReviewState::judgesDisagree(int i, int j) const {
+  const Compared* c = compared();
+  if (!c) return false;
+  const std::optional<std::size_t> unit = unitOf(*c, i, j);
+  return unit && c->comparison->typesDiffer(*unit);
+}
+
+const std::vector<std::uint32_t>& ReviewState::disagreements() const {
+  static const std::vector<std::uint32_t> none;
+  const Compared* c = compared();
+  return c ? c->disagreements : none;
+}
+
+const std::vector<std::uint32_t>& ReviewState::comparedCandidates() const {
+  static const std::vector<std::uint32_t> none;
+  const Compared* c = compared();
+  return c ? c->compared : none;
+}
+
+QString ReviewState::agreementTable() const {
+  const Compared* c = compared();
+  if (!c) return {};
+  AgreementReport report;
+  report.files.push_back("(relations text)");
+  for (const JudgeFile& file : m_judgeFiles) report.files.push_back(file.path.toStdString());
+  report.encoding = c->texts.encoding;
+  report.judges = c->comparison->judges();
+  report.figures = c->comparison->figures();
+  return QString::fromStdString(AgreementTableText(report));  // UTF-8
+}
+
+std::vector<std::string> ReviewState::judgeRecords(int k, int i, int j) const {
+  const Compared* c = compared();
+  std::vector<std::string> records;
+  if (!c || k < 0 || k >= judgeFileCount()) return records;
+  const std::optional<std::size_t> unit = unitOf(*c, i, j);
+  if (!unit) return records;
+  const TextEncoding encoding = m_encoding();
+  for (const ParsedRecord& record : c->texts.judges[static_cast<std::size_t>(k) + 1].records) {
+    if (UnitRelationOf(record).unit != c->comparison->units()[*unit]) continue;
+    const QString text = toQString(RelationRecord({record.sourceDocument, record.sourceSegment, record.targetDocument,
+                                                   record.targetSegment},
+                                                  record.type, record.judge),
+                                   c->texts.encoding);
+    if (std::optional<UnwritableCharacter> bad = firstUnwritable(text, encoding))
+      throw Failure(QString("The record cannot be taken: the character \"%1\" cannot be written in the "
+                            "Windows-1252 code page of the relations text")
+                        .arg(bad->character)
+                        .toStdString());
+    records.push_back(toBytes(text, encoding));
+  }
+  return records;
 }
 
 void ReviewState::setCurrentPair(std::pair<int, int> pair) {

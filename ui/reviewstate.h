@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/agreement.h"
 #include "core/candidates.h"
 #include "core/encoding.h"
 #include "core/pairrecords.h"
@@ -56,6 +57,26 @@ class ReviewState : public QObject {
 
   std::pair<int, int> currentPair() const { return m_currentPair; }
 
+  // Other judges' relations files, compared with the relations text (judge 0) pair by pair.
+  void addJudge(const QString& path, std::string fileBytes);
+  void clearJudges();
+  int judgeFileCount() const { return static_cast<int>(m_judgeFiles.size()); }
+  QString judgeFileName(int k) const;  // k from 0: the files in the order loaded
+  // The comparison of the relations text and the files; none without files.
+  const JudgeComparison* comparison() const;
+  // The types judge j (0: the relations text, 1 on: the files) recorded on a pair, joined by ", ".
+  QString judgeTypes(int judge, int i, int j) const;
+  bool judgesDisagree(int i, int j) const;
+  // The sorted list indexes of the candidates on which the judges disagree, and of those on
+  // which any file's judge recorded something.
+  const std::vector<std::uint32_t>& disagreements() const;
+  const std::vector<std::uint32_t>& comparedCandidates() const;
+  // The per-type agreement table of the comparison.
+  QString agreementTable() const;
+  // The records file k holds on a pair, as written there, converted to the relations text's
+  // encoding; a record with a character that encoding cannot hold is refused.
+  std::vector<std::string> judgeRecords(int k, int i, int j) const;
+
   // Told by the page.
   void setCandidates(std::shared_ptr<const CandidateList> candidates);
   void setDocuments(const QString& path1, const QString& path2);
@@ -65,8 +86,11 @@ class ReviewState : public QObject {
   void candidatesChanged();
   void relationsChanged();
   void currentPairChanged();
+  void judgesChanged();
   // A view asks the page to choose this pair.
   void pairRequested(int i, int j);
+  // A view offers records (in the relations text's encoding) to append as one edit.
+  void recordsOffered(const std::vector<std::string>& records);
 
  private:
   void parse() const;
@@ -87,6 +111,21 @@ class ReviewState : public QObject {
     std::vector<std::uint32_t> annotated;
   };
   mutable std::optional<Parsed> m_parsed;
+
+  struct JudgeFile {
+    QString path;
+    std::string bytes;  // as read, byte-order mark and all
+  };
+  std::vector<JudgeFile> m_judgeFiles;
+  struct Compared {
+    JudgesTexts texts;
+    std::unique_ptr<JudgeComparison> comparison;
+    std::string document1, document2;  // in the comparison's encoding
+    std::vector<std::uint32_t> disagreements, compared;
+  };
+  mutable std::optional<Compared> m_compared;
+  const Compared* compared() const;
+  std::optional<std::size_t> unitOf(const Compared& c, int i, int j) const;
 };
 
 }  // namespace velnor

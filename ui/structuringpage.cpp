@@ -76,6 +76,7 @@ StructuringPage::StructuringPage(WindowServices& window, QWidget* parent)
   m_reviewState = new ReviewState(window.session(), panel->relationsBox(), [panel] { return panel->textEncoding(); }, this);
   panel->setAnnotatedTest([this](std::int64_t candidate) { return m_reviewState->isAnnotated(candidate); });
   connect(m_reviewState, &ReviewState::pairRequested, this, &StructuringPage::choosePair);
+  connect(m_reviewState, &ReviewState::recordsOffered, panel, &RelationsPanel::appendRecords);
   addShortcuts();
   for (QWidget* widget : {static_cast<QWidget*>(pane(1).view()), static_cast<QWidget*>(pane(2).view()), panel->pairList()})
     addReviewToContextMenu(widget);

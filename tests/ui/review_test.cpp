@@ -192,5 +192,43 @@ TEST_F(ReviewTest, ShortcutsRecordARelationFromAnyControl) {
   EXPECT_EQ(text("ComboBox1"), "2 - 1");
 }
 
+TEST_F(ReviewTest, AnotherJudgesFileShowsTheirTypesTheirAgreementAndGivesTheirRecords) {
+  // Rui agrees on 2 - 2, has another type on 1 - 1, and a relation on 2 - 1 where the relations text has none.
+  const std::string rui = record("one.seg", 2, "two.seg", 2, "Elaboration", "Rui") +
+                          record("one.seg", 1, "two.seg", 1, "Elaboration", "Rui") +
+                          record("two.seg", 1, "one.seg", 2, "Contradiction", "Rui");
+  platform.answerDialog(QString::fromStdString(folder.write("rui.qor", rui)));
+  click("compareJudges");
+  QAbstractItemModel* model = table("candidatesTable")->model();
+  EXPECT_EQ(model->headerData(6, Qt::Horizontal).toString(), "rui.qor");
+  EXPECT_EQ(model->headerData(7, Qt::Horizontal).toString(), "Judges");
+  EXPECT_EQ(column("candidatesTable", 6), QStringList({"Elaboration", "Contradiction", "Elaboration"}));
+  EXPECT_EQ(column("candidatesTable", 7), QStringList({"differ", "differ", ""}));
+  const QString agreement = text("agreementTable");
+  EXPECT_TRUE(agreement.contains("rui.qor")) << agreement.toStdString();
+  EXPECT_TRUE(agreement.contains("any type")) << agreement.toStdString();
+
+  QComboBox* filter = list("reviewFilter");
+  filter->setCurrentIndex(3);
+  emit filter->activated(3);
+  EXPECT_EQ(column("candidatesTable", 0), QStringList({"1 - 1", "2 - 1"}));
+  candidates()->sortByColumn(6, Qt::AscendingOrder);  // by Rui's types
+  EXPECT_EQ(column("candidatesTable", 0), QStringList({"2 - 1", "1 - 1"}));
+
+  // Taking Rui's record on 2 - 1: one edit, after which the judges agree there.
+  chooseRow("candidatesTable", 0);
+  ASSERT_EQ(text("ComboBox1"), "2 - 1");
+  list("takeFrom")->setCurrentIndex(0);
+  click("takeRecord");
+  EXPECT_EQ(bytesOf("Memo4"), relations + record("two.seg", 1, "one.seg", 2, "Contradiction", "Rui"));
+  EXPECT_EQ(column("candidatesTable", 0), QStringList({"1 - 1"}));
+  memo("Memo4")->undo();
+  EXPECT_EQ(bytesOf("Memo4"), relations);
+  EXPECT_EQ(column("candidatesTable", 0).size(), 2);
+
+  click("clearJudges");
+  EXPECT_EQ(table("candidatesTable")->model()->columnCount(), 6);
+}
+
 }  // namespace
 }  // namespace velnor
