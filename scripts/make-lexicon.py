@@ -1,0 +1,193 @@
+#!/usr/bin/env python3
+"""Writes the Portuguese lexicon the pair pass reads: resources/lemmas.txt and resources/stoplist.txt.
+
+lemmas.txt comes from two morphological dictionaries that Debian packages:
+- Apertium's Portuguese analyser (apertium-por-cat): every form it knows, listed with lt-paradigm
+  (lttoolbox-dev), with all its readings; verb forms with the enclitic "-se" too, since a hyphen
+  belongs to words here;
+- for the words of the European Portuguese word list (wportuguese) that Apertium does not know, the
+  readings that Hunspell's pt_PT dictionary (hunspell-pt-pt) gives them by inflection alone (an
+  analysis through a derivational affix, marked FSEM or PFSEM, gives a related word, not a lemma).
+A form gets the line "form,lemma" unless one of its readings has the form itself as its lemma; among
+several lemmas it takes the one that shares the longest beginning with the form, then the shorter,
+then the first in alphabetical order (README, "Candidate pairs" says why).
+
+stoplist.txt is the Snowball project's Portuguese stop list as PostgreSQL's text search ships it
+(tsearch_data/portuguese.stop of the postgresql-NN package), followed by the words of
+scripts/stoplist-additions.txt that it lacks (that file says why).
+
+Both files are UTF-8 without a byte-order mark, with CR LF line ends, and hold only what the
+program can read: lower-case runs of its word characters that Windows-1252 can hold.
+
+    make-lexicon.py            regenerate both files in resources/
+    make-lexicon.py --check    regenerate into memory and compare with resources/; exit status 0
+                               when equal, 1 when they differ, 77 when a source package is missing
+"""
+
+import argparse
+import glob
+import os
+import pathlib
+import shutil
+import subprocess
+import sys
+
+ANALYSER = "/usr/share/apertium/apertium-por-cat/por-cat.automorf.bin"
+WORD_LIST = "/usr/share/dict/portuguese"
+HUNSPELL_DICTIONARY = "/usr/share/hunspell/pt_PT"
+STOP_LISTS = "/usr/share/postgresql/*/tsearch_data/portuguese.stop"
+STOP_LIST_ADDITIONS = pathlib.Path(__file__).resolve().parent / "stoplist-additions.txt"
+PACKAGES = "apertium-por-cat lttoolbox-dev wportuguese hunspell hunspell-pt-pt postgresql"
+
+# Readings of these parts of speech give lemmas; the others (pronouns, determiners, prepositions,
+# conjunctions, proper nouns...) count only as readings whose lemma may be the form itself.
+CONTENT_TAGS = {"n", "adj", "adv", "num", "vblex", "vbser", "vbhaver", "vbmod"}
+# Hunspell pt_PT's categories (CAT=) that give lemmas: nouns and adjectives, where Apertium's lists
+# are thinnest. Its verbs are left out: Apertium conjugates some ten thousand verbs already, and the
+# forms of the rarer ones would more than double the file and the time start-up takes to read it.
+HUNSPELL_CONTENT = {"nc", "adj", "a_nc"}
+VERB_TAGS = ("vblex", "vbser", "vbhaver", "vbmod")
+
+# The program's word characters (core/lexicon.h, IsWordChar) as Windows-1252 bytes.
+WORD_BYTES = set(range(ord("a"), ord("z") + 1)) | set(range(ord("A"), ord("Z") + 1)) | set(range(ord("0"), ord("9") + 1))
+WORD_BYTES |= {ord("-"), ord("_")}
+WORD_BYTES |= {225, 233, 237, 243, 250, 253, 193, 201, 205, 211, 218, 221, 226, 234, 238, 244, 251, 194, 202, 206,
+               212, 219, 227, 245, 195, 213, 224, 232, 236, 242, 249, 192, 200, 204, 210, 217, 228, 235, 239, 246,
+               252, 255, 196, 203, 207, 214, 220, 159, 231, 199}
+
+
+def is_program_word(text):
+    """Whether the program reads the text as one lower-case word: every character a word character
+    of Windows-1252, and no capital (the pass lower-cases words before it looks them up)."""
+    try:
+        data = text.encode("cp1252")
+    except UnicodeEncodeError:
+        return False
+    return bool(data) and all(b in WORD_BYTES for b in data) and text == text.lower()
+
+
+def paradigm(patterns, exclude=None):
+    """The paths of the analyser that match the patterns, as (analysis, form) pairs."""
+    command = ["lt-paradigm", "-a"] + (["-e", exclude] if exclude else []) + [ANALYSER]
+    out = subprocess.run(command, input="\n".join(patterns) + "\n", capture_output=True, text=True, check=True).stdout
+    for line in out.splitlines():
+        analysis, colon, form = line.rpartition(":")
+        if colon and analysis:
+            yield analysis, form
+
+
+def reading(analysis):
+    """(lemma, whether a content word) of an Apertium analysis; a contraction (de<pr>+o<det>) has
+    no lemma of its own, a verb with an enclitic (tornar<vblex>...+se<prn>...) has the verb's."""
+    parts = analysis.split("+")
+    lemma, _, tags = parts[0].partition("<")
+    pos = tags.split(">", 1)[0]
+    if len(parts) > 1 and pos not in VERB_TAGS:
+        return None, False
+    return lemma, pos in CONTENT_TAGS
+
+
+def common_prefix(a, b):
+    n = 0
+    while n < min(len(a), len(b)) and a[n] == b[n]:
+        n += 1
+    return n
+
+
+def choose_lemma(form, readings):
+    """The form's lemma, or None when the form keeps itself."""
+    if any(lemma is not None and lemma.lower() == form for lemma, _ in readings):
+        return None
+    lemmas = {lemma.lower() for lemma, content in readings if content and lemma}
+    lemmas = [lemma for lemma in lemmas if is_program_word(lemma)]
+    if not lemmas:
+        return None
+    return min(lemmas, key=lambda lemma: (-common_prefix(form, lemma), len(lemma), lemma))
+
+
+def hunspell_readings(words):
+    """(stem, whether a content word) readings of the words by Hunspell pt_PT, inflection only."""
+    command = ["hunspell", "-i", "UTF-8", "-d", HUNSPELL_DICTIONARY, "-m"]
+    out = subprocess.run(command, input="\n".join(words) + "\n", capture_output=True, text=True, check=True,
+                         env=dict(os.environ, LC_ALL="C.UTF-8")).stdout
+    readings = {}
+    for line in out.splitlines():
+        fields = line.split()
+        stems = [f[3:] for f in fields if f.startswith("st:")]
+        if len(fields) < 2 or len(stems) != 1 or "FSEM=" in line:  # PFSEM= too
+            continue
+        category = line.split("CAT=", 1)[1].split(",", 1)[0].split("]", 1)[0] if "CAT=" in line else ""
+        readings.setdefault(fields[0], set()).add((stems[0], category in HUNSPELL_CONTENT))
+    return readings
+
+
+def make_lemmas():
+    readings = {}
+    # Every path without an enclitic pronoun, then the verb forms with "-se" alone: all the
+    # enclitic combinations would be millions of forms that news text rarely holds.
+    paths = list(paradigm(["*<*>"], exclude="<enc>"))
+    paths += paradigm([f"*<{tag}><*>+se<prn><enc><*>" for tag in VERB_TAGS])
+    for analysis, form in paths:
+        readings.setdefault(form, set()).add(reading(analysis))
+    # Hunspell only for the words Apertium does not know, so one dictionary decides each form.
+    words = {line.strip().lower() for line in pathlib.Path(WORD_LIST).read_text(encoding="utf-8").splitlines()}
+    unknown = sorted(w for w in words if w and w not in readings and is_program_word(w))
+    readings.update(hunspell_readings(unknown))
+    entries = []
+    for form, form_readings in readings.items():
+        if not is_program_word(form):
+            continue
+        lemma = choose_lemma(form, form_readings)
+        if lemma is not None:
+            entries.append((form, lemma))
+    entries.sort()
+    return "".join(f"{form},{lemma}\r\n" for form, lemma in entries).encode("utf-8"), len(entries)
+
+
+def make_stop_list():
+    sources = sorted(glob.glob(STOP_LISTS))
+    words = []
+    for source in (pathlib.Path(sources[-1]), STOP_LIST_ADDITIONS):
+        for line in source.read_text(encoding="utf-8").splitlines():
+            for word in line.split("#", 1)[0].split():
+                if is_program_word(word) and word not in words:
+                    words.append(word)
+    return "".join(f"{word}\r\n" for word in words).encode("utf-8"), len(words)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--check", action="store_true", help="compare with the files in the resources folder")
+    parser.add_argument("--resources", default=str(pathlib.Path(__file__).resolve().parent.parent / "resources"))
+    args = parser.parse_args()
+
+    missing = [what for what, present in (("the analyser " + ANALYSER, os.path.exists(ANALYSER)),
+                                          ("the word list " + WORD_LIST, os.path.exists(WORD_LIST)),
+                                          ("the dictionary " + HUNSPELL_DICTIONARY, os.path.exists(HUNSPELL_DICTIONARY + ".dic")),
+                                          ("a PostgreSQL stop list " + STOP_LISTS, bool(glob.glob(STOP_LISTS))))
+               if not present]
+    missing += [program for program in ("lt-paradigm", "hunspell") if shutil.which(program) is None]
+    if missing:
+        print("missing: " + ", ".join(missing) + f"; install the Debian packages {PACKAGES}", file=sys.stderr)
+        return 77
+
+    status = 0
+    for name, (data, count) in (("lemmas.txt", make_lemmas()), ("stoplist.txt", make_stop_list())):
+        path = pathlib.Path(args.resources) / name
+        if args.check:
+            current = path.read_bytes() if path.exists() else b""
+            if current == data:
+                print(f"{path}: up to date ({count} lines)")
+            else:
+                old, new = set(current.splitlines()), set(data.splitlines())
+                print(f"{path}: differs from what the packages give: {len(new - old)} lines to add, "
+                      f"{len(old - new)} to remove (run scripts/make-lexicon.py)", file=sys.stderr)
+                status = 1
+        else:
+            path.write_bytes(data)
+            print(f"{path}: {count} lines")
+    return status
+
+
+if __name__ == "__main__":
+    sys.exit(main())
