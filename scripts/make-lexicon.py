@@ -110,6 +110,12 @@ def hunspell_readings(words):
     command = ["hunspell", "-i", "UTF-8", "-d", HUNSPELL_DICTIONARY, "-m"]
     out = subprocess.run(command, input="\n".join(words) + "\n", capture_output=True, text=True, check=True,
                          env=dict(os.environ, LC_ALL="C.UTF-8")).stdout
+    return parse_hunspell_analyses(out)
+
+
+def parse_hunspell_analyses(out):
+    """The readings in Hunspell's -m output: one line an analysis, "form st:STEM [root's fields]
+    +affix fields"; an analysis through a derivational affix (FSEM= or PFSEM=) is no reading."""
     readings = {}
     for line in out.splitlines():
         fields = line.split()
