@@ -2,14 +2,13 @@
 // sentence and its rewording, with unrelated sentences around them, it prints for each resource
 // folder the related pair's score and the best score of the sentence against anything else, row
 // by row, then the related pairs' mean, how many reach 0.3 and 0.5, and the unrelated scores.
-// Usage: velnor_lexicon_eval SENTENCES NAME=FOLDER [NAME=FOLDER ...]
-// A folder without lemmas.txt means no lemmas.
+// Usage: velnor_lexicon_eval [SENTENCES NAME=FOLDER[:no-lemmas] ...]
+// Each folder gives stoplist.txt and lemmas.txt; ":no-lemmas" takes its stop list alone. Without
+// arguments: the sentences of bench/lexicon against the earlier resources, with and without their
+// lemmas, and the shipped ones.
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -68,11 +67,14 @@ struct Column {
   std::vector<double> related, bestUnrelated;
 };
 
-Column score(const std::string& name, const std::string& folder, const Sentences& s) {
+Column score(const std::string& name, std::string folder, const Sentences& s) {
+  constexpr std::string_view kNoLemmas = ":no-lemmas";
+  const bool withLemmas = !folder.ends_with(kNoLemmas);
+  if (!withLemmas) folder.resize(folder.size() - kNoLemmas.size());
   velnor::StopWordList stopList;
   velnor::LemmaDictionary lemmas;
   velnor::LoadStopList(stopList, folder + "/stoplist.txt").end.throwIfFailed();
-  if (std::filesystem::exists(folder + "/lemmas.txt")) velnor::LoadLemmas(lemmas, folder + "/lemmas.txt").throwIfFailed();
+  if (withLemmas) velnor::LoadLemmas(lemmas, folder + "/lemmas.txt").throwIfFailed();
   std::vector<std::vector<std::string>> words2;
   for (const std::string& t : s.text2) words2.push_back(velnor::ContentWords(t, stopList, lemmas));
   Column column{name, {}, {}};
@@ -103,15 +105,21 @@ int reaching(const std::vector<double>& v, double threshold) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: %s SENTENCES NAME=FOLDER [NAME=FOLDER ...]\n", argv[0]);
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty()) {
+    const std::string bench = VELNOR_BENCH_DIR;
+    args = {bench + "/lexicon/rewordings.txt", "no-lemmas=" + bench + "/lexicon/old-resources:no-lemmas",
+            "old=" + bench + "/lexicon/old-resources", "new=" + std::string(VELNOR_RESOURCES)};
+  }
+  if (args.size() < 2) {
+    std::fprintf(stderr, "usage: %s [SENTENCES NAME=FOLDER[:no-lemmas] ...]\n", argv[0]);
     return 2;
   }
   try {
-    const Sentences s = readSentences(argv[1]);
+    const Sentences s = readSentences(args[0]);
     std::vector<Column> columns;
-    for (int a = 2; a < argc; ++a) {
-      const std::string arg = argv[a];
+    for (std::size_t a = 1; a < args.size(); ++a) {
+      const std::string& arg = args[a];
       const std::size_t eq = arg.find('=');
       if (eq == std::string::npos) throw std::runtime_error("expected NAME=FOLDER: " + arg);
       columns.push_back(score(arg.substr(0, eq), arg.substr(eq + 1), s));

@@ -9,8 +9,9 @@ lemmas.txt comes from two morphological dictionaries that Debian packages:
   readings that Hunspell's pt_PT dictionary (hunspell-pt-pt) gives them by inflection alone (an
   analysis through a derivational affix, marked FSEM or PFSEM, gives a related word, not a lemma).
 A form gets the line "form,lemma" unless one of its readings has the form itself as its lemma; among
-several lemmas it takes the one that shares the longest beginning with the form, then the shorter,
-then the first in alphabetical order (README, "Candidate pairs" says why).
+several lemmas it takes the verb of which it is the past participle unless it is a noun too, else
+the lemma that shares the longest beginning with the form, then the shorter, then the first in
+alphabetical order (README, "Candidate pairs" says why).
 
 stoplist.txt is the Snowball project's Portuguese stop list as PostgreSQL's text search ships it
 (tsearch_data/portuguese.stop of the postgresql-NN package), followed by the words of
@@ -39,13 +40,15 @@ STOP_LISTS = "/usr/share/postgresql/*/tsearch_data/portuguese.stop"
 STOP_LIST_ADDITIONS = pathlib.Path(__file__).resolve().parent / "stoplist-additions.txt"
 PACKAGES = "apertium-por-cat lttoolbox-dev wportuguese hunspell hunspell-pt-pt postgresql"
 
-# Readings of these parts of speech give lemmas; the others (pronouns, determiners, prepositions,
-# conjunctions, proper nouns...) count only as readings whose lemma may be the form itself.
+# A reading is (lemma, kind): NOUN or WORD for these parts of speech, PARTICIPLE for a verb's past
+# participle, None for the others (pronouns, determiners, prepositions, conjunctions, proper
+# nouns...), which count only as readings whose lemma may be the form itself.
+NOUN, WORD, PARTICIPLE = "noun", "word", "participle"
 CONTENT_TAGS = {"n", "adj", "adv", "num", "vblex", "vbser", "vbhaver", "vbmod"}
-# Hunspell pt_PT's categories (CAT=) that give lemmas: nouns and adjectives, where Apertium's lists
-# are thinnest. Its verbs are left out: Apertium conjugates some ten thousand verbs already, and the
+# Hunspell pt_PT's categories (CAT=) that give lemmas, with their kind: nouns and adjectives, where
+# Apertium's lists are thinnest. Its verbs are left out: Apertium conjugates some ten thousand verbs already, and the
 # forms of the rarer ones would more than double the file and the time start-up takes to read it.
-HUNSPELL_CONTENT = {"nc", "adj", "a_nc"}
+HUNSPELL_CONTENT = {"nc": "noun", "adj": "word", "a_nc": "noun"}
 VERB_TAGS = ("vblex", "vbser", "vbhaver", "vbmod")
 
 # The program's word characters (core/lexicon.h, IsWordChar) as Windows-1252 bytes.
@@ -77,14 +80,18 @@ def paradigm(patterns, exclude=None):
 
 
 def reading(analysis):
-    """(lemma, whether a content word) of an Apertium analysis; a contraction (de<pr>+o<det>) has
-    no lemma of its own, a verb with an enclitic (tornar<vblex>...+se<prn>...) has the verb's."""
+    """(lemma, kind) of an Apertium analysis; a contraction (de<pr>+o<det>) has no lemma of its
+    own, a verb with an enclitic (tornar<vblex>...+se<prn>...) has the verb's."""
     parts = analysis.split("+")
     lemma, _, tags = parts[0].partition("<")
     pos = tags.split(">", 1)[0]
     if len(parts) > 1 and pos not in VERB_TAGS:
-        return None, False
-    return lemma, pos in CONTENT_TAGS
+        return None, None
+    if pos in VERB_TAGS and "<pp>" in parts[0]:
+        return lemma, PARTICIPLE
+    if pos == "n":
+        return lemma, NOUN
+    return lemma, WORD if pos in CONTENT_TAGS else None
 
 
 def common_prefix(a, b):
@@ -98,15 +105,19 @@ def choose_lemma(form, readings):
     """The form's lemma, or None when the form keeps itself."""
     if any(lemma is not None and lemma.lower() == form for lemma, _ in readings):
         return None
-    lemmas = {lemma.lower() for lemma, content in readings if content and lemma}
-    lemmas = [lemma for lemma in lemmas if is_program_word(lemma)]
+    lemmas = {(lemma.lower(), kind) for lemma, kind in readings if kind and lemma}
+    lemmas = [(lemma, kind) for lemma, kind in lemmas if is_program_word(lemma)]
     if not lemmas:
         return None
-    return min(lemmas, key=lambda lemma: (-common_prefix(form, lemma), len(lemma), lemma))
+    # A participle that is no noun ("cancelados") goes to its verb; one that is a noun too
+    # ("estados", "resultados") and any other form go by the longest common beginning.
+    verb_first = not any(kind == NOUN for _, kind in lemmas)
+    return min(lemmas, key=lambda r: (not (verb_first and r[1] == PARTICIPLE), -common_prefix(form, r[0]),
+                                      len(r[0]), r[0]))[0]
 
 
 def hunspell_readings(words):
-    """(stem, whether a content word) readings of the words by Hunspell pt_PT, inflection only."""
+    """(stem, kind) readings of the words by Hunspell pt_PT, inflection only."""
     command = ["hunspell", "-i", "UTF-8", "-d", HUNSPELL_DICTIONARY, "-m"]
     out = subprocess.run(command, input="\n".join(words) + "\n", capture_output=True, text=True, check=True,
                          env=dict(os.environ, LC_ALL="C.UTF-8")).stdout
@@ -123,7 +134,7 @@ def parse_hunspell_analyses(out):
         if len(fields) < 2 or len(stems) != 1 or "FSEM=" in line:  # PFSEM= too
             continue
         category = line.split("CAT=", 1)[1].split(",", 1)[0].split("]", 1)[0] if "CAT=" in line else ""
-        readings.setdefault(fields[0], set()).add((stems[0], category in HUNSPELL_CONTENT))
+        readings.setdefault(fields[0], set()).add((stems[0], HUNSPELL_CONTENT.get(category)))
     return readings
 
 

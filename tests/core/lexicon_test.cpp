@@ -208,12 +208,15 @@ TEST(ShippedResources, EveryStopWordIsALowerCaseWordOnItsOwnLine) {
 // Inflected forms of one word that a reworded report uses where the first used another: the
 // shipped lexicon must bring each group to one lemma ("desaparecidas" / "desaparecidos" is a
 // pair the earlier, hand-made list did not propose), and must leave apart words that only look
-// alike. A form that is a lemma itself ("feito", a noun) keeps itself, so it is in no group.
+// alike. A form that is a lemma itself ("feito", a noun; "desaparecido", an adjective) keeps
+// itself, so it is in no group.
 TEST(ShippedResources, BringsTheFormsOfAWordTogether) {
   LemmaDictionary lemmas;
   ASSERT_EQ(LoadLemmas(lemmas, std::string(VELNOR_SHIPPED_RESOURCES) + "/lemmas.txt").osError, 0);
   const std::vector<std::vector<std::string>> together = {
-      {"desaparecidas", "desaparecidos", "desaparecida", "desaparecido"},
+      {"desaparecidas", "desaparecidos", "desaparecida", "desapareceram", "desaparecer"},
+      {"cancelados", "canceladas", "cancelou", "cancelar"},  // a passive rewords an active
+      {"estados", "estado"},  // a participle that is a noun too stays with the noun
       {"anunciou", "anunciado", "anunciaram", "anunciar", "anunciará"},
       {"deputada", "deputados", "deputado"},
       {"escolas", "escola"},

@@ -7,6 +7,7 @@ SCRIPT = pathlib.Path(__file__).resolve().parents[2] / "scripts" / "make-lexicon
 spec = importlib.util.spec_from_file_location("make_lexicon", SCRIPT)
 lexicon = importlib.util.module_from_spec(spec)
 spec.loader.exec_module(lexicon)
+NOUN, WORD, PARTICIPLE = lexicon.NOUN, lexicon.WORD, lexicon.PARTICIPLE
 
 
 class ProgramWords(unittest.TestCase):
@@ -23,12 +24,13 @@ class ProgramWords(unittest.TestCase):
 
 class Readings(unittest.TestCase):
     def test_apertium_analyses(self):
-        cases = [("casa<n><f><pl>", ("casa", True)),
-                 ("desaparecer<vblex><pp><m><pl>", ("desaparecer", True)),
-                 ("tornar<vblex><ifi><p3><sg>+se<prn><enc><ref><p3><mf><sp>", ("tornar", True)),
-                 ("de<pr>+o<det><def><f><sg>", (None, False)),  # a contraction has no lemma
-                 ("prpers<prn><tn><p3><m><sg>", ("prpers", False)),
-                 ("Lisboa<np><loc>", ("Lisboa", False))]
+        cases = [("casa<n><f><pl>", ("casa", NOUN)),
+                 ("novo<adj><f><pl>", ("novo", WORD)),
+                 ("desaparecer<vblex><pp><m><pl>", ("desaparecer", PARTICIPLE)),
+                 ("tornar<vblex><ifi><p3><sg>+se<prn><enc><ref><p3><mf><sp>", ("tornar", WORD)),
+                 ("de<pr>+o<det><def><f><sg>", (None, None)),  # a contraction has no lemma
+                 ("prpers<prn><tn><p3><m><sg>", ("prpers", None)),
+                 ("Lisboa<np><loc>", ("Lisboa", None))]
         for analysis, expected in cases:
             self.assertEqual(lexicon.reading(analysis), expected, analysis)
 
@@ -40,30 +42,34 @@ class Readings(unittest.TestCase):
                "desfeitas  st:feito [CAT=a_nc,G=m,N=s] +PFSEM=not+\n"
                "\n")
         self.assertEqual(lexicon.parse_hunspell_analyses(out),
-                         {"despesas": {("despesa", True)}, "geadas": {("geada", True), ("gear", False)}})
+                         {"despesas": {("despesa", NOUN)}, "geadas": {("geada", NOUN), ("gear", None)}})
 
 
 class ChooseLemma(unittest.TestCase):
     def test_rules(self):
         cases = [
             ("a form that is the lemma of one of its readings keeps itself",
-             "começo", {("começo", True), ("começar", True)}, None),
+             "começo", {("começo", NOUN), ("começar", WORD)}, None),
             ("also when that reading is a function word's",
-             "como", {("como", False), ("comer", True)}, None),
-            ("and when the lemma is written with a capital", "porto", {("Porto", False), ("portar", True)}, None),
-            ("a form with function-word readings alone keeps itself", "ao", {(None, False)}, None),
-            ("a single lemma", "anunciou", {("anunciar", True)}, "anunciar"),
-            ("the longest common beginning: the adjective over the verb of a participle",
-             "desaparecidos", {("desaparecer", True), ("desaparecido", True)}, "desaparecido"),
-            ("the longest common beginning: the noun's feminine over the masculine",
-             "políticas", {("político", True), ("política", True)}, "política"),
+             "como", {("como", None), ("comer", WORD)}, None),
+            ("and when the lemma is written with a capital", "porto", {("Porto", None), ("portar", WORD)}, None),
+            ("a form with function-word readings alone keeps itself", "ao", {(None, None)}, None),
+            ("a single lemma", "anunciou", {("anunciar", WORD)}, "anunciar"),
+            ("a past participle: the verb, over the adjective that shares more of the form",
+             "cancelados", {("cancelar", PARTICIPLE), ("cancelado", WORD)}, "cancelar"),
+            ("a participle that is a noun too goes by the longest common beginning",
+             "estados", {("estar", PARTICIPLE), ("estado", NOUN)}, "estado"),
+            ("the longest common beginning: the adjective over a verb form",
+             "melhores", {("melhorar", WORD), ("melhor", WORD)}, "melhor"),
+            ("the longest common beginning: the feminine noun over the masculine adjective",
+             "políticas", {("político", WORD), ("política", NOUN)}, "política"),
             ("then the shorter: the noun over the verb of the same stem",
-             "casas", {("casar", True), ("casa", True)}, "casa"),
-            ("the shorter also when no beginning is shared", "foi", {("ser", True), ("ir", True)}, "ir"),
-            ("then the alphabetical first", "tocas", {("tocar", True), ("tocai", True)}, "tocai"),
+             "casas", {("casar", WORD), ("casa", NOUN)}, "casa"),
+            ("the shorter also when no beginning is shared", "foi", {("ser", WORD), ("ir", WORD)}, "ir"),
+            ("then the alphabetical first", "tocas", {("tocar", WORD), ("tocai", WORD)}, "tocai"),
             ("a lemma the program cannot read is no choice",
-             "niñas", {("niña", True), ("nina", True)}, "nina"),
-            ("a function word's lemma is no choice", "nos", {("prpers", False), ("nó", True)}, "nó"),
+             "niñas", {("niña", WORD), ("nina", WORD)}, "nina"),
+            ("a function word's lemma is no choice", "nos", {("prpers", None), ("nó", NOUN)}, "nó"),
         ]
         for name, form, readings, expected in cases:
             self.assertEqual(lexicon.choose_lemma(form, readings), expected, name)
