@@ -23,6 +23,8 @@ program can read: lower-case runs of its word characters that Windows-1252 can h
     make-lexicon.py            regenerate both files in resources/
     make-lexicon.py --check    regenerate into memory and compare with resources/; exit status 0
                                when equal, 1 when they differ, 77 when a source package is missing
+
+The options below name other sources, for another language (README, "The Portuguese lexicon").
 """
 
 import argparse
@@ -37,6 +39,7 @@ ANALYSER = "/usr/share/apertium/apertium-por-cat/por-cat.automorf.bin"
 WORD_LIST = "/usr/share/dict/portuguese"
 HUNSPELL_DICTIONARY = "/usr/share/hunspell/pt_PT"
 STOP_LISTS = "/usr/share/postgresql/*/tsearch_data/portuguese.stop"
+ENCLITIC = "se"
 STOP_LIST_ADDITIONS = pathlib.Path(__file__).resolve().parent / "stoplist-additions.txt"
 PACKAGES = "apertium-por-cat lttoolbox-dev wportuguese hunspell hunspell-pt-pt postgresql"
 
@@ -143,13 +146,15 @@ def make_lemmas():
     # Every path without an enclitic pronoun, then the verb forms with "-se" alone: all the
     # enclitic combinations would be millions of forms that news text rarely holds.
     paths = list(paradigm(["*<*>"], exclude="<enc>"))
-    paths += paradigm([f"*<{tag}><*>+se<prn><enc><*>" for tag in VERB_TAGS])
+    if ENCLITIC:
+        paths += paradigm([f"*<{tag}><*>+{ENCLITIC}<prn><enc><*>" for tag in VERB_TAGS])
     for analysis, form in paths:
         readings.setdefault(form, set()).add(reading(analysis))
     # Hunspell only for the words Apertium does not know, so one dictionary decides each form.
-    words = {line.strip().lower() for line in pathlib.Path(WORD_LIST).read_text(encoding="utf-8").splitlines()}
-    unknown = sorted(w for w in words if w and w not in readings and is_program_word(w))
-    readings.update(hunspell_readings(unknown))
+    if HUNSPELL_DICTIONARY:
+        words = {line.strip().lower() for line in pathlib.Path(WORD_LIST).read_text(encoding="utf-8").splitlines()}
+        unknown = sorted(w for w in words if w and w not in readings and is_program_word(w))
+        readings.update(hunspell_readings(unknown))
     entries = []
     for form, form_readings in readings.items():
         if not is_program_word(form):
@@ -164,7 +169,7 @@ def make_lemmas():
 def make_stop_list():
     sources = sorted(glob.glob(STOP_LISTS))
     words = []
-    for source in (pathlib.Path(sources[-1]), STOP_LIST_ADDITIONS):
+    for source in [pathlib.Path(sources[-1])] + ([STOP_LIST_ADDITIONS] if STOP_LIST_ADDITIONS else []):
         for line in source.read_text(encoding="utf-8").splitlines():
             for word in line.split("#", 1)[0].split():
                 if is_program_word(word) and word not in words:
@@ -173,17 +178,31 @@ def make_stop_list():
 
 
 def main():
+    global ANALYSER, ENCLITIC, HUNSPELL_DICTIONARY, WORD_LIST, STOP_LISTS, STOP_LIST_ADDITIONS
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--check", action="store_true", help="compare with the files in the resources folder")
-    parser.add_argument("--resources", default=str(pathlib.Path(__file__).resolve().parent.parent / "resources"))
+    parser.add_argument("--resources", default=str(pathlib.Path(__file__).resolve().parent.parent / "resources"),
+                        help="the folder of the two files")
+    parser.add_argument("--analyser", default=ANALYSER, help="an Apertium analyser (*.automorf.bin)")
+    parser.add_argument("--enclitic", default=ENCLITIC, help='the enclitic pronoun whose verb forms are listed ("" for none)')
+    parser.add_argument("--hunspell", default=HUNSPELL_DICTIONARY,
+                        help='a Hunspell dictionary whose analyses carry CAT= and FSEM= fields ("" for none)')
+    parser.add_argument("--word-list", default=WORD_LIST, help="the words to ask the Hunspell dictionary about")
+    parser.add_argument("--stop-list", default=STOP_LISTS, help="the stop list (a glob; the last match is read)")
+    parser.add_argument("--stop-list-additions", default=str(STOP_LIST_ADDITIONS), help='words added to it ("" for none)')
     args = parser.parse_args()
+    ANALYSER, ENCLITIC, HUNSPELL_DICTIONARY = args.analyser, args.enclitic, args.hunspell
+    WORD_LIST, STOP_LISTS = args.word_list, args.stop_list
+    STOP_LIST_ADDITIONS = pathlib.Path(args.stop_list_additions) if args.stop_list_additions else None
 
-    missing = [what for what, present in (("the analyser " + ANALYSER, os.path.exists(ANALYSER)),
-                                          ("the word list " + WORD_LIST, os.path.exists(WORD_LIST)),
-                                          ("the dictionary " + HUNSPELL_DICTIONARY, os.path.exists(HUNSPELL_DICTIONARY + ".dic")),
-                                          ("a PostgreSQL stop list " + STOP_LISTS, bool(glob.glob(STOP_LISTS))))
-               if not present]
-    missing += [program for program in ("lt-paradigm", "hunspell") if shutil.which(program) is None]
+    sources = [("the analyser " + ANALYSER, os.path.exists(ANALYSER)),
+               ("a stop list " + STOP_LISTS, bool(glob.glob(STOP_LISTS)))]
+    if HUNSPELL_DICTIONARY:
+        sources += [("the word list " + WORD_LIST, os.path.exists(WORD_LIST)),
+                    ("the dictionary " + HUNSPELL_DICTIONARY, os.path.exists(HUNSPELL_DICTIONARY + ".dic"))]
+    missing = [what for what, present in sources if not present]
+    missing += [program for program in ["lt-paradigm"] + (["hunspell"] if HUNSPELL_DICTIONARY else [])
+                if shutil.which(program) is None]
     if missing:
         print("missing: " + ", ".join(missing) + f"; install the Debian packages {PACKAGES}", file=sys.stderr)
         return 77
