@@ -41,16 +41,17 @@ HUNSPELL_DICTIONARY = "/usr/share/hunspell/pt_PT"
 STOP_LISTS = "/usr/share/postgresql/*/tsearch_data/portuguese.stop"
 ENCLITIC = "se"
 STOP_LIST_ADDITIONS = pathlib.Path(__file__).resolve().parent / "stoplist-additions.txt"
-PACKAGES = "apertium-por-cat lttoolbox-dev wportuguese hunspell hunspell-pt-pt postgresql"
+PACKAGES = "apertium-por-cat lttoolbox-dev wportuguese hunspell hunspell-pt-pt postgresql-15"
 
 # A reading is (lemma, kind): NOUN or WORD for these parts of speech, PARTICIPLE for a verb's past
 # participle, None for the others (pronouns, determiners, prepositions, conjunctions, proper
 # nouns...), which count only as readings whose lemma may be the form itself.
 NOUN, WORD, PARTICIPLE = "noun", "word", "participle"
 CONTENT_TAGS = {"n", "adj", "adv", "num", "vblex", "vbser", "vbhaver", "vbmod"}
-# Hunspell pt_PT's categories (CAT=) that give lemmas, with their kind: nouns and adjectives, where
-# Apertium's lists are thinnest. Its verbs are left out: Apertium conjugates some ten thousand verbs already, and the
-# forms of the rarer ones would more than double the file and the time start-up takes to read it.
+# Hunspell pt_PT's categories (CAT=) that give lemmas, with their kind: nouns and adjectives, which
+# news text meets far more of than Apertium lists. Its verbs are left out: the conjugations of the
+# rarer verbs that Apertium lacks would more than double the file and the time start-up takes to
+# read it, for a gain that the evaluation in bench/ could not see.
 HUNSPELL_CONTENT = {"nc": "noun", "adj": "word", "a_nc": "noun"}
 VERB_TAGS = ("vblex", "vbser", "vbhaver", "vbmod")
 
