@@ -1,5 +1,7 @@
 #include "core/lexicon.h"
 
+#include <algorithm>
+
 #include "core/encoding.h"
 #include "core/failure.h"
 
@@ -16,8 +18,13 @@ namespace {
 bool isBlankOrBreak(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
 }  // namespace
 
-void LemmaDictionary::loadFrom(std::string_view text) {
+void LemmaDictionary::adopt(std::string file) {
   ReleaseLemmas();
+  m_text = std::move(file);
+  const std::string_view text = m_text;
+  // Every entry has its comma, so the commas bound the entries and the index is sized once.
+  const auto commas = static_cast<std::size_t>(std::count(text.begin(), text.end(), ','));
+  m_entries.reserve(commas);
   std::size_t p = 0;
   const std::size_t n = text.size();
   while (p < n && isBlankOrBreak(text[p])) ++p;
@@ -32,22 +39,24 @@ void LemmaDictionary::loadFrom(std::string_view text) {
     std::size_t lemmaStart = p;
     while (p < n && IsWordChar(static_cast<unsigned char>(text[p]))) ++p;
     std::string_view lemma = text.substr(lemmaStart, p - lemmaStart);
-    if (!word.empty() && !lemma.empty()) m_entries.push_back({std::string(word), std::string(lemma)});
+    if (!word.empty() && !lemma.empty()) m_entries.push_back({word, lemma});
     while (p < n && !IsWordChar(static_cast<unsigned char>(text[p]))) ++p;
   }
-  // Indexed once all entries stand, so the index's views of their strings stay valid.
+  m_index.reserve(m_entries.size());
   for (std::size_t k = m_entries.size(); k-- > 0;) m_index.insert(m_entries[k].word, static_cast<int>(k));
 }
 
 std::string_view LemmaDictionary::LemmaOf(std::string_view word, std::uint32_t hash) const {
   const int found = m_index.find(word, hash);
-  return found < 0 ? word : std::string_view(m_entries[static_cast<std::size_t>(found)].lemma);
+  return found < 0 ? word : m_entries[static_cast<std::size_t>(found)].lemma;
 }
 
 void LemmaDictionary::ReleaseLemmas() {
   m_index.clear();
   m_entries.clear();
   m_entries.shrink_to_fit();
+  m_text.clear();
+  m_text.shrink_to_fit();
 }
 
 namespace {
@@ -71,7 +80,7 @@ SegmentLoad LoadStopList(StopWordList& stopList, const std::string& osPath) {
 ReadEnd LoadLemmas(LemmaDictionary& dictionary, const std::string& osPath) {
   dictionary.ReleaseLemmas();
   FileBytes file = readWholeFile(osPath);
-  dictionary.loadFrom(windows1252Text(file.bytes));
+  dictionary.adopt(windows1252Text(file.bytes));
   return file.end;
 }
 

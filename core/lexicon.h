@@ -60,23 +60,27 @@ class StopWordList {
   StringIndex m_index;
 };
 
-// One line of the lemma file: an inflected form and its lemma.
+// One line of the lemma file: an inflected form and its lemma, viewed in the dictionary's copy
+// of the file's text.
 struct LemmaEntry {
-  std::string word;
-  std::string lemma;
+  std::string_view word;
+  std::string_view lemma;
 };
 
 // The lemma file's entries in file order, with a hash index from each word to its latest
-// entry: a later line for the same word wins.
+// entry: a later line for the same word wins. The entries view one copy of the text, so a
+// file of a few hundred thousand lines loads without an allocation per line.
 class LemmaDictionary {
  public:
   LemmaDictionary() = default;
-  // The index views the entries' strings, so a copy would view the original's.
+  // The entries and the index view the dictionary's text, so a copy would view the original's.
   LemmaDictionary(const LemmaDictionary&) = delete;
   LemmaDictionary& operator=(const LemmaDictionary&) = delete;
 
   // Replaces the entries with those of a lemma file's text (already cut at byte 26).
-  void loadFrom(std::string_view text);
+  void loadFrom(std::string_view text) { adopt(std::string(text)); }
+  // The same, keeping the text itself rather than a copy.
+  void adopt(std::string text);
   std::string_view LemmaOf(std::string_view word) const { return LemmaOf(word, hashOf(word)); }
   // The same, for a word whose hashOf() is known.
   std::string_view LemmaOf(std::string_view word, std::uint32_t hash) const;
@@ -87,6 +91,7 @@ class LemmaDictionary {
   const std::vector<LemmaEntry>& entries() const { return m_entries; }
 
  private:
+  std::string m_text;
   std::vector<LemmaEntry> m_entries;
   StringIndex m_index;  // word -> position in m_entries of its latest entry
 };

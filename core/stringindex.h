@@ -30,18 +30,28 @@ class StringIndex {
     m_used = 0;
   }
 
-  // Adds the key with the value unless the key is there already (the first value stays).
-  void insert(std::string_view key, int value) {
+  // Sizes an empty index for the number of keys at once, so filling it never rehashes.
+  void reserve(std::size_t keys) {
+    if (m_used != 0) return;
+    std::size_t size = 64;
+    while (size < keys * 2 + 2) size *= 2;  // a power of two, for the mask
+    if (size > m_slots.size()) m_slots.assign(size, Slot{});
+  }
+
+  // Adds the key with the value (not negative) unless the key is there already (the first
+  // value stays).
+  void insert(std::string_view key, int value) { insert(key, hashOf(key), value); }
+  void insert(std::string_view key, std::uint32_t hash, int value) {
     if ((m_used + 1) * 2 > m_slots.size()) grow();
     const std::size_t mask = m_slots.size() - 1;
-    for (std::size_t k = hashOf(key) & mask;; k = (k + 1) & mask) {
+    for (std::size_t k = hash & mask;; k = (k + 1) & mask) {
       Slot& slot = m_slots[k];
-      if (!slot.used) {
-        slot = {key, value, true};
+      if (!slot.used()) {
+        slot = {key, hash, value};
         ++m_used;
         return;
       }
-      if (slot.key == key) return;
+      if (slot.hash == hash && slot.key == key) return;
     }
   }
 
@@ -52,23 +62,25 @@ class StringIndex {
     const std::size_t mask = m_slots.size() - 1;
     for (std::size_t k = hash & mask;; k = (k + 1) & mask) {
       const Slot& slot = m_slots[k];
-      if (!slot.used) return -1;
-      if (slot.key.size() == key.size() && slot.key == key) return slot.value;
+      if (!slot.used()) return -1;
+      if (slot.hash == hash && slot.key == key) return slot.value;
     }
   }
 
  private:
+  // The full hash is kept, so probing and growing compare and move keys without reading them.
   struct Slot {
     std::string_view key;
-    int value = 0;
-    bool used = false;
+    std::uint32_t hash = 0;
+    int value = -1;  // -1: an empty slot
+    bool used() const { return value >= 0; }
   };
   void grow() {
     std::vector<Slot> old(m_slots.empty() ? 64 : m_slots.size() * 2);  // a power of two, for the mask
     old.swap(m_slots);
     m_used = 0;
     for (const Slot& slot : old)
-      if (slot.used) insert(slot.key, slot.value);
+      if (slot.used()) insert(slot.key, slot.hash, slot.value);
   }
   std::vector<Slot> m_slots;
   std::size_t m_used = 0;

@@ -133,6 +133,18 @@ TEST(LemmaDictionary, AnswersAsTheChainsOfItsLiteralForm) {
   }
 }
 
+TEST(LemmaDictionary, KeepsItsOwnCopyOfTheText) {
+  LemmaDictionary dictionary;
+  {
+    std::string file = "casas,casa\r\ngatos,gato\r\n";
+    dictionary.loadFrom(file);
+    file.assign(file.size(), 'x');  // the caller's text changes and goes away
+  }
+  EXPECT_EQ(dictionary.LemmaOf("casas"), "casa");
+  EXPECT_EQ(dictionary.LemmaOf("gatos"), "gato");
+  EXPECT_EQ(dictionary.entries().at(1).word, "gatos");
+}
+
 TEST(LoadLemmas, AMissingFileLeavesTheDictionaryEmpty) {
   testing::TempFolder folder;
   LemmaDictionary dictionary;
@@ -143,6 +155,86 @@ TEST(LoadLemmas, AMissingFileLeavesTheDictionaryEmpty) {
   // A second file replaces the first, and one that cannot be opened leaves nothing.
   EXPECT_THROW(LoadLemmas(dictionary, folder.file("gone.txt")), Failure);
   EXPECT_EQ(dictionary.LemmaOf("casas"), "casas");
+}
+
+// The shipped resource files as start-up reads them. Every line of each must reach the
+// program whole: a form or lemma with a character that Windows-1252 cannot hold, or that is
+// no word character, would be cut or would join the next line, and a capital would never
+// match the lower-cased words of a text.
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+    lines.push_back(text.substr(start, end - start));
+  EXPECT_EQ(start, text.size()) << "the last line ends with CR LF";
+  return lines;
+}
+
+bool isLowerCaseWord(std::string_view word) {
+  if (word.empty()) return false;
+  for (unsigned char c : word)
+    if (!IsWordChar(c) || lowerByte(c) != c) return false;
+  return true;
+}
+
+std::string shippedText(const char* name) {
+  const FileBytes file = readWholeFile(std::string(VELNOR_SHIPPED_RESOURCES) + "/" + name);
+  EXPECT_EQ(file.end.osError, 0) << name;
+  EXPECT_TRUE(isValidUtf8(file.bytes)) << name;
+  return utf8ToCp1252(file.bytes);
+}
+
+TEST(ShippedResources, EveryLineOfTheLemmaFileIsOneEntryOfLowerCaseWords) {
+  const std::vector<std::string> lines = linesOf(shippedText("lemmas.txt"));
+  LemmaDictionary dictionary;
+  ASSERT_EQ(LoadLemmas(dictionary, std::string(VELNOR_SHIPPED_RESOURCES) + "/lemmas.txt").osError, 0);
+  ASSERT_EQ(dictionary.size(), lines.size());
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const LemmaEntry& entry = dictionary.entries()[k];
+    ASSERT_EQ(std::string(entry.word) + "," + std::string(entry.lemma), lines[k]) << "line " << k + 1;
+    ASSERT_TRUE(isLowerCaseWord(entry.word) && isLowerCaseWord(entry.lemma)) << "line " << k + 1 << ": " << lines[k];
+    ASSERT_NE(entry.word, entry.lemma) << "line " << k + 1;
+  }
+}
+
+TEST(ShippedResources, EveryStopWordIsALowerCaseWordOnItsOwnLine) {
+  const std::vector<std::string> lines = linesOf(shippedText("stoplist.txt"));
+  StopWordList list;
+  ASSERT_FALSE(LoadStopList(list, std::string(VELNOR_SHIPPED_RESOURCES) + "/stoplist.txt").cutAtLine);
+  ASSERT_EQ(static_cast<std::size_t>(list.words().count()), lines.size());
+  for (const std::string& line : lines) EXPECT_TRUE(isLowerCaseWord(line) && list.IsStopWord(line)) << line;
+}
+
+// Inflected forms of one word that a reworded report uses where the first used another: the
+// shipped lexicon must bring each group to one lemma ("desaparecidas" / "desaparecidos" is a
+// pair the earlier, hand-made list did not propose), and must leave apart words that only look
+// alike. A form that is a lemma itself ("feito", a noun; "desaparecido", an adjective) keeps
+// itself, so it is in no group.
+TEST(ShippedResources, BringsTheFormsOfAWordTogether) {
+  LemmaDictionary lemmas;
+  ASSERT_EQ(LoadLemmas(lemmas, std::string(VELNOR_SHIPPED_RESOURCES) + "/lemmas.txt").osError, 0);
+  const std::vector<std::vector<std::string>> together = {
+      {"desaparecidas", "desaparecidos", "desaparecida", "desapareceram", "desaparecer"},
+      {"cancelados", "canceladas", "cancelou", "cancelar"},  // a passive rewords an active
+      {"estados", "estado"},  // a participle that is a noun too stays with the noun
+      {"anunciou", "anunciado", "anunciaram", "anunciar", "anunciará"},
+      {"deputada", "deputados", "deputado"},
+      {"escolas", "escola"},
+      {"professores", "professor", "professora"},
+      {"fizeram", "fez", "faremos", "fazer"},
+      {"tornou-se", "tornou", "tornar"},
+      {"cidadãos", "cidadão"},
+      {"países", "país"},
+      {"despesas", "despesa"},   // unknown to Apertium: from Hunspell pt_PT
+      {"sondagens", "sondagem"},
+      {"duas", "dois"},
+  };
+  for (const std::vector<std::string>& group : together)
+    for (const std::string& form : group)
+      EXPECT_EQ(lemmas.LemmaOf(utf8ToCp1252(form)), lemmas.LemmaOf(utf8ToCp1252(group[0]))) << form;
+  const std::vector<std::pair<std::string, std::string>> apart = {
+      {"casa", "casar"}, {"começo", "começar"}, {"porto", "portar"}, {"fato", "facto"}};
+  for (const auto& [a, b] : apart) EXPECT_NE(lemmas.LemmaOf(utf8ToCp1252(a)), lemmas.LemmaOf(utf8ToCp1252(b))) << a;
 }
 
 }  // namespace

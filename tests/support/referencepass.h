@@ -30,20 +30,26 @@ class ReferenceLemmaTable {
   }
 
   explicit ReferenceLemmaTable(const LemmaDictionary& dictionary) : m_chains(kBuckets) {
-    for (const LemmaEntry& entry : dictionary.entries())
-      m_chains[static_cast<std::size_t>(bucketOf(entry.word))].insert(
-          m_chains[static_cast<std::size_t>(bucketOf(entry.word))].begin(), entry);
+    for (const LemmaEntry& entry : dictionary.entries()) {
+      std::vector<Entry>& chain = m_chains[static_cast<std::size_t>(bucketOf(std::string(entry.word)))];
+      chain.insert(chain.begin(), {std::string(entry.word), std::string(entry.lemma)});
+    }
   }
 
   // The first entry of the word's chain whose word is equal; the word itself without one.
   std::string lemmaOf(const std::string& word) const {
-    for (const LemmaEntry& entry : m_chains[static_cast<std::size_t>(bucketOf(word))])
+    for (const Entry& entry : m_chains[static_cast<std::size_t>(bucketOf(word))])
       if (entry.word == word) return entry.lemma;
     return word;
   }
 
  private:
-  std::vector<std::vector<LemmaEntry>> m_chains;
+  // Copies of the entries, so the literal form keeps nothing of the dictionary it was made from.
+  struct Entry {
+    std::string word;
+    std::string lemma;
+  };
+  std::vector<std::vector<Entry>> m_chains;
 };
 
 inline std::vector<std::string> referenceContentWords(const std::string& segment, const SegmentTable& stopList,
