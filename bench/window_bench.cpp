@@ -169,14 +169,15 @@ int main(int argc, char* argv[]) {
   if (qEnvironmentVariableIsSet("VELNOR_BENCH_BIG")) {
     std::string big;
     const std::string chunk = text(2000, 3);
-    while (big.size() < 200u * 1024 * 1024) big += chunk;
+    const std::size_t megabytes = std::stoul(qEnvironmentVariable("VELNOR_BENCH_BIG").toStdString());
+    while (big.size() < megabytes * 1024 * 1024) big += chunk;
     const QString bigText = write("big.txt", big);
     window.findChild<QTabWidget*>()->setCurrentIndex(0);
     Timer t;
     platform.answerDialog(bigText);
     click("Button7");
     settle();
-    t.report("segmentation page: open a 200 MB text");
+    t.report("segmentation page: open the big text");
     Timer u;
     platform.answerDialog(QString::fromStdString(folder + "/big-copy.txt"));
     click("Button8");
