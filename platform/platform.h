@@ -66,6 +66,11 @@ class Platform {
   virtual bool runInBackground(QWidget* parent, const QString& progressText,
                                const std::function<void(const std::atomic<bool>& cancel)>& work) = 0;
 
+  // Runs work on the window's thread in steps until step() returns false; past half a
+  // second a progress box with the text shows between steps and can cancel. False when
+  // cancelled.
+  virtual bool runInSteps(QWidget* parent, const QString& progressText, const std::function<bool()>& step) = 0;
+
   virtual QString currentDirectory() = 0;
   virtual void setCurrentDirectory(const QString& folder) = 0;
   virtual QChar decimalSeparator() = 0;
@@ -85,6 +90,7 @@ class QtPlatform : public Platform {
                         const QString& progressText) override;
   bool runInBackground(QWidget* parent, const QString& progressText,
                        const std::function<void(const std::atomic<bool>& cancel)>& work) override;
+  bool runInSteps(QWidget* parent, const QString& progressText, const std::function<bool()>& step) override;
   QString currentDirectory() override;
   void setCurrentDirectory(const QString& folder) override;
   QChar decimalSeparator() override;

@@ -4,6 +4,8 @@
 #include <QProgressDialog>
 #include <QScopeGuard>
 #include <QTimer>
+#include <QElapsedTimer>
+#include <memory>
 #include <chrono>
 #include <exception>
 #include <future>
@@ -189,6 +191,28 @@ bool QtPlatform::runInBackground(QWidget* parent, const QString& progressText,
   }
   result.get();  // raises what the work threw
   return !cancel;
+}
+
+bool QtPlatform::runInSteps(QWidget* parent, const QString& progressText, const std::function<bool()>& step) {
+  QApplication::setOverrideCursor(Qt::BusyCursor);
+  const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+  QElapsedTimer clock;
+  clock.start();
+  std::unique_ptr<QProgressDialog> progress;
+  while (step()) {
+    if (!progress && clock.elapsed() >= kQuietWaitMs) {
+      progress = std::make_unique<QProgressDialog>(progressText, QStringLiteral("Cancel"), 0, 0, parent);
+      progress->setObjectName("workProgress");
+      progress->setWindowModality(Qt::ApplicationModal);
+      progress->setMinimumDuration(0);
+      progress->show();
+    }
+    if (progress) {
+      QCoreApplication::processEvents();
+      if (progress->wasCanceled()) return false;
+    }
+  }
+  return true;
 }
 
 void installFontSubstitutes() {

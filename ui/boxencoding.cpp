@@ -19,13 +19,15 @@ TextEncoding BoxEncoding::current() const {
   return after == m_changes.begin() ? TextEncoding::Windows1252 : std::prev(after)->second;
 }
 
-void BoxEncoding::open(const QString& path, WindowServices& window) {
-  const LoadedFile loaded = LoadTextBox(m_box, path);
-  set(loaded.encoding);
-  if (loaded.firstBrokenLine) window.showMessage(brokenUtf8Warning(path, loaded.firstBrokenLine), MessageIcon::Warning);
+bool BoxEncoding::open(const QString& path, WindowServices& window) {
+  const std::optional<LoadedFile> loaded = LoadTextBox(m_box, path, window.platform());
+  if (!loaded) return false;
+  set(loaded->encoding);
+  if (loaded->firstBrokenLine) window.showMessage(brokenUtf8Warning(path, loaded->firstBrokenLine), MessageIcon::Warning);
+  return true;
 }
 
-void BoxEncoding::save(const QString& path) const { SaveTextBox(m_box, path, current()); }
+bool BoxEncoding::save(const QString& path, Platform& platform) const { return SaveTextBox(m_box, path, platform, current()); }
 
 bool BoxEncoding::clear() {
   const bool cleared = ClearTextBox(m_box);

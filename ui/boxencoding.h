@@ -14,6 +14,7 @@ class QTextDocument;
 
 namespace velnor {
 
+class Platform;
 class WindowServices;
 
 class BoxEncoding : public QObject {
@@ -22,10 +23,10 @@ class BoxEncoding : public QObject {
 
   TextEncoding current() const;
   // Opens the file into the box in its own encoding (see LoadTextBox), and warns through the
-  // window when bytes that are not UTF-8 show as U+FFFD.
-  void open(const QString& path, WindowServices& window);
-  // Saves the box's text in the current encoding (see SaveTextBox).
-  void save(const QString& path) const;
+  // window when bytes that are not UTF-8 show as U+FFFD; false when the judge cancelled it.
+  bool open(const QString& path, WindowServices& window);
+  // Saves the box's text in the current encoding (see SaveTextBox); false when cancelled.
+  bool save(const QString& path, Platform& platform) const;
   // Empties the box as one edit that undo takes back; false when it was empty already.
   bool clear();
 

@@ -249,7 +249,7 @@ bool RelationsPanel::saveRelationsAs() {
   }
   std::optional<QString> path = m_saveDialog.run(m_window->platform(), window());
   if (!path) return false;
-  m_encoding->save(*path);
+  if (!m_encoding->save(*path, m_window->platform())) return false;  // cancelled: still unsaved
   m_ui->Memo4->document()->setModified(false);
   return true;
 }

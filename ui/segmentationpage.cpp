@@ -73,7 +73,7 @@ void SegmentationPage::openTextToSegment() {
 
 void SegmentationPage::saveSegmentedText() {
   if (std::optional<QString> path = m_saveDialog.run(m_window.platform(), window()))
-    m_encoding->save(*path);
+    m_encoding->save(*path, m_window.platform());
 }
 
 void SegmentationPage::clearTextToSegment() {

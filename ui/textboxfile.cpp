@@ -2,6 +2,9 @@
 
 #include <QPlainTextEdit>
 #include <QTextDocument>
+#include <algorithm>
+
+#include "core/relations.h"
 
 #include "core/cp1252.h"
 #include "core/failure.h"
@@ -30,29 +33,75 @@ QString brokenUtf8Warning(const QString& path, int line) {
       .arg(line);
 }
 
-LoadedFile LoadTextBox(QPlainTextEdit* box, const QString& path) {
-  FileBytes file;
-  try {
-    file = readWholeFile(osPath(path));
-  } catch (const Failure&) {
-    failWith("Cannot open file " + path);
+namespace {
+
+// Whether the box holds exactly the text (line breaks as LF), without converting either.
+bool holdsText(const QPlainTextEdit* box, const QString& text) {
+  const QString raw = memoText(box);
+  if (raw.size() != text.size()) return false;
+  for (qsizetype k = 0; k < raw.size(); ++k) {
+    const QChar a = raw[k], b = text[k];
+    if (a == b) continue;
+    const bool aBreak = a == QChar::ParagraphSeparator || a == QChar::LineSeparator;
+    if (!(aBreak && b == QChar('\n'))) return false;
   }
-  file.end.throwIfFailed();
-  const TextEncoding encoding = DetectEncoding(file.bytes);
-  const std::string text = NormaliseLineBreaks(TextOf(file.bytes, encoding));
-  LoadedFile loaded{encoding, 0};
-  if (isUtf8(encoding) && !isValidUtf8(text)) {
-    loaded.firstBrokenLine = 1;
-    for (std::size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2, ++loaded.firstBrokenLine)
-      if (!isValidUtf8(std::string_view(text).substr(start, end - start))) break;
-  }
-  if (text == memoBytes(box, encoding)) return loaded;
-  // One edit replacing the whole text, so that undo brings the old text back.
-  QTextCursor all(box->document());
+  return true;
+}
+
+// Characters the box takes at a time while a text goes in: a step short enough to keep the
+// window answering.
+constexpr qsizetype kCharactersPerStep = 1 << 20;
+
+}  // namespace
+
+std::optional<LoadedFile> LoadTextBox(QPlainTextEdit* box, const QString& path, Platform& platform) {
+  // Reading and converting run off the window's thread; filling the box runs on it, in steps.
+  LoadedFile loaded{TextEncoding::Windows1252, 0};
+  QString text;
+  const QString name = QString::fromStdString(DocumentName(path.toStdString()));
+  if (!platform.runInBackground(box->window(), QString("Reading %1...").arg(name), [&](const std::atomic<bool>&) {
+        FileBytes file;
+        try {
+          file = readWholeFile(osPath(path));
+        } catch (const Failure&) {
+          failWith("Cannot open file " + path);
+        }
+        file.end.throwIfFailed();
+        const TextEncoding encoding = DetectEncoding(file.bytes);
+        std::string bytes = NormaliseLineBreaks(TextOf(file.bytes, encoding));
+        file.bytes = std::string();
+        loaded.encoding = encoding;
+        if (isUtf8(encoding) && !isValidUtf8(bytes)) {
+          loaded.firstBrokenLine = 1;
+          for (std::size_t start = 0, end; (end = bytes.find("\r\n", start)) != std::string::npos;
+               start = end + 2, ++loaded.firstBrokenLine)
+            if (!isValidUtf8(std::string_view(bytes).substr(start, end - start))) break;
+        }
+        text = bytesToBoxText(bytes, encoding);
+      }))
+    return std::nullopt;
+  if (holdsText(box, text)) return loaded;
+  // One edit replacing the whole text, so that undo brings the old text back; a cancel takes
+  // the part already in back out.
+  QTextDocument* document = box->document();
+  QTextCursor all(document);
   all.beginEditBlock();
   all.select(QTextCursor::Document);
-  all.insertText(bytesToBoxText(text, encoding));
+  all.removeSelectedText();
+  qsizetype at = 0;
+  const bool filled = platform.runInSteps(box->window(), QString("Opening %1...").arg(name), [&] {
+    qsizetype step = std::min(kCharactersPerStep, text.size() - at);
+    if (at + step < text.size() && text[at + step - 1].isHighSurrogate()) ++step;  // never half a character
+    all.insertText(text.mid(at, step));
+    at += step;
+    return at < text.size();
+  });
   all.endEditBlock();
+  if (!filled) {
+    document->undo();
+    document->clearUndoRedoStacks(QTextDocument::RedoStack);
+    return std::nullopt;
+  }
   box->moveCursor(QTextCursor::Start);
   return loaded;
 }
@@ -65,23 +114,41 @@ bool ClearTextBox(QPlainTextEdit* box) {
   return true;
 }
 
-void SaveTextBox(const QPlainTextEdit* box, const QString& path, TextEncoding encoding) {
+bool SaveTextBox(const QPlainTextEdit* box, const QString& path, Platform& platform, TextEncoding encoding) {
   const QString text = memoText(box);
-  if (std::optional<UnwritableCharacter> bad = firstUnwritable(text, encoding)) {
-    const char32_t code = bad->character.toUcs4().value(0);
-    failWith(QString("Nothing was saved: the character \"%1\" (U+%2) on line %3 cannot be written in the "
-                     "Windows-1252 code page of this file. Replace it and save again")
-                 .arg(bad->character)
-                 .arg(QString::number(static_cast<uint>(code), 16).toUpper().rightJustified(4, '0'))
-                 .arg(bad->line));
+  struct Cancelled {};
+  bool finished = false;
+  try {
+    finished = platform.runInBackground(
+        box->window(), QString("Saving %1...").arg(QString::fromStdString(DocumentName(path.toStdString()))),
+        [&](const std::atomic<bool>& cancel) {
+          if (std::optional<UnwritableCharacter> bad = firstUnwritable(text, encoding)) {
+            const char32_t code = bad->character.toUcs4().value(0);
+            failWith(QString("Nothing was saved: the character \"%1\" (U+%2) on line %3 cannot be written in the "
+                             "Windows-1252 code page of this file. Replace it and save again")
+                         .arg(bad->character)
+                         .arg(QString::number(static_cast<uint>(code), 16).toUpper().rightJustified(4, '0'))
+                         .arg(bad->line));
+          }
+          std::string bytes = boxTextToBytes(text, encoding);
+          if (encoding == TextEncoding::Utf8WithBom) bytes.insert(0, kUtf8Bom);
+          // Written in pieces, so that Cancel stops it; the file in place stays as it was.
+          const WriteResult result = writeFileReplacing(osPath(path), [&](ByteSink& sink) {
+            constexpr std::size_t kPiece = 1 << 20;
+            for (std::size_t at = 0; at < bytes.size(); at += kPiece) {
+              if (cancel) throw Cancelled{};
+              sink.write(std::string_view(bytes).substr(at, kPiece));
+            }
+          });
+          if (!result) {
+            if (result.stage == WriteStage::Create) failWith("Cannot create file " + path);
+            throw Failure("Stream write error", osPath(path));
+          }
+        });
+  } catch (const Cancelled&) {
+    return false;
   }
-  std::string bytes = boxTextToBytes(text, encoding);
-  if (encoding == TextEncoding::Utf8WithBom) bytes.insert(0, kUtf8Bom);
-  const WriteResult result = writeFileReplacing(osPath(path), bytes);
-  if (!result) {
-    if (result.stage == WriteStage::Create) failWith("Cannot create file " + path);
-    throw Failure("Stream write error", osPath(path));
-  }
+  return finished;
 }
 
 }  // namespace velnor

@@ -2,11 +2,16 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 #include <string>
 
 #include "core/encoding.h"
 
 class QPlainTextEdit;
+
+namespace velnor {
+class Platform;
+}
 
 namespace velnor {
 
@@ -22,7 +27,9 @@ struct LoadedFile {
 // as one edit that undo takes back; leaves the box untouched (and raises no change) when that
 // equals its text. Bytes that are not UTF-8 in a file with a UTF-8 byte-order mark show as
 // U+FFFD.
-LoadedFile LoadTextBox(QPlainTextEdit* box, const QString& path);
+// Reading runs off the window's thread and filling the box in steps, each with a progress box
+// after half a second; nothing when the judge cancelled, and then the box is as it was.
+std::optional<LoadedFile> LoadTextBox(QPlainTextEdit* box, const QString& path, Platform& platform);
 
 // The warning for such a file: a save would write U+FFFD in place of those bytes.
 QString brokenUtf8Warning(const QString& path, int line);
@@ -33,6 +40,9 @@ bool ClearTextBox(QPlainTextEdit* box);
 // Writes the box's text to the file in the encoding (a byte-order mark first when it has
 // one), replacing the file only once the whole text is written. A character that the encoding
 // cannot hold is refused before anything is written.
-void SaveTextBox(const QPlainTextEdit* box, const QString& path, TextEncoding encoding = TextEncoding::Windows1252);
+// The work runs off the window's thread, with a progress box after half a second; false when
+// the judge cancelled, and then the file is as it was.
+bool SaveTextBox(const QPlainTextEdit* box, const QString& path, Platform& platform,
+                 TextEncoding encoding = TextEncoding::Windows1252);
 
 }  // namespace velnor

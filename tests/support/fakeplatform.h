@@ -41,6 +41,7 @@ class FakePlatform : public Platform {
   QString directory;
   QChar separator{','};
   bool cancelWork = false;
+  bool cancelSteps = false;
   std::vector<QString> backgroundRuns;  // the progress text of each
 
   void answerDialog(const QString& path, int filter = 0) { dialogAnswers.push_back(FileChoice{path, filter}); }
@@ -82,6 +83,15 @@ class FakePlatform : public Platform {
     const std::atomic<bool> cancel{cancelWork};
     cancelWork = false;
     work(cancel);
+    return !cancel;
+  }
+  // Steps run to the end at once; cancelSteps makes the next run cancel after its first step.
+  bool runInSteps(QWidget*, const QString& progressText, const std::function<bool()>& step) override {
+    backgroundRuns.push_back(progressText);
+    const bool cancel = cancelSteps;
+    cancelSteps = false;
+    while (step())
+      if (cancel) return false;
     return !cancel;
   }
   QString currentDirectory() override { return directory; }

@@ -20,14 +20,43 @@ class SegmentationTest : public testing::WindowTest {
 
 TEST_F(SegmentationTest, LoadingNormalisesLineBreaksAndRaisesOneChange) {
   QSignalSpy changes(memo("Memo3"), &QPlainTextEdit::textChanged);
-  LoadTextBox(memo("Memo3"), write("a.txt", "one\ntwo\rthree\n\rfour\r\n"));
+  LoadTextBox(memo("Memo3"), write("a.txt", "one\ntwo\rthree\n\rfour\r\n"), platform);
   EXPECT_EQ(bytesOf("Memo3"), "one\r\ntwo\r\nthree\r\n\r\nfour\r\n");
   EXPECT_EQ(changes.count(), 1);
   EXPECT_EQ(memo("Memo3")->textCursor().position(), 0);
 
   // The same text once normalised: nothing happens.
-  LoadTextBox(memo("Memo3"), write("b.txt", "one\r\ntwo\nthree\r\n\nfour\r"));
+  LoadTextBox(memo("Memo3"), write("b.txt", "one\r\ntwo\nthree\r\n\nfour\r"), platform);
   EXPECT_EQ(changes.count(), 1);
+}
+
+TEST_F(SegmentationTest, ACancelledOpenOrSaveLeavesTheBoxAndTheFileAsTheyWere) {
+  // A text of more than one step, so that the cancel comes half way through filling the box.
+  std::string big;
+  while (big.size() < 3u << 20) big += "Uma frase.\r\n";
+  const QString first = write("first.txt", "primeira\r\n"), second = write("second.txt", big);
+  platform.answerDialog(first);
+  click("Button7");
+  ASSERT_EQ(text("Memo3"), "primeira\n");
+
+  for (bool whileReading : {true, false}) {
+    (whileReading ? platform.cancelWork : platform.cancelSteps) = true;
+    platform.answerDialog(second);
+    click("Button7");
+    EXPECT_EQ(text("Memo3"), "primeira\n") << whileReading;
+    EXPECT_FALSE(memo("Memo3")->document()->isRedoAvailable());
+  }
+  memo("Memo3")->undo();  // the one open that happened
+  EXPECT_EQ(text("Memo3"), "");
+
+  const QString target = write("kept.seg", "as it was");
+  paste("Memo3", "novo");
+  platform.cancelWork = true;
+  platform.answerDialog(target);
+  click("Button8");
+  EXPECT_EQ(readBytes(target.toStdString()), "as it was");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), std::filesystem::directory_iterator()), 6);
+  EXPECT_TRUE(platform.messages.empty());
 }
 
 TEST_F(SegmentationTest, EveryByteSurvivesALoadAndASave) {
@@ -35,23 +64,23 @@ TEST_F(SegmentationTest, EveryByteSurvivesALoadAndASave) {
   for (int b = 0; b < 256; ++b)
     if (b != '\r' && b != '\n') all += static_cast<char>(b);
   all += "\r\n\xA0 end";
-  LoadTextBox(memo("Memo3"), write("all.txt", all));
+  LoadTextBox(memo("Memo3"), write("all.txt", all), platform);
   const QString target = path("all.seg");
-  SaveTextBox(memo("Memo3"), target);
+  SaveTextBox(memo("Memo3"), target, platform);
   EXPECT_EQ(readBytes(osPath(target)), all);
 }
 
 TEST_F(SegmentationTest, SavingWritesTheTextAsItStandsWhetherWrappedOrNot) {
   memo("Memo3")->setPlainText(QString(300, 'x') + "\nlast line without break");
-  SaveTextBox(memo("Memo3"), path("wrapped.seg"));
+  SaveTextBox(memo("Memo3"), path("wrapped.seg"), platform);
   click("Button10");
-  SaveTextBox(memo("Memo3"), path("unwrapped.seg"));
+  SaveTextBox(memo("Memo3"), path("unwrapped.seg"), platform);
   const std::string expected = std::string(300, 'x') + "\r\nlast line without break";
   EXPECT_EQ(readBytes(folder.file("wrapped.seg")), expected);
   EXPECT_EQ(readBytes(folder.file("unwrapped.seg")), expected);
 
   memo("Memo3")->clear();
-  SaveTextBox(memo("Memo3"), path("empty.seg"));
+  SaveTextBox(memo("Memo3"), path("empty.seg"), platform);
   EXPECT_TRUE(testing::fileExists(folder.file("empty.seg")));
   EXPECT_EQ(readBytes(folder.file("empty.seg")), "");
 }
