@@ -176,18 +176,20 @@ void SimilarityMap::paintEvent(QPaintEvent*) {
   // The legend.
   painter.setRenderHint(QPainter::Antialiasing, false);
   painter.setPen(palette().color(QPalette::WindowText));
+  // The legend takes the panel's width, however narrow the cells left the plot.
+  const int legendWidth = width() - plot.left() - kMargin;
   int y = plot.bottom() + kMargin;
   auto line = [&](const QColor& swatch, const QString& text) {
     painter.fillRect(QRect(plot.left(), y + 3, 10, 10), swatch);
-    painter.drawText(QRect(plot.left() + 16, y, plot.width() - 16, kLegendLine), Qt::AlignVCenter | Qt::AlignLeft, text);
+    painter.drawText(QRect(plot.left() + 16, y, legendWidth - 16, kLegendLine), Qt::AlignVCenter | Qt::AlignLeft, text);
     y += kLegendLine;
   };
-  painter.drawText(QRect(plot.left(), y, plot.width(), kLegendLine), Qt::AlignVCenter | Qt::AlignLeft,
+  painter.drawText(QRect(plot.left(), y, legendWidth, kLegendLine), Qt::AlignVCenter | Qt::AlignLeft,
                    QString("Text 1 down (%1 segments), text 2 across (%2)").arg(r.count1).arg(r.count2));
   y += kLegendLine;
   // The score scale.
   for (int k = 0; k < 40; ++k) painter.fillRect(QRect(plot.left() + k * 2, y + 3, 2, 10), scoreColour(k / 39.0f));
-  painter.drawText(QRect(plot.left() + 86, y, plot.width() - 86, kLegendLine), Qt::AlignVCenter | Qt::AlignLeft,
+  painter.drawText(QRect(plot.left() + 86, y, legendWidth - 86, kLegendLine), Qt::AlignVCenter | Qt::AlignLeft,
                    "candidate score 0 to 1");
   y += kLegendLine;
   for (std::size_t k = 0; k < r.types.size(); ++k) line(paletteColour(k), r.types[k]);
