@@ -195,7 +195,10 @@ PairReviewWindow::PairReviewWindow(ReviewState& state, Platform& platform, QWidg
   candidatesChanged();
 }
 
-PairReviewWindow::~PairReviewWindow() = default;
+// Closing the main window takes this one with it without a close event of its own.
+PairReviewWindow::~PairReviewWindow() {
+  if (isVisible()) keepPlace();
+}
 
 std::optional<CandidateOrder> PairReviewWindow::buildOrder(int column, bool descending, CandidateFilter filter) {
   const std::vector<std::uint32_t>& annotated = m_state.annotated();
@@ -402,10 +405,14 @@ std::int64_t PairReviewWindow::stepCandidate(std::int64_t from, int step, bool n
   return -1;
 }
 
-void PairReviewWindow::closeEvent(QCloseEvent* event) {
+void PairReviewWindow::keepPlace() const {
   QSettings settings;
   settings.setValue("review/geometry", saveGeometry());
   settings.setValue("review/splitter", m_splitter->saveState());
+}
+
+void PairReviewWindow::closeEvent(QCloseEvent* event) {
+  keepPlace();
   QWidget::closeEvent(event);
 }
 

@@ -45,6 +45,8 @@ class PairReviewWindow : public QWidget {
   void showEvent(QShowEvent* event) override;
 
  private:
+  // Keeps the window's size, place and panel sizes for the next run.
+  void keepPlace() const;
   void showCount();
   void compareWithJudge();
   void judgesChanged();

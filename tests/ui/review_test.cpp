@@ -2,6 +2,8 @@
 // known pair of texts and relations text, choosing pairs both ways, delete and undo, the
 // filter, the similarity map, and recording relations with shortcuts only.
 #include <QHeaderView>
+#include <QMenu>
+#include <QPainter>
 #include <QTableView>
 
 #include "core/relations.h"
@@ -88,6 +90,52 @@ TEST_F(ReviewTest, TablesExplainTheCandidatesAndListTheRelationsText) {
   EXPECT_EQ(column("candidatesTable", 5), QStringList({"", "", "Contradiction"}));
   EXPECT_EQ(text("annotatedCount"), "1 of 3 annotated");
   EXPECT_EQ(table("relationsTable")->model()->rowCount(), 1);
+}
+
+TEST_F(ReviewTest, TheTextViewsAndThePairListOfferTheWindowInTheirContextMenus) {
+  for (QWidget* widget : {static_cast<QWidget*>(memo("Memo1")), static_cast<QWidget*>(memo("Memo2")),
+                          static_cast<QWidget*>(list("ComboBox1")->lineEdit())}) {
+    review()->hide();
+    emit widget->customContextMenuRequested(QPoint(5, 5));
+    QAction* action = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (auto* menu = qobject_cast<QMenu*>(top); menu && menu->isVisible())
+        if (QAction* found = menu->findChild<QAction*>("pairReviewAction")) action = found;
+    ASSERT_TRUE(action) << widget->objectName().toStdString();
+    EXPECT_EQ(action->shortcut(), QKeySequence(Qt::Key_F2));
+    action->trigger();
+    EXPECT_TRUE(review()->isVisible());
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (qobject_cast<QMenu*>(top)) top->close();
+  }
+}
+
+TEST_F(ReviewTest, ThePairListMarksThePairsWithARelation) {
+  // Each item drawn as the drop-down draws it: an annotated pair has green pixels, the others none.
+  QAbstractItemView* view = list("ComboBox1")->view();
+  view->resize(200, 200);
+  auto greenPixels = [&](int row) {
+    QImage image(200, 20, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QStyleOptionViewItem option;
+    option.rect = QRect(0, 0, 200, 20);
+    option.font = view->font();
+    option.palette = view->palette();
+    view->itemDelegate()->paint(&painter, option, view->model()->index(row, 0));
+    painter.end();
+    int green = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor c = image.pixelColor(x, y);
+        green += c.green() > 100 && c.red() < 80 && c.blue() < 120;
+      }
+    return green;
+  };
+  EXPECT_GT(greenPixels(0), 0);  // 1 - 1
+  EXPECT_EQ(greenPixels(1), 0);  // 2 - 1
+  EXPECT_GT(greenPixels(2), 0);  // 2 - 2
+  EXPECT_EQ(items("ComboBox1"), QStringList({"1 - 1", "2 - 1", "2 - 2"}));
 }
 
 TEST_F(ReviewTest, ChoosingAPairInEitherWindowChoosesItInTheOther) {
