@@ -183,6 +183,17 @@ bool forEachSharingCandidate(const CandidateFacts& facts, const std::atomic<bool
 std::optional<CandidateOrder> OrderCandidates(const CandidateFacts& facts, CandidateColumn column, bool descending,
                                               CandidateFilter filter, const std::atomic<bool>& cancel) {
   const CandidateList& list = facts.list;
+  // A column of text that only the given candidates can have.
+  auto textOrder = [&](const std::vector<std::uint32_t>& candidates, const std::function<std::string(std::int64_t)>& keyOf) {
+    return sparseOrder<std::string>(facts, descending, filter, cancel, keyOf,
+                                    [&](std::vector<std::pair<std::string, std::uint32_t>>& keyed) {
+                                      for (std::uint32_t index : candidates) {
+                                        std::string key = keyOf(index);
+                                        if (!key.empty()) keyed.emplace_back(std::move(key), index);
+                                      }
+                                      return true;
+                                    });
+  };
   switch (column) {
     case CandidateColumn::Pair: {
       CandidateOrder order(list.size());
@@ -218,24 +229,8 @@ std::optional<CandidateOrder> OrderCandidates(const CandidateFacts& facts, Candi
                                         });
                                       });
     }
-    case CandidateColumn::Extra:
-      return sparseOrder<std::string>(facts, descending, filter, cancel, facts.extra,
-                                      [&](std::vector<std::pair<std::string, std::uint32_t>>& keyed) {
-                                        for (std::uint32_t index : facts.extraCandidates) {
-                                          std::string key = facts.extra(index);
-                                          if (!key.empty()) keyed.emplace_back(std::move(key), index);
-                                        }
-                                        return true;
-                                      });
-    case CandidateColumn::Relations:
-      return sparseOrder<std::string>(facts, descending, filter, cancel, facts.relations,
-                                      [&](std::vector<std::pair<std::string, std::uint32_t>>& keyed) {
-                                        for (std::uint32_t index : facts.annotated) {
-                                          std::string key = facts.relations(index);
-                                          if (!key.empty()) keyed.emplace_back(std::move(key), index);
-                                        }
-                                        return true;
-                                      });
+    case CandidateColumn::Extra: return textOrder(facts.extraCandidates, facts.extra);
+    case CandidateColumn::Relations: return textOrder(facts.annotated, facts.relations);
   }
   return std::nullopt;
 }

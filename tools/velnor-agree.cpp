@@ -14,6 +14,7 @@
 #include "core/failure.h"
 #include "core/resources.h"
 #include "core/textfile.h"
+#include "toolsupport.h"
 
 namespace {
 
@@ -25,14 +26,10 @@ const char* const kUsage =
     "  --consensus FILE  a relations file of the records that more than half of the judges recorded\n"
     "  --help, --version\n";
 
-int usageError(const std::string& message) {
-  std::fprintf(stderr, "velnor-agree: %s\n%s", message.c_str(), kUsage);
-  return 2;
-}
+int usageError(const std::string& message) { return velnor::tool::usageError("velnor-agree", message, kUsage); }
 
 int failure(const std::string& file, const std::string& message) {
-  std::fprintf(stderr, "velnor-agree: %s: %s\n", file.c_str(), message.c_str());
-  return 1;
+  return velnor::tool::failure("velnor-agree", file, message);
 }
 
 struct Output {
@@ -40,15 +37,8 @@ struct Output {
   std::string path;
 };
 
-bool sameRegularFile(const std::string& a, const std::string& b) {
-  struct stat first {}, second {};
-  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && S_ISREG(first.st_mode) &&
-         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-}
-
-std::string normalPath(const std::string& path) {
-  return std::filesystem::absolute(std::filesystem::path(path)).lexically_normal().string();
-}
+using velnor::tool::absolutePath;
+using velnor::tool::sameRegularFile;
 
 // Why the outputs cannot be written as asked, before anything is read or written: an output
 // that is one of the judges' files (under any name) would destroy it, and two outputs naming
@@ -63,7 +53,7 @@ std::optional<std::string> outputConflict(const std::vector<Output>& outputs, co
     for (std::size_t other = 0; other < k; ++other) {
       const Output& earlier = outputs[other];
       const bool exists = std::filesystem::exists(output.path);
-      if (exists ? sameRegularFile(output.path, earlier.path) : normalPath(output.path) == normalPath(earlier.path))
+      if (exists ? sameRegularFile(output.path, earlier.path) : absolutePath(output.path) == absolutePath(earlier.path))
         return "the " + std::string(output.role) + " file and the " + earlier.role + " file are both " + output.path;
     }
   }
@@ -74,10 +64,7 @@ std::optional<std::string> outputConflict(const std::vector<Output>& outputs, co
 std::optional<std::string> writeOutput(const std::string& path, const std::string& bytes) {
   const velnor::WriteResult result = velnor::writeFileReplacing(path, bytes);
   if (result) return std::nullopt;
-  struct stat st {};
-  if (result.osError == ENXIO && ::stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode))
-    return "no program reads from this FIFO";
-  return velnor::fileErrorMessage(result.osError);
+  return velnor::tool::writeFailureMessage(path, result.osError);
 }
 
 int run(int argc, char* argv[]) {
@@ -163,12 +150,5 @@ int run(int argc, char* argv[]) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  try {
-    return run(argc, argv);
-  } catch (const std::bad_alloc&) {
-    std::fputs("velnor-agree: out of memory\n", stderr);
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "velnor-agree: %s\n", error.what());
-  }
-  return 1;
+  return velnor::tool::guarded("velnor-agree", [&] { return run(argc, argv); });
 }

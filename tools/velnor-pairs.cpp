@@ -15,6 +15,7 @@
 #include "core/failure.h"
 #include "core/resources.h"
 #include "core/threshold.h"
+#include "toolsupport.h"
 
 namespace {
 
@@ -26,19 +27,13 @@ const char* const kUsage =
     "  --output FILE       the report file (default: analysis-Velnor.txt in the current directory)\n"
     "  --help, --version\n";
 
-int usageError(const std::string& message) {
-  std::fprintf(stderr, "velnor-pairs: %s\n%s", message.c_str(), kUsage);
-  return 2;
-}
+int usageError(const std::string& message) { return velnor::tool::usageError("velnor-pairs", message, kUsage); }
 
 int failure(const std::string& file, const std::string& message) {
-  std::fprintf(stderr, "velnor-pairs: %s: %s\n", file.c_str(), message.c_str());
-  return 1;
+  return velnor::tool::failure("velnor-pairs", file, message);
 }
 
-std::string absolutePath(const std::string& path) {
-  return std::filesystem::absolute(std::filesystem::path(path)).lexically_normal().string();
-}
+using velnor::tool::absolutePath;
 
 struct ReadFile {
   const char* role;
@@ -48,20 +43,14 @@ struct ReadFile {
 // The file the run reads that the report would replace, if any: the same file under any name,
 // through a link or a hard link. Only a regular file can be replaced; a device stays as it is.
 const ReadFile* overwrittenInput(const std::string& reportPath, const std::vector<ReadFile>& reads) {
-  struct stat report {};
-  if (::stat(reportPath.c_str(), &report) != 0 || !S_ISREG(report.st_mode)) return nullptr;
-  for (const ReadFile& read : reads) {
-    struct stat st {};
-    if (::stat(read.path.c_str(), &st) == 0 && st.st_dev == report.st_dev && st.st_ino == report.st_ino) return &read;
-  }
+  for (const ReadFile& read : reads)
+    if (velnor::tool::sameRegularFile(reportPath, read.path)) return &read;
   return nullptr;
 }
 
 // The message of a report that could not be written.
 std::string reportFailure(const std::string& reportPath, const velnor::Failure& error) {
-  struct stat st {};
-  if (error.what() == velnor::fileErrorMessage(ENXIO) && ::stat(reportPath.c_str(), &st) == 0 && S_ISFIFO(st.st_mode))
-    return "no program reads from this FIFO";
+  if (error.what() == velnor::fileErrorMessage(ENXIO)) return velnor::tool::writeFailureMessage(reportPath, ENXIO);
   return error.what();
 }
 
@@ -167,13 +156,5 @@ int run(int argc, char* argv[]) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  // Huge texts may not fit in memory: that ends the run with a message, not an abort.
-  try {
-    return run(argc, argv);
-  } catch (const std::bad_alloc&) {
-    std::fputs("velnor-pairs: out of memory\n", stderr);
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "velnor-pairs: %s\n", error.what());
-  }
-  return 1;
+  return velnor::tool::guarded("velnor-pairs", [&] { return run(argc, argv); });
 }

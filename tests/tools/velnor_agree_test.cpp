@@ -9,6 +9,7 @@
 
 #include "core/relations.h"
 #include "tempfolder.h"
+#include "toolrun.h"
 
 namespace velnor {
 namespace {
@@ -16,24 +17,10 @@ namespace {
 using testing::readBytes;
 using testing::TempFolder;
 
-struct ToolRun {
-  int status;
-  std::string out;
-};
+using testing::ToolRun;
 
-// Runs the tool in a folder with the arguments (each quoted for the shell); standard error goes
-// to stderr.txt there. A run that hangs is ended after 10 s, with status 124.
 ToolRun run(const std::string& folder, const std::vector<std::string>& arguments) {
-  std::string command = "cd '" + folder + "' && timeout 10 '" VELNOR_AGREE "'";
-  for (const std::string& a : arguments) command += " '" + a + "'";
-  command += " 2>stderr.txt";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  std::string out;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  const int status = ::pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+  return testing::runTool(VELNOR_AGREE, folder, arguments);
 }
 
 std::string rec(const std::string& sourceDocument, const std::string& sourceSegment, const std::string& targetDocument,

@@ -12,6 +12,7 @@
 #include "core/resources.h"
 #include "core/segmenttable.h"
 #include "tempfolder.h"
+#include "toolrun.h"
 
 namespace velnor {
 namespace {
@@ -19,24 +20,10 @@ namespace {
 using testing::readBytes;
 using testing::TempFolder;
 
-struct ToolRun {
-  int status;
-  std::string out;
-};
+using testing::ToolRun;
 
-// Runs the tool in a folder with the arguments (each quoted for the shell), after the shell
-// commands of the setup. A run that hangs is ended after 10 s, with status 124.
 ToolRun run(const std::string& folder, const std::vector<std::string>& arguments, const std::string& setup = "") {
-  std::string command = "cd '" + folder + "' && " + setup + " timeout 10 '" VELNOR_PAIRS "'";
-  for (const std::string& a : arguments) command += " '" + a + "'";
-  command += " 2>stderr.txt";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  std::string out;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  const int status = ::pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+  return testing::runTool(VELNOR_PAIRS, folder, arguments, setup);
 }
 
 class PairsToolTest : public ::testing::Test {
