@@ -8,6 +8,7 @@
 
 #include "core/relations.h"
 #include "ui/pairreviewwindow.h"
+#include "ui/structuringpage.h"
 #include "ui/similaritymap.h"
 #include "ui/uniformrowview.h"
 #include "windowfixture.h"
@@ -90,6 +91,20 @@ TEST_F(ReviewTest, TablesExplainTheCandidatesAndListTheRelationsText) {
   EXPECT_EQ(column("candidatesTable", 5), QStringList({"", "", "Contradiction"}));
   EXPECT_EQ(text("annotatedCount"), "1 of 3 annotated");
   EXPECT_EQ(table("relationsTable")->model()->rowCount(), 1);
+}
+
+TEST_F(ReviewTest, TheWindowComesBackWithItsSize) {
+  review()->resize(712, 488);
+  review()->close();
+  // A new run of the program.
+  platform.questionAnswers.push_back(Answer::No);
+  window.reset();
+  startWithoutFiles();
+  window->show();
+  EXPECT_FALSE(review());  // not shown at start
+  control<StructuringPage>("structuringPage")->showReview();
+  ASSERT_TRUE(review());
+  EXPECT_EQ(review()->size(), QSize(712, 488));
 }
 
 TEST_F(ReviewTest, TheTextViewsAndThePairListOfferTheWindowInTheirContextMenus) {
@@ -222,10 +237,14 @@ TEST_F(ReviewTest, ShortcutsRecordARelationFromAnyControl) {
   EXPECT_EQ(text("ComboBox1"), "1 - 1");
   QTest::keyClick(memo("Memo4"), Qt::Key_2, Qt::ControlModifier);
   QTest::keyClick(memo("Memo4"), Qt::Key_Return, Qt::ControlModifier);
-  QTest::keyClick(memo("Memo4"), Qt::Key_F4);
+  // The same from the judge's name field and from the pair list's edit field.
+  edit("Edit3")->setFocus();
+  QTest::keyClick(edit("Edit3"), Qt::Key_F4);
   EXPECT_EQ(text("ComboBox1"), "2 - 1");
-  QTest::keyClick(memo("Memo4"), Qt::Key_3, Qt::ControlModifier);
-  QTest::keyClick(memo("Memo4"), Qt::Key_Return, Qt::ControlModifier);
+  QTest::keyClick(edit("Edit3"), Qt::Key_3, Qt::ControlModifier);
+  QLineEdit* pairField = list("ComboBox1")->lineEdit();
+  pairField->setFocus();
+  QTest::keyClick(pairField, Qt::Key_Return, Qt::ControlModifier);
   EXPECT_EQ(bytesOf("Memo4"), record("one.seg", 1, "two.seg", 1, "Contradiction") +
                                   record("one.seg", 2, "two.seg", 1, "Equivalence"));
   // The next without a relation follows the review window's order: by score, 2 - 2 is first.
