@@ -270,6 +270,7 @@ void PairReviewWindow::judgesChanged() {
 }
 
 void PairReviewWindow::takeJudgeRecord() {
+  m_state.flushPending();
   const auto [i, j] = m_state.currentPair();
   try {
     const std::vector<std::string> records = m_state.judgeRecords(m_takeFrom->currentIndex(), i, j);
@@ -342,6 +343,7 @@ void PairReviewWindow::candidateChosen() {
 }
 
 void PairReviewWindow::recordActivated(const QModelIndex& index) {
+  if (m_state.flushPending()) return;  // the table showed the text as it was; it is read again now
   const std::size_t line = m_relations->lineAt(index.row());
   if (line == 0) return;
   // The record's pair, when it joins the open texts; then the cursor on its line.
@@ -356,6 +358,7 @@ void PairReviewWindow::recordActivated(const QModelIndex& index) {
 }
 
 void PairReviewWindow::deleteChosenRecords() {
+  if (m_state.flushPending()) return;  // the chosen rows named lines of the text as it was
   std::vector<std::size_t> lines;
   for (const QModelIndex& index : m_relationsView->selectionModel()->selectedRows())
     if (m_relations->recordAt(index.row()) >= 0) lines.push_back(m_relations->lineAt(index.row()));

@@ -11,14 +11,42 @@
 
 namespace velnor {
 
+namespace {
+
+// Characters of the relations text up to which it is read again at every edit.
+constexpr int kReadAtOnce = 500000;
+
+}  // namespace
+
 ReviewState::ReviewState(const AnnotationSession& session, QPlainTextEdit* relationsBox,
                          std::function<TextEncoding()> encoding, QObject* parent)
     : QObject(parent), m_session(session), m_relationsBox(relationsBox), m_encoding(std::move(encoding)) {
+  // A long relations text is read again once typing pauses, not at every key; until then the
+  // views show it as it was read last.
+  m_pause.setSingleShot(true);
+  m_pause.setInterval(300);
+  connect(&m_pause, &QTimer::timeout, this, &ReviewState::readAgain);
   connect(relationsBox->document(), &QTextDocument::contentsChanged, this, [this] {
-    m_parsed.reset();
-    m_compared.reset();
-    emit relationsChanged();
+    if (m_parsed && m_relationsBox->document()->characterCount() > kReadAtOnce) {
+      m_pause.start();
+      return;
+    }
+    m_pause.stop();
+    readAgain();
   });
+}
+
+void ReviewState::readAgain() {
+  m_parsed.reset();
+  m_compared.reset();
+  emit relationsChanged();
+}
+
+bool ReviewState::flushPending() {
+  if (!m_pause.isActive()) return false;
+  m_pause.stop();
+  readAgain();
+  return true;
 }
 
 const CandidateList& ReviewState::candidateList() const {

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -57,6 +58,10 @@ class ReviewState : public QObject {
 
   std::pair<int, int> currentPair() const { return m_currentPair; }
 
+  // Reads a long relations text changed in the last moments now, as it stands; false when
+  // nothing was waiting. Before acting on a line of the relations table.
+  bool flushPending();
+
   // Other judges' relations files, compared with the relations text (judge 0) pair by pair.
   void addJudge(const QString& path, std::string fileBytes);
   void clearJudges();
@@ -94,6 +99,7 @@ class ReviewState : public QObject {
 
  private:
   void parse() const;
+  void readAgain();
 
   const AnnotationSession& m_session;
   QPlainTextEdit* m_relationsBox;
@@ -111,6 +117,7 @@ class ReviewState : public QObject {
     std::vector<std::uint32_t> annotated;
   };
   mutable std::optional<Parsed> m_parsed;
+  QTimer m_pause;  // the pause in typing after which a long relations text is read again
 
   struct JudgeFile {
     QString path;

@@ -189,6 +189,24 @@ TEST_F(ReviewTest, DeleteRemovesTheChosenRecordsAsOneEdit) {
   EXPECT_EQ(text("annotatedCount"), "2 of 3 annotated");
 }
 
+TEST_F(ReviewTest, ALongRelationsTextIsReadAgainWhenTypingPausesAndBeforeADelete) {
+  std::string big = record("one.seg", 2, "two.seg", 1, "Contradiction");
+  while (big.size() < 600000) big += record("one.seg", 1, "other.seg", 1, "Elaboration");
+  paste("Memo4", QString::fromStdString(big));
+  EXPECT_EQ(text("annotatedCount"), "2 of 3 annotated");  // as it was read last
+  QAbstractItemView* view = table("relationsTable");
+  QApplication::setActiveWindow(review());
+  view->setFocus();
+  view->selectionModel()->select(view->model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  QTest::keyClick(view, Qt::Key_Delete);  // reads the text again first, deleting nothing
+  EXPECT_EQ(bytesOf("Memo4"), big);
+  EXPECT_EQ(text("annotatedCount"), "1 of 3 annotated");
+  EXPECT_EQ(cell("relationsTable", 0, 4), "Contradiction");
+  view->selectionModel()->select(view->model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  QTest::keyClick(view, Qt::Key_Delete);
+  EXPECT_EQ(bytesOf("Memo4"), big.substr(record("one.seg", 2, "two.seg", 1, "Contradiction").size()));
+}
+
 TEST_F(ReviewTest, FilterShowsAnnotatedOrNotYetAnnotatedPairs) {
   QComboBox* filter = list("reviewFilter");
   auto choose = [&](int k) {
