@@ -1,7 +1,10 @@
 #include "core/candidateorder.h"
 
 #include <algorithm>
+#include <iterator>
 #include <numeric>
+#include <string_view>
+#include <unordered_map>
 
 namespace velnor {
 
@@ -106,20 +109,28 @@ std::optional<CandidateOrder> denseOrder(const CandidateFacts& facts, CandidateC
           if (keep(index)) order.push_back(static_cast<std::uint32_t>(index));
       }
     } else {
-      // Segments of text 2 with equal texts form one group, whose pairs keep list order.
+      // A counting sort by the rank of the text-2 segment's text (equal texts share a rank, so
+      // their pairs keep list order), over the list in list order.
       const std::vector<int> columns = byText(facts.text2, descending);
-      for (std::size_t first = 0, last; first < columns.size(); first = last) {
-        if (cancel) return std::nullopt;
-        last = first + 1;
-        while (last < columns.size() && facts.text2[columns[last]] == facts.text2[columns[first]]) ++last;
-        std::vector<int> group(columns.begin() + static_cast<std::ptrdiff_t>(first), columns.begin() + static_cast<std::ptrdiff_t>(last));
-        std::sort(group.begin(), group.end());
-        for (int i = 1; i <= facts.text1.count(); ++i)
-          for (int j : group) {
-            const std::int64_t index = list.indexOf(i, j);
-            if (index >= 0 && keep(index)) order.push_back(static_cast<std::uint32_t>(index));
-          }
+      std::vector<std::uint32_t> rank(static_cast<std::size_t>(facts.text2.count()) + 1, 0);
+      std::uint32_t ranks = 0;
+      for (std::size_t k = 0; k < columns.size(); ++k) {
+        if (k > 0 && facts.text2[columns[k]] != facts.text2[columns[k - 1]]) ++ranks;
+        rank[static_cast<std::size_t>(columns[k])] = ranks;
       }
+      std::vector<std::uint32_t> start(static_cast<std::size_t>(ranks) + 2, 0);
+      std::uint32_t index = 0;
+      list.forEach([&](int, int j) {
+        if (keep(index++)) ++start[rank[static_cast<std::size_t>(j)] + 1];
+      });
+      if (cancel) return std::nullopt;
+      for (std::size_t r = 1; r < start.size(); ++r) start[r] += start[r - 1];
+      order.resize(start.back());
+      index = 0;
+      list.forEach([&](int, int j) {
+        if (keep(index)) order[start[rank[static_cast<std::size_t>(j)]]++] = index;
+        ++index;
+      });
     }
   }
   return CandidateOrder(list.size(), std::move(order), {}, {}, false);
@@ -129,51 +140,84 @@ std::optional<CandidateOrder> denseOrder(const CandidateFacts& facts, CandidateC
 // stored: every candidate with the default key keeps list order, before the others when
 // ascending, after them when descending.
 template <typename Key>
+using Emit = std::function<void(const Key& key, std::uint32_t index)>;
+
+template <typename Key>
 std::optional<CandidateOrder> sparseOrder(const CandidateFacts& facts, bool descending, CandidateFilter filter,
                                           const std::atomic<bool>& cancel,
                                           const std::function<Key(std::int64_t)>& keyOf,
-                                          const std::function<bool(std::vector<std::pair<Key, std::uint32_t>>&)>& others) {
+                                          const std::function<bool(const Emit<Key>&)>& others) {
   const CandidateList& list = facts.list;
-  std::vector<std::pair<Key, std::uint32_t>> keyed;
+  // Entries as (key id, list index): each distinct key once in the table, ids in order of
+  // first appearance; tens of millions of entries share few scores.
+  std::unordered_map<Key, std::uint32_t> ids;
+  std::vector<Key> keys;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> entries;
+  const Emit<Key> emit = [&](const Key& key, std::uint32_t index) {
+    auto [at, added] = ids.try_emplace(key, static_cast<std::uint32_t>(keys.size()));
+    if (added) keys.push_back(key);
+    entries.emplace_back(at->second, index);
+  };
   bool withRest = true;
   if (filter == CandidateFilter::Annotated || filter == CandidateFilter::Chosen) {
     for (std::uint32_t index : filter == CandidateFilter::Annotated ? facts.annotated : facts.chosen)
-      keyed.emplace_back(keyOf(index), index);
+      emit(keyOf(index), index);
     withRest = false;
   } else {
-    if (!others(keyed)) return std::nullopt;
+    if (!others(emit)) return std::nullopt;
     if (filter == CandidateFilter::NotAnnotated)
-      std::erase_if(keyed, [&](const auto& entry) { return isAnnotated(facts.annotated, entry.second); });
+      std::erase_if(entries, [&](const auto& entry) { return isAnnotated(facts.annotated, entry.second); });
   }
   if (cancel) return std::nullopt;
+  // The entries come in list order: the indexes of the stored ones are sorted already.
   std::vector<std::uint32_t> named;
-  named.reserve(keyed.size() + facts.annotated.size());
-  for (const auto& entry : keyed) named.push_back(entry.second);
-  if (filter == CandidateFilter::NotAnnotated) named.insert(named.end(), facts.annotated.begin(), facts.annotated.end());
-  std::sort(named.begin(), named.end());
-  named.erase(std::unique(named.begin(), named.end()), named.end());
-  std::sort(keyed.begin(), keyed.end(), [descending](const auto& a, const auto& b) {
-    if (a.first != b.first) return descending ? b.first < a.first : a.first < b.first;
-    return a.second < b.second;
-  });
-  std::vector<std::uint32_t> stored;
-  stored.reserve(keyed.size());
-  for (const auto& entry : keyed) stored.push_back(entry.second);
+  named.reserve(entries.size());
+  for (const auto& entry : entries) named.push_back(entry.second);
+  if (filter == CandidateFilter::NotAnnotated) {
+    std::vector<std::uint32_t> merged;
+    merged.reserve(named.size() + facts.annotated.size());
+    std::set_union(named.begin(), named.end(), facts.annotated.begin(), facts.annotated.end(), std::back_inserter(merged));
+    named.swap(merged);
+  }
+  // A counting sort by the rank of each entry's key, which keeps list order among equal keys.
+  std::vector<std::uint32_t> byKey(keys.size());
+  std::iota(byKey.begin(), byKey.end(), 0u);
+  std::sort(byKey.begin(), byKey.end(),
+            [&](std::uint32_t a, std::uint32_t b) { return descending ? keys[b] < keys[a] : keys[a] < keys[b]; });
+  std::vector<std::uint32_t> rank(keys.size());
+  for (std::size_t r = 0; r < byKey.size(); ++r) rank[byKey[r]] = static_cast<std::uint32_t>(r);
+  std::vector<std::uint32_t> start(keys.size() + 1, 0);
+  for (const auto& entry : entries) ++start[rank[entry.first] + 1];
+  for (std::size_t r = 0; r < keys.size(); ++r) start[r + 1] += start[r];
+  std::vector<std::uint32_t> stored(entries.size());
+  for (const auto& entry : entries) stored[start[rank[entry.first]]++] = entry.second;
+  entries = {};
+  if (cancel) return std::nullopt;
   if (!withRest) return CandidateOrder(list.size(), std::move(stored), {}, std::move(named), false);
   if (descending) return CandidateOrder(list.size(), std::move(stored), {}, std::move(named), true);
   return CandidateOrder(list.size(), {}, std::move(stored), std::move(named), true);
 }
 
-// Calls visit(index, j, m) for every candidate whose segments share a lemma; false when cancelled.
+// Calls visit(index, i, j, m) for every candidate whose segments share a lemma, in list order;
+// false when cancelled.
 template <typename Visit>
 bool forEachSharingCandidate(const CandidateFacts& facts, const std::atomic<bool>& cancel, Visit&& visit) {
-  std::vector<int> matched, touched;
+  // The shared occurrences of row i by segment of text 2, then the row's candidates in list order.
+  std::vector<int> matched, touched, shared(static_cast<std::size_t>(facts.text2.count()) + 1, 0);
   for (int i = 1; i <= facts.text1.count(); ++i) {
     if (cancel) return false;
+    int sharing = 0;
     facts.scorer.forEachSharing(i, matched, touched, [&](int j, int m) {
-      const std::int64_t index = facts.list.indexOf(i, j);
-      if (index >= 0) visit(index, i, j, m);
+      shared[static_cast<std::size_t>(j)] = m;
+      ++sharing;
     });
+    if (sharing == 0) continue;
+    std::int64_t index = facts.list.rowRange(i).first;
+    facts.list.forEachInRow(i, [&](int j) {
+      if (int& m = shared[static_cast<std::size_t>(j)]; m > 0) visit(index, i, j, m);
+      ++index;
+    });
+    for (int j : touched) shared[static_cast<std::size_t>(j)] = 0;
   }
   return true;
 }
@@ -185,14 +229,13 @@ std::optional<CandidateOrder> OrderCandidates(const CandidateFacts& facts, Candi
   const CandidateList& list = facts.list;
   // A column of text that only the given candidates can have.
   auto textOrder = [&](const std::vector<std::uint32_t>& candidates, const std::function<std::string(std::int64_t)>& keyOf) {
-    return sparseOrder<std::string>(facts, descending, filter, cancel, keyOf,
-                                    [&](std::vector<std::pair<std::string, std::uint32_t>>& keyed) {
-                                      for (std::uint32_t index : candidates) {
-                                        std::string key = keyOf(index);
-                                        if (!key.empty()) keyed.emplace_back(std::move(key), index);
-                                      }
-                                      return true;
-                                    });
+    return sparseOrder<std::string>(facts, descending, filter, cancel, keyOf, [&](const Emit<std::string>& emit) {
+      for (std::uint32_t index : candidates) {
+        const std::string key = keyOf(index);
+        if (!key.empty()) emit(key, index);
+      }
+      return true;
+    });
   };
   switch (column) {
     case CandidateColumn::Pair: {
@@ -212,22 +255,38 @@ std::optional<CandidateOrder> OrderCandidates(const CandidateFacts& facts, Candi
             const CandidateList::Pair pair = list.at(index);
             return facts.scorer.score(pair.i, pair.j);
           },
-          [&](std::vector<std::pair<double, std::uint32_t>>& keyed) {
+          [&](const Emit<double>& emit) {
             return forEachSharingCandidate(facts, cancel, [&](std::int64_t index, int i, int j, int m) {
-              keyed.emplace_back(2.0 * m / (facts.scorer.words1(i) + facts.scorer.words2(j)), static_cast<std::uint32_t>(index));
+              emit(2.0 * m / (facts.scorer.words1(i) + facts.scorer.words2(j)), static_cast<std::uint32_t>(index));
             });
           });
     case CandidateColumn::SharedWords: {
-      auto sharedOf = [&](std::int64_t index) {
-        const CandidateList::Pair pair = list.at(index);
-        return SharedWordsText(facts.scorer.overlap(pair.i, pair.j).shared);
+      // Each distinct set of shared lemmas is written out once; the entries view those texts.
+      std::unordered_map<std::string, std::string> texts;  // lemma ids as bytes -> their text
+      std::vector<int> ids;
+      std::string idBytes;
+      auto sharedOf = [&](int i, int j) -> std::string_view {
+        facts.scorer.sharedLemmaIds(i, j, ids);
+        idBytes.assign(reinterpret_cast<const char*>(ids.data()), ids.size() * sizeof(int));
+        auto [at, added] = texts.try_emplace(idBytes);
+        if (added) {
+          std::vector<std::string> lemmas;
+          for (int id : ids) lemmas.push_back(facts.scorer.lemma(id));
+          at->second = SharedWordsText(lemmas);
+        }
+        return at->second;
       };
-      return sparseOrder<std::string>(facts, descending, filter, cancel, sharedOf,
-                                      [&](std::vector<std::pair<std::string, std::uint32_t>>& keyed) {
-                                        return forEachSharingCandidate(facts, cancel, [&](std::int64_t index, int, int, int) {
-                                          keyed.emplace_back(sharedOf(index), static_cast<std::uint32_t>(index));
-                                        });
-                                      });
+      return sparseOrder<std::string_view>(
+          facts, descending, filter, cancel,
+          [&](std::int64_t index) {
+            const CandidateList::Pair pair = list.at(index);
+            return sharedOf(pair.i, pair.j);
+          },
+          [&](const Emit<std::string_view>& emit) {
+            return forEachSharingCandidate(facts, cancel, [&](std::int64_t index, int i, int j, int) {
+              emit(sharedOf(i, j), static_cast<std::uint32_t>(index));
+            });
+          });
     }
     case CandidateColumn::Extra: return textOrder(facts.extraCandidates, facts.extra);
     case CandidateColumn::Relations: return textOrder(facts.annotated, facts.relations);

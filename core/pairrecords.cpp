@@ -35,8 +35,12 @@ PairRecords::PairRecords(const RelationsText& text, std::string_view document1, 
   m_types.reserve(text.records.size());
   for (std::size_t k = 0; k < text.records.size(); ++k) {
     m_types.push_back(text.records[k].type);
-    if (std::optional<std::pair<int, int>> pair = PairOfRecord(text.records[k], document1, document2))
-      m_byPair[keyOf(pair->first, pair->second)].push_back(k);
+    const std::optional<std::pair<int, int>> pair = PairOfRecord(text.records[k], document1, document2);
+    if (!pair) continue;
+    m_byPair[keyOf(pair->first, pair->second)].push_back(k);
+    // Two texts of one file name: a record cannot say which end is text 1's ("-->" on 3 - 7 and
+    // "<--" on 7 - 3 write the same record), so it stands on both pairs.
+    if (document1 == document2 && pair->first != pair->second) m_byPair[keyOf(pair->second, pair->first)].push_back(k);
   }
 }
 

@@ -23,6 +23,8 @@ std::optional<std::pair<int, int>> PairOfRecord(const ParsedRecord& record, std:
 // For each record: the line of the first earlier record with the same values, or 0.
 std::vector<std::size_t> DuplicateLines(const std::vector<ParsedRecord>& records);
 
+// The records of each pair of segments (text 1, text 2). With two texts of one file name a
+// record stands on both pairs it may mean.
 class PairRecords {
  public:
   PairRecords() = default;

@@ -65,6 +65,16 @@ PairScorer::Overlap PairScorer::overlap(int i, int j) const {
   return result;
 }
 
+void PairScorer::sharedLemmaIds(int i, int j, std::vector<int>& ids) const {
+  ids.clear();
+  if (words1(i) == 0 || words2(j) == 0) return;
+  const Segment& b = m_segments2[static_cast<std::size_t>(j)];
+  for (int id : m_segments1[static_cast<std::size_t>(i)].order) {
+    auto at = std::lower_bound(b.counts.begin(), b.counts.end(), std::pair<int, int>(id, 0));
+    if (at != b.counts.end() && at->first == id) ids.push_back(id);
+  }
+}
+
 double PairScorer::score(int i, int j) const {
   const int w = words1(i) + words2(j);
   if (w == 0 || words1(i) == 0 || words2(j) == 0) return 0.0;

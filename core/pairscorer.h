@@ -33,6 +33,9 @@ class PairScorer {
   // Segments out of range have no words.
   Overlap overlap(int i, int j) const;
   double score(int i, int j) const;
+  // The ids of the lemmas the two segments share, in text-1 order, as overlap() lists them.
+  void sharedLemmaIds(int i, int j, std::vector<int>& ids) const;
+  const std::string& lemma(int id) const { return m_lemmas[static_cast<std::size_t>(id)]; }
   int words1(int i) const;
   int words2(int j) const;
 

@@ -184,7 +184,9 @@ bool QtPlatform::runInBackground(QWidget* parent, const QString& progressText,
       cancel = true;
       progress.setLabelText(QStringLiteral("Stopping..."));
     };
+    // Its Cancel button, Escape and its close button all stop the work.
     QObject::connect(&progress, &QProgressDialog::canceled, &loop, stop);
+    QObject::connect(&progress, &QDialog::rejected, &loop, stop);
     progress.show();
     // The worker's quit may have come before the loop runs; it is queued, so exec sees it.
     while (result.wait_for(std::chrono::seconds(0)) != std::future_status::ready) loop.exec();
@@ -199,17 +201,21 @@ bool QtPlatform::runInSteps(QWidget* parent, const QString& progressText, const 
   QElapsedTimer clock;
   clock.start();
   std::unique_ptr<QProgressDialog> progress;
+  bool cancelled = false;
   while (step()) {
     if (!progress && clock.elapsed() >= kQuietWaitMs) {
       progress = std::make_unique<QProgressDialog>(progressText, QStringLiteral("Cancel"), 0, 0, parent);
       progress->setObjectName("workProgress");
       progress->setWindowModality(Qt::ApplicationModal);
       progress->setMinimumDuration(0);
+      // Its Cancel button, Escape and its close button all stop the work.
+      QObject::connect(progress.get(), &QProgressDialog::canceled, [&] { cancelled = true; });
+      QObject::connect(progress.get(), &QDialog::rejected, [&] { cancelled = true; });
       progress->show();
     }
     if (progress) {
       QCoreApplication::processEvents();
-      if (progress->wasCanceled()) return false;
+      if (cancelled) return false;
     }
   }
   return true;

@@ -51,6 +51,20 @@ QTableView* makeTable(const QString& name, QAbstractItemModel* model, QWidget* p
   return view;
 }
 
+// The position in the box where a line of the relations text begins, as that text counts its
+// lines (a paragraph break and a line break typed within a paragraph each end one); the end of
+// the box for a line past the last.
+int linePosition(const QTextDocument* document, std::size_t line) {
+  const QString raw = document->toRawText();
+  std::size_t current = 1;
+  for (qsizetype k = 0; k < raw.size() && current < line; ++k) {
+    const QChar c = raw[k];
+    if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator || c == QChar('\n'))
+      if (++current == line) return static_cast<int>(k + 1);
+  }
+  return current == line ? 0 : document->characterCount() - 1;
+}
+
 }  // namespace
 
 PairReviewWindow::PairReviewWindow(ReviewState& state, Platform& platform, QWidget* parent)
@@ -174,18 +188,23 @@ PairReviewWindow::PairReviewWindow(ReviewState& state, Platform& platform, QWidg
 
   connect(m_filter, &QComboBox::activated, this, [this](int k) {
     m_candidates->setFilter(static_cast<CandidateFilter>(k));
-    m_filter->setCurrentIndex(static_cast<int>(m_candidates->filter()));  // a cancelled filter stays as it was
     showCount();
     followCurrentPair();
   });
-  // A new order keeps the chosen pair chosen, wherever it now stands.
-  connect(m_candidates, &QAbstractItemModel::modelReset, this, [this] {
+  // The header and the filter show the order that stands, also after a cancelled one; a new
+  // order keeps the chosen pair chosen, wherever it now stands.
+  auto showOrder = [this] {
     {
       const QSignalBlocker quiet(m_candidatesView->header());
       m_candidatesView->header()->setSortIndicator(m_candidates->sortColumn(), m_candidates->sortOrder());
     }
+    m_filter->setCurrentIndex(static_cast<int>(m_candidates->filter()));
+  };
+  connect(m_candidates, &QAbstractItemModel::modelReset, this, [this, showOrder] {
+    showOrder();
     followCurrentPair();
   });
+  connect(m_candidates, &CandidatesModel::orderKept, this, showOrder);
   connect(m_candidatesView->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &PairReviewWindow::candidateChosen);
   connect(m_relationsView, &QAbstractItemView::activated, this, &PairReviewWindow::recordActivated);
   connect(&state, &ReviewState::candidatesChanged, this, &PairReviewWindow::candidatesChanged);
@@ -299,6 +318,7 @@ void PairReviewWindow::candidatesChanged() {
   // for nobody.
   m_stale = !isVisible();
   if (m_stale) return;
+  if (m_state.judgeFileCount()) m_agreement->setPlainText(m_state.agreementTable());
   m_candidates->refresh();
   m_filter->setCurrentIndex(static_cast<int>(m_candidates->filter()));
   m_relations->refresh();
@@ -324,6 +344,7 @@ void PairReviewWindow::followCurrentPair() {
   const std::int64_t candidate = m_state.candidateList().indexOf(i, j);
   const int row = candidate < 0 ? -1 : m_candidates->rowOf(candidate);
   m_following = true;
+  if (row >= 0) m_lastRow = row;
   if (row < 0) {
     m_candidatesView->selectionModel()->clear();
   } else if (m_candidatesView->currentIndex().row() != row) {
@@ -338,6 +359,7 @@ void PairReviewWindow::candidateChosen() {
   if (m_following) return;
   const std::int64_t candidate = m_candidates->candidateAt(m_candidatesView->currentIndex().row());
   if (candidate < 0) return;
+  m_lastRow = m_candidatesView->currentIndex().row();
   const CandidateList::Pair pair = m_state.candidateList().at(candidate);
   emit m_state.pairRequested(pair.i, pair.j);
 }
@@ -352,7 +374,8 @@ void PairReviewWindow::recordActivated(const QModelIndex& index) {
     if (const std::optional<std::pair<int, int>> pair = m_state.pairOfRecord(static_cast<std::size_t>(record)))
       emit m_state.pairRequested(pair->first, pair->second);
   QPlainTextEdit* box = m_state.relationsBox();
-  QTextCursor cursor(box->document()->findBlockByNumber(static_cast<int>(line) - 1));
+  QTextCursor cursor(box->document());
+  cursor.setPosition(linePosition(box->document(), line));
   box->setTextCursor(cursor);
   box->ensureCursorVisible();
 }
@@ -370,14 +393,8 @@ void PairReviewWindow::deleteChosenRecords() {
   // From the back, so that the lines before stay where they are. A record is its three lines
   // and the line break after them.
   for (std::size_t line : lines) {
-    const QTextBlock first = document->findBlockByNumber(static_cast<int>(line) - 1);
-    const QTextBlock after = document->findBlockByNumber(static_cast<int>(line) + 2);
-    cursor.setPosition(first.position());
-    if (after.isValid()) {
-      cursor.setPosition(after.position(), QTextCursor::KeepAnchor);
-    } else {
-      cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-    }
+    cursor.setPosition(linePosition(document, line));
+    cursor.setPosition(linePosition(document, line + 3), QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
   }
   cursor.endEditBlock();
@@ -400,7 +417,12 @@ std::int64_t PairReviewWindow::stepCandidate(std::int64_t from, int step, bool n
   const int rows = m_candidates->rowCount();
   if (rows == 0) return -1;
   int row = from < 0 ? -1 : m_candidates->rowOf(from);
-  if (row < 0) row = step > 0 ? -1 : rows;
+  if (row < 0 && from >= 0 && m_lastRow >= 0) {
+    // The pair left the table (annotated while only free pairs show): go on from where it stood.
+    row = step > 0 ? std::min(m_lastRow, rows) - 1 : std::min(m_lastRow, rows);
+  } else if (row < 0) {
+    row = step > 0 ? -1 : rows;
+  }
   for (row += step; row >= 0 && row < rows; row += step) {
     const std::int64_t candidate = m_candidates->candidateAt(row);
     if (!notAnnotated || !m_state.isAnnotated(candidate)) return candidate;

@@ -73,7 +73,8 @@ class PairReviewWindow : public QWidget {
   QSplitter* m_splitter;
   QSplitter* m_tables;
   bool m_following = false;
-  bool m_stale = false;  // the candidates or relations changed while the window was hidden  // choosing the main window's pair in the views, not the other way
+  bool m_stale = false;
+  int m_lastRow = -1;  // the row of the pair chosen last, for going on when it left the table  // the candidates or relations changed while the window was hidden  // choosing the main window's pair in the views, not the other way
 };
 
 }  // namespace velnor

@@ -98,7 +98,10 @@ bool CandidatesModel::rebuild(int column, Qt::SortOrder order, CandidateFilter f
   if (column < 0 || column >= columnCount()) column = PairColumn;  // a judge's column that went
   std::optional<CandidateOrder> built =
       m_state.candidateList().empty() ? CandidateOrder() : m_build(column, order == Qt::DescendingOrder, filter);
-  if (!built) return false;  // cancelled: the view keeps the order it had
+  if (!built) {  // cancelled: the view keeps the order it had
+    emit orderKept();
+    return false;
+  }
   beginResetModel();
   m_order = std::move(*built);
   m_column = column;

@@ -42,6 +42,9 @@ class CandidatesModel : public QAbstractTableModel {
   // shows the changed relations column.
   void relationsChanged();
 
+  // Tells that an order asked for was cancelled and the one before stays.
+  Q_SIGNAL void orderKept();
+
   // The column of file k's judge, and the one that marks disagreements; -1 without files.
   int judgeColumn(int k) const;
   int disagreementColumn() const;

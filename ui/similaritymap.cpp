@@ -109,12 +109,15 @@ void SimilarityMap::build() const {
   if (r.rows == 0 || r.columns == 0) return;
   auto cell = [&](int i, int j) { return static_cast<std::size_t>(rowOf(i)) * static_cast<std::size_t>(r.columns) + static_cast<std::size_t>(columnOf(j)); };
   // Every candidate at least scores 0; a row that holds all of text 2 marks its cells at once.
+  // Segments the texts do not have are left out, whatever list comes.
   for (int i = 1; i <= r.count1; ++i) {
     float* cells = &r.score[static_cast<std::size_t>(rowOf(i)) * static_cast<std::size_t>(r.columns)];
     if (list.rowHoldsAll(i)) {
       for (int column = 0; column < r.columns; ++column) cells[column] = std::max(cells[column], 0.0f);
     } else {
-      list.forEachInRow(i, [&](int j) { cells[columnOf(j)] = std::max(cells[columnOf(j)], 0.0f); });
+      list.forEachInRow(i, [&](int j) {
+        if (j <= r.count2) cells[columnOf(j)] = std::max(cells[columnOf(j)], 0.0f);
+      });
     }
   }
   const PairScorer& scorer = m_state.scorer();

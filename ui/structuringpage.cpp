@@ -159,9 +159,10 @@ void StructuringPage::stepCandidate(int step, bool notAnnotated) {
   m_ui->GroupBox1->choosePair(pair.i, pair.j, to);
 }
 
-void StructuringPage::documentsChanged() {
+void StructuringPage::documentsChanged(bool candidatesStand) {
   m_reviewState->setDocuments(pane(1).path(), pane(2).path());
-  m_reviewState->setCandidates(m_window.session().candidates());  // whose scores the texts make
+  // The scores and the segments the views show come from the texts, so the candidates follow too.
+  m_reviewState->setCandidates(candidatesStand ? m_window.session().candidates() : nullptr);
 }
 
 StructuringPage::~StructuringPage() = default;
@@ -193,7 +194,9 @@ void StructuringPage::openText(int k) {
   textPane.showSegments({}, TextEncoding::Windows1252);
   const SegmentLoad load = session.openText(k, path->toStdString(), osPath(*path));
   textPane.showSegments(session.text(k).lines(), session.text(k).encoding);
-  documentsChanged();
+  // The candidates of the texts before are no candidates of these: the views show none
+  // until the pass has listed the new ones.
+  documentsChanged(false);
   // One highlight per open: by the pass when one follows, else now, before any notice.
   const bool passFollows = !load.end.osError && session.bothTextsLoaded();
   if (!passFollows) highlightPair();

@@ -51,7 +51,8 @@ class StructuringPage : public QWidget {
   void choosePair(int i, int j);
   void addShortcuts();
   void addReviewToContextMenu(QWidget* widget);
-  void documentsChanged();
+  // The texts changed; candidatesStand: the session's candidates are those of these texts.
+  void documentsChanged(bool candidatesStand = true);
 
   std::unique_ptr<Ui::StructuringPage> m_ui;
   WindowServices& m_window;

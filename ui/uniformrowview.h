@@ -28,6 +28,8 @@ class UniformRowView : public QAbstractItemView {
   void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
   QModelIndex indexAt(const QPoint& point) const override;
   int sizeHintForRow(int row) const override;
+  // Typing does not search the rows: at 10^8 rows Qt's search would read every one per key.
+  void keyboardSearch(const QString&) override {}
 
  protected:
   QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;

@@ -43,6 +43,8 @@ class FakePlatform : public Platform {
   bool cancelWork = false;
   bool cancelSteps = false;
   std::vector<QString> backgroundRuns;  // the progress text of each
+  // Runs before the work, as the progress box's event loop runs events while the work goes on.
+  std::function<void()> whileWorking;
 
   void answerDialog(const QString& path, int filter = 0) { dialogAnswers.push_back(FileChoice{path, filter}); }
   void cancelDialog() { dialogAnswers.push_back(std::nullopt); }
@@ -82,6 +84,7 @@ class FakePlatform : public Platform {
     backgroundRuns.push_back(progressText);
     const std::atomic<bool> cancel{cancelWork};
     cancelWork = false;
+    if (whileWorking) whileWorking();
     work(cancel);
     return !cancel;
   }
