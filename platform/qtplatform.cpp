@@ -180,9 +180,11 @@ bool QtPlatform::runInBackground(QWidget* parent, const QString& progressText,
     // Every window of the program waits, the review window too.
     progress.setWindowModality(Qt::ApplicationModal);
     progress.setMinimumDuration(0);
+    // The box stays up until the work has stopped: the windows must not answer while it reads them.
     auto stop = [&] {
       cancel = true;
       progress.setLabelText(QStringLiteral("Stopping..."));
+      progress.show();
     };
     // Its Cancel button, Escape and its close button all stop the work.
     QObject::connect(&progress, &QProgressDialog::canceled, &loop, stop);

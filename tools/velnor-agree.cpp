@@ -53,7 +53,7 @@ std::optional<std::string> outputConflict(const std::vector<Output>& outputs, co
     for (std::size_t other = 0; other < k; ++other) {
       const Output& earlier = outputs[other];
       const bool exists = std::filesystem::exists(output.path);
-      if (exists ? sameRegularFile(output.path, earlier.path) : absolutePath(output.path) == absolutePath(earlier.path))
+      if (exists ? velnor::tool::sameFile(output.path, earlier.path) : absolutePath(output.path) == absolutePath(earlier.path))
         return "the " + std::string(output.role) + " file and the " + earlier.role + " file are both " + output.path;
     }
   }

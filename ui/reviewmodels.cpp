@@ -12,6 +12,14 @@ namespace velnor {
 
 namespace {
 
+// A segment as a cell shows it: a segment far longer than a sentence is cut, since the cell and
+// its tooltip lay it out at every paint.
+QString shownSegment(const QString& segment) {
+  constexpr qsizetype kLongest = 2000;
+  if (segment.size() <= kLongest) return segment;
+  return segment.left(kLongest) + QString(" [... %1 more characters]").arg(segment.size() - kLongest);
+}
+
 }  // namespace
 
 CandidatesModel::CandidatesModel(const ReviewState& state, OrderBuilder order, QObject* parent)
@@ -60,8 +68,8 @@ QVariant CandidatesModel::data(const QModelIndex& index, int role) const {
   switch (index.column()) {
     case PairColumn: return QString::fromLatin1(PairLabel(pair.i, pair.j));
     case ScoreColumn: return QString::number(m_state.scorer().score(pair.i, pair.j), 'f', 3);
-    case Text1Column: return m_state.segmentText(1, pair.i);
-    case Text2Column: return m_state.segmentText(2, pair.j);
+    case Text1Column: return shownSegment(m_state.segmentText(1, pair.i));
+    case Text2Column: return shownSegment(m_state.segmentText(2, pair.j));
     case SharedColumn: {
       // Lemmas are the pass's Windows-1252 bytes.
       const PairScorer::Overlap overlap = m_state.scorer().overlap(pair.i, pair.j);

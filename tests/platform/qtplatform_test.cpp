@@ -139,6 +139,9 @@ TEST(QtPlatform, TheProgressBoxOfLongWorkCancelsIt) {
   whenShown<QProgressDialog>([](QProgressDialog* progress) {
     EXPECT_EQ(progress->labelText(), "Sorting...");
     progress->findChild<QPushButton*>()->click();
+    // It stays up until the work has stopped, so that no window answers meanwhile.
+    EXPECT_TRUE(progress->isVisible());
+    EXPECT_EQ(progress->labelText(), "Stopping...");
   });
   QtPlatform platform;
   // Runs until cancelled; bounded, so that a fault cannot hang the suite.

@@ -192,6 +192,8 @@ TEST_F(AgreeToolTest, FailsClearlyAndWritesNothing) {
       {{"--csv", "link.qor", "ana.qor", "rui.qor"}, 2, "the CSV file link.qor is the relations file rui.qor"},
       {{"--csv", "out.txt", "--json", "sub/../out.txt", "ana.qor", "rui.qor"}, 2,
        "the JSON file and the CSV file are both sub/../out.txt"},
+      {{"--csv", "/dev/null", "--consensus", "/dev/null", "ana.qor", "rui.qor"}, 2,
+       "the consensus file and the CSV file are both /dev/null"},
       {{"ana.qor", "missing.qor"}, 1, "velnor-agree: missing.qor: File not found\n"},
       {{"sub", "ana.qor"}, 1, "velnor-agree: sub: Not a regular file\n"},
       {{"--csv", "nowhere/k.csv", "ana.qor", "rui.qor"}, 1, "velnor-agree: nowhere/k.csv: File not found\n"},

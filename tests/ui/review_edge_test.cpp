@@ -210,6 +210,17 @@ TEST_F(ReviewEdgeTest, ACancelledOrderLeavesTheHeaderAndTheFilterTellingTheTruth
   EXPECT_EQ(text("reviewFilter"), shown.contains("2 - 2") ? "All" : "Not yet annotated");
 }
 
+// A segment far longer than a sentence is cut in its cell (and tooltip), which a paint lays out.
+TEST_F(ReviewEdgeTest, AVeryLongSegmentIsCutInItsCell) {
+  start();
+  window->show();
+  openTexts("one.seg", "gato " + std::string(30000, 'a') + "\r\n", "two.seg", "gato\r\n");
+  showReview();
+  const QString shown = cell("candidatesTable", 0, 2);
+  EXPECT_LT(shown.size(), 2100);
+  EXPECT_TRUE(shown.endsWith("[... 28005 more characters]")) << shown.right(40).toStdString();
+}
+
 // Typing a letter in a view that keeps nothing per row must not read every row: at 10^8
 // candidates Qt's keyboard search walks the whole model, once per key.
 class CountingModel : public QAbstractTableModel {
