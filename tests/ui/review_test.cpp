@@ -282,8 +282,11 @@ TEST_F(ReviewTest, AnotherJudgesFileShowsTheirTypesTheirAgreementAndGivesTheirRe
   const std::string rui = record("one.seg", 2, "two.seg", 2, "Elaboration", "Rui") +
                           record("one.seg", 1, "two.seg", 1, "Elaboration", "Rui") +
                           record("two.seg", 1, "one.seg", 2, "Contradiction", "Rui");
+  candidates()->sortByColumn(1, Qt::DescendingOrder);
   platform.answerDialog(QString::fromStdString(folder.write("rui.qor", rui)));
   click("compareJudges");
+  EXPECT_EQ(column("candidatesTable", 0), QStringList({"2 - 2", "1 - 1", "2 - 1"}));  // still by score
+  candidates()->sortByColumn(0, Qt::AscendingOrder);
   QAbstractItemModel* model = table("candidatesTable")->model();
   EXPECT_EQ(model->headerData(6, Qt::Horizontal).toString(), "rui.qor");
   EXPECT_EQ(model->headerData(7, Qt::Horizontal).toString(), "Judges");
