@@ -37,8 +37,10 @@ std::int64_t CandidateOrder::indexAt(std::int64_t row) const {
   return row + static_cast<std::int64_t>(lo);
 }
 
-std::int64_t CandidateOrder::rowOf(std::int64_t index) const {
+std::int64_t CandidateOrder::rowOf(std::int64_t index, std::int64_t hint) const {
   if (index < 0 || index >= m_listSize) return -1;
+  for (std::int64_t near = hint - 1; hint >= 0 && near <= hint + 1; ++near)
+    if (near >= 0 && near < size() && indexAt(near) == index) return near;
   std::int64_t row = -1;
   const auto key = static_cast<std::uint32_t>(index);
   const auto named = std::lower_bound(m_named.begin(), m_named.end(), key);
@@ -53,13 +55,10 @@ std::int64_t CandidateOrder::rowOf(std::int64_t index) const {
   return m_reversed ? size() - 1 - row : row;
 }
 
-std::string SharedWordsText(const std::vector<std::string>& lemmas) {
-  std::string text;
-  for (const std::string& lemma : lemmas) {
-    if (!text.empty()) text += ", ";
-    text += lemma;
-  }
-  return text;
+std::int64_t CandidateOrder::step(std::int64_t from, int step, const std::function<bool(std::int64_t)>& accept) const {
+  for (std::int64_t row = from + step; row >= 0 && row < size(); row += step)
+    if (const std::int64_t index = indexAt(row); accept(index)) return index;
+  return -1;
 }
 
 namespace {
@@ -272,7 +271,7 @@ std::optional<CandidateOrder> OrderCandidates(const CandidateFacts& facts, Candi
         if (added) {
           std::vector<std::string> lemmas;
           for (int id : ids) lemmas.push_back(facts.scorer.lemma(id));
-          at->second = SharedWordsText(lemmas);
+          at->second = JoinedWithCommas(lemmas);
         }
         return at->second;
       };

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/candidates.h"
+#include "core/pairrecords.h"
 #include "core/pairscorer.h"
 #include "core/segmenttable.h"
 
@@ -29,10 +30,15 @@ class CandidateOrder {
   std::int64_t size() const;
   // The list index of a row of the view.
   std::int64_t indexAt(std::int64_t row) const;
-  // The row of a list index, or -1 when the view leaves it out.
-  std::int64_t rowOf(std::int64_t index) const;
+  // The row of a list index, or -1 when the view leaves it out. A stored part is searched row by
+  // row, from the hint (a row where the index may stand, such as the one chosen last) outwards
+  // first, so that stepping through a long sorted view stays quick.
+  std::int64_t rowOf(std::int64_t index, std::int64_t hint = -1) const;
   // Turns the order round.
   void reverse() { m_reversed = !m_reversed; }
+  // The list index of the first candidate after row `from` (step 1) or before it (step -1) that
+  // accept takes, or -1; from -1 (or size()) the search starts at the first (or last) row.
+  std::int64_t step(std::int64_t from, int step, const std::function<bool(std::int64_t index)>& accept) const;
 
  private:
   std::int64_t restSize() const;
@@ -63,9 +69,6 @@ struct CandidateFacts {
   std::vector<std::uint32_t> extraCandidates = {};
   std::vector<std::uint32_t> chosen = {};  // sorted list indexes for the Chosen filter
 };
-
-// The text of the shared-words column: the lemmas joined by ", ".
-std::string SharedWordsText(const std::vector<std::string>& lemmas);
 
 // Sorts by the column (ascending, or descending; ties keep list order) and filters. Returns
 // nothing when cancel was set before it finished.

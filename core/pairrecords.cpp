@@ -6,14 +6,27 @@
 
 namespace velnor {
 
+std::optional<std::pair<int, int>> PairOfEnds(std::string_view documentA, int segmentA, std::string_view documentB,
+                                              int segmentB, std::string_view document1, std::string_view document2) {
+  if (segmentA == 0 || segmentB == 0) return std::nullopt;
+  if (documentA == document1 && documentB == document2) return std::pair(segmentA, segmentB);
+  if (documentA == document2 && documentB == document1) return std::pair(segmentB, segmentA);
+  return std::nullopt;
+}
+
 std::optional<std::pair<int, int>> PairOfRecord(const ParsedRecord& record, std::string_view document1,
                                                 std::string_view document2) {
-  const int source = SegmentNumber(record.sourceSegment);
-  const int target = SegmentNumber(record.targetSegment);
-  if (source == 0 || target == 0) return std::nullopt;
-  if (record.sourceDocument == document1 && record.targetDocument == document2) return std::pair(source, target);
-  if (record.sourceDocument == document2 && record.targetDocument == document1) return std::pair(target, source);
-  return std::nullopt;
+  return PairOfEnds(record.sourceDocument, SegmentNumber(record.sourceSegment), record.targetDocument,
+                    SegmentNumber(record.targetSegment), document1, document2);
+}
+
+std::string JoinedWithCommas(const std::vector<std::string>& values) {
+  std::string text;
+  for (const std::string& value : values) {
+    if (!text.empty()) text += ", ";
+    text += value;
+  }
+  return text;
 }
 
 std::vector<std::size_t> DuplicateLines(const std::vector<ParsedRecord>& records) {
@@ -51,16 +64,10 @@ const std::vector<std::size_t>& PairRecords::recordsOf(int i, int j) const {
 }
 
 std::string PairRecords::typesOf(int i, int j) const {
-  std::vector<std::string_view> seen;
-  std::string text;
-  for (std::size_t k : recordsOf(i, j)) {
-    const std::string& type = m_types[k];
-    if (std::find(seen.begin(), seen.end(), type) != seen.end()) continue;
-    seen.push_back(type);
-    if (!text.empty()) text += ", ";
-    text += type;
-  }
-  return text;
+  std::vector<std::string> types;
+  for (std::size_t k : recordsOf(i, j))
+    if (std::find(types.begin(), types.end(), m_types[k]) == types.end()) types.push_back(m_types[k]);
+  return JoinedWithCommas(types);
 }
 
 std::vector<std::uint32_t> PairRecords::annotatedCandidates(const CandidateList& list) const {

@@ -100,6 +100,24 @@ constexpr int kQuietWaitMs = 500;  // a run shorter than this shows no progress 
 constexpr int kStopGraceMs = 3000;  // how long a stopped program may take to clean up
 }  // namespace
 
+namespace {
+
+// The progress box of long work: a busy bar and Cancel, shown at once. Its Cancel button,
+// Escape and its close button all call stop.
+std::unique_ptr<QProgressDialog> showProgress(QWidget* parent, const QString& text, const char* name,
+                                              Qt::WindowModality modality, const std::function<void()>& stop) {
+  auto progress = std::make_unique<QProgressDialog>(text, QStringLiteral("Cancel"), 0, 0, parent);
+  progress->setObjectName(name);
+  progress->setWindowModality(modality);
+  progress->setMinimumDuration(0);
+  QObject::connect(progress.get(), &QProgressDialog::canceled, stop);
+  QObject::connect(progress.get(), &QDialog::rejected, stop);
+  progress->show();
+  return progress;
+}
+
+}  // namespace
+
 ProcessRun QtPlatform::runAndWait(QWidget* parent, const QString& program, const QStringList& arguments,
                                   const QString& progressText) {
   ProcessRun run;
@@ -126,20 +144,12 @@ ProcessRun QtPlatform::runAndWait(QWidget* parent, const QString& program, const
   }
   run.started = true;
   if (!process.waitForFinished(kQuietWaitMs)) {
-    QProgressDialog progress(progressText, QStringLiteral("Cancel"), 0, 0, parent);
-    progress.setObjectName("segmenterProgress");
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(0);
     QEventLoop loop;
     QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-    // Its Cancel button, Escape and its close button all stop the run.
-    auto stop = [&] {
+    const auto progress = showProgress(parent, progressText, "segmenterProgress", Qt::WindowModal, [&] {
       run.cancelled = true;
       loop.quit();
-    };
-    QObject::connect(&progress, &QProgressDialog::canceled, &loop, stop);
-    QObject::connect(&progress, &QDialog::rejected, &loop, stop);
-    progress.show();
+    });
     if (process.state() != QProcess::NotRunning) loop.exec();
     if (run.cancelled && process.state() != QProcess::NotRunning) {
       // Asked first, so that it can take its unfinished output away; killed if it does not end.
@@ -175,21 +185,15 @@ bool QtPlatform::runInBackground(QWidget* parent, const QString& progressText,
   });
   const auto joinWorker = qScopeGuard([&] { worker.join(); });
   if (result.wait_for(std::chrono::milliseconds(kQuietWaitMs)) != std::future_status::ready) {
-    QProgressDialog progress(progressText, QStringLiteral("Cancel"), 0, 0, parent);
-    progress.setObjectName("workProgress");
-    // Every window of the program waits, the review window too.
-    progress.setWindowModality(Qt::ApplicationModal);
-    progress.setMinimumDuration(0);
-    // The box stays up until the work has stopped: the windows must not answer while it reads them.
-    auto stop = [&] {
+    // Every window of the program waits, the review window too. The box stays up until the
+    // work has stopped: the windows must not answer while it reads them.
+    QProgressDialog* box = nullptr;
+    const auto progress = showProgress(parent, progressText, "workProgress", Qt::ApplicationModal, [&] {
       cancel = true;
-      progress.setLabelText(QStringLiteral("Stopping..."));
-      progress.show();
-    };
-    // Its Cancel button, Escape and its close button all stop the work.
-    QObject::connect(&progress, &QProgressDialog::canceled, &loop, stop);
-    QObject::connect(&progress, &QDialog::rejected, &loop, stop);
-    progress.show();
+      box->setLabelText(QStringLiteral("Stopping..."));
+      box->show();
+    });
+    box = progress.get();
     // The worker's quit may have come before the loop runs; it is queued, so exec sees it.
     while (result.wait_for(std::chrono::seconds(0)) != std::future_status::ready) loop.exec();
   }
@@ -205,16 +209,8 @@ bool QtPlatform::runInSteps(QWidget* parent, const QString& progressText, const 
   std::unique_ptr<QProgressDialog> progress;
   bool cancelled = false;
   while (step()) {
-    if (!progress && clock.elapsed() >= kQuietWaitMs) {
-      progress = std::make_unique<QProgressDialog>(progressText, QStringLiteral("Cancel"), 0, 0, parent);
-      progress->setObjectName("workProgress");
-      progress->setWindowModality(Qt::ApplicationModal);
-      progress->setMinimumDuration(0);
-      // Its Cancel button, Escape and its close button all stop the work.
-      QObject::connect(progress.get(), &QProgressDialog::canceled, [&] { cancelled = true; });
-      QObject::connect(progress.get(), &QDialog::rejected, [&] { cancelled = true; });
-      progress->show();
-    }
+    if (!progress && clock.elapsed() >= kQuietWaitMs)
+      progress = showProgress(parent, progressText, "workProgress", Qt::ApplicationModal, [&] { cancelled = true; });
     if (progress) {
       QCoreApplication::processEvents();
       if (cancelled) return false;

@@ -42,7 +42,7 @@ QTableView* makeTable(const QString& name, QAbstractItemModel* model, QWidget* p
   view->setWordWrap(false);
   view->setTextElideMode(Qt::ElideRight);
   view->setAlternatingRowColors(true);
-  // Rows of one height, never measured one by one: a table of 10^8 rows opens at once.
+  // Rows of one height, never measured one by one.
   view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
   view->verticalHeader()->hide();
@@ -239,7 +239,7 @@ std::optional<CandidateOrder> PairReviewWindow::buildOrder(int column, bool desc
     default:
       // Another judge's column, or the one that marks disagreements: only compared pairs have text.
       kind = CandidateColumn::Extra;
-      facts.extra = [this, column](std::int64_t index) { return m_candidates->cellText(index, column).toStdString(); };
+      facts.extra = [this, column](std::int64_t index) { return m_candidates->judgeCellText(index, column).toStdString(); };
       facts.extraCandidates = m_state.comparedCandidates();
       break;
   }
@@ -248,8 +248,7 @@ std::optional<CandidateOrder> PairReviewWindow::buildOrder(int column, bool desc
   if (kind == CandidateColumn::Pair || filter == CandidateFilter::Annotated || filter == CandidateFilter::Chosen)
     return OrderCandidates(facts, kind, descending, filter, go);
   std::optional<CandidateOrder> order;
-  // The relations and the comparison are read on this thread before the work starts; the work only reads.
-  (void)m_state.comparedCandidates();
+  // The relations and the comparison were read above, on this thread; the work only reads them.
   if (!m_platform.runInBackground(this, "Sorting the candidates...", [&](const std::atomic<bool>& cancel) {
         order = OrderCandidates(facts, kind, descending, filter, cancel);
       }))
@@ -342,7 +341,7 @@ void PairReviewWindow::followCurrentPair() {
   if (m_stale) return;
   const auto [i, j] = m_state.currentPair();
   const std::int64_t candidate = m_state.candidateList().indexOf(i, j);
-  const int row = candidate < 0 ? -1 : m_candidates->rowOf(candidate);
+  const int row = candidate < 0 ? -1 : m_candidates->rowOf(candidate, m_lastRow);
   m_following = true;
   if (row >= 0) m_lastRow = row;
   if (row < 0) {
@@ -416,18 +415,14 @@ void PairReviewWindow::saveMapPicture() {
 std::int64_t PairReviewWindow::stepCandidate(std::int64_t from, int step, bool notAnnotated) const {
   const int rows = m_candidates->rowCount();
   if (rows == 0) return -1;
-  int row = from < 0 ? -1 : m_candidates->rowOf(from);
+  int row = from < 0 ? -1 : m_candidates->rowOf(from, m_lastRow);
   if (row < 0 && from >= 0 && m_lastRow >= 0) {
     // The pair left the table (annotated while only free pairs show): go on from where it stood.
     row = step > 0 ? std::min(m_lastRow, rows) - 1 : std::min(m_lastRow, rows);
   } else if (row < 0) {
     row = step > 0 ? -1 : rows;
   }
-  for (row += step; row >= 0 && row < rows; row += step) {
-    const std::int64_t candidate = m_candidates->candidateAt(row);
-    if (!notAnnotated || !m_state.isAnnotated(candidate)) return candidate;
-  }
-  return -1;
+  return m_candidates->order().step(row, step, [&](std::int64_t index) { return !notAnnotated || !m_state.isAnnotated(index); });
 }
 
 void PairReviewWindow::keepPlace() const {

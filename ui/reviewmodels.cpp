@@ -42,18 +42,17 @@ int CandidatesModel::disagreementColumn() const {
   return m_state.judgeFileCount() ? ColumnCount + m_state.judgeFileCount() : -1;
 }
 
-QString CandidatesModel::cellText(std::int64_t candidate, int column) const {
-  if (candidate < 0 || candidate >= m_state.candidateList().size()) return {};
+QString CandidatesModel::judgeCellText(std::int64_t candidate, int column) const {
+  if (candidate < 0 || candidate >= m_state.candidateList().size() || column < ColumnCount) return {};
   const CandidateList::Pair pair = m_state.candidateList().at(candidate);
   if (column == disagreementColumn()) return m_state.judgesDisagree(pair.i, pair.j) ? QString("differ") : QString();
-  if (column >= ColumnCount) return m_state.judgeTypes(column - ColumnCount + 1, pair.i, pair.j);
-  return data(index(rowOf(candidate), column), Qt::DisplayRole).toString();
+  return m_state.judgeTypes(column - ColumnCount + 1, pair.i, pair.j);
 }
 
 std::int64_t CandidatesModel::candidateAt(int row) const { return m_order.indexAt(row); }
 
-int CandidatesModel::rowOf(std::int64_t candidate) const {
-  const std::int64_t row = m_order.rowOf(candidate);
+int CandidatesModel::rowOf(std::int64_t candidate, int hint) const {
+  const std::int64_t row = m_order.rowOf(candidate, hint);
   return row > INT_MAX ? -1 : static_cast<int>(row);
 }
 
@@ -73,7 +72,7 @@ QVariant CandidatesModel::data(const QModelIndex& index, int role) const {
     case SharedColumn: {
       // Lemmas are the pass's Windows-1252 bytes.
       const PairScorer::Overlap overlap = m_state.scorer().overlap(pair.i, pair.j);
-      const QString shared = QString::fromLatin1(SharedWordsText(overlap.shared));
+      const QString shared = QString::fromLatin1(JoinedWithCommas(overlap.shared));
       if (role == Qt::ToolTipRole)
         return QString("%1 of %2 + %3 content words shared: %4")
             .arg(overlap.matched)
@@ -84,10 +83,7 @@ QVariant CandidatesModel::data(const QModelIndex& index, int role) const {
     }
     case RelationsColumn: return m_state.typesOf(pair.i, pair.j);
   }
-  if (index.column() == disagreementColumn())
-    return m_state.judgesDisagree(pair.i, pair.j) ? QString("differ") : QString();
-  if (index.column() > RelationsColumn) return m_state.judgeTypes(index.column() - ColumnCount + 1, pair.i, pair.j);
-  return {};
+  return judgeCellText(candidate, index.column());
 }
 
 QVariant CandidatesModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -35,7 +35,8 @@ class CandidatesModel : public QAbstractTableModel {
   Qt::SortOrder sortOrder() const { return m_sortOrder; }
   // The list index of a row, or -1; the row of a list index, or -1 when filtered out.
   std::int64_t candidateAt(int row) const;
-  int rowOf(std::int64_t candidate) const;
+  const CandidateOrder& order() const { return m_order; }
+  int rowOf(std::int64_t candidate, int hint = -1) const;
   // Orders the candidates anew (new candidates, or relations that the order depends on).
   void refresh();
   // After the relations changed: orders anew when the order depends on them, else only
@@ -48,8 +49,8 @@ class CandidatesModel : public QAbstractTableModel {
   // The column of file k's judge, and the one that marks disagreements; -1 without files.
   int judgeColumn(int k) const;
   int disagreementColumn() const;
-  // A cell's text, also for sorting.
-  QString cellText(std::int64_t candidate, int column) const;
+  // The text of a judge's column or of the one that marks disagreements, also for sorting.
+  QString judgeCellText(std::int64_t candidate, int column) const;
 
  private:
   bool rebuild(int column, Qt::SortOrder order, CandidateFilter filter);

@@ -16,6 +16,11 @@ namespace {
 // Characters of the relations text up to which it is read again at every edit.
 constexpr int kReadAtOnce = 500000;
 
+// The name by which records call the document of a path, in the encoding of their text.
+std::string documentName(const QString& path, TextEncoding encoding) {
+  return toBytes(QString::fromStdString(DocumentName(path.toStdString())), encoding);
+}
+
 }  // namespace
 
 ReviewState::ReviewState(const AnnotationSession& session, QPlainTextEdit* relationsBox,
@@ -72,14 +77,10 @@ QString ReviewState::segmentText(int k, int n) const {
 void ReviewState::parse() const {
   if (m_parsed) return;
   const TextEncoding encoding = m_encoding();
-  // Records name documents by file name, in the relations text's encoding.
-  auto name = [encoding](const QString& path) {
-    return toBytes(QString::fromStdString(DocumentName(path.toStdString())), encoding);
-  };
   Parsed parsed;
   parsed.text = ParseRelationsText(memoBytes(m_relationsBox, encoding));
-  parsed.document1 = name(m_path1);
-  parsed.document2 = name(m_path2);
+  parsed.document1 = documentName(m_path1, encoding);
+  parsed.document2 = documentName(m_path2, encoding);
   parsed.records = PairRecords(parsed.text, parsed.document1, parsed.document2);
   parsed.duplicates = DuplicateLines(parsed.text.records);
   parsed.annotated = parsed.records.annotatedCandidates(candidateList());
@@ -164,25 +165,16 @@ const ReviewState::Compared* ReviewState::compared() const {
   Compared c;
   c.texts = ParseJudgesTexts(texts);
   c.comparison = std::make_unique<JudgeComparison>(c.texts.judges);
-  auto name = [&](const QString& path) {
-    return toBytes(QString::fromStdString(DocumentName(path.toStdString())), c.texts.encoding);
-  };
-  c.document1 = name(m_path1);
-  c.document2 = name(m_path2);
+  c.document1 = documentName(m_path1, c.texts.encoding);
+  c.document2 = documentName(m_path2, c.texts.encoding);
   const CandidateList& list = candidateList();
   // The units between the open texts, as candidates.
   const std::vector<Unit>& units = c.comparison->units();
   for (std::size_t u = 0; u < units.size(); ++u) {
     const Unit& unit = units[u];
-    int i = 0, j = 0;
-    if (unit.first.document == c.document1 && unit.second.document == c.document2) {
-      i = unit.first.number;
-      j = unit.second.number;
-    } else if (unit.first.document == c.document2 && unit.second.document == c.document1) {
-      i = unit.second.number;
-      j = unit.first.number;
-    }
-    const std::int64_t index = i > 0 && j > 0 ? list.indexOf(i, j) : -1;
+    const std::optional<std::pair<int, int>> pair = PairOfEnds(unit.first.document, unit.first.number, unit.second.document,
+                                                               unit.second.number, c.document1, c.document2);
+    const std::int64_t index = pair ? list.indexOf(pair->first, pair->second) : -1;
     if (index < 0) continue;
     c.compared.push_back(static_cast<std::uint32_t>(index));
     if (c.comparison->typesDiffer(u)) c.disagreements.push_back(static_cast<std::uint32_t>(index));
@@ -191,11 +183,6 @@ const ReviewState::Compared* ReviewState::compared() const {
   std::sort(c.disagreements.begin(), c.disagreements.end());
   m_compared = std::move(c);
   return &*m_compared;
-}
-
-const JudgeComparison* ReviewState::comparison() const {
-  const Compared* c = compared();
-  return c ? c->comparison.get() : nullptr;
 }
 
 std::optional<std::size_t> ReviewState::unitOf(const Compared& c, int i, int j) const {
@@ -208,12 +195,7 @@ QString ReviewState::judgeTypes(int judge, int i, int j) const {
   if (!c || judge < 0 || judge >= static_cast<int>(c->comparison->judgeCount())) return {};
   const std::optional<std::size_t> unit = unitOf(*c, i, j);
   if (!unit) return {};
-  std::string text;
-  for (const std::string& type : c->comparison->typesOf(*unit, static_cast<std::size_t>(judge))) {
-    if (!text.empty()) text += ", ";
-    text += type;
-  }
-  return toQString(text, c->texts.encoding);
+  return toQString(JoinedWithCommas(c->comparison->typesOf(*unit, static_cast<std::size_t>(judge))), c->texts.encoding);
 }
 
 bool ReviewState::judgesDisagree(int i, int j) const {

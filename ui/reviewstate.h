@@ -67,8 +67,6 @@ class ReviewState : public QObject {
   void clearJudges();
   int judgeFileCount() const { return static_cast<int>(m_judgeFiles.size()); }
   QString judgeFileName(int k) const;  // k from 0: the files in the order loaded
-  // The comparison of the relations text and the files; none without files.
-  const JudgeComparison* comparison() const;
   // The types judge j (0: the relations text, 1 on: the files) recorded on a pair, joined by ", ".
   QString judgeTypes(int judge, int i, int j) const;
   bool judgesDisagree(int i, int j) const;

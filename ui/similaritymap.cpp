@@ -35,7 +35,6 @@ QColor scoreColour(float score) {
 
 SimilarityMap::SimilarityMap(ReviewState& state, QWidget* parent) : QWidget(parent), m_state(state) {
   setObjectName("similarityMap");
-  setMouseTracking(false);
   setCursor(Qt::CrossCursor);
   setToolTip("Text 1 down, text 2 across. Click a dot to choose its pair.");
   connect(&state, &ReviewState::candidatesChanged, this, &SimilarityMap::invalidate);

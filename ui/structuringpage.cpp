@@ -7,6 +7,7 @@
 #include <QShortcut>
 
 #include "core/annotationsession.h"
+#include "core/candidateorder.h"
 #include "core/relations.h"
 #include "core/resources.h"
 #include "platform/controlmap.h"
@@ -97,15 +98,10 @@ void StructuringPage::addShortcuts() {
     add(QKeySequence(Qt::CTRL | key), [this] { m_window.runHandler([this] { includeRelation(); }); });
   for (int k = 0; k < 9; ++k)
     add(QKeySequence(Qt::CTRL | (Qt::Key_1 + k)), [this, k] { m_ui->GroupBox1->chooseRelationType(k); });
-  m_ui->GroupBox1->pairList()->setToolTip(
-      "F3 / Shift+F3: next / previous pair\nF4 / Shift+F4: next / previous pair without a relation\n"
-      "F2: pair review window");
-  m_ui->GroupBox1->findChild<QWidget*>("ComboBox3")->setToolTip("Ctrl+1 to Ctrl+9: choose the first to ninth type");
-  m_ui->GroupBox1->findChild<QWidget*>("BitBtn1")->setToolTip("Include the relation (Ctrl+Enter)");
 }
 
 void StructuringPage::addReviewToContextMenu(QWidget* widget) {
-  widget = widget->findChild<QLineEdit*>() ? widget->findChild<QLineEdit*>() : widget;  // a drop-down's edit field
+  if (auto* field = widget->findChild<QLineEdit*>()) widget = field;  // a drop-down's edit field
   widget->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(widget, &QWidget::customContextMenuRequested, this, [this, widget](const QPoint& at) {
     QMenu* menu = nullptr;
@@ -146,10 +142,11 @@ void StructuringPage::stepCandidate(int step, bool notAnnotated) {
   if (m_review && m_review->isVisible()) {
     to = m_review->stepCandidate(from, step, notAnnotated);
   } else {
+    // List order: a candidate's row is its index.
     if (from < 0) from = step > 0 ? -1 : list.size();
-    for (to = from + step; to >= 0 && to < list.size() && notAnnotated && m_reviewState->isAnnotated(to); to += step) {
-    }
-    if (to >= list.size()) to = -1;
+    to = CandidateOrder(list.size()).step(from, step, [&](std::int64_t index) {
+      return !notAnnotated || !m_reviewState->isAnnotated(index);
+    });
   }
   if (to < 0) {
     QApplication::beep();

@@ -227,9 +227,8 @@ void UniformRowView::resizeEvent(QResizeEvent* event) {
   updateGeometries();
 }
 
-void UniformRowView::scrollContentsBy(int dx, int dy) {
+void UniformRowView::scrollContentsBy(int dx, int) {
   if (m_header && dx) m_header->setOffset(horizontalScrollBar()->value());
-  (void)dy;
   viewport()->update();
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <stdexcept>
@@ -15,6 +16,24 @@ namespace velnor {
 namespace {
 
 using Counts = std::vector<std::vector<std::size_t>>;
+
+// A kappa worked out by hand: the counts (Fleiss' units by category, or Cohen's table) and the
+// figures they give; no kappa where it is undefined.
+struct KappaCase {
+  const char* name;
+  Counts counts;
+  double observed, expected;
+  std::optional<double> kappa;
+};
+
+void expectFigures(const Agreement& agreement, const KappaCase& c) {
+  EXPECT_DOUBLE_EQ(agreement.observed.value(), c.observed) << c.name;
+  EXPECT_DOUBLE_EQ(agreement.expected.value(), c.expected) << c.name;
+  EXPECT_EQ(agreement.kappa.has_value(), c.kappa.has_value()) << c.name;
+  if (c.kappa && agreement.kappa) {
+    EXPECT_DOUBLE_EQ(*agreement.kappa, *c.kappa) << c.name;
+  }
+}
 
 TEST(FleissKappa, ReproducesFleissExampleOfTenSubjectsAndFourteenRaters) {
   // Fleiss (1971), as the "Fleiss' kappa" article of Wikipedia reproduces it: 10 subjects,
@@ -29,13 +48,7 @@ TEST(FleissKappa, ReproducesFleissExampleOfTenSubjectsAndFourteenRaters) {
 }
 
 TEST(FleissKappa, CasesWorkedOutByHand) {
-  struct Case {
-    const char* name;
-    Counts counts;
-    double observed, expected;
-    std::optional<double> kappa;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<KappaCase> cases = {
       // Every unit in one category per unit, the categories used unevenly: Pe = (36 + 9) / 81.
       {"perfect agreement", {{3, 0}, {0, 3}, {3, 0}}, 1.0, 45.0 / 81, 1.0},
       // P = (1 + 1 + 0 + 0) / 4 = 0.5 and Pe = 0.5^2 + 0.5^2.
@@ -48,15 +61,7 @@ TEST(FleissKappa, CasesWorkedOutByHand) {
       // Pe = 29/81 and kappa = (36/81 - 29/81) / (52/81) = 7/52.
       {"three raters", {{2, 1, 0}, {0, 0, 3}, {1, 1, 1}}, 4.0 / 9, 29.0 / 81, 7.0 / 52},
   };
-  for (const Case& c : cases) {
-    const Agreement agreement = FleissKappa(c.counts);
-    EXPECT_DOUBLE_EQ(agreement.observed.value(), c.observed) << c.name;
-    EXPECT_DOUBLE_EQ(agreement.expected.value(), c.expected) << c.name;
-    EXPECT_EQ(agreement.kappa.has_value(), c.kappa.has_value()) << c.name;
-    if (c.kappa && agreement.kappa) {
-      EXPECT_DOUBLE_EQ(*agreement.kappa, *c.kappa) << c.name;
-    }
-  }
+  for (const KappaCase& c : cases) expectFigures(FleissKappa(c.counts), c);
   // Exact arithmetic: perfect and chance agreement give exactly 1 and 0, not nearly.
   EXPECT_EQ(FleissKappa(cases[0].counts).kappa, 1.0);
   EXPECT_EQ(FleissKappa(cases[1].counts).kappa, 0.0);
@@ -71,13 +76,7 @@ TEST(FleissKappa, NeedsTheSameRatersForEveryUnit) {
 }
 
 TEST(CohenKappa, CasesWorkedOutByHand) {
-  struct Case {
-    const char* name;
-    Counts table;
-    double observed, expected;
-    std::optional<double> kappa;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<KappaCase> cases = {
       {"perfect agreement", {{2, 0}, {0, 3}}, 1.0, 13.0 / 25, 1.0},
       {"agreement at chance level", {{1, 1}, {1, 1}}, 0.5, 0.5, 0.0},
       // 50 units: po = 35/50 = 0.7, pe = 0.5 * 0.6 + 0.5 * 0.4 = 0.5, kappa = 0.4.
@@ -86,15 +85,7 @@ TEST(CohenKappa, CasesWorkedOutByHand) {
       // Each rater in one category, not the same one: pe = 0, so kappa = po = 0.
       {"raters each in their own category", {{0, 3}, {0, 0}}, 0.0, 0.0, 0.0},
   };
-  for (const Case& c : cases) {
-    const Agreement agreement = CohenKappa(c.table);
-    EXPECT_DOUBLE_EQ(agreement.observed.value(), c.observed) << c.name;
-    EXPECT_DOUBLE_EQ(agreement.expected.value(), c.expected) << c.name;
-    EXPECT_EQ(agreement.kappa.has_value(), c.kappa.has_value()) << c.name;
-    if (c.kappa && agreement.kappa) {
-      EXPECT_DOUBLE_EQ(*agreement.kappa, *c.kappa) << c.name;
-    }
-  }
+  for (const KappaCase& c : cases) expectFigures(CohenKappa(c.counts), c);
   EXPECT_THROW(CohenKappa({{1, 0}}), std::invalid_argument);
 }
 

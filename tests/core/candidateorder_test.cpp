@@ -86,7 +86,7 @@ std::string keyText(CandidateColumn column, const CandidateFacts& facts, std::in
   switch (column) {
     case CandidateColumn::Segment1: return facts.text1[pair.i];
     case CandidateColumn::Segment2: return facts.text2[pair.j];
-    case CandidateColumn::SharedWords: return SharedWordsText(facts.scorer.overlap(pair.i, pair.j).shared);
+    case CandidateColumn::SharedWords: return JoinedWithCommas(facts.scorer.overlap(pair.i, pair.j).shared);
     case CandidateColumn::Relations: return facts.relations(index);
     case CandidateColumn::Extra: return facts.extra(index);
     default: return {};
@@ -166,7 +166,10 @@ TEST(OrderCandidates, GivesThePlainStableSortForEveryColumnAndFilter) {
           ASSERT_EQ(actual, expected) << name;
           for (std::int64_t index = 0; index < pass.candidates.size(); ++index) {
             const auto at = std::find(expected.begin(), expected.end(), index);
-            ASSERT_EQ(order->rowOf(index), at == expected.end() ? -1 : at - expected.begin()) << name;
+            const std::int64_t row = at == expected.end() ? -1 : at - expected.begin();
+            ASSERT_EQ(order->rowOf(index), row) << name;
+            for (std::int64_t hint : {std::int64_t{0}, row - 1, row + 1, order->size()})
+              ASSERT_EQ(order->rowOf(index, hint), row) << name << " hint " << hint;
           }
         }
   }

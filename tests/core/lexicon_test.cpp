@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "textlines.h"
+
 #include <random>
 #include <vector>
 
@@ -157,18 +159,12 @@ TEST(LoadLemmas, AMissingFileLeavesTheDictionaryEmpty) {
   EXPECT_EQ(dictionary.LemmaOf("casas"), "casas");
 }
 
+using testing::crlfLines;
+
 // The shipped resource files as start-up reads them. Every line of each must reach the
 // program whole: a form or lemma with a character that Windows-1252 cannot hold, or that is
 // no word character, would be cut or would join the next line, and a capital would never
 // match the lower-cased words of a text.
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
-    lines.push_back(text.substr(start, end - start));
-  EXPECT_EQ(start, text.size()) << "the last line ends with CR LF";
-  return lines;
-}
 
 bool isLowerCaseWord(std::string_view word) {
   if (word.empty()) return false;
@@ -185,7 +181,7 @@ std::string shippedText(const char* name) {
 }
 
 TEST(ShippedResources, EveryLineOfTheLemmaFileIsOneEntryOfLowerCaseWords) {
-  const std::vector<std::string> lines = linesOf(shippedText("lemmas.txt"));
+  const std::vector<std::string> lines = crlfLines(shippedText("lemmas.txt"));
   LemmaDictionary dictionary;
   ASSERT_EQ(LoadLemmas(dictionary, std::string(VELNOR_SHIPPED_RESOURCES) + "/lemmas.txt").osError, 0);
   ASSERT_EQ(dictionary.size(), lines.size());
@@ -198,7 +194,7 @@ TEST(ShippedResources, EveryLineOfTheLemmaFileIsOneEntryOfLowerCaseWords) {
 }
 
 TEST(ShippedResources, EveryStopWordIsALowerCaseWordOnItsOwnLine) {
-  const std::vector<std::string> lines = linesOf(shippedText("stoplist.txt"));
+  const std::vector<std::string> lines = crlfLines(shippedText("stoplist.txt"));
   StopWordList list;
   ASSERT_FALSE(LoadStopList(list, std::string(VELNOR_SHIPPED_RESOURCES) + "/stoplist.txt").cutAtLine);
   ASSERT_EQ(static_cast<std::size_t>(list.words().count()), lines.size());

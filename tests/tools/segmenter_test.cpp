@@ -4,6 +4,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include "textlines.h"
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -19,17 +21,10 @@ namespace {
 
 const std::string kBom = "\xEF\xBB\xBF";
 
-std::vector<std::string> lines(const std::string& bytes) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  for (std::size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2)
-    out.push_back(bytes.substr(start, end - start));
-  EXPECT_EQ(start, bytes.size()) << "every line ends with CR LF";
-  return out;
-}
+using testing::crlfLines;
 
 std::vector<std::string> sentences(const std::string& text, const SegmenterRules& rules = BuiltInRules()) {
-  return lines(SegmentText(text, rules).bytes);
+  return crlfLines(SegmentText(text, rules).bytes);
 }
 
 TEST(SegmentText, SplitsPortugueseSentencesAndKeepsAbbreviations) {
@@ -56,7 +51,7 @@ TEST(SegmentText, SplitsPortugueseSentencesAndKeepsAbbreviations) {
       "Outro parágrafo",
   };
   SegmentedText utf8 = SegmentText(text);
-  EXPECT_EQ(lines(utf8.bytes), expected);
+  EXPECT_EQ(crlfLines(utf8.bytes), expected);
   EXPECT_TRUE(utf8.warnings.empty());
   // The same text in Windows-1252 gives the same sentences, in Windows-1252.
   SegmentedText cp1252 = SegmentText(utf8ToCp1252(text));
@@ -183,7 +178,7 @@ TEST(Segmenter, GivesTheSameSentencesWhateverTheBlocksItIsFed) {
                              "\xC9 o J. M. Silva \x1C\x0B saiu.\r\n\x1AResto.";
   for (const std::string& text : {utf8, cp1252}) {
     const SegmentedText whole = SegmentText(text);
-    ASSERT_GE(lines(whole.bytes).size(), 4u);
+    ASSERT_GE(crlfLines(whole.bytes).size(), 4u);
     EncodingDetector detector;
     detector.feed(text);
     for (std::size_t block = 1; block <= 9; ++block) {
@@ -221,7 +216,7 @@ TEST(Segmenter, CutsAParagraphLongerThanItsLimit) {
         [&](const std::string& w) { warnings.push_back(w); }, 20);
     segmenter.feed(c.input);
     segmenter.finish();
-    EXPECT_EQ(lines(bytes), c.sentences);
+    EXPECT_EQ(crlfLines(bytes), c.sentences);
     EXPECT_EQ(warnings.size(), c.cuts);
     for (const std::string& warning : warnings) EXPECT_NE(warning.find("more than 20 bytes"), std::string::npos);
   }

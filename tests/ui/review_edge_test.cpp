@@ -8,53 +8,22 @@
 #include <QTextBlock>
 #include <QTimer>
 #include <chrono>
-#include <thread>
-#include "platform/platform.h"
-
 #include <filesystem>
+#include <thread>
 
-#include "core/relations.h"
-#include "ui/pairreviewwindow.h"
-#include "ui/similaritymap.h"
-#include "ui/structuringpage.h"
-#include "ui/uniformrowview.h"
-#include "windowfixture.h"
+#include "platform/platform.h"
+#include "reviewfixture.h"
 
 namespace velnor {
 namespace {
 
-std::string record(const char* s, int ss, const char* t, int ts, const char* type, const char* judge = "Ana") {
-  return RelationRecord({s, std::to_string(ss), t, std::to_string(ts)}, type, judge) + "\r\n";
-}
+using testing::record;
 
-class ReviewEdgeTest : public testing::WindowTest {
+class ReviewEdgeTest : public testing::ReviewFixture {
  protected:
   void openTexts(const std::string& name1, const std::string& text1, const std::string& name2, const std::string& text2) {
     openWith("Button3", QString::fromStdString(folder.write(name1, text1)));
     openWith("Button4", QString::fromStdString(folder.write(name2, text2)));
-  }
-  void showReview() {
-    QApplication::setActiveWindow(window.get());
-    QTest::keyClick(memo("Memo1"), Qt::Key_F2);
-    if (!review()) window->findChild<StructuringPage*>()->showReview();  // the page is not the current tab
-    ASSERT_TRUE(review());
-  }
-  PairReviewWindow* review() const { return window->findChild<PairReviewWindow*>("PairReview"); }
-  QAbstractItemView* table(const char* name) const { return control<QAbstractItemView>(name); }
-  UniformRowView* candidates() const { return control<UniformRowView>("candidatesTable"); }
-  SimilarityMap* map() const { return control<SimilarityMap>("similarityMap"); }
-  QString cell(const char* name, int row, int column) const {
-    return table(name)->model()->index(row, column).data().toString();
-  }
-  QStringList column(const char* name, int c) const {
-    QStringList cells;
-    for (int r = 0; r < table(name)->model()->rowCount(); ++r) cells << cell(name, r, c);
-    return cells;
-  }
-  void chooseFilter(int k) {
-    QComboBox* filter = list("reviewFilter");
-    filter->setCurrentIndex(k);
-    emit filter->activated(k);
   }
 };
 
@@ -252,11 +221,6 @@ TEST(UniformRowViewTest, TypingALetterReadsOnlyTheRowsItMayShow) {
   EXPECT_LT(model.reads, 10000);
 }
 
-}  // namespace
-}  // namespace velnor
-
-namespace velnor {
-namespace {
 
 // Escape on the progress box of background work, as on any dialog: the work must stop, or the box
 // must stay; it must never go away while the work goes on and the windows answer again.
@@ -287,11 +251,6 @@ TEST(QtPlatformProgressTest, EscapeOnTheProgressBoxCancelsTheWork) {
   EXPECT_FALSE(finished && hiddenWhileWorking);
 }
 
-}  // namespace
-}  // namespace velnor
-
-namespace velnor {
-namespace {
 
 // Probing: the review window with no texts, one text, or empty texts; every column sorted,
 // every filter, a click on the map, Delete with nothing chosen, and a picture that cannot be written.
@@ -333,11 +292,6 @@ TEST_F(ReviewEdgeTest, TheWindowWithoutCandidatesProbe) {
   }
 }
 
-}  // namespace
-}  // namespace velnor
-
-namespace velnor {
-namespace {
 
 // Probing: two texts of 10000 segments (the first cut there), a relations text with odd records,
 // every sort and filter, and the map's clicks.

@@ -1,28 +1,18 @@
 // The pair review window and the keyboard loop: the candidates and relations tables for a
 // known pair of texts and relations text, choosing pairs both ways, delete and undo, the
 // filter, the similarity map, and recording relations with shortcuts only.
-#include <QHeaderView>
 #include <QMenu>
 #include <QPainter>
-#include <QTableView>
 
-#include "core/relations.h"
-#include "ui/pairreviewwindow.h"
-#include "ui/structuringpage.h"
-#include "ui/similaritymap.h"
-#include "ui/uniformrowview.h"
-#include "windowfixture.h"
+#include "reviewfixture.h"
 
 namespace velnor {
 namespace {
 
 using testing::readBytes;
+using testing::record;
 
-std::string record(const char* s, int ss, const char* t, int ts, const char* type, const char* judge = "Ana") {
-  return RelationRecord({s, std::to_string(ss), t, std::to_string(ts)}, type, judge) + "\r\n";
-}
-
-class ReviewTest : public testing::WindowTest {
+class ReviewTest : public testing::ReviewFixture {
  protected:
   // Scores at threshold 0,12: 1 - 1 shares gato (2/7), 2 - 1 casa (2/7), 2 - 2 casa and caiu (4/5).
   const std::string relations = record("one.seg", 2, "two.seg", 2, "Elaboration") +      // line 1
@@ -37,32 +27,10 @@ class ReviewTest : public testing::WindowTest {
     openWith("Button3", QString::fromStdString(folder.write("one.seg", "O gato dorme.\r\nA casa caiu.\r\nNada aqui.\r\n")));
     openWith("Button4", QString::fromStdString(folder.write("two.seg", "Os gatos dormem na casa.\r\nA casa caiu ontem.\r\n")));
     paste("Memo4", QString::fromStdString(relations));
-    // Shortcuts go to the active window.
-    QApplication::setActiveWindow(window.get());
+    QApplication::setActiveWindow(window.get());  // shortcuts go to the active window
     QTest::keyClick(memo("Memo1"), Qt::Key_F2);
     ASSERT_TRUE(review());
   }
-  PairReviewWindow* review() const { return window->findChild<PairReviewWindow*>("PairReview"); }
-  QAbstractItemView* table(const char* name) const { return control<QAbstractItemView>(name); }
-  UniformRowView* candidates() const { return control<UniformRowView>("candidatesTable"); }
-  QString cell(const char* name, int row, int column) const {
-    return table(name)->model()->index(row, column).data().toString();
-  }
-  QStringList row(const char* name, int r) const {
-    QStringList cells;
-    for (int c = 0; c < table(name)->model()->columnCount(); ++c) cells << cell(name, r, c);
-    return cells;
-  }
-  QStringList column(const char* name, int c) const {
-    QStringList cells;
-    for (int r = 0; r < table(name)->model()->rowCount(); ++r) cells << cell(name, r, c);
-    return cells;
-  }
-  void chooseRow(const char* name, int r) {
-    QAbstractItemView* view = table(name);
-    view->setCurrentIndex(view->model()->index(r, 0));
-  }
-  SimilarityMap* map() const { return control<SimilarityMap>("similarityMap"); }
 };
 
 TEST_F(ReviewTest, TablesExplainTheCandidatesAndListTheRelationsText) {
@@ -208,17 +176,12 @@ TEST_F(ReviewTest, ALongRelationsTextIsReadAgainWhenTypingPausesAndBeforeADelete
 }
 
 TEST_F(ReviewTest, FilterShowsAnnotatedOrNotYetAnnotatedPairs) {
-  QComboBox* filter = list("reviewFilter");
-  auto choose = [&](int k) {
-    filter->setCurrentIndex(k);
-    emit filter->activated(k);
-  };
-  choose(1);
+  chooseFilter(1);
   EXPECT_EQ(column("candidatesTable", 0), QStringList({"2 - 1"}));
-  choose(2);
+  chooseFilter(2);
   EXPECT_EQ(column("candidatesTable", 0), QStringList({"1 - 1", "2 - 2"}));
   // A relation included now leaves the not-yet-annotated list.
-  choose(1);
+  chooseFilter(1);
   list("ComboBox1")->setCurrentIndex(1);
   edit("Edit3")->setText("Ana");
   click("BitBtn1");
@@ -296,9 +259,7 @@ TEST_F(ReviewTest, AnotherJudgesFileShowsTheirTypesTheirAgreementAndGivesTheirRe
   EXPECT_TRUE(agreement.contains("rui.qor")) << agreement.toStdString();
   EXPECT_TRUE(agreement.contains("any type")) << agreement.toStdString();
 
-  QComboBox* filter = list("reviewFilter");
-  filter->setCurrentIndex(3);
-  emit filter->activated(3);
+  chooseFilter(3);
   EXPECT_EQ(column("candidatesTable", 0), QStringList({"1 - 1", "2 - 1"}));
   candidates()->sortByColumn(6, Qt::AscendingOrder);  // by Rui's types
   EXPECT_EQ(column("candidatesTable", 0), QStringList({"2 - 1", "1 - 1"}));
