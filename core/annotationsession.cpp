@@ -140,7 +140,7 @@ void AnnotationSession::restoreText(int k, Text text) {
   m_texts[index(k)] = std::move(text);
 }
 
-std::string AnnotationSession::relationRecord(std::string_view pairText, int directionIndex,
+std::string AnnotationSession::relationRecord(std::string_view pairText, RelationDirection direction,
                                               std::string_view relationType, std::string_view judge,
                                               TextEncoding encoding) const {
   auto documentOf = [&](const Text& text) {
@@ -149,7 +149,7 @@ std::string AnnotationSession::relationRecord(std::string_view pairText, int dir
   };
   const std::string document1 = documentOf(m_texts[0]), document2 = documentOf(m_texts[1]);
   const PairNumbers pair = CutPairText(pairText);
-  return RelationRecord(OrientRelation(directionIndex, document1, document2, pair), relationType, judge);
+  return RelationRecord(OrientRelation(direction, document1, document2, pair), relationType, judge);
 }
 
 }  // namespace velnor

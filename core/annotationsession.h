@@ -14,6 +14,7 @@
 #include "core/encoding.h"
 #include "core/failure.h"
 #include "core/lexicon.h"
+#include "core/relations.h"
 #include "core/segmenttable.h"
 
 namespace velnor {
@@ -99,9 +100,9 @@ class AnnotationSession {
   const std::string& caption() const { return m_caption; }
 
   // The record of a relation between the segments a pair text names ("i - j"), in the
-  // direction of the given index ("None", "-->", "<--"), between the documents of the
-  // texts' paths. The values are in the encoding, and so is the record.
-  std::string relationRecord(std::string_view pairText, int directionIndex, std::string_view relationType,
+  // direction, between the documents of the texts' paths. The values are in the encoding,
+  // and so is the record.
+  std::string relationRecord(std::string_view pairText, RelationDirection direction, std::string_view relationType,
                              std::string_view judge, TextEncoding encoding = TextEncoding::Windows1252) const;
 
   const StopWordList& stopList() const { return m_stopList; }

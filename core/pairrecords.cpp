@@ -80,4 +80,16 @@ std::vector<std::uint32_t> PairRecords::annotatedCandidates(const CandidateList&
   return indexes;
 }
 
+std::shared_ptr<const RelationsReading> ReadRelations(std::shared_ptr<const RelationsSnapshot> snapshot,
+                                                      std::string document1, std::string document2,
+                                                      const CandidateList& candidates) {
+  auto reading = std::make_shared<RelationsReading>();
+  reading->records = PairRecords(snapshot->parsed, document1, document2);
+  reading->annotated = reading->records.annotatedCandidates(candidates);
+  reading->document1 = std::move(document1);
+  reading->document2 = std::move(document2);
+  reading->snapshot = std::move(snapshot);
+  return reading;
+}
+
 }  // namespace velnor

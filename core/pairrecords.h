@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 
 #include "core/candidates.h"
 #include "core/relations.h"
+#include "core/relationsdocument.h"
 
 namespace velnor {
 
@@ -55,5 +57,19 @@ class PairRecords {
   std::unordered_map<std::uint64_t, std::vector<std::size_t>> m_byPair;
   std::vector<std::string> m_types;  // by record
 };
+
+// A relations snapshot read against the open texts: the records of each of their pairs and
+// the candidates they annotate. Immutable once made, like the snapshot it holds, so that a
+// sort off the window's thread can read it while the window reads the text again.
+struct RelationsReading {
+  std::shared_ptr<const RelationsSnapshot> snapshot;
+  std::string document1, document2;  // the open texts' document names, in the snapshot's encoding
+  PairRecords records;
+  std::vector<std::uint32_t> annotated;  // sorted list indexes of the candidates with a record
+};
+
+std::shared_ptr<const RelationsReading> ReadRelations(std::shared_ptr<const RelationsSnapshot> snapshot,
+                                                      std::string document1, std::string document2,
+                                                      const CandidateList& candidates);
 
 }  // namespace velnor

@@ -28,9 +28,15 @@ std::string DocumentName(std::string_view path) {
   return std::string(separator == std::string_view::npos ? path : path.substr(separator + 1));
 }
 
-RelationEnds OrientRelation(int directionIndex, std::string_view document1, std::string_view document2,
+RelationDirection DirectionOfItem(int index) {
+  if (index == 0) return RelationDirection::None;
+  if (index == 1) return RelationDirection::Forward;
+  return RelationDirection::Backward;
+}
+
+RelationEnds OrientRelation(RelationDirection direction, std::string_view document1, std::string_view document2,
                             const PairNumbers& pair) {
-  if (directionIndex == 0 || directionIndex == 1) return {document1, pair.first, document2, pair.second};
+  if (direction != RelationDirection::Backward) return {document1, pair.first, document2, pair.second};
   return {document2, pair.second, document1, pair.first};
 }
 

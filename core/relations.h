@@ -26,9 +26,15 @@ struct RelationEnds {
   std::string_view sourceDocument, sourceSegment, targetDocument, targetSegment;
 };
 
-// Text 1 is the source for direction index 0 ("None") and 1 ("-->"); any other index,
-// "<--" or none chosen, makes text 2 the source.
-RelationEnds OrientRelation(int directionIndex, std::string_view document1, std::string_view document2,
+// The direction a judge gives a relation between a segment of text 1 and one of text 2. The
+// record does not say it: None and Forward both make text 1 the source, Backward text 2.
+enum class RelationDirection { None, Forward, Backward };
+
+// The direction of the items of the window's direction list ("None", "-->", "<--"); no item
+// chosen (-1) counts as Backward, as any index past the first two does.
+RelationDirection DirectionOfItem(int index);
+
+RelationEnds OrientRelation(RelationDirection direction, std::string_view document1, std::string_view document2,
                             const PairNumbers& pair);
 
 // The three-line record, lines joined by CR LF, no line break after "</R>". Values go in as

@@ -263,9 +263,9 @@ TEST_F(SessionTexts, AUtf8TextGivesThePairsOfItsWindows1252TwinAndAUtf8Report) {
 
   // Records name the documents in the relations text's own encoding.
   session.openText(1, "/corpus/S\xC3\xA3o Paulo.seg", folder.write("sp.seg", "a\r\n"));
-  EXPECT_NE(session.relationRecord("1 - 1", 1, "T", "J", TextEncoding::Utf8).find("SDID=\"S\xC3\xA3o Paulo.seg\""),
+  EXPECT_NE(session.relationRecord("1 - 1", RelationDirection::Forward, "T", "J", TextEncoding::Utf8).find("SDID=\"S\xC3\xA3o Paulo.seg\""),
             std::string::npos);
-  EXPECT_NE(session.relationRecord("1 - 1", 1, "T", "J").find("SDID=\"S\xE3o Paulo.seg\""), std::string::npos);
+  EXPECT_NE(session.relationRecord("1 - 1", RelationDirection::Forward, "T", "J").find("SDID=\"S\xE3o Paulo.seg\""), std::string::npos);
 }
 
 TEST(SessionStart, ReadsResourceFilesInEitherEncoding) {
@@ -295,11 +295,11 @@ TEST_F(SessionTexts, TheThresholdChangesOnlyForANewValue) {
 TEST_F(SessionTexts, TheRecordNamesTheDocumentsOfTheTextsPaths) {
   open(1, "one.seg", "a\r\n");
   open(2, "two.seg", "b\r\n");
-  EXPECT_EQ(session.relationRecord("1 - 2", 2, "Elaboration", "Ana"),
+  EXPECT_EQ(session.relationRecord("1 - 2", RelationDirection::Backward, "Elaboration", "Ana"),
             "<R SDID=\"two.seg\" SSENT=\"2\" TDID=\"one.seg\" TSENT=\"1\">\r\n"
             "<RELATION TYPE=\"Elaboration\" JUDGE=\"Ana\"/>\r\n</R>");
   session.clearText(1);
-  EXPECT_EQ(session.relationRecord("1-2", 1, "T", "J"),
+  EXPECT_EQ(session.relationRecord("1-2", RelationDirection::Forward, "T", "J"),
             "<R SDID=\"\" SSENT=\"1\" TDID=\"two.seg\" TSENT=\"2\">\r\n<RELATION TYPE=\"T\" JUDGE=\"J\"/>\r\n</R>");
 }
 

@@ -44,17 +44,23 @@ TEST(DocumentName, IsWhatFollowsTheLastSeparator) {
   EXPECT_EQ(DocumentName(""), "");
 }
 
+TEST(RelationRecord, TheDirectionListsItemsAreTheThreeDirections) {
+  EXPECT_EQ(DirectionOfItem(0), RelationDirection::None);
+  EXPECT_EQ(DirectionOfItem(1), RelationDirection::Forward);
+  for (int other : {2, 3, -1}) EXPECT_EQ(DirectionOfItem(other), RelationDirection::Backward) << other;
+}
+
 TEST(RelationRecord, BothDirectionsByteForByte) {
   const PairNumbers pair{"3", "7"};
-  EXPECT_EQ(RelationRecord(OrientRelation(2, "one.seg", "two.seg", pair), "T", "J"),
+  EXPECT_EQ(RelationRecord(OrientRelation(RelationDirection::Backward, "one.seg", "two.seg", pair), "T", "J"),
             "<R SDID=\"two.seg\" SSENT=\"7\" TDID=\"one.seg\" TSENT=\"3\">\r\n"
             "<RELATION TYPE=\"T\" JUDGE=\"J\"/>\r\n</R>");
-  for (int forward : {0, 1})
+  for (RelationDirection forward : {RelationDirection::None, RelationDirection::Forward})
     EXPECT_EQ(RelationRecord(OrientRelation(forward, "one.seg", "two.seg", pair), "T", "J"),
               "<R SDID=\"one.seg\" SSENT=\"3\" TDID=\"two.seg\" TSENT=\"7\">\r\n"
               "<RELATION TYPE=\"T\" JUDGE=\"J\"/>\r\n</R>");
   // No chosen direction counts as reversed; values go in unescaped, an empty document too.
-  EXPECT_EQ(RelationRecord(OrientRelation(-1, "", "b&\"<>", {"4 x", ""}), " a\"b ", "<J>"),
+  EXPECT_EQ(RelationRecord(OrientRelation(DirectionOfItem(-1), "", "b&\"<>", {"4 x", ""}), " a\"b ", "<J>"),
             "<R SDID=\"b&\"<>\" SSENT=\"\" TDID=\"\" TSENT=\"4 x\">\r\n"
             "<RELATION TYPE=\" a\"b \" JUDGE=\"<J>\"/>\r\n</R>");
 }
