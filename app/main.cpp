@@ -42,5 +42,6 @@ int main(int argc, char* argv[]) {
   velnor::MainWindow window(platform, velnor::applicationTitleFor(QCoreApplication::applicationFilePath()));
   window.show();
   velnor::writeControlMapWhenShown(window);  // for the end-to-end test
+  window.offerRecoveries();
   return application.exec();
 }

@@ -113,6 +113,13 @@ std::vector<TextChange> RelationsDocument::deleteRecords(std::vector<std::size_t
   return apply(std::move(splices), m_encoding);
 }
 
+std::vector<TextChange> RelationsDocument::replaceAll(std::string text, TextEncoding encoding) {
+  if (text == *m_text && encoding == m_encoding) return {};
+  std::vector<Splice> splices;
+  if (text != *m_text) splices.push_back({0, std::string(m_text->size(), '\0'), std::move(text)});
+  return apply(std::move(splices), encoding);
+}
+
 std::vector<TextChange> RelationsDocument::clear() {
   if (m_text->empty() && m_encoding == TextEncoding::Windows1252) return {};
   std::vector<Splice> splices;

@@ -40,6 +40,8 @@ class RelationsDocument {
   RelationsDocument();
 
   const std::string& text() const { return *m_text; }
+  // The text as it stands, shared: it stays as it is whatever the document does afterwards.
+  std::shared_ptr<const std::string> sharedText() const { return m_text; }
   TextEncoding encoding() const { return m_encoding; }
   // The file opened or saved last (UTF-8); empty for a text begun here.
   const std::string& path() const { return m_path; }
@@ -63,6 +65,9 @@ class RelationsDocument {
   // Removes the records whose "<R" line is one of the lines (of the text as it stands), each
   // with the line break after it. Lines that begin no record are passed over.
   std::vector<TextChange> deleteRecords(std::vector<std::size_t> lines);
+  // Replaces the whole text and its encoding as one edit (a text recovered after a crash put
+  // back over its file's).
+  std::vector<TextChange> replaceAll(std::string text, TextEncoding encoding);
   // Empties the text; what follows is a new Windows-1252 text.
   std::vector<TextChange> clear();
   // An edit made by hand: `length` bytes at `offset` replaced. Typing that goes on where the

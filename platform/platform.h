@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -54,6 +55,10 @@ class Platform {
   virtual void showMessage(QWidget* parent, const QString& caption, const QString& text, MessageIcon icon) = 0;
   // A modal box with Yes and No and no icon, the given button the default.
   virtual Answer ask(QWidget* parent, const QString& caption, const QString& text, Answer defaultButton) = 0;
+  // A modal box with a button for each choice, the given one the default; the index of the
+  // button pressed, or -1 for Escape and the box's close button.
+  virtual int choose(QWidget* parent, const QString& caption, const QString& text, const QStringList& choices,
+                     int defaultChoice) = 0;
   // Runs a program with the given arguments (no shell, no console) and waits for it, with a
   // busy cursor; when it runs longer than half a second, a progress box with the text shows
   // and can stop it.
@@ -74,6 +79,15 @@ class Platform {
   virtual QString currentDirectory() = 0;
   virtual void setCurrentDirectory(const QString& folder) = 0;
   virtual QChar decimalSeparator() = 0;
+
+  // The program's folder under the user's state folder ($XDG_STATE_HOME/velnor, by default
+  // ~/.local/state/velnor), where unsaved work is kept; made when missing.
+  virtual QString stateFolder() = 0;
+  virtual std::int64_t processId() = 0;
+  // Whether a process of that number runs now.
+  virtual bool isProcessRunning(std::int64_t process) = 0;
+  // Seconds since 1970, UTC.
+  virtual std::int64_t now() = 0;
 };
 
 // Where the window's design font ("MS Sans Serif") is missing, a sans-serif face of the same
@@ -86,6 +100,8 @@ class QtPlatform : public Platform {
   std::optional<FileChoice> runFileDialog(QWidget* parent, const FileDialogSettings& dialog) override;
   void showMessage(QWidget* parent, const QString& caption, const QString& text, MessageIcon icon) override;
   Answer ask(QWidget* parent, const QString& caption, const QString& text, Answer defaultButton) override;
+  int choose(QWidget* parent, const QString& caption, const QString& text, const QStringList& choices,
+             int defaultChoice) override;
   ProcessRun runAndWait(QWidget* parent, const QString& program, const QStringList& arguments,
                         const QString& progressText) override;
   bool runInBackground(QWidget* parent, const QString& progressText,
@@ -94,6 +110,10 @@ class QtPlatform : public Platform {
   QString currentDirectory() override;
   void setCurrentDirectory(const QString& folder) override;
   QChar decimalSeparator() override;
+  QString stateFolder() override;
+  std::int64_t processId() override;
+  bool isProcessRunning(std::int64_t process) override;
+  std::int64_t now() override;
 };
 
 }  // namespace velnor

@@ -1,22 +1,27 @@
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
-#include <QEventLoop>
-#include <QProgressDialog>
-#include <QScopeGuard>
-#include <QTimer>
 #include <QElapsedTimer>
-#include <memory>
-#include <chrono>
-#include <exception>
-#include <future>
-#include <thread>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFont>
 #include <QLocale>
 #include <QMessageBox>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTimer>
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <exception>
+#include <future>
+#include <memory>
+#include <thread>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -93,6 +98,24 @@ Answer QtPlatform::ask(QWidget* parent, const QString& caption, const QString& t
   if (box.clickedButton() == yes) return Answer::Yes;
   if (box.clickedButton() == no) return Answer::No;
   return Answer::Cancel;
+}
+
+int QtPlatform::choose(QWidget* parent, const QString& caption, const QString& text, const QStringList& choices,
+                       int defaultChoice) {
+  QMessageBox box(parent);
+  box.setWindowTitle(caption);
+  box.setText(text);
+  box.setIcon(QMessageBox::Question);
+  std::vector<QPushButton*> buttons;
+  for (const QString& choice : choices) buttons.push_back(box.addButton(choice, QMessageBox::AcceptRole));
+  // Escape and the close button press a hidden button of their own: no choice is made.
+  QPushButton* none = box.addButton(QMessageBox::Cancel);
+  none->hide();
+  box.setEscapeButton(none);
+  if (defaultChoice >= 0 && defaultChoice < static_cast<int>(buttons.size())) box.setDefaultButton(buttons[defaultChoice]);
+  box.exec();
+  const auto pressed = std::find(buttons.begin(), buttons.end(), box.clickedButton());
+  return pressed == buttons.end() ? -1 : static_cast<int>(pressed - buttons.begin());
 }
 
 namespace {
@@ -226,6 +249,25 @@ void installFontSubstitutes() {
 QString QtPlatform::currentDirectory() { return QDir::currentPath(); }
 
 void QtPlatform::setCurrentDirectory(const QString& folder) { QDir::setCurrent(folder); }
+
+QString QtPlatform::stateFolder() {
+  // Qt 6.4 knows no state location: the XDG rule, as the base directory specification gives it.
+  QString base = qEnvironmentVariable("XDG_STATE_HOME");
+  if (base.isEmpty() || QDir::isRelativePath(base)) base = QDir::homePath() + "/.local/state";
+  const QString folder = base + "/velnor";
+  QDir().mkpath(folder);
+  QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  return folder;
+}
+
+std::int64_t QtPlatform::processId() { return QCoreApplication::applicationPid(); }
+
+bool QtPlatform::isProcessRunning(std::int64_t process) {
+  // A process that exists but is another user's answers EPERM: it runs too.
+  return process > 0 && (::kill(static_cast<pid_t>(process), 0) == 0 || errno == EPERM);
+}
+
+std::int64_t QtPlatform::now() { return QDateTime::currentSecsSinceEpoch(); }
 
 QChar QtPlatform::decimalSeparator() {
   QString point = QLocale::system().decimalPoint();

@@ -96,15 +96,27 @@ std::string boxTextToBytes(const QString& text, TextEncoding encoding) {
       bytes += "\r\n";
       continue;
     }
-    if (unit >= 0xD800 && unit <= 0xDBFF && k + 1 < n && in[k + 1] >= 0xDC00 && in[k + 1] <= 0xDFFF) {
-      ++k;
-      bytes += '?';
-      continue;
-    }
+    // A character outside the code page is a "?" for each of its UTF-16 units (two for one
+    // beyond the BMP), so that the bytes stay in step with the box unit for unit.
     const int b = unitToByte(unit);
     bytes += b < 0 ? '?' : static_cast<char>(b);
   }
   return bytes;
+}
+
+std::size_t boxTextLength(std::string_view bytes, TextEncoding encoding) {
+  std::size_t units = 0;
+  if (isUtf8(encoding)) {
+    for (unsigned char b : bytes) {
+      if ((b & 0xC0) != 0x80) ++units;  // a character begins
+      if (b >= 0xF0) ++units;           // and takes two units
+    }
+  } else {
+    units = bytes.size();
+  }
+  // Each CR LF is one line break in the box.
+  for (std::size_t at = bytes.find("\r\n"); at != std::string_view::npos; at = bytes.find("\r\n", at + 2)) --units;
+  return units;
 }
 
 QString bytesToBoxText(std::string_view bytes, TextEncoding encoding) {

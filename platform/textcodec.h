@@ -31,6 +31,9 @@ std::optional<UnwritableCharacter> firstUnwritable(const QString& text,
 // back. No byte-order mark either way.
 std::string boxTextToBytes(const QString& text, TextEncoding encoding = TextEncoding::Windows1252);
 QString bytesToBoxText(std::string_view bytes, TextEncoding encoding = TextEncoding::Windows1252);
+// The length in UTF-16 units of the box text of bytes that boxTextToBytes gave (valid UTF-8
+// in a UTF-8 encoding).
+std::size_t boxTextLength(std::string_view bytes, TextEncoding encoding);
 
 // The operating system's form of a path, and back.
 std::string osPath(const QString& path);

@@ -1,6 +1,7 @@
 #include "ui/boxencoding.h"
 
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include "ui/textboxfile.h"
@@ -33,6 +34,13 @@ bool BoxEncoding::clear() {
   const bool cleared = ClearTextBox(m_box);
   set(TextEncoding::Windows1252);
   return cleared;
+}
+
+void BoxEncoding::replace(const QString& text, TextEncoding encoding) {
+  QTextCursor all(m_document);
+  all.select(QTextCursor::Document);
+  all.insertText(text);
+  set(encoding);
 }
 
 void BoxEncoding::set(TextEncoding encoding) { m_changes[m_document->availableUndoSteps()] = encoding; }

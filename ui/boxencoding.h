@@ -29,6 +29,8 @@ class BoxEncoding : public QObject {
   bool save(const QString& path, Platform& platform) const;
   // Empties the box as one edit that undo takes back; false when it was empty already.
   bool clear();
+  // Replaces the box's whole text as one edit that undo takes back, the text in that encoding.
+  void replace(const QString& text, TextEncoding encoding);
 
  private:
   // Records the encoding of the text as it stands after the edit just made.

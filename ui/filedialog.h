@@ -18,6 +18,8 @@ class FileDialog {
   // without one) is remembered, and its folder becomes the current directory; nothing when
   // the dialog is cancelled.
   std::optional<QString> run(Platform& platform, QWidget* parent);
+  // Offers the file next time, as if it had been confirmed.
+  void offer(const QString& path) { m_settings.lastPath = path; }
 
  private:
   FileDialogSettings m_settings;

@@ -1,14 +1,22 @@
 #include "ui/mainwindow.h"
 
 #include <QCloseEvent>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTabWidget>
 
 #include "core/cp1252.h"
+#include "core/recovery.h"
+#include "core/textbox.h"
+#include "core/textfile.h"
 #include "core/threshold.h"
 #include "platform/textcodec.h"
+#include "ui/recoverykeeper.h"
+#include "ui/relationseditor.h"
 #include "ui/segmentationpage.h"
 #include "ui/structuringpage.h"
 
@@ -56,6 +64,18 @@ MainWindow::MainWindow(Platform& platform, QString applicationTitle, QWidget* pa
   m_decimalSeparator = separator > 0 ? static_cast<char>(separator) : '.';
   m_structuringPage->setThresholdText(toQString(defaultThresholdText(m_decimalSeparator)));
   start();
+
+  RelationsEditor& relations = m_structuringPage->relations();
+  m_relationsKeeper = new RecoveryKeeper(relations.box(), "relations",
+                                         {[&relations] { return relations.isModified(); },
+                                          [&relations] { return relations.filePath(); },
+                                          [&relations] { return relations.encoding(); }},
+                                         m_platform, this);
+  SegmentationPage* page = m_segmentationPage;
+  m_segmentationKeeper = new RecoveryKeeper(page->box(), "segmentation",
+                                            {[page] { return page->isModified(); }, [page] { return page->filePath(); },
+                                             [page] { return page->encoding(); }},
+                                            m_platform, this);
 
   if (QScreen* screen = QGuiApplication::primaryScreen()) move(screen->availableGeometry().center() - rect().center());
 }
@@ -108,13 +128,93 @@ void MainWindow::reportTableCut(const TableCut& cut) {
               MessageIcon::Warning);
 }
 
+void MainWindow::offerRecoveries() {
+  struct Found {
+    QString file;
+    Recovery recovery;
+  };
+  std::vector<Found> found;
+  const QDir folder(RecoveryKeeper::folder(m_platform));
+  for (const QFileInfo& entry : folder.entryInfoList({"*.recovery"}, QDir::Files)) {
+    const FileBytes bytes = [&] {
+      try {
+        return readWholeFile(osPath(entry.filePath()));
+      } catch (const Failure&) {
+        return FileBytes{};
+      }
+    }();
+    std::optional<Recovery> recovery = ParseRecovery(bytes.bytes);
+    // A file of another window that runs now is that window's to keep; one that is no whole
+    // recovery file is left as it is.
+    if (!recovery || (recovery->process != m_platform.processId() && m_platform.isProcessRunning(recovery->process)))
+      continue;
+    found.push_back({entry.filePath(), std::move(*recovery)});
+  }
+  std::sort(found.begin(), found.end(),
+            [](const Found& a, const Found& b) { return a.recovery.savedAt < b.recovery.savedAt; });
+  bool restoredRelations = false, restoredSegmentation = false;
+  for (const Found& f : found) {
+    const Recovery& r = f.recovery;
+    const bool relations = r.box == "relations";
+    bool& restored = relations ? restoredRelations : restoredSegmentation;
+    QString text = QString("Changes to %1 were not saved when Velnor stopped.\n\nFile: %2\nKept at: %3\n\n")
+                       .arg(relations ? "the relations text" : "the text in the segmentation box",
+                            r.path.empty() ? QString("(a new text, not saved to any file)") : QString::fromStdString(r.path),
+                            QDateTime::fromSecsSinceEpoch(r.savedAt).toString("yyyy-MM-dd HH:mm:ss"));
+    QStringList choices{"Restore", "Keep for later", "Discard"};
+    if (restored) {
+      // One box takes one restored text: the others wait for the next start.
+      choices.removeFirst();
+      text += "The box already holds restored changes. Save them, then start Velnor again to restore these.";
+    } else {
+      text += "Restore them now, keep them for later, or discard them?";
+    }
+    int answer = m_platform.choose(this, m_applicationTitle, text, choices, 0);
+    if (restored && answer >= 0) ++answer;
+    if (answer == 2) {
+      QFile::remove(f.file);
+      continue;
+    }
+    if (answer != 0) continue;  // kept for later, also when the box was closed
+    runHandler([&] {
+      // The file the text belongs to, as it is now; a file that is gone or unreadable gives an
+      // empty text, and the recovered text is then all change.
+      std::string fileBytes;
+      if (!r.path.empty()) {
+        try {
+          fileBytes = readWholeFile(r.path).bytes;
+        } catch (const Failure&) {
+        }
+      }
+      const QString recovered = bytesToBoxText(r.text, TextEncoding::Utf8);
+      RecoveryKeeper* keeper = relations ? m_relationsKeeper : m_segmentationKeeper;
+      if (relations) {
+        m_structuringPage->relations().restore(r.path, fileBytes, recovered, r.encoding);
+        if (!r.path.empty()) m_structuringPage->offerRelationsFileName(QString::fromStdString(r.path));
+      } else {
+        const TextEncoding encoding = DetectEncoding(fileBytes);
+        m_segmentationPage->restore(QString::fromStdString(r.path),
+                                    bytesToBoxText(NormaliseLineBreaks(TextOf(fileBytes, encoding)), encoding), encoding,
+                                    recovered, r.encoding);
+      }
+      restored = true;
+      // This window keeps the text from now on, in a file of its own; then the old one goes.
+      keeper->keepNow();
+      if (keeper->writtenFile() != f.file) QFile::remove(f.file);
+    });
+  }
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
   bool close = false;
-  runHandler([&] { close = m_structuringPage->offerToSaveBeforeClose(); });
+  runHandler([&] { close = m_structuringPage->offerToSaveBeforeClose() && m_segmentationPage->offerToSaveChanges(); });
   if (!close) {
     event->ignore();
     return;
   }
+  // Saved or let go: nothing is left to recover.
+  m_relationsKeeper->discard();
+  m_segmentationKeeper->discard();
   m_session.releaseLexicon();
   event->accept();
 }

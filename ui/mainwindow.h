@@ -13,6 +13,7 @@ class QTabWidget;
 
 namespace velnor {
 
+class RecoveryKeeper;
 class SegmentationPage;
 class StructuringPage;
 
@@ -22,6 +23,10 @@ class MainWindow : public QWidget, private WindowServices {
   // Builds the window and reads the resource files of the current directory.
   MainWindow(Platform& platform, QString applicationTitle, QWidget* parent = nullptr);
   ~MainWindow() override;
+
+  // Offers each text that a window which stopped without saving left in a recovery file: to
+  // restore it, keep it for later or discard it. Called once the window shows.
+  void offerRecoveries();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -45,6 +50,8 @@ class MainWindow : public QWidget, private WindowServices {
   QTabWidget* m_notebook;
   SegmentationPage* m_segmentationPage;
   StructuringPage* m_structuringPage;
+  RecoveryKeeper* m_relationsKeeper;
+  RecoveryKeeper* m_segmentationKeeper;
 };
 
 // The application title for an executable: its file name without folder, cut at the first

@@ -13,11 +13,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSettings>
 #include <QSplitter>
 #include <QTableView>
 #include <QTextBlock>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/annotationsession.h"
@@ -25,6 +27,7 @@
 #include "core/textfile.h"
 #include "platform/platform.h"
 #include "platform/textcodec.h"
+#include "ui/relationseditor.h"
 #include "ui/reviewmodels.h"
 #include "ui/reviewstate.h"
 #include "ui/similaritymap.h"
@@ -220,14 +223,19 @@ PairReviewWindow::~PairReviewWindow() {
 }
 
 std::optional<CandidateOrder> PairReviewWindow::buildOrder(int column, bool descending, CandidateFilter filter) {
-  const std::vector<std::uint32_t>& annotated = m_state.annotated();
-  CandidateFacts facts{m_state.candidateList(), m_state.scorer(), m_state.session().text(1).segments,
-                       m_state.session().text(2).segments, annotated,
-                       [this](std::int64_t index) {
-                         const CandidateList::Pair pair = m_state.candidateList().at(index);
-                         return m_state.records().typesOf(pair.i, pair.j);
+  // The order holds what it reads: the candidates, the scorer, the relations as read now and
+  // the comparison. A relations text read again while it runs leaves its copies as they are.
+  static const auto noCandidates = std::make_shared<const CandidateList>();
+  const std::shared_ptr<const CandidateList> candidates = m_state.candidates() ? m_state.candidates() : noCandidates;
+  const std::shared_ptr<const PairScorer> scorer = m_state.sharedScorer();
+  const std::shared_ptr<const RelationsReading> reading = m_state.reading();
+  const std::shared_ptr<const ReviewState::Compared> compared = m_state.comparison();
+  CandidateFacts facts{*candidates, *scorer, m_state.session().text(1).segments, m_state.session().text(2).segments,
+                       reading->annotated, [candidates, reading](std::int64_t index) {
+                         const CandidateList::Pair pair = candidates->at(index);
+                         return reading->records.typesOf(pair.i, pair.j);
                        }};
-  facts.chosen = m_state.disagreements();
+  if (compared) facts.chosen = compared->disagreements;
   CandidateColumn kind = CandidateColumn::Pair;
   switch (column) {
     case CandidatesModel::PairColumn: kind = CandidateColumn::Pair; break;
@@ -236,19 +244,34 @@ std::optional<CandidateOrder> PairReviewWindow::buildOrder(int column, bool desc
     case CandidatesModel::Text2Column: kind = CandidateColumn::Segment2; break;
     case CandidatesModel::SharedColumn: kind = CandidateColumn::SharedWords; break;
     case CandidatesModel::RelationsColumn: kind = CandidateColumn::Relations; break;
-    default:
+    default: {
       // Another judge's column, or the one that marks disagreements: only compared pairs have text.
+      if (!compared) break;
       kind = CandidateColumn::Extra;
-      facts.extra = [this, column](std::int64_t index) { return m_candidates->judgeCellText(index, column).toStdString(); };
-      facts.extraCandidates = m_state.comparedCandidates();
+      const bool differ = column == m_candidates->disagreementColumn();
+      const int judge = column - CandidatesModel::ColumnCount + 1;
+      facts.extra = [candidates, compared, differ, judge](std::int64_t index) {
+        const CandidateList::Pair pair = candidates->at(index);
+        if (differ) return std::string(ReviewState::judgesDisagree(*compared, pair.i, pair.j) ? "differ" : "");
+        return ReviewState::judgeTypes(*compared, judge, pair.i, pair.j).toStdString();
+      };
+      facts.extraCandidates = compared->compared;
       break;
+    }
   }
   // Cheap orders need no worker.
   const std::atomic<bool> go{false};
   if (kind == CandidateColumn::Pair || filter == CandidateFilter::Annotated || filter == CandidateFilter::Chosen)
     return OrderCandidates(facts, kind, descending, filter, go);
   std::optional<CandidateOrder> order;
-  // The relations and the comparison were read above, on this thread; the work only reads them.
+  // The progress box's event loop may take in typing meanwhile; the views follow it once the
+  // order stands.
+  m_sorting = true;
+  const auto sorted = qScopeGuard([this] {
+    m_sorting = false;
+    if (m_relationsChangedWhileSorting) QTimer::singleShot(0, this, &PairReviewWindow::relationsChanged);
+    m_relationsChangedWhileSorting = false;
+  });
   if (!m_platform.runInBackground(this, "Sorting the candidates...", [&](const std::atomic<bool>& cancel) {
         order = OrderCandidates(facts, kind, descending, filter, cancel);
       }))
@@ -296,7 +319,7 @@ void PairReviewWindow::takeJudgeRecord() {
       QApplication::beep();
       return;
     }
-    emit m_state.recordsOffered(records);
+    m_state.relationsEditor().appendRecords(records);
   } catch (const Failure& failure) {
     m_platform.showMessage(this, windowTitle(), QString::fromStdString(failure.what()), MessageIcon::Error);
   }
@@ -326,6 +349,10 @@ void PairReviewWindow::candidatesChanged() {
 }
 
 void PairReviewWindow::relationsChanged() {
+  if (m_sorting) {  // the tables follow once the order stands
+    m_relationsChangedWhileSorting = true;
+    return;
+  }
   if (!isVisible()) {
     m_stale = true;
     return;
@@ -385,18 +412,7 @@ void PairReviewWindow::deleteChosenRecords() {
   for (const QModelIndex& index : m_relationsView->selectionModel()->selectedRows())
     if (m_relations->recordAt(index.row()) >= 0) lines.push_back(m_relations->lineAt(index.row()));
   if (lines.empty()) return;
-  std::sort(lines.rbegin(), lines.rend());
-  QTextDocument* document = m_state.relationsBox()->document();
-  QTextCursor cursor(document);
-  cursor.beginEditBlock();
-  // From the back, so that the lines before stay where they are. A record is its three lines
-  // and the line break after them.
-  for (std::size_t line : lines) {
-    cursor.setPosition(linePosition(document, line));
-    cursor.setPosition(linePosition(document, line + 3), QTextCursor::KeepAnchor);
-    cursor.removeSelectedText();
-  }
-  cursor.endEditBlock();
+  m_state.relationsEditor().deleteRecords(lines);  // one edit, which undo takes back
 }
 
 void PairReviewWindow::saveMapPicture() {

@@ -72,9 +72,11 @@ class PairReviewWindow : public QWidget {
   SimilarityMap* m_map;
   QSplitter* m_splitter;
   QSplitter* m_tables;
-  bool m_following = false;
-  bool m_stale = false;
-  int m_lastRow = -1;  // the row of the pair chosen last, for going on when it left the table  // the candidates or relations changed while the window was hidden  // choosing the main window's pair in the views, not the other way
+  bool m_following = false;  // choosing the main window's pair in the views, not the other way
+  bool m_stale = false;      // the candidates or relations changed while the window was hidden
+  int m_lastRow = -1;        // the row of the pair chosen last, for going on when it left the table
+  bool m_sorting = false;    // an order is being built off the window's thread
+  bool m_relationsChangedWhileSorting = false;
 };
 
 }  // namespace velnor

@@ -11,6 +11,7 @@
 #include "core/relations.h"
 #include "core/texts.h"
 #include "platform/textcodec.h"
+#include "ui/relationseditor.h"
 #include "ui/textboxfile.h"
 #include "ui/windowservices.h"
 #include "ui_relationspanel.h"
@@ -76,7 +77,7 @@ RelationsPanel::RelationsPanel(QWidget* parent)
       m_openDialog({"OpenDialog3", FileDialogSettings::Mode::Open, {"*.qor", "*.*"}, {}, {}, 0}),
       m_saveDialog({"SaveDialog2", FileDialogSettings::Mode::Save, {"*.qor", "*.*"}, "qor", {}, 0}) {
   m_ui->setupUi(this);
-  m_encoding = new BoxEncoding(m_ui->Memo4);
+  m_relations = new RelationsEditor(m_ui->Memo4, this);
   for (QLabel* label : findChildren<QLabel*>()) label->adjustSize();
   m_pairsCaption = m_ui->Label5->text();
   m_ui->BitBtn1->setIcon(includeGlyph());
@@ -184,30 +185,7 @@ QWidget* RelationsPanel::pairList() const { return m_ui->ComboBox1; }
 
 RelationsPanel::RelationInputs RelationsPanel::relationInputs() const {
   return {m_ui->ComboBox1->currentText(), m_ui->ComboBox3->currentText(), m_ui->ComboBox4->currentText(),
-          m_ui->ComboBox4->currentIndex(), m_ui->Edit3->text()};
-}
-
-void RelationsPanel::appendRecord(const std::string& record) {
-  // Inserted at the end rather than by replacing the text, so the view keeps its place and
-  // the edit joins the text's undo history.
-  QTextCursor end(m_ui->Memo4->document());
-  end.movePosition(QTextCursor::End);
-  const TextEncoding encoding = textEncoding();
-  end.insertText(bytesToBoxText(AppendedLine(memoBytes(m_ui->Memo4, encoding), record), encoding));
-}
-
-void RelationsPanel::appendRecords(const std::vector<std::string>& records) {
-  const TextEncoding encoding = textEncoding();
-  std::string text = memoBytes(m_ui->Memo4, encoding);
-  std::string added;
-  for (const std::string& record : records) {
-    const std::string line = AppendedLine(text, record);
-    text += line;
-    added += line;
-  }
-  QTextCursor end(m_ui->Memo4->document());
-  end.movePosition(QTextCursor::End);
-  end.insertText(bytesToBoxText(added, encoding));
+          DirectionOfItem(m_ui->ComboBox4->currentIndex()), m_ui->Edit3->text()};
 }
 
 void RelationsPanel::addRelationType() {
@@ -225,45 +203,38 @@ void RelationsPanel::addRelationType() {
   m_ui->Edit2->clear();
 }
 
-bool RelationsPanel::isModified() const { return m_ui->Memo4->document()->isModified(); }
-
 void RelationsPanel::openRelations() {
   if (!offerToSaveChanges()) return;
-  if (std::optional<QString> path = m_openDialog.run(m_window->platform(), window()))
-    m_encoding->open(*path, *m_window);
+  if (std::optional<QString> path = m_openDialog.run(m_window->platform(), window())) m_relations->open(*path, *m_window);
 }
 
 void RelationsPanel::saveRelations() { saveRelationsAs(); }
 
 bool RelationsPanel::saveRelationsAs() {
-  const TextEncoding encoding = textEncoding();
-  const std::vector<MalformedLine> malformed = MalformedRecordLines(memoBytes(m_ui->Memo4, encoding));
+  const std::shared_ptr<const RelationsSnapshot> text = m_relations->snapshot();
+  const std::vector<MalformedLine>& malformed = text->parsed.malformed;
   if (!malformed.empty()) {
     constexpr std::size_t kLinesShown = 5;
-    QString text = malformed.size() == 1 ? "One line is not a relation record:"
-                                         : QString("%1 lines are not relation records:").arg(malformed.size());
+    QString message = malformed.size() == 1 ? "One line is not a relation record:"
+                                            : QString("%1 lines are not relation records:").arg(malformed.size());
     for (std::size_t k = 0; k < malformed.size() && k < kLinesShown; ++k)
-      text += QString("\nline %1: %2").arg(malformed[k].number).arg(toQString(malformed[k].text, encoding));
-    if (malformed.size() > kLinesShown) text += "\n...";
-    if (m_window->ask(text + "\n\nSave anyway?", Answer::No) != Answer::Yes) return false;
+      message += QString("\nline %1: %2").arg(malformed[k].number).arg(toQString(malformed[k].text, text->encoding));
+    if (malformed.size() > kLinesShown) message += "\n...";
+    if (m_window->ask(message + "\n\nSave anyway?", Answer::No) != Answer::Yes) return false;
   }
   std::optional<QString> path = m_saveDialog.run(m_window->platform(), window());
   if (!path) return false;
-  if (!m_encoding->save(*path, m_window->platform())) return false;  // cancelled: still unsaved
-  m_ui->Memo4->document()->setModified(false);
-  return true;
+  return m_relations->save(*path, m_window->platform());  // false when cancelled: still unsaved
 }
 
 void RelationsPanel::clearRelations() {
-  // An edit of the text, so that undo brings the relations back; clearing counts as a change
-  // even when there was nothing. What is typed next begins a new Windows-1252 text.
-  if (!m_encoding->clear()) m_ui->Memo4->document()->setModified(true);
+  // An edit of the text, so that undo brings the relations back. What is typed next begins a
+  // new Windows-1252 text.
+  m_relations->clear();
 }
 
-TextEncoding RelationsPanel::textEncoding() const { return m_encoding->current(); }
-
 bool RelationsPanel::offerToSaveChanges() {
-  if (!isModified()) return true;
+  if (!m_relations->isModified()) return true;
   switch (m_window->platform().ask(
       window(), "Attention",
       "It looks that you changed your QOR analysis and did not save it. Do you want to save the changes?",
@@ -274,6 +245,8 @@ bool RelationsPanel::offerToSaveChanges() {
   }
   return false;
 }
+
+void RelationsPanel::offerFileName(const QString& path) { m_saveDialog.offer(path); }
 
 void RelationsPanel::showJudgeColour() { setBaseColour(m_ui->Edit3, m_ui->Edit3->text().isEmpty() ? kAqua : light3D()); }
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/encoding.h"
-#include "ui/boxencoding.h"
+#include "core/relations.h"
 #include "ui/filedialog.h"
 
 class QPlainTextEdit;
@@ -23,6 +23,7 @@ class RelationsPanel;
 namespace velnor {
 
 class CandidateList;
+class RelationsEditor;
 class WindowServices;
 
 class RelationsPanel : public QGroupBox {
@@ -32,8 +33,8 @@ class RelationsPanel : public QGroupBox {
   struct RelationInputs {
     QString pair;
     QString type;
-    QString direction;
-    int directionIndex = -1;  // the chosen item of the direction list; -1 for none
+    QString direction;  // the direction list's text, which must not be empty
+    RelationDirection directionValue = RelationDirection::None;
     QString judge;
   };
 
@@ -70,20 +71,17 @@ class RelationsPanel : public QGroupBox {
   // The relations text and the pair list, for the review and their context menus.
   QPlainTextEdit* relationsBox() const;
   QWidget* pairList() const;
+  // The relations document, shown in the relations text box.
+  RelationsEditor& relations() const { return *m_relations; }
 
   RelationInputs relationInputs() const;
-  // The encoding of the relations file opened last, which records and saves keep;
-  // Windows-1252 for a relations text begun in the window.
-  TextEncoding textEncoding() const;
-  // Appends a record (bytes in textEncoding()) to the relations text by the line-append rule.
-  void appendRecord(const std::string& record);
-  // Appends several records the same way, as one edit.
-  void appendRecords(const std::vector<std::string>& records);
 
   // Offers to save changed relations before the window closes or another file replaces
   // them: true when the judge saved them or let them go, false when the judge kept them (a
   // failed save is raised).
   bool offerToSaveChanges();
+  // Puts the file named last in the save dialog, as if it had been confirmed there.
+  void offerFileName(const QString& path);
 
  signals:
   void thresholdLeft();
@@ -101,18 +99,13 @@ class RelationsPanel : public QGroupBox {
   bool saveRelationsAs();
   void clearRelations();
   void showJudgeColour();
-  bool isModified() const;
 
   std::unique_ptr<Ui::RelationsPanel> m_ui;
   WindowServices* m_window = nullptr;
   QString m_pairsCaption;  // the pair list's caption while no pass stands
   FileDialog m_openDialog;
   FileDialog m_saveDialog;
-  BoxEncoding* m_encoding;  // of the relations text
-  // Whether the relations text changed since it was last saved is the text document's own
-  // modified state: every edit sets it (opening a file too, which counts as a change), a
-  // save clears it, and undoing back to the saved text clears it again. Closing the window
-  // or opening another file with it set offers to save.
+  RelationsEditor* m_relations;  // the relations text: the document and its box
 };
 
 }  // namespace velnor

@@ -5,7 +5,6 @@
 
 #include <QObject>
 #include <QString>
-#include <QTimer>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -23,25 +22,29 @@ class QPlainTextEdit;
 namespace velnor {
 
 class AnnotationSession;
+class RelationsEditor;
 
 class ReviewState : public QObject {
   Q_OBJECT
  public:
-  // encoding: that of the relations text now.
-  ReviewState(const AnnotationSession& session, QPlainTextEdit* relationsBox, std::function<TextEncoding()> encoding,
-              QObject* parent = nullptr);
+  ReviewState(const AnnotationSession& session, RelationsEditor& relations, QObject* parent = nullptr);
 
   const AnnotationSession& session() const { return m_session; }
-  QPlainTextEdit* relationsBox() const { return m_relationsBox; }
+  RelationsEditor& relationsEditor() const { return m_relations; }
+  QPlainTextEdit* relationsBox() const;
 
   // The candidates listed now; empty when no pass stands.
   const std::shared_ptr<const CandidateList>& candidates() const { return m_candidates; }
   const CandidateList& candidateList() const;
   const PairScorer& scorer() const;
+  // The same, shared, for work that must keep them while the window goes on.
+  std::shared_ptr<const PairScorer> sharedScorer() const;
   // The segment of text k as its file holds it.
   QString segmentText(int k, int n) const;
 
-  // The relations text as it stands, parsed when first asked after a change.
+  // The relations text as it stands, read against the open texts when first asked after a
+  // change. Shared and immutable: a sort holds it while the text is edited and read again.
+  std::shared_ptr<const RelationsReading> reading() const;
   const RelationsText& relations() const;
   const PairRecords& records() const;
   // For each record, the line of an earlier identical one, or 0.
@@ -61,6 +64,8 @@ class ReviewState : public QObject {
   // Reads a long relations text changed in the last moments now, as it stands; false when
   // nothing was waiting. Before acting on a line of the relations table.
   bool flushPending();
+  // The open texts changed: their document names with them.
+  void documentsChanged();
 
   // Other judges' relations files, compared with the relations text (judge 0) pair by pair.
   void addJudge(const QString& path, std::string fileBytes);
@@ -74,6 +79,17 @@ class ReviewState : public QObject {
   // which any file's judge recorded something.
   const std::vector<std::uint32_t>& disagreements() const;
   const std::vector<std::uint32_t>& comparedCandidates() const;
+  // The comparison as it stands, shared and immutable like reading(); null without files.
+  struct Compared {
+    JudgesTexts texts;
+    std::unique_ptr<JudgeComparison> comparison;
+    std::string document1, document2;  // in the comparison's encoding
+    std::vector<std::uint32_t> disagreements, compared;
+  };
+  std::shared_ptr<const Compared> comparison() const;
+  // The types judge j recorded on a pair in a comparison, as judgeTypes gives them.
+  static QString judgeTypes(const Compared& c, int judge, int i, int j);
+  static bool judgesDisagree(const Compared& c, int i, int j);
   // The per-type agreement table of the comparison.
   QString agreementTable() const;
   // The records file k holds on a pair, as written there, converted to the relations text's
@@ -82,7 +98,6 @@ class ReviewState : public QObject {
 
   // Told by the page.
   void setCandidates(std::shared_ptr<const CandidateList> candidates);
-  void setDocuments(const QString& path1, const QString& path2);
   void setCurrentPair(std::pair<int, int> pair);
 
  signals:
@@ -92,45 +107,26 @@ class ReviewState : public QObject {
   void judgesChanged();
   // A view asks the page to choose this pair.
   void pairRequested(int i, int j);
-  // A view offers records (in the relations text's encoding) to append as one edit.
-  void recordsOffered(const std::vector<std::string>& records);
 
  private:
-  void parse() const;
   void readAgain();
+  // The name by which records call the document of text k, in the encoding.
+  std::string documentName(int k, TextEncoding encoding) const;
 
   const AnnotationSession& m_session;
-  QPlainTextEdit* m_relationsBox;
+  RelationsEditor& m_relations;
   std::shared_ptr<const CandidateList> m_candidates;
-  mutable std::unique_ptr<PairScorer> m_scorer;
-  std::function<TextEncoding()> m_encoding;
-  QString m_path1, m_path2;
+  mutable std::shared_ptr<const PairScorer> m_scorer;
   std::pair<int, int> m_currentPair{0, 0};
-
-  struct Parsed {
-    RelationsText text;
-    std::string document1, document2;
-    PairRecords records;
-    std::vector<std::size_t> duplicates;
-    std::vector<std::uint32_t> annotated;
-  };
-  mutable std::optional<Parsed> m_parsed;
-  QTimer m_pause;  // the pause in typing after which a long relations text is read again
+  mutable std::shared_ptr<const RelationsReading> m_reading;
 
   struct JudgeFile {
     QString path;
     std::string bytes;  // as read, byte-order mark and all
   };
   std::vector<JudgeFile> m_judgeFiles;
-  struct Compared {
-    JudgesTexts texts;
-    std::unique_ptr<JudgeComparison> comparison;
-    std::string document1, document2;  // in the comparison's encoding
-    std::vector<std::uint32_t> disagreements, compared;
-  };
-  mutable std::optional<Compared> m_compared;
-  const Compared* compared() const;
-  std::optional<std::size_t> unitOf(const Compared& c, int i, int j) const;
+  mutable std::shared_ptr<const Compared> m_compared;
+  static std::optional<std::size_t> unitOf(const Compared& c, int i, int j);
 };
 
 }  // namespace velnor

@@ -1,6 +1,8 @@
 #include "ui/segmentationpage.h"
 
 #include <QFileInfo>
+#include <QHash>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 
 #include "core/annotationsession.h"
@@ -21,6 +23,7 @@ SegmentationPage::SegmentationPage(WindowServices& window, QWidget* parent)
       m_saveDialog({"SaveDialog1", FileDialogSettings::Mode::Save, {"*.seg", "*.txt", "*.*"}, "seg", {}, 0}) {
   m_ui->setupUi(this);
   m_encoding = new BoxEncoding(m_ui->Memo3);
+  standsForFile({});
   for (QLabel* label : findChildren<QLabel*>()) label->adjustSize();
   const std::pair<QPushButton*, void (SegmentationPage::*)()> clicks[] = {
       {m_ui->Button1, &SegmentationPage::chooseFileToSegment},  // Open
@@ -66,14 +69,62 @@ void SegmentationPage::segmentFile() {
     m_window.showMessage("The segmenter reported:\n" + run.standardError, MessageIcon::Warning);
 }
 
+QPlainTextEdit* SegmentationPage::box() const { return m_ui->Memo3; }
+
+void SegmentationPage::standsForFile(const QString& path) {
+  m_filePath = path;
+  const QString text = m_ui->Memo3->document()->toRawText();
+  m_fileTextSize = text.size();
+  m_fileTextHash = qHash(text);
+  m_ui->Memo3->document()->setModified(false);
+}
+
+bool SegmentationPage::isModified() const {
+  // The document's flag goes back to false when undo returns to the file's text; the text
+  // itself tells when it was typed back by hand.
+  QTextDocument* document = m_ui->Memo3->document();
+  if (!document->isModified()) return false;
+  const QString text = document->toRawText();
+  return text.size() != m_fileTextSize || qHash(text) != m_fileTextHash;
+}
+
+bool SegmentationPage::offerToSaveChanges() {
+  if (!isModified()) return true;
+  switch (m_window.platform().ask(window(), "Attention",
+                                  "The text in the segmentation box has changes that were not saved. Do you want to "
+                                  "save them?",
+                                  Answer::Yes)) {
+    case Answer::Yes: {
+      std::optional<QString> path = m_saveDialog.run(m_window.platform(), window());
+      return path && saveTo(*path);  // a cancelled save keeps the text
+    }
+    case Answer::No: return true;
+    case Answer::Cancel: break;
+  }
+  return false;
+}
+
 void SegmentationPage::openTextToSegment() {
+  if (!offerToSaveChanges()) return;
   if (std::optional<QString> path = m_openDialog.run(m_window.platform(), window()))
-    m_encoding->open(*path, m_window);
+    if (m_encoding->open(*path, m_window)) standsForFile(*path);
 }
 
 void SegmentationPage::saveSegmentedText() {
-  if (std::optional<QString> path = m_saveDialog.run(m_window.platform(), window()))
-    m_encoding->save(*path, m_window.platform());
+  if (std::optional<QString> path = m_saveDialog.run(m_window.platform(), window())) saveTo(*path);
+}
+
+bool SegmentationPage::saveTo(const QString& path) {
+  if (!m_encoding->save(path, m_window.platform())) return false;
+  standsForFile(path);
+  return true;
+}
+
+void SegmentationPage::restore(const QString& path, const QString& fileText, TextEncoding fileEncoding,
+                               const QString& recovered, TextEncoding recoveredEncoding) {
+  m_encoding->replace(fileText, fileEncoding);
+  standsForFile(path);
+  m_encoding->replace(recovered, recoveredEncoding);
 }
 
 void SegmentationPage::clearTextToSegment() {

@@ -13,6 +13,7 @@
 #include "platform/controlmap.h"
 #include "platform/textcodec.h"
 #include "ui/pairreviewwindow.h"
+#include "ui/relationseditor.h"
 #include "ui/relationspanel.h"
 #include "ui/reviewstate.h"
 #include "ui/textpane.h"
@@ -74,10 +75,9 @@ StructuringPage::StructuringPage(WindowServices& window, QWidget* parent)
   connect(panel, &RelationsPanel::pairChanged, this, &StructuringPage::highlightPair);
   connect(panel, &RelationsPanel::includeRequested, this, [this] { m_window.runHandler([this] { includeRelation(); }); });
 
-  m_reviewState = new ReviewState(window.session(), panel->relationsBox(), [panel] { return panel->textEncoding(); }, this);
+  m_reviewState = new ReviewState(window.session(), panel->relations(), this);
   panel->setAnnotatedTest([this](std::int64_t candidate) { return m_reviewState->isAnnotated(candidate); });
   connect(m_reviewState, &ReviewState::pairRequested, this, &StructuringPage::choosePair);
-  connect(m_reviewState, &ReviewState::recordsOffered, panel, &RelationsPanel::appendRecords);
   addShortcuts();
   for (QWidget* widget : {static_cast<QWidget*>(pane(1).view()), static_cast<QWidget*>(pane(2).view()), panel->pairList()})
     addReviewToContextMenu(widget);
@@ -157,7 +157,7 @@ void StructuringPage::stepCandidate(int step, bool notAnnotated) {
 }
 
 void StructuringPage::documentsChanged(bool candidatesStand) {
-  m_reviewState->setDocuments(pane(1).path(), pane(2).path());
+  m_reviewState->documentsChanged();
   // The scores and the segments the views show come from the texts, so the candidates follow too.
   m_reviewState->setCandidates(candidatesStand ? m_window.session().candidates() : nullptr);
 }
@@ -179,6 +179,10 @@ void StructuringPage::setRelationTypes(const std::vector<std::string>& types, bo
 
 bool StructuringPage::offerToSaveBeforeClose() { return m_ui->GroupBox1->offerToSaveChanges(); }
 
+RelationsEditor& StructuringPage::relations() const { return m_ui->GroupBox1->relations(); }
+
+void StructuringPage::offerRelationsFileName(const QString& path) { m_ui->GroupBox1->offerFileName(path); }
+
 void StructuringPage::openText(int k) {
   std::optional<QString> path = m_textDialog.run(m_window.platform(), window());
   if (!path) return;
@@ -186,7 +190,6 @@ void StructuringPage::openText(int k) {
   TextPane& textPane = pane(k);
   // What a cancelled pass puts back.
   AnnotationSession::Text previous = session.text(k);
-  const QString previousPath = textPane.path();
   textPane.showPath(*path);
   textPane.showSegments({}, TextEncoding::Windows1252);
   const SegmentLoad load = session.openText(k, path->toStdString(), osPath(*path));
@@ -202,7 +205,7 @@ void StructuringPage::openText(int k) {
   if (passFollows && !listCandidatePairs()) {
     // Cancelled: the text that was open stays open, as if this one never came.
     session.restoreText(k, std::move(previous));
-    textPane.showPath(previousPath);
+    textPane.showPath(QString::fromStdString(session.text(k).path));
     textPane.showSegments(session.text(k).lines(), session.text(k).encoding);
     documentsChanged();
     highlightPair();
@@ -272,21 +275,21 @@ void StructuringPage::includeRelation() {
     m_window.showMessage("Error: some information is missing!", MessageIcon::None);
     return;
   }
-  // The panes show the paths the session keeps, as the user sees them; the session's bytes
-  // lost any character the code page cannot hold, so the check reads the panes.
-  const TextEncoding encoding = m_ui->GroupBox1->textEncoding();
-  // Only a text's file name goes into the record; its folders may hold any character.
-  auto documentName = [](const QString& path) { return QString::fromStdString(DocumentName(path.toStdString())); };
-  recordValue(documentName(pane(1).path()), "name of text 1", encoding);
-  recordValue(documentName(pane(2).path()), "name of text 2", encoding);
+  RelationsEditor& relations = m_ui->GroupBox1->relations();
+  const TextEncoding encoding = relations.encoding();
+  // Only a text's file name goes into the record; its folders may hold any character. The
+  // session keeps each path as the user sees it, in UTF-8.
+  const AnnotationSession& session = m_window.session();
+  auto documentName = [&](int k) { return QString::fromStdString(DocumentName(session.text(k).path)); };
+  recordValue(documentName(1), "name of text 1", encoding);
+  recordValue(documentName(2), "name of text 2", encoding);
   const std::string pair = recordValue(inputs.pair, "segment pair", encoding);
   const std::string type = recordValue(inputs.type, "relation type", encoding);
   const std::string judge = recordValue(inputs.judge, "judge's name", encoding);
-  const AnnotationSession& session = m_window.session();
   const PairNumbers numbers = CutPairText(pair);
   checkSegmentExists(numbers.first, session.text(1), 1);
   checkSegmentExists(numbers.second, session.text(2), 2);
-  m_ui->GroupBox1->appendRecord(session.relationRecord(pair, inputs.directionIndex, type, judge, encoding));
+  relations.appendRecords({session.relationRecord(pair, inputs.directionValue, type, judge, encoding)});
 }
 
 }  // namespace velnor

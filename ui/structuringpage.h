@@ -15,6 +15,7 @@ class StructuringPage;
 namespace velnor {
 
 class PairReviewWindow;
+class RelationsEditor;
 class ReviewState;
 class TextPane;
 class WindowServices;
@@ -30,6 +31,10 @@ class StructuringPage : public QWidget {
   void setRelationTypes(const std::vector<std::string>& types, bool chooseFirst);
   // Offers to save changed relations; false when the window must stay open.
   bool offerToSaveBeforeClose();
+  // The relations document and its box.
+  RelationsEditor& relations() const;
+  // Puts a relations file in the save dialog, as if it had been confirmed there.
+  void offerRelationsFileName(const QString& path);
 
   // Shows the pair review window, made on first use.
   void showReview();

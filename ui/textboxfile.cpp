@@ -54,12 +54,10 @@ constexpr qsizetype kCharactersPerStep = 1 << 20;
 
 }  // namespace
 
-std::optional<LoadedFile> LoadTextBox(QPlainTextEdit* box, const QString& path, Platform& platform) {
-  // Reading and converting run off the window's thread; filling the box runs on it, in steps.
-  LoadedFile loaded{TextEncoding::Windows1252, 0};
-  QString text;
+std::optional<BoxFileText> ReadTextForBox(const QString& path, Platform& platform, QWidget* parent) {
+  BoxFileText read;
   const QString name = QString::fromStdString(DocumentName(path.toStdString()));
-  if (!platform.runInBackground(box->window(), QString("Reading %1...").arg(name), [&](const std::atomic<bool>&) {
+  if (!platform.runInBackground(parent, QString("Reading %1...").arg(name), [&](const std::atomic<bool>&) {
         FileBytes file;
         try {
           file = readWholeFile(osPath(path));
@@ -70,26 +68,31 @@ std::optional<LoadedFile> LoadTextBox(QPlainTextEdit* box, const QString& path, 
         const TextEncoding encoding = DetectEncoding(file.bytes);
         std::string bytes = NormaliseLineBreaks(TextOf(file.bytes, encoding));
         file.bytes = std::string();
-        loaded.encoding = encoding;
+        read.encoding = encoding;
         if (isUtf8(encoding) && !isValidUtf8(bytes)) {
-          loaded.firstBrokenLine = 1;
+          read.firstBrokenLine = 1;
           for (std::size_t start = 0, end; (end = bytes.find("\r\n", start)) != std::string::npos;
-               start = end + 2, ++loaded.firstBrokenLine)
+               start = end + 2, ++read.firstBrokenLine)
             if (!isValidUtf8(std::string_view(bytes).substr(start, end - start))) break;
         }
-        text = bytesToBoxText(bytes, encoding);
+        read.text = bytesToBoxText(bytes, encoding);
       }))
     return std::nullopt;
-  if (holdsText(box, text)) return loaded;
+  return read;
+}
+
+bool FillTextBox(QPlainTextEdit* box, const QString& text, Platform& platform, const QString& progressText) {
   // One edit replacing the whole text, so that undo brings the old text back; a cancel takes
   // the part already in back out.
   QTextDocument* document = box->document();
+  const bool undoable = document->isUndoRedoEnabled();
+  const QString old = undoable ? QString() : memoText(box);
   QTextCursor all(document);
   all.beginEditBlock();
   all.select(QTextCursor::Document);
   all.removeSelectedText();
   qsizetype at = 0;
-  const bool filled = platform.runInSteps(box->window(), QString("Opening %1...").arg(name), [&] {
+  const bool filled = platform.runInSteps(box->window(), progressText, [&] {
     qsizetype step = std::min(kCharactersPerStep, text.size() - at);
     if (at + step < text.size() && text[at + step - 1].isHighSurrogate()) ++step;  // never half a character
     all.insertText(text.mid(at, step));
@@ -98,11 +101,27 @@ std::optional<LoadedFile> LoadTextBox(QPlainTextEdit* box, const QString& path, 
   });
   all.endEditBlock();
   if (!filled) {
-    document->undo();
-    document->clearUndoRedoStacks(QTextDocument::RedoStack);
-    return std::nullopt;
+    if (undoable) {
+      document->undo();
+      document->clearUndoRedoStacks(QTextDocument::RedoStack);
+    } else {
+      all.select(QTextCursor::Document);
+      all.insertText(old);
+    }
+    return false;
   }
   box->moveCursor(QTextCursor::Start);
+  return true;
+}
+
+std::optional<LoadedFile> LoadTextBox(QPlainTextEdit* box, const QString& path, Platform& platform) {
+  // Reading and converting run off the window's thread; filling the box runs on it, in steps.
+  std::optional<BoxFileText> read = ReadTextForBox(path, platform, box->window());
+  if (!read) return std::nullopt;
+  const LoadedFile loaded{read->encoding, read->firstBrokenLine};
+  if (holdsText(box, read->text)) return loaded;
+  const QString name = QString::fromStdString(DocumentName(path.toStdString()));
+  if (!FillTextBox(box, read->text, platform, QString("Opening %1...").arg(name))) return std::nullopt;
   return loaded;
 }
 

@@ -8,6 +8,7 @@
 #include "core/encoding.h"
 
 class QPlainTextEdit;
+class QWidget;
 
 namespace velnor {
 class Platform;
@@ -22,6 +23,21 @@ struct LoadedFile {
   TextEncoding encoding;     // which a save of the box keeps
   int firstBrokenLine = 0;   // of a file marked UTF-8 that holds bytes that are not UTF-8; 0: none
 };
+
+// A file read for a box: its text with line breaks as the box holds them, and its encoding.
+struct BoxFileText {
+  QString text;
+  TextEncoding encoding = TextEncoding::Windows1252;
+  int firstBrokenLine = 0;  // as in LoadedFile
+};
+
+// Reads a file in its own encoding, off the window's thread with a progress box after half a
+// second; nothing when the judge cancelled.
+std::optional<BoxFileText> ReadTextForBox(const QString& path, Platform& platform, QWidget* parent);
+
+// Replaces the box's whole text as one edit, in steps with a progress box after half a second;
+// false when the judge cancelled, and then the box holds its old text again.
+bool FillTextBox(QPlainTextEdit* box, const QString& text, Platform& platform, const QString& progressText);
 
 // Fills the box from the file, read in its own encoding, with every lone CR and LF made CR LF,
 // as one edit that undo takes back; leaves the box untouched (and raises no change) when that

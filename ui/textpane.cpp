@@ -59,8 +59,6 @@ void TextPane::setTextNumber(int k) {
 
 QPlainTextEdit* TextPane::view() const { return m_ui->view; }
 
-QString TextPane::path() const { return m_ui->pathField->text(); }
-
 void TextPane::showPath(const QString& path) { m_ui->pathField->setText(path); }
 
 void TextPane::clear() {

@@ -26,7 +26,7 @@ class TextPane : public QWidget {
   // Names and captions the controls for text 1 or text 2 ("Edit4" or "Edit5", ...).
   void setTextNumber(int k);
 
-  QString path() const;
+  // Shows the path of the open text (which the session holds).
   void showPath(const QString& path);
   // Empties the view and the path field.
   void clear();

@@ -22,7 +22,10 @@ TEST(TextCodec, LineBreaksAndCharactersTheCodePageLacks) {
   // A paragraph or line separator (as a text document holds them) is a line break too.
   const QString box = QString("a\n\u00E9") + QChar(QChar::ParagraphSeparator) + "b" + QChar(QChar::LineSeparator) +
                       "c\U0001F600\u0141";
-  EXPECT_EQ(boxTextToBytes(box, TextEncoding::Windows1252), "a\r\n\xE9\r\nb\r\nc??");
+  // A character beyond the BMP is two units of the box and two "?": the bytes keep in step.
+  EXPECT_EQ(boxTextToBytes(box, TextEncoding::Windows1252), "a\r\n\xE9\r\nb\r\nc???");
+  for (TextEncoding encoding : {TextEncoding::Windows1252, TextEncoding::Utf8})
+    EXPECT_EQ(boxTextLength(boxTextToBytes(box, encoding), encoding), static_cast<std::size_t>(box.size()));
   EXPECT_EQ(boxTextToBytes(box, TextEncoding::Utf8), "a\r\n\xC3\xA9\r\nb\r\nc\xF0\x9F\x98\x80\xC5\x81");
   EXPECT_EQ(toBytes(QString("x\U0001F600y")), "x?y");  // one character, one "?"
 

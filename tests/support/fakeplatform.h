@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+
+#include <algorithm>
 #include <deque>
 #include <vector>
 
@@ -30,16 +33,28 @@ class FakePlatform : public Platform {
 
   std::deque<std::optional<FileChoice>> dialogAnswers;
   std::deque<Answer> questionAnswers;
+  std::deque<int> choiceAnswers;
   ProcessRun runAnswer{true, {}, false, false, 0, {}};
 
   std::vector<FileDialogSettings> dialogs;  // the settings each dialog was shown with
   std::vector<Message> messages;
   std::vector<Question> questions;
+  struct Choice {
+    QString caption;
+    QString text;
+    QStringList choices;
+    int defaultChoice;
+  };
+  std::vector<Choice> choices;
   std::vector<Run> runs;
   std::vector<QString> directoryChanges;
 
   QString directory;
   QChar separator{','};
+  QString state;  // the state folder; made on first use
+  std::int64_t process = 4242;
+  std::vector<std::int64_t> runningProcesses;
+  std::int64_t clock = 1796000000;
   bool cancelWork = false;
   bool cancelSteps = false;
   std::vector<QString> backgroundRuns;  // the progress text of each
@@ -73,6 +88,17 @@ class FakePlatform : public Platform {
     questionAnswers.pop_front();
     return answer;
   }
+  int choose(QWidget*, const QString& caption, const QString& text, const QStringList& offered,
+             int defaultChoice) override {
+    choices.push_back({caption, text, offered, defaultChoice});
+    if (choiceAnswers.empty()) {
+      ADD_FAILURE() << "unexpected choice " << text.toStdString();
+      return -1;
+    }
+    const int answer = choiceAnswers.front();
+    choiceAnswers.pop_front();
+    return answer;
+  }
   ProcessRun runAndWait(QWidget*, const QString& program, const QStringList& arguments, const QString&) override {
     runs.push_back({program, arguments});
     return runAnswer;
@@ -103,6 +129,16 @@ class FakePlatform : public Platform {
     directoryChanges.push_back(folder);
   }
   QChar decimalSeparator() override { return separator; }
+  QString stateFolder() override {
+    EXPECT_FALSE(state.isEmpty()) << "no state folder for the fake platform";
+    QDir().mkpath(state);
+    return state;
+  }
+  std::int64_t processId() override { return process; }
+  bool isProcessRunning(std::int64_t p) override {
+    return std::find(runningProcesses.begin(), runningProcesses.end(), p) != runningProcesses.end();
+  }
+  std::int64_t now() override { return clock; }
 };
 
 }  // namespace velnor::testing

@@ -55,6 +55,7 @@ class WindowTest : public ::testing::Test {
   void startWithoutFiles(QChar separator = ',') {
     platform.directory = QString::fromStdString(folder.path());
     platform.separator = separator;
+    if (platform.state.isEmpty()) platform.state = QString::fromStdString(folder.file("state"));
     window = std::make_unique<MainWindow>(platform, "Velnor");
   }
   QString path(const std::string& name) const { return QString::fromStdString(folder.file(name)); }

@@ -55,7 +55,7 @@ TEST_F(RelationsTest, IncludeAppendsTheRecordInEitherDirection) {
   EXPECT_EQ(text("ComboBox1"), "5-9");
   EXPECT_EQ(text("Edit3"), "Ana");
   EXPECT_TRUE(platform.messages.empty());
-  memo("Memo4")->undo();
+  QTest::keyClick(memo("Memo4"), Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(bytesOf("Memo4"), "note");
   EXPECT_TRUE(closingAsksToSave());
 }
@@ -190,7 +190,7 @@ TEST_F(RelationsTest, OpenEditClearAndSaveDecideWhetherClosingAsks) {
   EXPECT_EQ(bytesOf("Memo4"), kRecord);
   EXPECT_EQ(platform.dialogs.back().objectName, "OpenDialog3");
   EXPECT_EQ(platform.dialogs.back().filters, (QStringList{"*.qor", "*.*"}));
-  EXPECT_TRUE(closingAsksToSave());  // an opened document counts as changed
+  EXPECT_FALSE(closingAsksToSave());  // an opened document is its file's text: nothing to save
 
   openWith("Button12", path("saved"));
   EXPECT_EQ(readBytes(folder.file("saved.qor")), kRecord);
@@ -216,8 +216,8 @@ TEST_F(RelationsTest, OpenEditClearAndSaveDecideWhetherClosingAsks) {
   EXPECT_EQ(bytesOf("Memo4"), "");
   openWith("Button12", path("empty.qor"));
   EXPECT_EQ(readBytes(folder.file("empty.qor")), "");
-  click("Button13");  // clearing an empty text counts as a change too
-  EXPECT_TRUE(closingAsksToSave());
+  click("Button13");  // clearing an empty text changes nothing
+  EXPECT_FALSE(closingAsksToSave());
   EXPECT_TRUE(platform.messages.empty());
 
   openWith("Button12", path("saved.qor"));
@@ -396,12 +396,13 @@ TEST_F(RelationsTest, IncludeClearAndOpenAreUndoneAndRedoneWithTheirSavedState) 
 
   openWith("Button14", QString::fromStdString(folder.write("other.qor", "other\n")));  // Open
   EXPECT_EQ(bytesOf("Memo4"), "other\r\n");
-  EXPECT_TRUE(closingAsksToSave());
+  EXPECT_FALSE(closingAsksToSave());  // the text of the file just opened
   QTest::keyClick(relations, Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(bytesOf("Memo4"), record);
-  EXPECT_FALSE(closingAsksToSave());
+  EXPECT_TRUE(closingAsksToSave());  // no longer the text of other.qor
   QTest::keyClick(relations, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(bytesOf("Memo4"), "other\r\n");
+  EXPECT_FALSE(closingAsksToSave());
 }
 
 TEST_F(RelationsTest, SavingLinesThatAreNoRecordsAsksFirstWithNoTheDefault) {

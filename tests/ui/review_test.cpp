@@ -152,7 +152,7 @@ TEST_F(ReviewTest, DeleteRemovesTheChosenRecordsAsOneEdit) {
                                   record("one.seg", 1, "other.seg", 1, "Elaboration"));
   EXPECT_EQ(column("relationsTable", 6), QStringList({"1", "4", "5"}));
   EXPECT_EQ(text("annotatedCount"), "1 of 3 annotated");
-  memo("Memo4")->undo();
+  QTest::keyClick(memo("Memo4"), Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(bytesOf("Memo4"), relations);
   EXPECT_EQ(text("annotatedCount"), "2 of 3 annotated");
 }
@@ -271,7 +271,7 @@ TEST_F(ReviewTest, AnotherJudgesFileShowsTheirTypesTheirAgreementAndGivesTheirRe
   click("takeRecord");
   EXPECT_EQ(bytesOf("Memo4"), relations + record("two.seg", 1, "one.seg", 2, "Contradiction", "Rui"));
   EXPECT_EQ(column("candidatesTable", 0), QStringList({"1 - 1"}));
-  memo("Memo4")->undo();
+  QTest::keyClick(memo("Memo4"), Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(bytesOf("Memo4"), relations);
   EXPECT_EQ(column("candidatesTable", 0).size(), 2);
 
