@@ -76,6 +76,11 @@ MainWindow::MainWindow(Platform& platform, QString applicationTitle, QWidget* pa
                                             {[page] { return page->isModified(); }, [page] { return page->filePath(); },
                                              [page] { return page->encoding(); }},
                                             m_platform, this);
+  // A save or an open settles at once what there is to keep.
+  connect(&relations, &RelationsEditor::fileChanged, m_relationsKeeper, &RecoveryKeeper::keepNow);
+  connect(page, &SegmentationPage::fileChanged, m_segmentationKeeper, &RecoveryKeeper::keepNow);
+  m_relationsKeeper->setObjectName("relationsRecovery");
+  m_segmentationKeeper->setObjectName("segmentationRecovery");
 
   if (QScreen* screen = QGuiApplication::primaryScreen()) move(screen->availableGeometry().center() - rect().center());
 }

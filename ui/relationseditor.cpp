@@ -133,6 +133,7 @@ bool RelationsEditor::open(const QString& path, WindowServices& window) {
   }
   m_document.open(std::move(bytes), read->encoding, path.toStdString());
   emit changed();
+  emit fileChanged();
   if (read->firstBrokenLine)
     window.showMessage(brokenUtf8Warning(path, read->firstBrokenLine), MessageIcon::Warning);
   return true;
@@ -142,6 +143,7 @@ bool RelationsEditor::save(const QString& path, Platform& platform) {
   flush();
   if (!SaveTextBox(m_box, path, platform, m_document.encoding())) return false;
   m_document.markSaved(path.toStdString());
+  emit fileChanged();
   return true;
 }
 

@@ -63,6 +63,8 @@ class RelationsEditor : public QObject {
  signals:
   // The text changed. A long text typed into is taken in once typing pauses.
   void changed();
+  // The document now stands for another file, or for its file as saved just now.
+  void fileChanged();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

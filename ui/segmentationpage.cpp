@@ -77,6 +77,7 @@ void SegmentationPage::standsForFile(const QString& path) {
   m_fileTextSize = text.size();
   m_fileTextHash = qHash(text);
   m_ui->Memo3->document()->setModified(false);
+  emit fileChanged();
 }
 
 bool SegmentationPage::isModified() const {

@@ -40,6 +40,10 @@ class SegmentationPage : public QWidget {
   void restore(const QString& path, const QString& fileText, TextEncoding fileEncoding, const QString& recovered,
                TextEncoding recoveredEncoding);
 
+ signals:
+  // The box now stands for another file, or for its file as saved just now.
+  void fileChanged();
+
  private:
   void chooseFileToSegment();
   void segmentFile();

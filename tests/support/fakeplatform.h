@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 
 #include <algorithm>
 #include <deque>
+#include <exception>
+#include <thread>
 #include <vector>
 
 #include "platform/platform.h"
@@ -60,6 +63,11 @@ class FakePlatform : public Platform {
   std::vector<QString> backgroundRuns;  // the progress text of each
   // Runs before the work, as the progress box's event loop runs events while the work goes on.
   std::function<void()> whileWorking;
+  // Runs the work on a second thread, as the real platform does, while this one runs
+  // whileWorking and serves events until the work ends. The work waits for whileWorking to
+  // end, so that whatever it changes changes under work that is under way.
+  bool threadedWork = false;
+  std::vector<std::thread::id> workThreads;
 
   void answerDialog(const QString& path, int filter = 0) { dialogAnswers.push_back(FileChoice{path, filter}); }
   void cancelDialog() { dialogAnswers.push_back(std::nullopt); }
@@ -110,6 +118,28 @@ class FakePlatform : public Platform {
     backgroundRuns.push_back(progressText);
     const std::atomic<bool> cancel{cancelWork};
     cancelWork = false;
+    if (threadedWork) {
+      std::atomic<bool> finished{false}, changed{false};
+      std::exception_ptr failure;
+      std::thread::id workThread;
+      std::thread worker([&] {
+        workThread = std::this_thread::get_id();
+        while (!changed) std::this_thread::yield();
+        try {
+          work(cancel);
+        } catch (...) {
+          failure = std::current_exception();
+        }
+        finished = true;
+      });
+      if (whileWorking) whileWorking();
+      changed = true;
+      while (!finished) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      worker.join();
+      workThreads.push_back(workThread);
+      if (failure) std::rethrow_exception(failure);
+      return !cancel;
+    }
     if (whileWorking) whileWorking();
     work(cancel);
     return !cancel;

@@ -5,6 +5,9 @@
 #include <QPainter>
 
 #include "reviewfixture.h"
+#include "ui/relationseditor.h"
+
+#include <thread>
 
 namespace velnor {
 namespace {
@@ -173,6 +176,31 @@ TEST_F(ReviewTest, ALongRelationsTextIsReadAgainWhenTypingPausesAndBeforeADelete
   view->selectionModel()->select(view->model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
   QTest::keyClick(view, Qt::Key_Delete);
   EXPECT_EQ(bytesOf("Memo4"), big.substr(record("one.seg", 2, "two.seg", 1, "Contradiction").size()));
+}
+
+TEST_F(ReviewTest, ASortOnASecondThreadKeepsTheRelationsItBeganWithWhileTheyChange) {
+  // A long text, typed in but not yet read again, then a record included while the sort runs
+  // on its own thread: the sort orders by the relations it began with, and the views follow
+  // the new ones once it stands.
+  std::string big = relations;
+  while (big.size() < 600000) big += record("one.seg", 1, "other.seg", 1, "Elaboration");
+  paste("Memo4", QString::fromStdString(big));
+  candidates()->sortByColumn(1, Qt::DescendingOrder);  // by score, which needs the worker
+  platform.threadedWork = true;
+  RelationsEditor& editor = window->findChild<StructuringPage*>()->relations();
+  platform.whileWorking = [&] {
+    platform.whileWorking = nullptr;
+    editor.appendRecords({RelationRecord({"one.seg", "2", "two.seg", "1"}, "Contradiction", "Ana")});
+  };
+  chooseFilter(1);  // not yet annotated
+  ASSERT_EQ(platform.workThreads.size(), 1u);
+  EXPECT_NE(platform.workThreads[0], std::this_thread::get_id());
+  EXPECT_EQ(column("candidatesTable", 0), QStringList({"2 - 1"}));  // as the text stood when the sort began
+  EXPECT_EQ(bytesOf("Memo4"), big + record("one.seg", 2, "two.seg", 1, "Contradiction"));
+  // Once the order stands, the views read the text as it is now.
+  QTRY_COMPARE_WITH_TIMEOUT(table("candidatesTable")->model()->rowCount(), 0, 5000);
+  EXPECT_EQ(text("annotatedCount"), "3 of 3 annotated");
+  EXPECT_EQ(platform.workThreads.size(), 2u);
 }
 
 TEST_F(ReviewTest, FilterShowsAnnotatedOrNotYetAnnotatedPairs) {
