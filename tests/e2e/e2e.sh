@@ -13,6 +13,7 @@ rm -rf "$shots"
 export LC_ALL=C.UTF-8 LANG=C.UTF-8   # full stop as decimal separator
 export QT_QPA_PLATFORM=xcb          # the real window on the virtual display, whatever the caller set
 export XDG_CONFIG_HOME="$work/config"   # the file dialogs' remembered state stays with this run
+export XDG_STATE_HOME="$work/state"     # and so do the recovery files
 map="$work/controls.txt"
 export VELNOR_CONTROL_MAP="$map"    # the program writes its controls' places there once shown
 step="setup"
@@ -225,7 +226,11 @@ wait_for 100 same_bytes "$work/texts/copy.seg" "$work/expected/plain.seg" || fai
 type_into Memo3 "text to be cleared"
 click_on Button9
 click_on Button10; click_on Button10   # unwrapped and wrapped again
-click_on Button7; answer_dialog Open "$work/texts/plain.seg"
+# The box no longer holds the text saved last: opening over it asks first. No lets it go.
+click_on Button7
+wait_for 100 has_window Attention || fail "no question before the box's changes go"
+xdotool windowfocus --sync "$(window_named Attention)"; xdotool key alt+n
+answer_dialog Open "$work/texts/plain.seg"
 click_on Memo3
 xdotool key ctrl+End
 xdotool type --delay 20 "Mais uma frase."
@@ -258,6 +263,57 @@ velnor_pid=""
 { printf "$record2"; printf "<R SDID=\"one.seg\" SSENT=\"$first_number\" TDID=\"two.seg\" TSENT=\"$second_number\">\\r\\n<RELATION TYPE=\"Restatement\" JUDGE=\"Ana\"/>\\r\\n</R>\\r\\n"; } \
   > "$work/expected/final.qor"
 same_bytes "$work/relations/final.qor" "$work/expected/final.qor" || fail "final.qor differs"
+recovery="$work/state/velnor/recovery"
+[ -z "$(ls -A "$recovery" 2>/dev/null)" ] || fail "recovery files were left after a clean close: $(ls "$recovery")"
+
+begin "6 include relations, get killed, start again and restore them"
+# The text of a window killed without warning comes back from its recovery file.
+main_geometry() { awk '$1 == "MainForm" { print $4 "x" $5 }' "$map"; }
+rm -f "$map"
+"$work/prefix/bin/velnor" > "$work/velnor.log" 2>&1 &
+velnor_pid=$!
+wait_for 150 test -e "$map" || fail "the program did not show its window again"
+main=$(window_named Velnor)
+click_on Button3; answer_dialog Open "$work/texts/one.seg"
+click_on Button4; answer_dialog Open "$work/texts/two.seg"
+type_into Edit3 "Rui"
+expected_records=""
+for pair in "1 - 1" "2 - 2" "3 - 1"; do
+  type_into ComboBox1 "$pair"
+  xdotool key ctrl+5 ctrl+Return   # Contradiction; Include
+  expected_records="$expected_records<R SDID=\"one.seg\" SSENT=\"${pair%% - *}\" TDID=\"two.seg\" TSENT=\"${pair##* - }\">\\r\\n<RELATION TYPE=\"Contradiction\" JUDGE=\"Rui\"/>\\r\\n</R>\\r\\n"
+done
+printf "$expected_records" > "$work/expected/restored.qor"
+# Within two seconds of the last key the recovery file holds every record.
+kept_all() { grep -q 'SSENT="3"' "$recovery"/relations-*-"$velnor_pid".recovery; }
+wait_for 20 kept_all || fail "two seconds after the last record the recovery file does not hold it"
+kill -9 "$velnor_pid"
+wait_for 100 sh -c "! kill -0 $velnor_pid" || fail "the program did not die"
+rm -f "$map"
+"$work/prefix/bin/velnor" > "$work/velnor.log" 2>&1 &
+velnor_pid=$!
+wait_for 150 test -e "$map" || fail "the program did not start again"
+# The window and the offer to restore: the offer is the one that is not the main window's size.
+offer_box() {
+  for id in $(xdotool search --onlyvisible --name '^velnor$'); do
+    eval "$(xdotool getwindowgeometry --shell "$id")"
+    [ "${WIDTH}x${HEIGHT}" != "$(main_geometry)" ] && { echo "$id"; return 0; }
+  done
+  return 1
+}
+wait_for 100 offer_box || fail "no offer to restore the killed window's relations"
+box=$(offer_box)
+main=$(xdotool search --onlyvisible --name '^velnor$' | grep -v -x "$box" | tail -1)
+xdotool windowfocus --sync "$box"; xdotool key Return   # Restore, the default
+wait_for 100 is_gone "$box" '^velnor$' || fail "the offer stayed open"
+click_on Button12
+answer_dialog "Save As" "$work/relations/restored.qor"
+wait_for 100 same_bytes "$work/relations/restored.qor" "$work/expected/restored.qor" ||
+  fail "the restored relations differ from those included before the kill"
+"$build/tests/xclose" "$main"
+wait_for 100 sh -c "! kill -0 $velnor_pid" || fail "the program did not end after the restored text was saved"
+velnor_pid=""
+[ -z "$(ls -A "$recovery" 2>/dev/null)" ] || fail "recovery files were left: $(ls "$recovery")"
 
 rm -rf "$work"
 echo "end-to-end on display $DISPLAY, style ${QT_STYLE_OVERRIDE:-default}: all steps passed"
