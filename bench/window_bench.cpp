@@ -22,6 +22,8 @@
 #include "fakeplatform.h"
 #include "ui/mainwindow.h"
 #include "ui/pairreviewwindow.h"
+#include "ui/recoverykeeper.h"
+#include "ui/relationseditor.h"
 #include "ui/uniformrowview.h"
 
 namespace {
@@ -87,6 +89,7 @@ int main(int argc, char* argv[]) {
 
   FakePlatform platform;
   platform.directory = QString::fromStdString(folder);
+  platform.state = QString::fromStdString(folder + "/state");
   platform.separator = ',';
   const long emptyWindow = [&] {
     return residentKb();
@@ -165,6 +168,70 @@ int main(int argc, char* argv[]) {
     click("Button4");
     settle();
     t.report("open a text of one 10 MB line");
+  }
+  {
+    // A relations text of 100000 records (about 11 MB): Include, a key typed by hand, undo,
+    // the recovery file and a save.
+    std::string records;
+    for (int k = 0; k < 100000; ++k)
+      records += "<R SDID=\"one.seg\" SSENT=\"" + std::to_string(k % 10000 + 1) + "\" TDID=\"two.seg\" TSENT=\"" +
+                 std::to_string(k / 10 + 1) + "\">\r\n<RELATION TYPE=\"Elaboration\" JUDGE=\"Ana\"/>\r\n</R>\r\n";
+    const QString file = write("big.qor", records);
+    auto* memo = child<QPlainTextEdit>(window, "Memo4");
+    auto* editor = window.findChild<velnor::RelationsEditor*>();
+    Timer t;
+    platform.answerDialog(file);
+    click("Button14");
+    settle();
+    t.report("open a relations file of 100000 records (11 MB)");
+    child<QComboBox>(window, "ComboBox1")->setEditText("1 - 1");
+    child<QLineEdit>(window, "Edit3")->setText("Rui");
+    Timer u;
+    click("BitBtn1");
+    settle();
+    u.report("include a relation into it");
+    memo->moveCursor(QTextCursor::End);
+    Timer v;
+    QTest::keyClick(memo, Qt::Key_X);
+    editor->flush();  // taken in now rather than after the pause in typing
+    v.report("type a key into it, taken into the document");
+    Timer w;
+    QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
+    settle();
+    w.report("undo the key and the Include");
+    QTest::keyClick(memo, Qt::Key_Y);
+    editor->flush();
+    auto* keeper = window.findChild<velnor::RecoveryKeeper*>("relationsRecovery");
+    Timer x;
+    keeper->keepNow();
+    x.report("keep its recovery file: the window's part");
+    keeper->waitUntilWritten();
+    x.report("keep its recovery file: written, on a thread of its own");
+    Timer y;
+    platform.answerDialog(QString::fromStdString(folder + "/saved.qor"));
+    platform.questionAnswers.push_back(velnor::Answer::Yes);  // the typed "y" is no record
+    click("Button12");
+    settle();
+    y.report("save it");
+    if (!platform.messages.empty() || !std::filesystem::exists(folder + "/saved.qor") ||
+        std::filesystem::file_size(folder + "/saved.qor") != records.size() + 1)
+      std::printf("the relations steps went wrong: %s\n",
+                  platform.messages.empty() ? "saved.qor differs" : platform.messages.back().text.toStdString().c_str());
+  }
+  {
+    // Below the length up to which every key is taken in at once.
+    auto* memo = child<QPlainTextEdit>(window, "Memo4");
+    std::string records;
+    while (records.size() < 480000)
+      records += "<R SDID=\"one.seg\" SSENT=\"1\" TDID=\"two.seg\" TSENT=\"2\">\r\n<RELATION TYPE=\"Elaboration\" JUDGE=\"Ana\"/>\r\n</R>\r\n";
+    platform.answerDialog(write("mid.qor", records));
+    click("Button14");
+    settle();
+    memo->moveCursor(QTextCursor::End);
+    Timer t;
+    for (int k = 0; k < 100; ++k) QTest::keyClick(memo, Qt::Key_X);
+    t.report("type 100 keys into a relations text of 480000 characters");
   }
   if (qEnvironmentVariableIsSet("VELNOR_BENCH_BIG")) {
     std::string big;

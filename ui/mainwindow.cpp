@@ -205,6 +205,7 @@ void MainWindow::offerRecoveries() {
       restored = true;
       // This window keeps the text from now on, in a file of its own; then the old one goes.
       keeper->keepNow();
+      keeper->waitUntilWritten();
       if (keeper->writtenFile() != f.file) QFile::remove(f.file);
     });
   }

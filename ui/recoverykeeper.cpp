@@ -24,6 +24,8 @@ RecoveryKeeper::RecoveryKeeper(QPlainTextEdit* box, QString boxName, Source sour
   connect(box->document(), &QTextDocument::contentsChanged, this, &RecoveryKeeper::edited);
 }
 
+RecoveryKeeper::~RecoveryKeeper() { waitUntilWritten(); }
+
 QString RecoveryKeeper::folder(Platform& platform) { return platform.stateFolder() + "/recovery"; }
 
 void RecoveryKeeper::edited() {
@@ -37,25 +39,32 @@ void RecoveryKeeper::keepNow() {
     remove();
     return;
   }
+  waitUntilWritten();  // one write at a time, in order
   Recovery recovery;
   recovery.box = m_boxName.toStdString();
   recovery.path = m_source.filePath().toStdString();
   recovery.encoding = m_source.encoding();
   recovery.savedAt = m_platform.now();
   recovery.process = m_platform.processId();
-  // UTF-8 whatever the file's encoding: a character the file could not hold is kept too.
-  recovery.text = boxTextToBytes(m_box->document()->toRawText(), TextEncoding::Utf8);
   const QString dir = folder(m_platform);
   QDir().mkpath(dir);
   const QString file = dir + "/" + QString::fromStdString(RecoveryFileName(recovery.box, recovery.path, recovery.process));
-  // Written whole to a temporary and renamed: a kill in the middle leaves the last whole one.
-  if (!writeFileReplacing(osPath(file), RecoveryBytes(recovery))) {
-    // A full disk or a folder that cannot be written: the judge's text is still in the box, and
-    // the next edit tries again.
-    return;
-  }
   if (!m_written.isEmpty() && m_written != file) QFile::remove(m_written);  // the text moved to another file
   m_written = file;
+  // The box's text as it stands now; converted and written on a thread of its own. UTF-8
+  // whatever the file's encoding: a character the file could not hold is kept too.
+  m_writing = std::async(std::launch::async, [text = m_box->document()->toRawText(), recovery = std::move(recovery),
+                                              path = osPath(file)]() mutable {
+    recovery.text = boxTextToBytes(text, TextEncoding::Utf8);
+    // Written whole to a temporary and renamed: a kill in the middle leaves the last whole one.
+    // A full disk or a folder that cannot be written leaves the text in the box only, and the
+    // next edit tries again.
+    return static_cast<bool>(writeFileReplacing(path, RecoveryBytes(recovery)));
+  });
+}
+
+void RecoveryKeeper::waitUntilWritten() {
+  if (m_writing.valid()) m_writing.get();
 }
 
 void RecoveryKeeper::discard() {
@@ -64,6 +73,7 @@ void RecoveryKeeper::discard() {
 }
 
 void RecoveryKeeper::remove() {
+  waitUntilWritten();  // else the write would bring the file back
   if (m_written.isEmpty()) return;
   QFile::remove(m_written);
   m_written.clear();

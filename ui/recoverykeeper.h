@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTimer>
 #include <functional>
+#include <future>
 
 #include "core/encoding.h"
 
@@ -29,12 +30,16 @@ class RecoveryKeeper : public QObject {
 
   // box: "relations" or "segmentation", as the files are named.
   RecoveryKeeper(QPlainTextEdit* box, QString boxName, Source source, Platform& platform, QObject* parent = nullptr);
+  ~RecoveryKeeper() override;
 
   // The folder of the recovery files.
   static QString folder(Platform& platform);
 
-  // Writes or removes the recovery file now, as the text stands.
+  // Writes or removes the recovery file now, as the text stands. The text is taken at once and
+  // written off the window's thread, so that a long text does not hold the window.
   void keepNow();
+  // Waits until the file being written is on the disk.
+  void waitUntilWritten();
   // The judge let the unsaved text go: its recovery file goes too.
   void discard();
   // The file written last; empty when there is none.
@@ -49,7 +54,8 @@ class RecoveryKeeper : public QObject {
   Source m_source;
   Platform& m_platform;
   QTimer m_timer;  // started by the first edit after a write: at most a second behind
-  QString m_written;
+  QString m_written;        // the file that holds the text, or will once the write ends
+  std::future<bool> m_writing;  // the write under way; one at a time
 };
 
 }  // namespace velnor
