@@ -41,6 +41,8 @@ TEST(RelationsDocument, EachEditIsOneStepThatUndoTakesBackAndRedoRepeats) {
       {"clear", [&] { return document.clear(); }, "", TextEncoding::Windows1252},
       {"append to an empty text", [&] { return document.appendRecords({r1}); }, r1 + "\r\n",
        TextEncoding::Windows1252},
+      {"replace all, as a recovered text", [&] { return document.replaceAll("kept\r\n", TextEncoding::Utf8); },
+       "kept\r\n", TextEncoding::Utf8},
   };
   std::vector<std::string> texts{""};
   std::vector<TextEncoding> encodings{TextEncoding::Windows1252};
