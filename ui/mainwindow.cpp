@@ -204,9 +204,9 @@ void MainWindow::offerRecoveries() {
       }
       restored = true;
       // This window keeps the text from now on, in a file of its own; then the old one goes.
+      // The old file goes only once the new one is on the disk.
       keeper->keepNow();
-      keeper->waitUntilWritten();
-      if (keeper->writtenFile() != f.file) QFile::remove(f.file);
+      if (keeper->waitUntilWritten() && keeper->writtenFile() != f.file) QFile::remove(f.file);
     });
   }
 }

@@ -49,22 +49,26 @@ void RecoveryKeeper::keepNow() {
   const QString dir = folder(m_platform);
   QDir().mkpath(dir);
   const QString file = dir + "/" + QString::fromStdString(RecoveryFileName(recovery.box, recovery.path, recovery.process));
-  if (!m_written.isEmpty() && m_written != file) QFile::remove(m_written);  // the text moved to another file
+  // The text moved to a file of another name: the old one goes once the new one is written.
+  const QString moved = m_written != file ? m_written : QString();
   m_written = file;
   // The box's text as it stands now; converted and written on a thread of its own. UTF-8
   // whatever the file's encoding: a character the file could not hold is kept too.
   m_writing = std::async(std::launch::async, [text = m_box->document()->toRawText(), recovery = std::move(recovery),
-                                              path = osPath(file)]() mutable {
+                                              path = osPath(file), moved]() mutable {
     recovery.text = boxTextToBytes(text, TextEncoding::Utf8);
     // Written whole to a temporary and renamed: a kill in the middle leaves the last whole one.
     // A full disk or a folder that cannot be written leaves the text in the box only, and the
     // next edit tries again.
-    return static_cast<bool>(writeFileReplacing(path, RecoveryBytes(recovery)));
+    if (!writeFileReplacing(path, RecoveryBytes(recovery))) return false;
+    if (!moved.isEmpty()) QFile::remove(moved);
+    return true;
   });
 }
 
-void RecoveryKeeper::waitUntilWritten() {
-  if (m_writing.valid()) m_writing.get();
+bool RecoveryKeeper::waitUntilWritten() {
+  if (m_writing.valid()) m_lastWriteOk = m_writing.get();
+  return m_lastWriteOk;
 }
 
 void RecoveryKeeper::discard() {

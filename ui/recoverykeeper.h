@@ -38,8 +38,9 @@ class RecoveryKeeper : public QObject {
   // Writes or removes the recovery file now, as the text stands. The text is taken at once and
   // written off the window's thread, so that a long text does not hold the window.
   void keepNow();
-  // Waits until the file being written is on the disk.
-  void waitUntilWritten();
+  // Waits until the file being written is on the disk; false when the last write failed (a
+  // full disk, a folder that cannot be written).
+  bool waitUntilWritten();
   // The judge let the unsaved text go: its recovery file goes too.
   void discard();
   // The file written last; empty when there is none.
@@ -56,6 +57,7 @@ class RecoveryKeeper : public QObject {
   QTimer m_timer;  // started by the first edit after a write: at most a second behind
   QString m_written;        // the file that holds the text, or will once the write ends
   std::future<bool> m_writing;  // the write under way; one at a time
+  bool m_lastWriteOk = true;
 };
 
 }  // namespace velnor

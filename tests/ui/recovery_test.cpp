@@ -3,6 +3,7 @@
 #include <QDir>
 
 #include "core/recovery.h"
+#include "ui/recoverykeeper.h"
 #include "ui/segmentationpage.h"
 #include "windowfixture.h"
 
@@ -131,6 +132,23 @@ TEST_F(RecoveryTest, ARecoveryFileThatIsNotWholeIsLeftAlone) {
   window->offerRecoveries();
   EXPECT_TRUE(platform.choices.empty());
   EXPECT_EQ(recoveryFiles().size(), 1);
+}
+
+TEST_F(RecoveryTest, AStateFolderThatCannotBeWrittenLosesNothingElse) {
+  platform.state = QString::fromStdString(folder.write("state", "a file, not a folder"));
+  start();
+  window->show();
+  paste("Memo4", "typed");
+  auto* keeper = window->findChild<RecoveryKeeper*>("relationsRecovery");
+  ASSERT_TRUE(keeper);
+  keeper->keepNow();
+  EXPECT_FALSE(keeper->waitUntilWritten());
+  EXPECT_EQ(bytesOf("Memo4"), "typed");  // the text stays in the box, and saving works
+  platform.questionAnswers.push_back(Answer::Yes);  // no record: save anyway
+  openWith("Button12", path("typed.qor"));
+  EXPECT_EQ(readBytes(folder.file("typed.qor")), "typed");
+  EXPECT_TRUE(platform.messages.empty());
+  EXPECT_TRUE(window->close());
 }
 
 TEST_F(RecoveryTest, TheSegmentationBoxAsksBeforeItsChangesGo) {
