@@ -62,7 +62,7 @@ std::string RecoveryBytes(const Recovery& r) {
   bytes += "\r\nfile: " + escaped(r.path);
   bytes += "\r\nencoding: " + std::string(encodingName(r.encoding));
   bytes += "\r\ntime: " + std::to_string(r.savedAt);
-  bytes += "\r\nprocess: " + std::to_string(r.process);
+  bytes += "\r\nsession: " + r.session;
   bytes += "\r\nlength: " + std::to_string(r.text.size());
   bytes += "\r\n\r\n";
   bytes += r.text;
@@ -99,21 +99,25 @@ std::optional<Recovery> ParseRecovery(std::string_view bytes) {
       else return std::nullopt;
     } else if (name == "time") {
       if (!parseNumber(value, r.savedAt)) return std::nullopt;
-    } else if (name == "process") {
-      if (!parseNumber(value, r.process)) return std::nullopt;
+    } else if (name == "session") {
+      // It names the session's lock file too: letters and digits only.
+      if (value.empty() || value.size() > 64) return std::nullopt;
+      for (char c : value)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) return std::nullopt;
+      r.session.assign(value);
     } else if (name == "length") {
       if (!parseNumber(value, length)) return std::nullopt;
     }
     // Other names come from later versions and are passed over.
   }
   // A file cut short (the disk filled up under the writer) is no recovery.
-  if (!sawEncoding || r.box.empty() || length < 0 || static_cast<std::uint64_t>(length) != bytes.size())
+  if (!sawEncoding || r.box.empty() || r.session.empty() || length < 0 || static_cast<std::uint64_t>(length) != bytes.size())
     return std::nullopt;
   r.text.assign(bytes);
   return r;
 }
 
-std::string RecoveryFileName(std::string_view box, std::string_view path, std::int64_t process) {
+std::string RecoveryFileName(std::string_view box, std::string_view path, std::string_view session) {
   // FNV-1a of the whole path tells files of one name in other folders apart.
   std::uint64_t hash = 14695981039346656037ull;
   for (unsigned char c : path) hash = (hash ^ c) * 1099511628211ull;
@@ -128,7 +132,7 @@ std::string RecoveryFileName(std::string_view box, std::string_view path, std::i
   if (name.empty()) name = "new";
   char hex[17];
   std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
-  return std::string(box) + "-" + name + "-" + hex + "-" + std::to_string(process) + std::string(kRecoverySuffix);
+  return std::string(box) + "-" + name + "-" + hex + "-" + std::string(session) + std::string(kRecoverySuffix);
 }
 
 }  // namespace velnor

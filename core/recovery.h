@@ -16,7 +16,7 @@ struct Recovery {
   std::string path;         // the file the text was opened from or saved to, UTF-8; empty for a new text
   TextEncoding encoding = TextEncoding::Windows1252;  // the encoding a save writes
   std::int64_t savedAt = 0;  // when it was written, seconds since 1970 (UTC)
-  std::int64_t process = 0;  // the process that wrote it
+  std::string session;        // the window that wrote it: letters and digits
   std::string text;          // the box's text in UTF-8, line breaks CR LF: nothing the box shows is lost
 };
 
@@ -25,9 +25,9 @@ std::string RecoveryBytes(const Recovery& recovery);
 // Nothing for bytes that are no complete recovery file (another file, or one cut short).
 std::optional<Recovery> ParseRecovery(std::string_view bytes);
 
-// The file name of a box's recovery: tied to the file being edited and to the process, so
-// that two windows never write over each other's: "relations-one.qor-<hash>-<process>.recovery".
-std::string RecoveryFileName(std::string_view box, std::string_view path, std::int64_t process);
+// The file name of a box's recovery: tied to the file being edited and to the window's session,
+// so that two windows never write over each other's: "relations-one.qor-<hash>-<session>.recovery".
+std::string RecoveryFileName(std::string_view box, std::string_view path, std::string_view session);
 inline constexpr std::string_view kRecoverySuffix = ".recovery";
 
 }  // namespace velnor

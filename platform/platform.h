@@ -83,9 +83,13 @@ class Platform {
   // The program's folder under the user's state folder ($XDG_STATE_HOME/velnor, by default
   // ~/.local/state/velnor), where unsaved work is kept; made when missing.
   virtual QString stateFolder() = 0;
-  virtual std::int64_t processId() = 0;
-  // Whether a process of that number runs now.
-  virtual bool isProcessRunning(std::int64_t process) = 0;
+  // A name for this run of the program that no other run has: letters and digits.
+  virtual QString sessionId() = 0;
+  // Takes an exclusive lock on the file (made when missing) and holds it until the program
+  // ends, however it ends; false when it could not.
+  virtual bool holdLock(const QString& file) = 0;
+  // Whether another program holds the lock on the file now.
+  virtual bool isLockHeld(const QString& file) = 0;
   // Seconds since 1970, UTC.
   virtual std::int64_t now() = 0;
 };
@@ -111,8 +115,9 @@ class QtPlatform : public Platform {
   void setCurrentDirectory(const QString& folder) override;
   QChar decimalSeparator() override;
   QString stateFolder() override;
-  std::int64_t processId() override;
-  bool isProcessRunning(std::int64_t process) override;
+  QString sessionId() override;
+  bool holdLock(const QString& file) override;
+  bool isLockHeld(const QString& file) override;
   std::int64_t now() override;
 };
 

@@ -11,12 +11,15 @@
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <exception>
 #include <future>
 #include <memory>
@@ -260,11 +263,30 @@ QString QtPlatform::stateFolder() {
   return folder;
 }
 
-std::int64_t QtPlatform::processId() { return QCoreApplication::applicationPid(); }
+QString QtPlatform::sessionId() {
+  // Random rather than the process number, which a later run may be given again.
+  static const QString id = QString::number(QRandomGenerator::system()->generate64(), 16).rightJustified(16, '0');
+  return id;
+}
 
-bool QtPlatform::isProcessRunning(std::int64_t process) {
-  // A process that exists but is another user's answers EPERM: it runs too.
-  return process > 0 && (::kill(static_cast<pid_t>(process), 0) == 0 || errno == EPERM);
+bool QtPlatform::holdLock(const QString& file) {
+  // The descriptor stays open for the program's life; the system lets the lock go when the
+  // program ends, also when it is killed.
+  const int fd = ::open(QFile::encodeName(file).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    return false;
+  }
+  return true;
+}
+
+bool QtPlatform::isLockHeld(const QString& file) {
+  const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd);  // lets go of the lock if it was taken here
+  return held;
 }
 
 std::int64_t QtPlatform::now() { return QDateTime::currentSecsSinceEpoch(); }

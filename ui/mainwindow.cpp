@@ -76,6 +76,9 @@ MainWindow::MainWindow(Platform& platform, QString applicationTitle, QWidget* pa
                                             {[page] { return page->isModified(); }, [page] { return page->filePath(); },
                                              [page] { return page->encoding(); }},
                                             m_platform, this);
+  // This window's session holds its lock while it runs: its recovery files are nobody else's.
+  QDir().mkpath(RecoveryKeeper::folder(m_platform));
+  m_platform.holdLock(RecoveryKeeper::lockFile(m_platform, m_platform.sessionId()));
   // A save or an open settles at once what there is to keep.
   connect(&relations, &RelationsEditor::fileChanged, m_relationsKeeper, &RecoveryKeeper::keepNow);
   connect(page, &SegmentationPage::fileChanged, m_segmentationKeeper, &RecoveryKeeper::keepNow);
@@ -140,21 +143,32 @@ void MainWindow::offerRecoveries() {
   };
   std::vector<Found> found;
   const QDir folder(RecoveryKeeper::folder(m_platform));
+  const std::string ownSession = m_platform.sessionId().toStdString();
+  // A box holds at most what a QString does; a file far larger is no recovery of this program.
+  constexpr qint64 kLargest = qint64{1} << 32;
   for (const QFileInfo& entry : folder.entryInfoList({"*.recovery"}, QDir::Files)) {
-    const FileBytes bytes = [&] {
-      try {
-        return readWholeFile(osPath(entry.filePath()));
-      } catch (const Failure&) {
-        return FileBytes{};
-      }
-    }();
-    std::optional<Recovery> recovery = ParseRecovery(bytes.bytes);
-    // A file of another window that runs now is that window's to keep; one that is no whole
-    // recovery file is left as it is.
-    if (!recovery || (recovery->process != m_platform.processId() && m_platform.isProcessRunning(recovery->process)))
+    if (entry.size() > kLargest) continue;
+    std::optional<Recovery> recovery;
+    try {
+      recovery = ParseRecovery(readWholeFile(osPath(entry.filePath())).bytes);
+    } catch (const std::exception&) {
+      continue;  // unreadable now: left for another start
+    }
+    // A file of a window that runs now is that window's to keep; one that is no whole recovery
+    // file is left as it is.
+    if (!recovery || recovery->session == ownSession ||
+        m_platform.isLockHeld(RecoveryKeeper::lockFile(m_platform, QString::fromStdString(recovery->session))))
       continue;
     found.push_back({entry.filePath(), std::move(*recovery)});
   }
+  // The locks of sessions that ended are of no more use, nor are the temporaries of writes
+  // that a crash cut short (a write takes seconds at most).
+  for (const QFileInfo& lock : folder.entryInfoList({"*.lock"}, QDir::Files))
+    if (lock.completeBaseName() != m_platform.sessionId() && !m_platform.isLockHeld(lock.filePath()))
+      QFile::remove(lock.filePath());
+  constexpr std::int64_t kStaleSeconds = 600;
+  for (const QFileInfo& temp : folder.entryInfoList({".*.tmp"}, QDir::Files | QDir::Hidden))
+    if (temp.lastModified().toSecsSinceEpoch() < m_platform.now() - kStaleSeconds) QFile::remove(temp.filePath());
   std::sort(found.begin(), found.end(),
             [](const Found& a, const Found& b) { return a.recovery.savedAt < b.recovery.savedAt; });
   bool restoredRelations = false, restoredSegmentation = false;

@@ -28,6 +28,10 @@ RecoveryKeeper::~RecoveryKeeper() { waitUntilWritten(); }
 
 QString RecoveryKeeper::folder(Platform& platform) { return platform.stateFolder() + "/recovery"; }
 
+QString RecoveryKeeper::lockFile(Platform& platform, const QString& session) {
+  return folder(platform) + "/" + session + ".lock";
+}
+
 void RecoveryKeeper::edited() {
   // Not restarted by further typing: a judge who types on is never more than a second behind.
   if (!m_timer.isActive()) m_timer.start();
@@ -45,10 +49,10 @@ void RecoveryKeeper::keepNow() {
   recovery.path = m_source.filePath().toStdString();
   recovery.encoding = m_source.encoding();
   recovery.savedAt = m_platform.now();
-  recovery.process = m_platform.processId();
+  recovery.session = m_platform.sessionId().toStdString();
   const QString dir = folder(m_platform);
   QDir().mkpath(dir);
-  const QString file = dir + "/" + QString::fromStdString(RecoveryFileName(recovery.box, recovery.path, recovery.process));
+  const QString file = dir + "/" + QString::fromStdString(RecoveryFileName(recovery.box, recovery.path, recovery.session));
   // The text moved to a file of another name: the old one goes once the new one is written.
   const QString moved = m_written != file ? m_written : QString();
   m_written = file;
@@ -56,11 +60,15 @@ void RecoveryKeeper::keepNow() {
   // whatever the file's encoding: a character the file could not hold is kept too.
   m_writing = std::async(std::launch::async, [text = m_box->document()->toRawText(), recovery = std::move(recovery),
                                               path = osPath(file), moved]() mutable {
-    recovery.text = boxTextToBytes(text, TextEncoding::Utf8);
     // Written whole to a temporary and renamed: a kill in the middle leaves the last whole one.
-    // A full disk or a folder that cannot be written leaves the text in the box only, and the
-    // next edit tries again.
-    if (!writeFileReplacing(path, RecoveryBytes(recovery))) return false;
+    // A full disk, a folder that cannot be written or too little memory leave the text in the
+    // box only, and the next edit tries again.
+    try {
+      recovery.text = boxTextToBytes(text, TextEncoding::Utf8);
+      if (!writeFileReplacing(path, RecoveryBytes(recovery))) return false;
+    } catch (const std::exception&) {
+      return false;
+    }
     if (!moved.isEmpty()) QFile::remove(moved);
     return true;
   });

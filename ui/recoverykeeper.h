@@ -34,6 +34,8 @@ class RecoveryKeeper : public QObject {
 
   // The folder of the recovery files.
   static QString folder(Platform& platform);
+  // The lock file a session holds while its window runs.
+  static QString lockFile(Platform& platform, const QString& session);
 
   // Writes or removes the recovery file now, as the text stands. The text is taken at once and
   // written off the window's thread, so that a long text does not hold the window.

@@ -71,49 +71,119 @@ void RelationsEditor::boxEdited() {
 }
 
 void RelationsEditor::takeHandEdit() {
-  const std::string now = memoBytes(m_box, m_document.encoding());
-  const std::string& was = m_document.text();
-  // The edit is what lies between the common beginning and the common end.
-  const std::size_t shorter = std::min(now.size(), was.size());
-  std::size_t head = 0;
+  // The edit is what lies between the common beginning and the common end of the box's text as
+  // the document knew it and as it is now, compared unit by unit: a character never splits.
+  const QString now = m_box->document()->toRawText();
+  const QString& was = m_shown;
+  const qsizetype shorter = std::min(now.size(), was.size());
+  qsizetype head = 0;
   while (head < shorter && now[head] == was[head]) ++head;
-  std::size_t tail = 0;
-  while (tail < shorter - head && now[now.size() - 1 - tail] == was[was.size() - 1 - tail]) ++tail;
-  // A CR LF is one character of the box: never cut one in two.
-  if (head > 0 && head < was.size() && was[head - 1] == '\r' && was[head] == '\n') --head;
-  if (tail > 0 && was.size() - tail > head && was[was.size() - tail - 1] == '\r' && was[was.size() - tail] == '\n')
-    --tail;
   if (head == now.size() && head == was.size()) return;
-  m_document.replace(head, was.size() - head - tail, now.substr(head, now.size() - head - tail));
+  qsizetype tail = 0;
+  while (tail < shorter - head && now[now.size() - 1 - tail] == was[was.size() - 1 - tail]) ++tail;
+  if (head > 0 && was[head - 1].isHighSurrogate()) --head;
+  if (tail > 0 && was[was.size() - tail].isLowSurrogate()) --tail;
+  const TextEncoding encoding = m_document.encoding();
+  // The bytes before the edit, counted from whichever end is nearer.
+  const std::size_t offset = head <= was.size() / 2
+                                 ? boxTextToBytes(was.left(head), encoding).size()
+                                 : m_document.text().size() - boxTextToBytes(was.mid(head), encoding).size();
+  const std::size_t removed = boxTextToBytes(was.mid(head, was.size() - head - tail), encoding).size();
+  m_document.replace(offset, removed, boxTextToBytes(now.mid(head, now.size() - head - tail), encoding));
+  m_shown = now;
 }
 
-void RelationsEditor::show(const std::vector<TextChange>& changes, std::shared_ptr<const std::string> before) {
+namespace {
+
+// Characters that the box turns into a line break of its own when they are put in.
+bool boxMakesBreaks(const QString& text) {
+  for (QChar c : text)
+    if (c == QChar('\r') || c == QChar(0xFDD0) || c == QChar(0xFDD1)) return true;
+  return false;
+}
+
+}  // namespace
+
+std::vector<RelationsEditor::Place> RelationsEditor::placesOf(const std::vector<TextChange>& changes,
+                                                              const std::string& before, TextEncoding encoding) {
+  // Where each change stands in the box as it is when the change comes: units of the bytes
+  // before it, and of the bytes it removes. Counted in one pass over the text where the changes
+  // come in order from the back (a deletion of records) or from the front (its undo).
+  std::vector<Place> places(changes.size());
+  const std::string_view text(before);
+  auto units = [&](std::size_t from, std::size_t to) {
+    return static_cast<qsizetype>(boxTextLength(text.substr(from, to - from), encoding));
+  };
+  bool fromBack = true, fromFront = true;
+  for (std::size_t k = 1; k < changes.size(); ++k) {
+    fromBack = fromBack && changes[k].offset + changes[k].removed <= changes[k - 1].offset;
+    fromFront = fromFront && changes[k].offset >= changes[k - 1].offset + changes[k - 1].inserted.size();
+  }
+  if (fromBack) {
+    // Each change leaves the text before it as it was: places in the text before them all.
+    std::size_t at = 0;
+    qsizetype unitsAt = 0;
+    for (std::size_t k = changes.size(); k-- > 0;) {
+      unitsAt += units(at, changes[k].offset);
+      at = changes[k].offset;
+      places[k] = {unitsAt, units(at, at + changes[k].removed)};
+    }
+  } else if (fromFront) {
+    // Each change lies past those before it, which moved it by what they added.
+    std::size_t at = 0;
+    qsizetype unitsAt = 0;
+    std::ptrdiff_t movedBytes = 0, movedUnits = 0;
+    for (std::size_t k = 0; k < changes.size(); ++k) {
+      const std::size_t original = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(changes[k].offset) - movedBytes);
+      unitsAt += units(at, original);
+      at = original;
+      const qsizetype removed = units(at, at + changes[k].removed);
+      places[k] = {unitsAt + movedUnits, removed};
+      at += changes[k].removed;
+      unitsAt += removed;
+      movedBytes += static_cast<std::ptrdiff_t>(changes[k].inserted.size()) - static_cast<std::ptrdiff_t>(changes[k].removed);
+      movedUnits += static_cast<std::ptrdiff_t>(boxTextLength(changes[k].inserted, m_document.encoding())) - removed;
+    }
+  } else {
+    std::string bytes = before;
+    for (std::size_t k = 0; k < changes.size(); ++k) {
+      const std::string_view all(bytes);
+      places[k] = {static_cast<qsizetype>(boxTextLength(all.substr(0, changes[k].offset), encoding)),
+                   static_cast<qsizetype>(boxTextLength(all.substr(changes[k].offset, changes[k].removed), encoding))};
+      bytes.replace(changes[k].offset, changes[k].removed, changes[k].inserted);
+    }
+  }
+  return places;
+}
+
+void RelationsEditor::show(const std::vector<TextChange>& changes, std::shared_ptr<const std::string> before,
+                           TextEncoding beforeEncoding) {
   if (changes.empty()) {
     emit changed();  // the encoding alone may have changed
     return;
   }
+  // What a change removes is counted in the encoding of the text it was made to; what it puts in
+  // is in the document's encoding now.
+  const std::vector<Place> places = before ? placesOf(changes, *before, beforeEncoding) : std::vector<Place>();
   const TextEncoding encoding = m_document.encoding();
-  m_showing = true;
   QTextDocument* text = m_box->document();
-  // The box holds the text the changes were made to; each change is found in it by counting
-  // the units of the bytes before it.
-  std::string bytes = before ? *before : std::string();
-  for (const TextChange& change : changes) {
+  m_showing = true;
+  bool breaksMade = false;
+  for (std::size_t k = 0; k < changes.size(); ++k) {
+    // Without the text before, the change is at the end, where Include appends: nothing to count.
+    const Place place = before ? places[k] : Place{m_shown.size(), 0};
+    const QString inserted = bytesToBoxText(changes[k].inserted, encoding);
     QTextCursor cursor(text);
-    const int end = text->characterCount() - 1;
-    if (!before || change.offset >= bytes.size()) {
-      cursor.setPosition(end);  // at the end, where Include appends: nothing to count
-    } else {
-      const std::string_view all(bytes);
-      const auto at = static_cast<int>(boxTextLength(all.substr(0, change.offset), encoding));
-      const auto removed = static_cast<int>(boxTextLength(all.substr(change.offset, change.removed), encoding));
-      cursor.setPosition(std::min(at, end));
-      cursor.setPosition(std::min(at + removed, end), QTextCursor::KeepAnchor);
-    }
-    cursor.insertText(bytesToBoxText(change.inserted, encoding));
-    if (before) bytes.replace(change.offset, change.removed, change.inserted);
+    cursor.setPosition(static_cast<int>(place.at));
+    cursor.setPosition(static_cast<int>(place.at + place.removed), QTextCursor::KeepAnchor);
+    cursor.insertText(inserted);
+    m_shown.replace(place.at, place.removed, inserted);
+    breaksMade = breaksMade || boxMakesBreaks(inserted);
   }
   m_showing = false;
+  // A lone CR, or a character the box keeps for frames, became a line break: the document
+  // follows the box, so that it saves what the box shows.
+  if (breaksMade) takeHandEdit();
   emit changed();
 }
 
@@ -122,7 +192,6 @@ bool RelationsEditor::open(const QString& path, WindowServices& window) {
   Platform& platform = window.platform();
   std::optional<BoxFileText> read = ReadTextForBox(path, platform, m_box->window());
   if (!read) return false;
-  // The document holds the text as the box shows it (a byte that is not UTF-8 as U+FFFD).
   std::string bytes = boxTextToBytes(read->text, read->encoding);
   if (bytes != m_document.text()) {
     m_showing = true;
@@ -130,6 +199,10 @@ bool RelationsEditor::open(const QString& path, WindowServices& window) {
                                     QString("Opening %1...").arg(QString::fromStdString(DocumentName(path.toStdString()))));
     m_showing = false;
     if (!filled) return false;
+    // The document holds the text as the box shows it: a byte that is not UTF-8 as U+FFFD, any
+    // character the box takes for a line break as one.
+    m_shown = m_box->document()->toRawText();
+    bytes = boxTextToBytes(m_shown, read->encoding);
   }
   m_document.open(std::move(bytes), read->encoding, path.toStdString());
   emit changed();
@@ -150,42 +223,52 @@ bool RelationsEditor::save(const QString& path, Platform& platform) {
 void RelationsEditor::restore(const std::string& path, const std::string& fileText, const QString& recovered,
                               TextEncoding encoding) {
   flush();
+  auto putInBox = [this](const QString& text) {
+    m_showing = true;
+    QTextCursor all(m_box->document());
+    all.select(QTextCursor::Document);
+    all.insertText(text);
+    m_showing = false;
+    m_shown = m_box->document()->toRawText();
+  };
+  // First the file's text, as an open; then the recovered text as an edit of it, put in the box
+  // as it was kept (a character the file's code page lacks stays, and Save refuses it as it does
+  // a typed one).
   const TextEncoding fileEncoding = DetectEncoding(fileText);
-  const std::string opened =
-      boxTextToBytes(bytesToBoxText(NormaliseLineBreaks(TextOf(fileText, fileEncoding)), fileEncoding), fileEncoding);
-  std::shared_ptr<const std::string> before = m_document.sharedText();
-  show(m_document.open(opened, fileEncoding, path), before);
-  before = m_document.sharedText();
-  show(m_document.replaceAll(boxTextToBytes(recovered, encoding), encoding), before);
+  putInBox(bytesToBoxText(NormaliseLineBreaks(TextOf(fileText, fileEncoding)), fileEncoding));
+  m_document.open(boxTextToBytes(m_shown, fileEncoding), fileEncoding, path);
+  putInBox(recovered);
+  m_document.replaceAll(boxTextToBytes(m_shown, encoding), encoding);
+  emit changed();
+  emit fileChanged();
 }
 
 void RelationsEditor::appendRecords(const std::vector<std::string>& records) {
   flush();
-  show(m_document.appendRecords(records), nullptr);  // at the end: no text to count in
+  show(m_document.appendRecords(records), nullptr, m_document.encoding());  // at the end: nothing to count
 }
 
 void RelationsEditor::deleteRecords(const std::vector<std::size_t>& lines) {
-  flush();
-  std::shared_ptr<const std::string> before = m_document.sharedText();
-  show(m_document.deleteRecords(lines), before);
+  edit([&] { return m_document.deleteRecords(lines); });
 }
 
 void RelationsEditor::clear() {
-  flush();
-  std::shared_ptr<const std::string> before = m_document.sharedText();
-  show(m_document.clear(), before);
+  edit([&] { return m_document.clear(); });
 }
 
 void RelationsEditor::undo() {
-  flush();
-  std::shared_ptr<const std::string> before = m_document.sharedText();
-  show(m_document.undo(), before);
+  edit([&] { return m_document.undo(); });
 }
 
 void RelationsEditor::redo() {
+  edit([&] { return m_document.redo(); });
+}
+
+void RelationsEditor::edit(const std::function<std::vector<TextChange>()>& change) {
   flush();
   std::shared_ptr<const std::string> before = m_document.sharedText();
-  show(m_document.redo(), before);
+  const TextEncoding encoding = m_document.encoding();
+  show(change(), std::move(before), encoding);
 }
 
 bool RelationsEditor::eventFilter(QObject* watched, QEvent* event) {

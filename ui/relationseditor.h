@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,14 +74,25 @@ class RelationsEditor : public QObject {
   // Takes the box's text into the document as a hand edit.
   void takeHandEdit();
   void boxEdited();
-  // Shows changes of the document in the box (before: the text they were made to) and tells
-  // of them.
-  void show(const std::vector<TextChange>& changes, std::shared_ptr<const std::string> before);
+  // Shows changes of the document in the box (before: the text they were made to, in its
+  // encoding; none for changes at the end) and tells of them.
+  void show(const std::vector<TextChange>& changes, std::shared_ptr<const std::string> before,
+            TextEncoding beforeEncoding);
+  // Makes an edit of the document and shows it.
+  void edit(const std::function<std::vector<TextChange>()>& change);
+  // Where changes stand in the box, in units: from `at`, `removed` units.
+  struct Place {
+    qsizetype at = 0;
+    qsizetype removed = 0;
+  };
+  std::vector<Place> placesOf(const std::vector<TextChange>& changes, const std::string& before,
+                              TextEncoding encoding);
   void showContextMenu(const QPoint& at);
 
   QPlainTextEdit* m_box;
   RelationsDocument m_document;
   bool m_showing = false;  // the box is being changed from the document
+  QString m_shown;         // the box's text as the document knows it
   QTimer m_pause;          // the pause in typing after which a long text is taken in
 };
 

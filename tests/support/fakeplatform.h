@@ -55,8 +55,9 @@ class FakePlatform : public Platform {
   QString directory;
   QChar separator{','};
   QString state;  // the state folder; made on first use
-  std::int64_t process = 4242;
-  std::vector<std::int64_t> runningProcesses;
+  QString session = "4242";
+  std::vector<QString> heldLocks;         // taken by this program
+  std::vector<QString> locksHeldElsewhere;  // by other windows that run
   std::int64_t clock = 1796000000;
   bool cancelWork = false;
   bool cancelSteps = false;
@@ -164,9 +165,13 @@ class FakePlatform : public Platform {
     QDir().mkpath(state);
     return state;
   }
-  std::int64_t processId() override { return process; }
-  bool isProcessRunning(std::int64_t p) override {
-    return std::find(runningProcesses.begin(), runningProcesses.end(), p) != runningProcesses.end();
+  QString sessionId() override { return session; }
+  bool holdLock(const QString& file) override {
+    heldLocks.push_back(file);
+    return true;
+  }
+  bool isLockHeld(const QString& file) override {
+    return std::find(locksHeldElsewhere.begin(), locksHeldElsewhere.end(), file) != locksHeldElsewhere.end();
   }
   std::int64_t now() override { return clock; }
 };

@@ -43,6 +43,7 @@ struct Resources {
 class WindowTest : public ::testing::Test {
  protected:
   TempFolder folder;
+  TempFolder stateFolder;  // the user's state folder, apart from the files a test counts
   FakePlatform platform;
   std::unique_ptr<MainWindow> window;
 
@@ -55,7 +56,7 @@ class WindowTest : public ::testing::Test {
   void startWithoutFiles(QChar separator = ',') {
     platform.directory = QString::fromStdString(folder.path());
     platform.separator = separator;
-    if (platform.state.isEmpty()) platform.state = QString::fromStdString(folder.file("state"));
+    if (platform.state.isEmpty()) platform.state = QString::fromStdString(stateFolder.path());
     window = std::make_unique<MainWindow>(platform, "Velnor");
   }
   QString path(const std::string& name) const { return QString::fromStdString(folder.file(name)); }

@@ -18,11 +18,11 @@ class RecoveryTest : public testing::WindowTest {
   QString recoveryFolder() const { return platform.state + "/recovery"; }
   QStringList recoveryFiles() const { return QDir(recoveryFolder()).entryList({"*.recovery"}, QDir::Files, QDir::Name); }
   // Leaves a recovery file as a window that stopped would have.
-  QString leave(const std::string& box, const std::string& path, const std::string& text, std::int64_t process,
+  QString leave(const std::string& box, const std::string& path, const std::string& text, const std::string& session,
                 std::int64_t time, TextEncoding encoding = TextEncoding::Windows1252) {
-    Recovery r{box, path, encoding, time, process, text};
+    Recovery r{box, path, encoding, time, session, text};
     QDir().mkpath(recoveryFolder());
-    const std::string name = RecoveryFileName(box, path, process);
+    const std::string name = RecoveryFileName(box, path, session);
     folder.write("state/recovery/" + name, RecoveryBytes(r));
     return QString::fromStdString(name);
   }
@@ -38,7 +38,7 @@ TEST_F(RecoveryTest, TypedTextIsKeptWithinSecondsAndGoesOnceSavedOrLetGo) {
   ASSERT_TRUE(kept);
   EXPECT_EQ(kept->box, "relations");
   EXPECT_EQ(kept->path, "");
-  EXPECT_EQ(kept->process, platform.process);
+  EXPECT_EQ(kept->session, platform.session.toStdString());
   EXPECT_EQ(kept->text, "my note");
 
   // A character the relations file could not hold is kept too.
@@ -60,7 +60,7 @@ TEST_F(RecoveryTest, TypedTextIsKeptWithinSecondsAndGoesOnceSavedOrLetGo) {
   EXPECT_TRUE(recoveryFiles()[0].startsWith("segmentation-new-"));
   QTest::keyClicks(memo("Memo4"), "y");
   QTRY_COMPARE_WITH_TIMEOUT(recoveryFiles().size(), 2, 3000);
-  EXPECT_TRUE(recoveryFiles().contains(QString::fromStdString(RecoveryFileName("relations", path("r.qor").toStdString(), 4242))));
+  EXPECT_TRUE(recoveryFiles().contains(QString::fromStdString(RecoveryFileName("relations", path("r.qor").toStdString(), "4242"))));
   QTest::keyClick(memo("Memo4"), Qt::Key_Z, Qt::ControlModifier);
   QTRY_COMPARE_WITH_TIMEOUT(recoveryFiles().size(), 1, 3000);
 
@@ -73,12 +73,14 @@ TEST_F(RecoveryTest, TypedTextIsKeptWithinSecondsAndGoesOnceSavedOrLetGo) {
 TEST_F(RecoveryTest, EachLeftTextIsOfferedToRestoreKeepOrDiscard) {
   const std::string qor = folder.write("one.qor", "A\r\n");
   const std::string seg = folder.write("one.seg", "Primeira.\r\n");
-  const QString relations = leave("relations", qor, "A\r\nB typed\r\n", 71, 100);
-  const QString segmentation = leave("segmentation", seg, "Primeira.\r\nSegunda, \xC3\xA0 m\xC3\xA3o.\r\n", 72, 200);
-  const QString later = leave("relations", folder.file("other.qor"), "other", 73, 300);
-  const QString discarded = leave("segmentation", "", "rascunho", 74, 400);
-  const QString running = leave("relations", "", "another window's", 75, 500);
-  platform.runningProcesses = {75};
+  const QString relations = leave("relations", qor, "A\r\nB typed\r\n", "71", 100);
+  const QString segmentation = leave("segmentation", seg, "Primeira.\r\nSegunda, \xC3\xA0 m\xC3\xA3o.\r\n", "72", 200);
+  const QString later = leave("relations", folder.file("other.qor"), "other", "73", 300);
+  const QString discarded = leave("segmentation", "", "rascunho", "74", 400);
+  const QString running = leave("relations", "", "another window's", "75", 500);
+  platform.locksHeldElsewhere = {recoveryFolder() + "/75.lock"};
+  folder.write("state/recovery/75.lock", "");
+  folder.write("state/recovery/71.lock", "");  // the lock of a window that ended
   start();
   platform.choiceAnswers = {0, 0, 0, 1};  // restore, restore, keep for later, discard
   window->offerRecoveries();
@@ -114,8 +116,12 @@ TEST_F(RecoveryTest, EachLeftTextIsOfferedToRestoreKeepOrDiscard) {
   EXPECT_FALSE(left.contains(relations));
   EXPECT_FALSE(left.contains(segmentation));
   EXPECT_FALSE(left.contains(discarded));
-  EXPECT_TRUE(left.contains(QString::fromStdString(RecoveryFileName("segmentation", seg, platform.process))));
+  EXPECT_TRUE(left.contains(QString::fromStdString(RecoveryFileName("segmentation", seg, "4242"))));
   EXPECT_EQ(left.size(), 3);
+  // The running window's lock stays; the ended one's goes; this window holds its own.
+  EXPECT_TRUE(testing::fileExists(folder.file("state/recovery/75.lock")));
+  EXPECT_FALSE(testing::fileExists(folder.file("state/recovery/71.lock")));
+  EXPECT_EQ(platform.heldLocks, std::vector<QString>{recoveryFolder() + "/4242.lock"});
 
   // The restored segmentation text is unsaved: closing asks for it, and the save keeps the
   // encoding of the file it belongs to.
@@ -125,13 +131,34 @@ TEST_F(RecoveryTest, EachLeftTextIsOfferedToRestoreKeepOrDiscard) {
   EXPECT_EQ(readBytes(seg), "Primeira.\r\nSegunda, \xE0 m\xE3o.\r\n");
 }
 
-TEST_F(RecoveryTest, ARecoveryFileThatIsNotWholeIsLeftAlone) {
+TEST_F(RecoveryTest, AFileThatIsNoWholeRecoveryIsLeftAlone) {
   QDir().mkpath(QString::fromStdString(folder.file("state/recovery")));
   folder.write("state/recovery/relations-x-0-1.recovery", "velnor-recovery 1\r\nbox: relations\r\n");
+  // Far larger than any box holds (sparse: it takes no room).
+  std::filesystem::resize_file(folder.write("state/recovery/huge.recovery", "velnor-recovery 1\r\n"), 5ull << 30);
   start();
   window->offerRecoveries();
   EXPECT_TRUE(platform.choices.empty());
-  EXPECT_EQ(recoveryFiles().size(), 1);
+  EXPECT_EQ(recoveryFiles().size(), 2);
+  EXPECT_TRUE(platform.messages.empty());
+}
+
+TEST_F(RecoveryTest, AFileKeptForLaterIsNeverWrittenOver) {
+  // Left by an earlier run; this one, whatever its process number, keeps its text apart.
+  const QString kept = leave("relations", "", "kept text", "5150", 100);
+  start();
+  window->show();
+  platform.choiceAnswers = {1};  // keep for later
+  window->offerRecoveries();
+  paste("Memo4", "new text");
+  auto* keeper = window->findChild<RecoveryKeeper*>("relationsRecovery");
+  keeper->keepNow();
+  ASSERT_TRUE(keeper->waitUntilWritten());
+  EXPECT_NE(keeper->writtenFile(), recoveryFolder() + "/" + kept);
+  EXPECT_EQ(ParseRecovery(readBytes(folder.file("state/recovery/" + kept.toStdString())))->text, "kept text");
+  platform.questionAnswers.push_back(Answer::No);  // the new text is let go
+  EXPECT_TRUE(window->close());
+  EXPECT_EQ(recoveryFiles(), QStringList{kept});
 }
 
 TEST_F(RecoveryTest, AStateFolderThatCannotBeWrittenLosesNothingElse) {

@@ -1,5 +1,9 @@
 // Recording relations: Include, Add, the relations text with Open, Save and Clear, and the
 // offer to save it when the window closes.
+#include <functional>
+
+#include "ui/relationseditor.h"
+#include "ui/structuringpage.h"
 #include "windowfixture.h"
 
 namespace velnor {
@@ -403,6 +407,88 @@ TEST_F(RelationsTest, IncludeClearAndOpenAreUndoneAndRedoneWithTheirSavedState) 
   QTest::keyClick(relations, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(bytesOf("Memo4"), "other\r\n");
   EXPECT_FALSE(closingAsksToSave());
+}
+
+TEST_F(RelationsTest, TheBoxAndTheDocumentAgreeThroughEveryEditUndoAndRedo) {
+  // After each edit, its undo and its redo, the document holds exactly the bytes the box
+  // shows, in the document's encoding.
+  RelationsEditor& editor = window->findChild<StructuringPage*>()->relations();
+  QPlainTextEdit* box = memo("Memo4");
+  auto at = [&](int position) {
+    QTextCursor cursor = box->textCursor();
+    cursor.setPosition(position);
+    box->setTextCursor(cursor);
+  };
+  struct Case {
+    const char* what;
+    std::string opened;  // the file opened first (its encoding decides the document's)
+    std::function<void()> edit;
+    std::string after;  // the document's bytes after the edit
+  };
+  const std::vector<Case> cases = {
+      {"a character typed inside a UTF-8 one's neighbourhood", "a\xC3\xA9",
+       [&] { at(1); box->insertPlainText(QString::fromUtf8("\xC3\xA0")); }, "a\xC3\xA0\xC3\xA9"},
+      {"Delete before a two-byte character", "\xD0\xB4\xD0\xB0",
+       [&] { at(0); QTest::keyClick(box, Qt::Key_Delete); }, "\xD0\xB0"},
+      {"Backspace after one", "\xC3\xA7\xC3\xA3o", [&] { at(2); QTest::keyClick(box, Qt::Key_Backspace); },
+       "\xC3\xA7o"},
+      {"a character beyond the BMP, then a ? before it, in Windows-1252", "ab",
+       [&] { at(1); box->insertPlainText(QString::fromUtf8("\xF0\x9F\x98\x80")); at(1); box->insertPlainText("?"); },
+       "a???b"},
+      {"Shift+Enter in a line", "ab", [&] { at(1); QTest::keyClick(box, Qt::Key_Return, Qt::ShiftModifier); },
+       "a\r\nb"},
+      {"a Windows-1252 file opened over a UTF-8 text", "\xC3\xA9t\xC3\xA9",
+       [&] { openWith("Button14", QString::fromStdString(folder.write("cp.qor", "x\x92y\x93z"))); }, "x\x92y\x93z"},
+      {"a recovered text with a lone CR put back", "abc",
+       [&] { editor.restore(folder.file("lone.qor"), "abc", "a\rb", TextEncoding::Windows1252); }, "a\r\nb"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (editor.isModified()) platform.questionAnswers.push_back(Answer::No);  // the last case's text goes
+    openWith("Button14", QString::fromStdString(folder.write("opened.qor", c.opened)));
+    const std::string opened = editor.document().text();
+    auto agree = [&] { EXPECT_EQ(editor.document().text(), memoBytes(box, editor.encoding())); };
+    box->setFocus();
+    c.edit();
+    agree();
+    EXPECT_EQ(editor.document().text(), c.after);
+    while (editor.document().text() != opened && editor.document().canUndo()) {
+      QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+      agree();
+    }
+    EXPECT_EQ(editor.document().text(), opened);
+    while (editor.document().canRedo()) {
+      QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+      agree();
+    }
+    EXPECT_EQ(editor.document().text(), c.after);
+  }
+}
+
+TEST_F(RelationsTest, DeletingManyRecordsAndUndoingItStayInStep) {
+  openTexts();
+  std::vector<std::string> records;
+  std::string all;
+  for (int k = 1; k <= 2000; ++k) {
+    records.push_back(RelationRecord({"one.seg", std::to_string(k % 5 + 1), "two.seg", std::to_string(k % 9 + 1)},
+                                     k % 2 ? "Equival\xEAncia" : "T", "J"));
+    all += records.back() + "\r\n";
+  }
+  RelationsEditor& editor = window->findChild<StructuringPage*>()->relations();
+  editor.appendRecords(records);
+  std::vector<std::size_t> lines;
+  std::string left;
+  for (int k = 0; k < 2000; ++k) {
+    if (k % 3 != 1) lines.push_back(static_cast<std::size_t>(3 * k + 1));
+    else left += records[static_cast<std::size_t>(k)] + "\r\n";
+  }
+  editor.deleteRecords(lines);
+  EXPECT_EQ(bytesOf("Memo4"), left);
+  EXPECT_EQ(editor.document().text(), left);
+  editor.undo();
+  EXPECT_EQ(bytesOf("Memo4"), all);
+  editor.redo();
+  EXPECT_EQ(bytesOf("Memo4"), left);
 }
 
 TEST_F(RelationsTest, SavingLinesThatAreNoRecordsAsksFirstWithNoTheDefault) {
