@@ -232,9 +232,10 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  // Saved or let go: nothing is left to recover.
+  // Saved or let go: nothing is left to recover, and the session's lock goes with its window.
   m_relationsKeeper->discard();
   m_segmentationKeeper->discard();
+  QFile::remove(RecoveryKeeper::lockFile(m_platform, m_platform.sessionId()));
   m_session.releaseLexicon();
   event->accept();
 }

@@ -285,7 +285,7 @@ for pair in "1 - 1" "2 - 2" "3 - 1"; do
 done
 printf "$expected_records" > "$work/expected/restored.qor"
 # Within two seconds of the last key the recovery file holds every record.
-kept_all() { grep -q 'SSENT="3"' "$recovery"/relations-*-"$velnor_pid".recovery; }
+kept_all() { grep -q 'SSENT="3"' "$recovery"/relations-*.recovery; }
 wait_for 20 kept_all || fail "two seconds after the last record the recovery file does not hold it"
 kill -9 "$velnor_pid"
 wait_for 100 sh -c "! kill -0 $velnor_pid" || fail "the program did not die"
