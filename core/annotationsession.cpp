@@ -65,7 +65,10 @@ void AnnotationSession::loadLexicon(const std::string& folder, std::vector<Table
 }
 
 SegmentLoad AnnotationSession::openText(int k, std::string path, const std::string& osPath) {
-  Text& text = m_texts[index(k)];
+  return readText(m_texts[index(k)], std::move(path), osPath);
+}
+
+SegmentLoad AnnotationSession::readText(Text& text, std::string path, const std::string& osPath) {
   text.path = std::move(path);
   text.encoding = TextEncoding::Windows1252;
   text.utf8Lines.clear();

@@ -66,6 +66,8 @@ class AnnotationSession {
   // returned, for the caller to raise once it has shown them. Neither failure changes
   // whether the text counts as loaded.
   SegmentLoad openText(int k, std::string path, const std::string& osPath);
+  // Reads a text as openText does, into a Text of the caller's.
+  static SegmentLoad readText(Text& text, std::string path, const std::string& osPath);
   // Empties text k and the candidates.
   void clearText(int k);
 

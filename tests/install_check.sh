@@ -7,17 +7,17 @@ prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 "$cmake" --install "$build" --prefix "$prefix" >/dev/null
 status=0
-for f in bin/velnor bin/velnor-pairs bin/velnor-agree "share/velnor/$segmenter" share/velnor/relations.txt share/velnor/stoplist.txt \
+for f in bin/velnor bin/velnor-pairs bin/velnor-agree bin/velnor-corpus "share/velnor/$segmenter" share/velnor/relations.txt share/velnor/stoplist.txt \
          share/velnor/lemmas.txt share/velnor/segmenter.txt share/applications/org.velnor.Velnor.desktop \
          share/metainfo/org.velnor.Velnor.metainfo.xml share/icons/hicolor/scalable/apps/org.velnor.Velnor.svg \
          share/icons/hicolor/256x256/apps/org.velnor.Velnor.png share/man/man1/velnor.1.gz \
-         share/man/man1/velnor-pairs.1.gz share/man/man1/velnor-agree.1.gz "share/man/man1/$segmenter.1.gz" share/doc/velnor/copyright; do
+         share/man/man1/velnor-pairs.1.gz share/man/man1/velnor-agree.1.gz share/man/man1/velnor-corpus.1.gz "share/man/man1/$segmenter.1.gz" share/doc/velnor/copyright; do
   if [ ! -s "$prefix/$f" ]; then echo "missing $f"; status=1; fi
 done
-for f in bin/velnor bin/velnor-pairs bin/velnor-agree "share/velnor/$segmenter"; do
+for f in bin/velnor bin/velnor-pairs bin/velnor-agree bin/velnor-corpus "share/velnor/$segmenter"; do
   if [ -e "$prefix/$f" ] && [ ! -x "$prefix/$f" ]; then echo "not executable: $f"; status=1; fi
 done
-for program in bin/velnor bin/velnor-pairs bin/velnor-agree "share/velnor/$segmenter"; do
+for program in bin/velnor bin/velnor-pairs bin/velnor-agree bin/velnor-corpus "share/velnor/$segmenter"; do
   answer=$("$prefix/$program" --version) || { echo "$program --version failed"; status=1; continue; }
   [ "$answer" = "$(basename "$program") $version" ] || { echo "$program --version says: $answer"; status=1; }
 done

@@ -1,8 +1,8 @@
 #!/bin/sh
 # Makes the Debian package of the build, checks it with lintian (no error, no warning), installs
 # it with dpkg into a throw-away root, validates its desktop entry and metadata there, and runs
-# what it installed: velnor-pairs on two texts with the packaged resources, velnor-agree on two
-# judges' files, and the packaged segmenter through its link.
+# what it installed: velnor-pairs on two texts with the packaged resources, velnor-corpus on a
+# corpus of them, velnor-agree on two judges' files, and the packaged segmenter through its link.
 # Usage: package_check.sh BUILD_DIR VERSION
 set -eu
 build=$(cd "$1" && pwd) version=$2
@@ -33,7 +33,8 @@ appstreamcli validate --no-net "$root/usr/share/metainfo/org.velnor.Velnor.metai
 grep -q '^Path=/usr/share/velnor$' "$root/usr/share/applications/org.velnor.Velnor.desktop" ||
   { echo "the desktop entry does not start the window beside its resource files"; exit 1; }
 share="$root/usr/share/velnor"
-for program in "$root/usr/bin/velnor" "$root/usr/bin/velnor-pairs" "$root/usr/bin/velnor-agree" "$share/KALDER_Por.exe"; do
+for program in "$root/usr/bin/velnor" "$root/usr/bin/velnor-pairs" "$root/usr/bin/velnor-agree" "$root/usr/bin/velnor-corpus" \
+               "$share/KALDER_Por.exe"; do
   [ "$("$program" --version)" = "$(basename "$program") $version" ] || { echo "$program --version"; exit 1; }
 done
 printf 'O governo anunciou um plano para as escolas.\r\nA greve continua.\r\n' > "$work/one.seg"
@@ -47,6 +48,11 @@ record() { printf '<R SDID="one.seg" SSENT="%s" TDID="two.seg" TSENT="%s">\r\n<R
   { echo "the packaged velnor-agree"; cat "$work/agree.txt"; exit 1; }
 [ "$(cat "$work/consensus.qor")" = "$(record 1 1 Elaboration consensus)" ] ||
   { echo "the packaged velnor-agree's consensus"; cat "$work/consensus.qor"; exit 1; }
+mkdir -p "$work/corpus/greve"
+cp "$work/one.seg" "$work/two.seg" "$work/corpus/greve/"
+"$root/usr/bin/velnor-corpus" init --resources "$share" "$work/corpus" | grep -q '^corpus: 1 clusters, 2 documents' &&
+  "$root/usr/bin/velnor-corpus" status --resources "$share" "$work/corpus" | grep -q '^total: 1 document pairs, 2 candidates$' ||
+  { echo "the packaged velnor-corpus"; exit 1; }
 printf 'O Prof. J. Silva chegou. A greve acabou.' > "$work/plain.txt"
 "$share/KALDER_Por.exe" "$work/plain.txt"
 [ "$(cat "$work/plain.seg")" = "$(printf 'O Prof. J. Silva chegou.\r\nA greve acabou.\r')" ] ||

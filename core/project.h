@@ -1,0 +1,74 @@
+// Corpus projects: a folder with one subfolder per cluster of texts, a project file at its root
+// (name, threshold, relation types, and the fingerprint of every segmented text), and per
+// cluster one relations file and one progress file per judge.
+#pragma once
+
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace velnor {
+
+inline constexpr const char* kProjectFileName = "velnor-project.json";
+inline constexpr const char* kRelationsFolder = "relations";
+inline constexpr const char* kPairsFolder = "pairs";
+// Where the project keeps a copy of each segmentation it fingerprinted, by fingerprint.
+inline constexpr const char* kSegmentationsFolder = ".velnor/segmentations";
+
+struct ProjectDocument {
+  std::string name;         // the segmented text's file name, by which records name the document
+  std::string fingerprint;  // SHA-256 of the segmented text's bytes, lower-case hex
+};
+
+struct ProjectCluster {
+  std::string name;                        // its folder's name
+  std::vector<ProjectDocument> documents;  // in byte order of their names
+};
+
+struct Project {
+  std::string name;
+  double threshold = 0.12;
+  std::vector<std::string> relationTypes;
+  std::vector<ProjectCluster> clusters;  // in byte order of their names
+};
+
+// The project file's text: JSON, UTF-8, two-space indents, a line break at the end.
+std::string ProjectFileText(const Project& project);
+// Fails (Failure) with a message that says what is wrong: not JSON, a field missing or of
+// another kind, a cluster or document named twice.
+Project ParseProjectFile(std::string_view text);
+
+// The document pairs of a cluster: every two of its documents, the first in name order as text 1.
+std::vector<std::pair<std::size_t, std::size_t>> DocumentPairs(const ProjectCluster& cluster);
+
+// What a judge marked finished: pairs of document names, the first in name order.
+using FinishedPairs = std::set<std::pair<std::string, std::string>>;
+std::string ProgressFileText(const FinishedPairs& finished);
+FinishedPairs ParseProgressFile(std::string_view text);
+// The file names of a judge's relations and progress within the cluster's relations folder.
+std::string RelationsFileName(std::string_view judge);
+std::string ProgressFileName(std::string_view judge);
+// Whether a name can be a judge's: a file name of letters, digits, "-", "_" and ".", not
+// beginning with a dot.
+bool IsJudgeName(std::string_view name);
+
+// What a folder holds for a project: its clusters, each with the segmented texts and the
+// plain texts that have none yet.
+struct CorpusLayout {
+  struct Cluster {
+    std::string name;
+    std::vector<std::string> segmented;  // .seg file names
+    // Plain texts (.txt) without a segmented text: file name and the .seg name it will give.
+    std::vector<std::pair<std::string, std::string>> plain;
+  };
+  std::vector<Cluster> clusters;
+};
+
+// Finds the clusters of a folder (its subfolders that hold texts, hidden ones aside). Fails
+// (Failure), naming what is wrong, for a folder without any cluster, a cluster with one text
+// only, and two texts of one cluster that would be one document.
+CorpusLayout FindCorpus(const std::string& folder);
+
+}  // namespace velnor

@@ -1,0 +1,210 @@
+// velnor-corpus run as a program on small corpora made here: init (raw texts and .seg, UTF-8
+// and Windows-1252), its refusals, status figures worked out by hand, a changed segmentation,
+// and the reports of pairs against velnor-pairs.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "core/relations.h"
+#include "core/sha256.h"
+#include "tempfolder.h"
+#include "toolrun.h"
+
+namespace velnor {
+namespace {
+
+using testing::fileExists;
+using testing::readBytes;
+using testing::TempFolder;
+using testing::ToolRun;
+namespace fs = std::filesystem;
+
+std::string rec(const char* source, int s, const char* target, int t, const char* type, const char* judge = "Ana") {
+  return RelationRecord({source, std::to_string(s), target, std::to_string(t)}, type, judge) + "\r\n";
+}
+
+class CorpusToolTest : public ::testing::Test {
+ protected:
+  TempFolder folder;
+  std::string corpus, resources;
+
+  void SetUp() override {
+    resources = folder.file("resources");
+    corpus = folder.file("corpus");
+    fs::create_directories(resources);
+    folder.write("resources/relations.txt", "Elaboration\r\nSummary\r\n");
+    folder.write("resources/stoplist.txt", "o\r\na\r\nde\r\n");
+    folder.write("resources/lemmas.txt", "casas,casa\r\ngatos,gato\r\n");
+  }
+  // Scores at 0,12 for a.seg and b.seg: 1 - 1 shares gato, 2 - 1 casa, 2 - 2 casa and caiu.
+  void makeCorpus() {
+    fs::create_directories(corpus + "/c1");
+    fs::create_directories(corpus + "/c2");
+    folder.write("corpus/c1/a.seg", "O gato dorme.\r\nA casa caiu.\r\n");
+    folder.write("corpus/c1/b.txt", "Os gatos dormem na casa. A casa caiu ontem.\n");  // plain, UTF-8 (ASCII)
+    folder.write("corpus/c1/c.txt", "Nada em S\xE3o Paulo.\n");                        // plain, Windows-1252
+    folder.write("corpus/c2/x.seg", "Chuva em S\xC3\xA3o Paulo.\nRuas alagadas.\n");   // UTF-8
+    folder.write("corpus/c2/y.seg", "As ruas ficaram alagadas.\n");
+    folder.write("corpus/notes.txt", "not in any cluster\n");
+  }
+  ToolRun run(const std::vector<std::string>& arguments) {
+    std::vector<std::string> all = arguments;
+    all.insert(all.begin() + 1, {"--resources", resources});
+    return testing::runTool(VELNOR_CORPUS, folder.path(), all);
+  }
+  std::string error() const { return readBytes(folder.file("stderr.txt")); }
+  nlohmann::json projectFile() const { return nlohmann::json::parse(readBytes(corpus + "/velnor-project.json")); }
+};
+
+TEST_F(CorpusToolTest, InitSegmentsThePlainTextsAndFingerprintsEveryDocument) {
+  makeCorpus();
+  const ToolRun init = run({"init", "--name", "Chuvas", corpus});
+  ASSERT_EQ(init.status, 0) << error();
+  EXPECT_EQ(init.out, "Chuvas: 2 clusters, 5 documents (2 segmented now), 4 document pairs\n");
+  // The segmenter's work: one sentence a line, in the text's own encoding.
+  EXPECT_EQ(readBytes(corpus + "/c1/b.seg"), "Os gatos dormem na casa.\r\nA casa caiu ontem.\r\n");
+  EXPECT_EQ(readBytes(corpus + "/c1/c.seg"), "Nada em S\xE3o Paulo.\r\n");
+  EXPECT_EQ(readBytes(corpus + "/c1/a.seg"), "O gato dorme.\r\nA casa caiu.\r\n");  // left as it was
+
+  const nlohmann::json project = projectFile();
+  EXPECT_EQ(project["name"], "Chuvas");
+  EXPECT_EQ(project["threshold"], 0.12);
+  EXPECT_EQ(project["relation_types"], nlohmann::json({"Elaboration", "Summary"}));
+  ASSERT_EQ(project["clusters"].size(), 2u);
+  EXPECT_EQ(project["clusters"][0]["name"], "c1");
+  const std::vector<std::pair<std::string, std::string>> documents = {
+      {"c1", "a.seg"}, {"c1", "b.seg"}, {"c1", "c.seg"}, {"c2", "x.seg"}, {"c2", "y.seg"}};
+  std::size_t k = 0;
+  for (const auto& cluster : project["clusters"])
+    for (const auto& document : cluster["documents"]) {
+      ASSERT_LT(k, documents.size());
+      EXPECT_EQ(cluster["name"], documents[k].first);
+      EXPECT_EQ(document["name"], documents[k].second);
+      const std::string bytes = readBytes(corpus + "/" + documents[k].first + "/" + documents[k].second);
+      EXPECT_EQ(document["sha256"], Sha256Hex(bytes));
+      // The project keeps the segmentation its fingerprint names.
+      EXPECT_EQ(readBytes(corpus + "/.velnor/segmentations/" + Sha256Hex(bytes) + ".seg"), bytes);
+      ++k;
+    }
+  EXPECT_EQ(k, documents.size());
+
+  // A second init changes nothing.
+  const std::string written = readBytes(corpus + "/velnor-project.json");
+  EXPECT_EQ(run({"init", corpus}).status, 1);
+  EXPECT_NE(error().find("is a project already"), std::string::npos) << error();
+  EXPECT_EQ(readBytes(corpus + "/velnor-project.json"), written);
+}
+
+TEST_F(CorpusToolTest, InitRefusesWhatIsNoCorpusAndChangesNothing) {
+  const struct {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::string message;
+  } cases[] = {
+      {"no cluster", {{"loose.txt", "Um texto.\n"}}, "holds no cluster"},
+      {"a cluster of one text", {{"c1/a.txt", "Um.\n"}, {"c1/b.seg", "Dois.\n"}, {"c2/x.txt", "S\xC3\xB3.\n"}},
+       "cluster c2 holds one text only (x.seg)"},
+      {"two texts of one document name", {{"c1/a.txt", "Um.\n"}, {"c1/a.TXT", "Outro.\n"}},
+       "a.TXT and a.txt would both be the document a.seg"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(corpus);
+    for (const auto& [name, bytes] : c.files) {
+      fs::create_directories(fs::path(corpus + "/" + name).parent_path());
+      folder.write("corpus/" + name, bytes);
+    }
+    std::size_t before = 0;
+    for (auto it = fs::recursive_directory_iterator(corpus); it != fs::recursive_directory_iterator(); ++it) ++before;
+    const ToolRun init = run({"init", corpus});
+    EXPECT_EQ(init.status, 1);
+    EXPECT_NE(error().find(c.message), std::string::npos) << error();
+    std::size_t after = 0;
+    for (auto it = fs::recursive_directory_iterator(corpus); it != fs::recursive_directory_iterator(); ++it) ++after;
+    EXPECT_EQ(after, before);  // nothing segmented, no project file
+  }
+}
+
+TEST_F(CorpusToolTest, StatusCountsEachJudgesRelationsAnnotationsAndFinishedPairs) {
+  makeCorpus();
+  ASSERT_EQ(run({"init", corpus}).status, 0) << error();
+  fs::create_directories(corpus + "/c1/relations");
+  // Ana: 1 - 1 (recorded backwards), 2 - 2 twice, and a - c; a - b finished (named backwards).
+  folder.write("corpus/c1/relations/ana.qor", rec("b.seg", 1, "a.seg", 1, "Elaboration") +
+                                                  rec("a.seg", 2, "b.seg", 2, "Summary") +
+                                                  rec("a.seg", 2, "b.seg", 2, "Elaboration") +
+                                                  rec("a.seg", 1, "c.seg", 1, "Summary"));
+  folder.write("corpus/c1/relations/ana.progress.json", R"({"finished": [["b.seg", "a.seg"]]})");
+  folder.write("corpus/c1/relations/rui.qor", rec("c.seg", 1, "b.seg", 2, "Summary", "Rui"));
+  const ToolRun status = run({"status", "--json", corpus});
+  ASSERT_EQ(status.status, 0) << error();
+  const nlohmann::json figures = nlohmann::json::parse(status.out);
+  const nlohmann::json& ab = figures["clusters"][0]["pairs"][0];
+  EXPECT_EQ(ab["documents"], nlohmann::json({"a.seg", "b.seg"}));
+  EXPECT_EQ(ab["segments"], nlohmann::json({2, 2}));
+  EXPECT_EQ(ab["candidates"], 3);
+  EXPECT_EQ(ab["judges"]["ana"], nlohmann::json({{"relations", 3}, {"annotated", 2}, {"finished", true}}));
+  EXPECT_EQ(ab["judges"]["rui"], nlohmann::json({{"relations", 0}, {"annotated", 0}, {"finished", false}}));
+  const nlohmann::json& bc = figures["clusters"][0]["pairs"][2];
+  EXPECT_EQ(bc["documents"], nlohmann::json({"b.seg", "c.seg"}));
+  EXPECT_EQ(bc["judges"]["rui"]["relations"], 1);
+  EXPECT_EQ(figures["clusters"][1]["pairs"][0]["judges"], nlohmann::json::object());  // c2: no judge yet
+  EXPECT_EQ(figures["totals"]["document_pairs"], 4);
+  EXPECT_EQ(figures["totals"]["judges"]["ana"],
+            nlohmann::json({{"relations", 4}, {"annotated", 2}, {"finished_pairs", 1}}));
+  EXPECT_EQ(figures["changed"], nlohmann::json::array());
+
+  const ToolRun table = run({"status", corpus});
+  ASSERT_EQ(table.status, 0) << error();
+  EXPECT_NE(table.out.find("judges: ana, rui"), std::string::npos) << table.out;
+  EXPECT_NE(table.out.find("ana: 4 relations, 2 candidates annotated, 1 of 4 document pairs finished"),
+            std::string::npos)
+      << table.out;
+}
+
+TEST_F(CorpusToolTest, StatusNamesADocumentWhoseSegmentationChanged) {
+  makeCorpus();
+  ASSERT_EQ(run({"init", corpus}).status, 0) << error();
+  folder.write("corpus/c2/y.seg", "Uma frase nova no alto.\r\nAs ruas ficaram alagadas.\r\n");
+  const ToolRun status = run({"status", corpus});
+  EXPECT_EQ(status.status, 3);
+  EXPECT_NE(error().find("c2/y.seg: the segmented text changed"), std::string::npos) << error();
+  EXPECT_EQ(error().find("a.seg"), std::string::npos) << error();
+}
+
+TEST_F(CorpusToolTest, PairsWritesTheReportOfVelnorPairsForEachDocumentPair) {
+  makeCorpus();
+  ASSERT_EQ(run({"init", "--threshold", "0,2", corpus}).status, 0) << error();
+  const ToolRun pairs = run({"pairs", corpus});
+  ASSERT_EQ(pairs.status, 0) << error();
+  EXPECT_NE(pairs.out.find("c1/pairs/a--b.txt: Segment pairs (3 out of 4)"), std::string::npos) << pairs.out;
+  EXPECT_NE(pairs.out.find("4 reports written"), std::string::npos) << pairs.out;
+  for (const auto& [cluster, a, b] : {std::tuple{"c1", "a", "b"}, std::tuple{"c1", "b", "c"}, std::tuple{"c2", "x", "y"}}) {
+    const std::string text1 = corpus + "/" + cluster + "/" + a + ".seg", text2 = corpus + "/" + cluster + "/" + b + ".seg";
+    const ToolRun expected = testing::runTool(VELNOR_PAIRS, folder.path(),
+                                              {"--threshold", "0.2", "--resources", resources, "--output",
+                                               folder.file("expected.txt"), text1, text2});
+    ASSERT_EQ(expected.status, 0);
+    EXPECT_EQ(readBytes(corpus + "/" + cluster + "/pairs/" + a + "--" + b + ".txt"), readBytes(folder.file("expected.txt")))
+        << cluster << " " << a << " - " << b;
+  }
+}
+
+TEST_F(CorpusToolTest, AWrongCommandLineOrNoProjectIsRefused) {
+  makeCorpus();
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"status"}, {"frobnicate", corpus}, {"status", corpus, corpus}, {"init", "--json", corpus},
+        {"status", "--name", "x", corpus}, {"status", "--bogus", corpus}}) {
+    const ToolRun refused = testing::runTool(VELNOR_CORPUS, folder.path(), arguments);
+    EXPECT_EQ(refused.status, 2) << arguments[0];
+    EXPECT_NE(error().find("usage: velnor-corpus"), std::string::npos);
+  }
+  EXPECT_EQ(run({"status", corpus}).status, 1);
+  EXPECT_NE(error().find("is no project"), std::string::npos) << error();
+  const ToolRun version = testing::runTool(VELNOR_CORPUS, folder.path(), {"--version"});
+  EXPECT_EQ(version.out.rfind("velnor-corpus ", 0), 0u);
+}
+
+}  // namespace
+}  // namespace velnor
