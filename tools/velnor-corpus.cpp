@@ -1,5 +1,7 @@
 // velnor-corpus: a corpus of clusters of texts as one annotation project, from the command line.
+#include <algorithm>
 #include <cstdio>
+#include <tuple>
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -8,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/agreementreport.h"
 #include "core/annotationsession.h"
 #include "core/cp1252.h"
 #include "core/encoding.h"
@@ -39,6 +42,9 @@ const char* const kUsage =
     "  status [--json] DIR per cluster and document pair: segments, candidates, and each judge's\n"
     "                      relations, candidates annotated and whether the pair is finished\n"
     "  pairs DIR           the candidate pass of every document pair, its report in CLUSTER/pairs/\n"
+    "  export (--jsonl FILE | --csv FILE) [--judge NAME | --consensus] [--negatives] DIR\n"
+    "                      one row per relation, with both sentences; --negatives adds the\n"
+    "                      candidates of finished pairs that no relation names\n"
     "  --resources DIR2    folder of relations.txt, stoplist.txt, lemmas.txt and segmenter.txt\n"
     "                      (default: " VELNOR_DATA_DIR ")\n"
     "  --help, --version\n"
@@ -54,6 +60,8 @@ struct Options {
   std::optional<std::string> name;
   std::string threshold = "0.12";
   bool json = false;
+  std::optional<std::string> jsonl, csv, judge;
+  bool consensus = false, negatives = false;
 };
 
 std::string readFile(const fs::path& path) {
@@ -145,6 +153,56 @@ int init(const Options& options) {
   return 0;
 }
 
+// ---- what status and export read of a cluster ----
+
+struct Judge {
+  std::string name;
+  fs::path file;  // the relations file
+  RelationsText records;
+  FinishedPairs finished;
+};
+
+struct LoadedCluster {
+  std::vector<AnnotationSession::Text> texts;  // by document
+  std::vector<Judge> judges;                   // in name order
+  std::vector<std::string> changed;            // "cluster/document" of each changed segmentation
+};
+
+// The judges of a cluster: every relations or progress file in its relations folder.
+std::set<std::string> judgesOf(const fs::path& relations);
+RelationsText readRelations(const fs::path& file);
+
+LoadedCluster loadCluster(const std::string& folder, const ProjectCluster& cluster) {
+  LoadedCluster loaded;
+  loaded.texts.resize(cluster.documents.size());
+  for (std::size_t d = 0; d < cluster.documents.size(); ++d) {
+    const fs::path path = documentPath(folder, cluster, cluster.documents[d]);
+    if (Sha256Hex(readFile(path)) != cluster.documents[d].fingerprint)
+      loaded.changed.push_back(cluster.name + "/" + cluster.documents[d].name);
+    AnnotationSession::readText(loaded.texts[d], path.string(), path.string()).end.throwIfFailed();
+  }
+  const fs::path relations = fs::path(folder) / cluster.name / kRelationsFolder;
+  for (const std::string& name : judgesOf(relations)) {
+    Judge judge{name, relations / RelationsFileName(name), readRelations(relations / RelationsFileName(name)), {}};
+    const fs::path progress = relations / ProgressFileName(name);
+    if (fs::exists(progress)) {
+      try {
+        judge.finished = ParseProgressFile(readFile(progress));
+      } catch (const Failure& error) {
+        throw Failure(progress.string() + ": " + error.what());
+      }
+    }
+    loaded.judges.push_back(std::move(judge));
+  }
+  return loaded;
+}
+
+void reportChanged(const std::vector<std::string>& changed, const char* consequence) {
+  for (const std::string& document : changed)
+    std::fprintf(stderr, "%s: %s: the segmented text changed since the project was written; %s\n", kProgram,
+                 document.c_str(), consequence);
+}
+
 // ---- status ----
 
 struct JudgeFigures {
@@ -194,32 +252,11 @@ int status(const Options& options) {
   std::vector<std::string> changed;
   std::set<std::string> allJudges;
   for (const ProjectCluster& cluster : project.clusters) {
-    std::vector<AnnotationSession::Text> texts(cluster.documents.size());
-    for (std::size_t d = 0; d < cluster.documents.size(); ++d) {
-      const fs::path path = documentPath(options.folder, cluster, cluster.documents[d]);
-      if (Sha256Hex(readFile(path)) != cluster.documents[d].fingerprint) changed.push_back(cluster.name + "/" + cluster.documents[d].name);
-      AnnotationSession::readText(texts[d], path.string(), path.string()).end.throwIfFailed();
-    }
-    const fs::path relations = fs::path(options.folder) / cluster.name / kRelationsFolder;
-    struct Judge {
-      std::string name;
-      RelationsText records;
-      FinishedPairs finished;
-    };
-    std::vector<Judge> judges;
-    for (const std::string& name : judgesOf(relations)) {
-      Judge judge{name, readRelations(relations / RelationsFileName(name)), {}};
-      const fs::path progress = relations / ProgressFileName(name);
-      if (fs::exists(progress)) {
-        try {
-          judge.finished = ParseProgressFile(readFile(progress));
-        } catch (const Failure& error) {
-          throw Failure(progress.string() + ": " + error.what());
-        }
-      }
-      allJudges.insert(name);
-      judges.push_back(std::move(judge));
-    }
+    const LoadedCluster loaded = loadCluster(options.folder, cluster);
+    const std::vector<AnnotationSession::Text>& texts = loaded.texts;
+    const std::vector<Judge>& judges = loaded.judges;
+    changed.insert(changed.end(), loaded.changed.begin(), loaded.changed.end());
+    for (const Judge& judge : judges) allJudges.insert(judge.name);
     for (const auto& [a, b] : DocumentPairs(cluster)) {
       PairStatus row{cluster.name, cluster.documents[a].name, cluster.documents[b].name,
                      texts[a].segments.count(), texts[b].segments.count(), 0, {}};
@@ -301,12 +338,170 @@ int status(const Options& options) {
       std::printf("  %s: %zu relations, %zu candidates annotated, %zu of %zu document pairs finished\n", judge.c_str(),
                   totals[judge].relations, totals[judge].annotated, finishedPairs[judge], rows.size());
   }
-  for (const std::string& document : changed)
-    std::fprintf(stderr,
-                 "%s: %s: the segmented text changed since the project was written; records on it may name the "
-                 "wrong sentences\n",
-                 kProgram, document.c_str());
+  reportChanged(changed, "records on it may name the wrong sentences");
   return changed.empty() ? 0 : 3;
+}
+
+// ---- export ----
+
+struct End {
+  std::size_t document;  // index in the cluster
+  int sentence;
+};
+
+struct ExportRow {
+  std::string cluster;
+  End source, target;
+  std::string type;       // empty for a candidate that no relation names
+  std::string direction;  // "forward" when the source is the first document of the pair (or its first sentence)
+  std::vector<std::string> judges;
+};
+
+// A record's ends in the cluster's documents, or nothing (with a warning) when it names a
+// document of no cluster's or a sentence the document does not have.
+std::optional<std::pair<End, End>> endsOf(const ParsedRecord& record, const ProjectCluster& cluster,
+                                          const std::vector<AnnotationSession::Text>& texts, const Judge& judge) {
+  auto end = [&](const std::string& document, const std::string& segment) -> std::optional<End> {
+    for (std::size_t d = 0; d < cluster.documents.size(); ++d)
+      if (cluster.documents[d].name == document) {
+        const int n = SegmentNumber(segment);
+        if (n >= 1 && n <= texts[d].lines().count()) return End{d, n};
+      }
+    return std::nullopt;
+  };
+  const std::optional<End> source = end(record.sourceDocument, record.sourceSegment),
+                           target = end(record.targetDocument, record.targetSegment);
+  if (source && target) return std::pair{*source, *target};
+  std::fprintf(stderr, "%s: %s: line %zu: the record names no sentence of the cluster's documents; left out\n",
+               kProgram, judge.file.string().c_str(), record.line);
+  return std::nullopt;
+}
+
+std::string directionOf(const End& source, const End& target) {
+  return std::tie(source.document, source.sentence) <= std::tie(target.document, target.sentence) ? "forward" : "backward";
+}
+
+// A sentence as its .seg line stands, in UTF-8.
+std::string sentence(const AnnotationSession::Text& text, int n) {
+  const std::string_view line = text.lines()[n];
+  return isUtf8(text.encoding) ? std::string(line) : FromWindows1252(line, TextEncoding::Utf8);
+}
+
+int exportRows(const Options& options) {
+  const Project project = readProject(options.folder);
+  const std::string output = options.jsonl ? *options.jsonl : *options.csv;
+  AnnotationSession lexicon;
+  std::vector<TableCut> cuts;
+  if (options.negatives) lexicon.loadLexicon(options.resources, cuts);
+  CandidatePairFinder finder;
+  std::vector<std::string> changed;
+  std::string bytes;
+  if (options.csv)
+    bytes = "cluster,source_document,source_sentence,source_text,target_document,target_sentence,target_text,type,"
+            "direction,judges\r\n";
+  std::size_t written = 0, judgesSeen = 0;
+  for (const ProjectCluster& cluster : project.clusters) {
+    LoadedCluster loaded = loadCluster(options.folder, cluster);
+    changed.insert(changed.end(), loaded.changed.begin(), loaded.changed.end());
+    if (options.judge)
+      std::erase_if(loaded.judges, [&](const Judge& judge) { return judge.name != *options.judge; });
+    judgesSeen += loaded.judges.size();
+    std::vector<ExportRow> rows;
+    // Each judge's records, or the consensus: what more than half of the cluster's judges recorded.
+    std::map<std::tuple<std::size_t, int, std::size_t, int, std::string>, std::vector<std::string>> recorded;
+    for (const Judge& judge : loaded.judges)
+      for (const ParsedRecord& record : judge.records.records)
+        if (const auto ends = endsOf(record, cluster, loaded.texts, judge)) {
+          auto& judges = recorded[{ends->first.document, ends->first.sentence, ends->second.document,
+                                   ends->second.sentence, record.type}];
+          // A record the judge repeated is one relation.
+          if (std::find(judges.begin(), judges.end(), judge.name) != judges.end()) continue;
+          judges.push_back(judge.name);
+        }
+    for (const auto& [key, judges] : recorded) {
+      const auto& [sd, ss, td, ts, type] = key;
+      const End source{sd, ss}, target{td, ts};
+      if (options.consensus) {
+        if (judges.size() * 2 > loaded.judges.size())
+          rows.push_back({cluster.name, source, target, type, directionOf(source, target), judges});
+      } else {
+        for (const std::string& judge : judges)
+          rows.push_back({cluster.name, source, target, type, directionOf(source, target), {judge}});
+      }
+    }
+    if (options.negatives) {
+      // The candidates of finished pairs that no exported relation names, for each judge who
+      // finished the pair (in consensus, for the pairs every judge finished).
+      for (const auto& [a, b] : DocumentPairs(cluster)) {
+        const std::pair<std::string, std::string> names{cluster.documents[a].name, cluster.documents[b].name};
+        std::vector<std::string> finishedBy;
+        for (const Judge& judge : loaded.judges)
+          if (judge.finished.count(names)) finishedBy.push_back(judge.name);
+        if (finishedBy.empty() || (options.consensus && finishedBy.size() != loaded.judges.size())) continue;
+        const PassResult pass = finder.run(loaded.texts[a].segments, loaded.texts[b].segments, lexicon.stopList(),
+                                           lexicon.lemmas(), project.threshold, 1);
+        std::set<std::pair<std::pair<int, int>, std::string>> named;  // (pair, judge), judge empty in consensus
+        for (const ExportRow& row : rows) {
+          const bool ab = row.source.document == a && row.target.document == b;
+          const bool ba = row.source.document == b && row.target.document == a;
+          if (!ab && !ba) continue;
+          const std::pair<int, int> pair = ab ? std::pair{row.source.sentence, row.target.sentence}
+                                              : std::pair{row.target.sentence, row.source.sentence};
+          for (const std::string& judge : options.consensus ? std::vector<std::string>{""} : row.judges)
+            named.insert({pair, judge});
+        }
+        for (std::int64_t k = 0; k < pass.candidates.size(); ++k) {
+          const CandidateList::Pair pair = pass.candidates.at(k);
+          if (options.consensus) {
+            if (!named.count({{pair.i, pair.j}, ""}))
+              rows.push_back({cluster.name, {a, pair.i}, {b, pair.j}, "", "", finishedBy});
+          } else {
+            for (const std::string& judge : finishedBy)
+              if (!named.count({{pair.i, pair.j}, judge}))
+                rows.push_back({cluster.name, {a, pair.i}, {b, pair.j}, "", "", {judge}});
+          }
+        }
+      }
+    }
+    // By document pair and sentences, whichever end is the source; then type and judges.
+    auto key = [](const ExportRow& row) {
+      const bool sourceFirst = std::tie(row.source.document, row.source.sentence) <= std::tie(row.target.document, row.target.sentence);
+      const End& first = sourceFirst ? row.source : row.target;
+      const End& second = sourceFirst ? row.target : row.source;
+      return std::tuple(first.document, second.document, first.sentence, second.sentence, row.type, row.direction, row.judges);
+    };
+    std::stable_sort(rows.begin(), rows.end(), [&](const ExportRow& x, const ExportRow& y) { return key(x) < key(y); });
+    for (const ExportRow& row : rows) {
+      const std::string& sourceDocument = cluster.documents[row.source.document].name;
+      const std::string& targetDocument = cluster.documents[row.target.document].name;
+      const std::string sourceText = sentence(loaded.texts[row.source.document], row.source.sentence);
+      const std::string targetText = sentence(loaded.texts[row.target.document], row.target.sentence);
+      if (options.jsonl) {
+        const Json line = {{"cluster", row.cluster},       {"source_document", sourceDocument},
+                           {"source_sentence", row.source.sentence}, {"source_text", sourceText},
+                           {"target_document", targetDocument}, {"target_sentence", row.target.sentence},
+                           {"target_text", targetText},     {"type", row.type},
+                           {"direction", row.direction},    {"judges", row.judges}};
+        bytes += line.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+      } else {
+        std::string judges;
+        for (const std::string& judge : row.judges) judges += (judges.empty() ? "" : ";") + judge;
+        bytes += CsvField(row.cluster) + "," + CsvField(sourceDocument) + "," + std::to_string(row.source.sentence) +
+                 "," + CsvField(sourceText) + "," + CsvField(targetDocument) + "," +
+                 std::to_string(row.target.sentence) + "," + CsvField(targetText) + "," + CsvField(row.type) + "," +
+                 row.direction + "," + CsvField(judges) + "\r\n";
+      }
+      ++written;
+    }
+  }
+  if (!changed.empty()) {
+    reportChanged(changed, "nothing was exported");
+    return 3;
+  }
+  if (options.judge && judgesSeen == 0) throw Failure("no cluster has a judge " + *options.judge);
+  writeFile(output, bytes);
+  std::printf("%zu rows written to %s\n", written, output.c_str());
+  return 0;
 }
 
 // ---- pairs ----
@@ -364,6 +559,18 @@ int run(int argc, char* argv[]) {
       if (!value(options.threshold)) return usageError("--threshold needs a NUMBER");
     } else if (arg == "--json") {
       options.json = true;
+    } else if (arg == "--jsonl" || arg == "--csv") {
+      std::string file;
+      if (!value(file) || file.empty()) return usageError(arg + " needs a FILE");
+      (arg == "--jsonl" ? options.jsonl : options.csv) = file;
+    } else if (arg == "--judge") {
+      std::string judge;
+      if (!value(judge) || !IsJudgeName(judge)) return usageError("--judge needs a judge's NAME");
+      options.judge = judge;
+    } else if (arg == "--consensus") {
+      options.consensus = true;
+    } else if (arg == "--negatives") {
+      options.negatives = true;
     } else if (arg.size() > 1 && arg[0] == '-' && arg != "--") {
       return usageError("unknown option " + arg);
     } else if (arg == "--") {
@@ -374,16 +581,25 @@ int run(int argc, char* argv[]) {
   }
   if (operands.empty()) return usageError("no COMMAND");
   options.command = operands[0];
-  if (options.command != "init" && options.command != "status" && options.command != "pairs")
+  if (options.command != "init" && options.command != "status" && options.command != "pairs" &&
+      options.command != "export")
     return usageError("unknown command " + options.command);
   if (operands.size() != 2 || operands[1].empty()) return usageError(options.command + " needs one DIR");
   options.folder = operands[1];
   if ((options.name || options.threshold != "0.12") && options.command != "init")
     return usageError("--name and --threshold belong to init");
   if (options.json && options.command != "status") return usageError("--json belongs to status");
+  const bool exportOption = options.jsonl || options.csv || options.judge || options.consensus || options.negatives;
+  if (exportOption && options.command != "export")
+    return usageError("--jsonl, --csv, --judge, --consensus and --negatives belong to export");
+  if (options.command == "export") {
+    if (options.jsonl.has_value() == options.csv.has_value()) return usageError("export needs one of --jsonl FILE and --csv FILE");
+    if (options.judge && options.consensus) return usageError("--judge and --consensus exclude each other");
+  }
   try {
     if (options.command == "init") return init(options);
     if (options.command == "status") return status(options);
+    if (options.command == "export") return exportRows(options);
     return pairs(options);
   } catch (const Failure& error) {
     std::fprintf(stderr, "%s: %s%s%s\n", kProgram, error.file().empty() ? "" : error.file().c_str(),

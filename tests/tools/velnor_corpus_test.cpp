@@ -191,11 +191,98 @@ TEST_F(CorpusToolTest, PairsWritesTheReportOfVelnorPairsForEachDocumentPair) {
   }
 }
 
+// One JSON line of export as the test expects it.
+nlohmann::json row(const char* cluster, const char* sd, int ss, const std::string& st, const char* td, int ts,
+                   const std::string& tt, const char* type, const char* direction, std::vector<std::string> judges) {
+  return {{"cluster", cluster}, {"source_document", sd}, {"source_sentence", ss}, {"source_text", st},
+          {"target_document", td}, {"target_sentence", ts}, {"target_text", tt}, {"type", type},
+          {"direction", direction}, {"judges", judges}};
+}
+
+std::vector<nlohmann::json> jsonLines(const std::string& text) {
+  std::vector<nlohmann::json> lines;
+  for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(nlohmann::json::parse(text.substr(start, end - start)));
+  return lines;
+}
+
+class CorpusExportTest : public CorpusToolTest {
+ protected:
+  void SetUp() override {
+    CorpusToolTest::SetUp();
+    makeCorpus();
+    ASSERT_EQ(run({"init", corpus}).status, 0) << error();
+    fs::create_directories(corpus + "/c1/relations");
+    // Three judges on c1: Ana and Eva agree on 1 - 1 (a.seg 1 to b.seg 1), Rui alone on 2 - 2;
+    // Ana's last record names a sentence a.seg does not have.
+    folder.write("corpus/c1/relations/ana.qor", rec("a.seg", 1, "b.seg", 1, "Elaboration") +
+                                                    rec("a.seg", 1, "c.seg", 1, "Summary") +
+                                                    rec("a.seg", 9, "b.seg", 1, "Summary"));
+    folder.write("corpus/c1/relations/eva.qor", rec("a.seg", 1, "b.seg", 1, "Elaboration", "Eva") +
+                                                    rec("a.seg", 1, "b.seg", 1, "Elaboration", "Eva"));
+    folder.write("corpus/c1/relations/rui.qor", rec("b.seg", 2, "a.seg", 2, "Summary", "Rui"));
+    folder.write("corpus/c1/relations/ana.progress.json", R"({"finished": [["a.seg", "b.seg"]]})");
+  }
+  const std::string a1 = "O gato dorme.", a2 = "A casa caiu.", b1 = "Os gatos dormem na casa.", b2 = "A casa caiu ontem.",
+                    c1 = "Nada em S\xC3\xA3o Paulo.";  // Windows-1252 in its .seg, UTF-8 here
+};
+
+TEST_F(CorpusExportTest, EachJudgesRelationsWithBothSentencesAsTheirLinesStand) {
+  const ToolRun exported = run({"export", "--jsonl", folder.file("all.jsonl"), corpus});
+  ASSERT_EQ(exported.status, 0) << error();
+  EXPECT_EQ(exported.out, "4 rows written to " + folder.file("all.jsonl") + "\n");
+  EXPECT_NE(error().find("ana.qor: line 7: the record names no sentence"), std::string::npos) << error();
+  const std::vector<nlohmann::json> expected = {
+      row("c1", "a.seg", 1, a1, "b.seg", 1, b1, "Elaboration", "forward", {"ana"}),
+      row("c1", "a.seg", 1, a1, "b.seg", 1, b1, "Elaboration", "forward", {"eva"}),  // Eva's repeat is one relation
+      row("c1", "b.seg", 2, b2, "a.seg", 2, a2, "Summary", "backward", {"rui"}),
+      row("c1", "a.seg", 1, a1, "c.seg", 1, c1, "Summary", "forward", {"ana"}),
+  };
+  EXPECT_EQ(jsonLines(readBytes(folder.file("all.jsonl"))), expected);
+
+  ASSERT_EQ(run({"export", "--csv", folder.file("rui.csv"), "--judge", "rui", corpus}).status, 0) << error();
+  EXPECT_EQ(readBytes(folder.file("rui.csv")),
+            "cluster,source_document,source_sentence,source_text,target_document,target_sentence,target_text,type,"
+            "direction,judges\r\nc1,b.seg,2,A casa caiu ontem.,a.seg,2,A casa caiu.,Summary,backward,rui\r\n");
+  EXPECT_EQ(run({"export", "--csv", folder.file("x.csv"), "--judge", "nobody", corpus}).status, 1);
+}
+
+TEST_F(CorpusExportTest, TheConsensusAndTheCandidatesNoRelationNames) {
+  // More than half of three judges: only Ana's and Eva's 1 - 1.
+  ASSERT_EQ(run({"export", "--jsonl", folder.file("consensus.jsonl"), "--consensus", corpus}).status, 0) << error();
+  EXPECT_EQ(jsonLines(readBytes(folder.file("consensus.jsonl"))),
+            std::vector<nlohmann::json>{row("c1", "a.seg", 1, a1, "b.seg", 1, b1, "Elaboration", "forward", {"ana", "eva"})});
+
+  // Ana finished a - b: its candidates 2 - 1 and 2 - 2 are hers without a relation; nobody
+  // finished a - c, so none of its candidates are.
+  ASSERT_EQ(run({"export", "--jsonl", folder.file("ana.jsonl"), "--judge", "ana", "--negatives", corpus}).status, 0)
+      << error();
+  EXPECT_EQ(jsonLines(readBytes(folder.file("ana.jsonl"))),
+            (std::vector<nlohmann::json>{row("c1", "a.seg", 1, a1, "b.seg", 1, b1, "Elaboration", "forward", {"ana"}),
+                                         row("c1", "a.seg", 2, a2, "b.seg", 1, b1, "", "", {"ana"}),
+                                         row("c1", "a.seg", 2, a2, "b.seg", 2, b2, "", "", {"ana"}),
+                                         row("c1", "a.seg", 1, a1, "c.seg", 1, c1, "Summary", "forward", {"ana"})}));
+  // In the consensus a pair counts as finished only when every judge finished it.
+  ASSERT_EQ(run({"export", "--jsonl", folder.file("c.jsonl"), "--consensus", "--negatives", corpus}).status, 0);
+  EXPECT_EQ(jsonLines(readBytes(folder.file("c.jsonl"))).size(), 1u);
+}
+
+TEST_F(CorpusExportTest, NothingIsExportedFromAChangedSegmentation) {
+  folder.write("corpus/c1/b.seg", "Uma frase nova.\r\nOs gatos dormem na casa.\r\nA casa caiu ontem.\r\n");
+  EXPECT_EQ(run({"export", "--jsonl", folder.file("none.jsonl"), corpus}).status, 3);
+  EXPECT_NE(error().find("c1/b.seg: the segmented text changed since the project was written; nothing was exported"),
+            std::string::npos)
+      << error();
+  EXPECT_FALSE(fileExists(folder.file("none.jsonl")));
+}
+
 TEST_F(CorpusToolTest, AWrongCommandLineOrNoProjectIsRefused) {
   makeCorpus();
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{"status"}, {"frobnicate", corpus}, {"status", corpus, corpus}, {"init", "--json", corpus},
-        {"status", "--name", "x", corpus}, {"status", "--bogus", corpus}}) {
+        {"status", "--name", "x", corpus}, {"status", "--bogus", corpus}, {"export", corpus},
+       {"export", "--csv", "a", "--jsonl", "b", corpus}, {"export", "--csv", "a", "--judge", "ana", "--consensus", corpus},
+       {"status", "--negatives", corpus}}) {
     const ToolRun refused = testing::runTool(VELNOR_CORPUS, folder.path(), arguments);
     EXPECT_EQ(refused.status, 2) << arguments[0];
     EXPECT_NE(error().find("usage: velnor-corpus"), std::string::npos);
