@@ -17,6 +17,7 @@
 #include "core/failure.h"
 #include "core/pairrecords.h"
 #include "core/project.h"
+#include "core/projectfiles.h"
 #include "core/relations.h"
 #include "core/resources.h"
 #include "core/sha256.h"
@@ -75,14 +76,10 @@ void writeFile(const fs::path& path, std::string_view bytes) {
     throw Failure(path.string() + ": " + fileErrorMessage(result.osError));
 }
 
-Project readProject(const std::string& folder) {
-  const fs::path file = fs::path(folder) / kProjectFileName;
-  if (!fs::exists(file)) throw Failure(folder + " is no project: it has no " + kProjectFileName + " (see velnor-corpus init)");
-  return ParseProjectFile(readFile(file));
-}
+Project readProject(const std::string& folder) { return ReadProject(folder); }
 
 fs::path documentPath(const std::string& folder, const ProjectCluster& cluster, const ProjectDocument& document) {
-  return fs::path(folder) / cluster.name / document.name;
+  return DocumentFile(folder, cluster, document);
 }
 
 // ---- init ----
@@ -155,47 +152,10 @@ int init(const Options& options) {
 
 // ---- what status and export read of a cluster ----
 
-struct Judge {
-  std::string name;
-  fs::path file;  // the relations file
-  RelationsText records;
-  FinishedPairs finished;
-};
+using Judge = ClusterJudge;
+using LoadedCluster = ClusterFiles;
 
-struct LoadedCluster {
-  std::vector<AnnotationSession::Text> texts;  // by document
-  std::vector<Judge> judges;                   // in name order
-  std::vector<std::string> changed;            // "cluster/document" of each changed segmentation
-};
-
-// The judges of a cluster: every relations or progress file in its relations folder.
-std::set<std::string> judgesOf(const fs::path& relations);
-RelationsText readRelations(const fs::path& file);
-
-LoadedCluster loadCluster(const std::string& folder, const ProjectCluster& cluster) {
-  LoadedCluster loaded;
-  loaded.texts.resize(cluster.documents.size());
-  for (std::size_t d = 0; d < cluster.documents.size(); ++d) {
-    const fs::path path = documentPath(folder, cluster, cluster.documents[d]);
-    if (Sha256Hex(readFile(path)) != cluster.documents[d].fingerprint)
-      loaded.changed.push_back(cluster.name + "/" + cluster.documents[d].name);
-    AnnotationSession::readText(loaded.texts[d], path.string(), path.string()).end.throwIfFailed();
-  }
-  const fs::path relations = fs::path(folder) / cluster.name / kRelationsFolder;
-  for (const std::string& name : judgesOf(relations)) {
-    Judge judge{name, relations / RelationsFileName(name), readRelations(relations / RelationsFileName(name)), {}};
-    const fs::path progress = relations / ProgressFileName(name);
-    if (fs::exists(progress)) {
-      try {
-        judge.finished = ParseProgressFile(readFile(progress));
-      } catch (const Failure& error) {
-        throw Failure(progress.string() + ": " + error.what());
-      }
-    }
-    loaded.judges.push_back(std::move(judge));
-  }
-  return loaded;
-}
+LoadedCluster loadCluster(const std::string& folder, const ProjectCluster& cluster) { return ReadCluster(folder, cluster); }
 
 void reportChanged(const std::vector<std::string>& changed, const char* consequence) {
   for (const std::string& document : changed)
@@ -217,30 +177,6 @@ struct PairStatus {
   std::int64_t candidates = 0;
   std::map<std::string, JudgeFigures> judges;
 };
-
-// The judges of a cluster: every relations or progress file in its relations folder.
-std::set<std::string> judgesOf(const fs::path& relations) {
-  std::set<std::string> judges;
-  std::error_code error;
-  for (const fs::directory_entry& entry : fs::directory_iterator(relations, error)) {
-    const std::string name = entry.path().filename().string();
-    for (const std::string& suffix : {std::string(".qor"), std::string(".progress.json")})
-      if (name.size() > suffix.size() && name.ends_with(suffix)) {
-        const std::string judge = name.substr(0, name.size() - suffix.size());
-        if (IsJudgeName(judge)) judges.insert(judge);
-      }
-  }
-  return judges;
-}
-
-// A judge's relations file as UTF-8 records, whatever its encoding; none when there is no file.
-RelationsText readRelations(const fs::path& file) {
-  if (!fs::exists(file)) return {};
-  const std::string bytes = readFile(file);
-  const TextEncoding encoding = DetectEncoding(bytes);
-  const std::string_view text = TextOf(bytes, encoding);
-  return ParseRelationsText(isUtf8(encoding) ? std::string(text) : FromWindows1252(text, TextEncoding::Utf8));
-}
 
 int status(const Options& options) {
   const Project project = readProject(options.folder);
@@ -373,7 +309,7 @@ std::optional<std::pair<End, End>> endsOf(const ParsedRecord& record, const Proj
                            target = end(record.targetDocument, record.targetSegment);
   if (source && target) return std::pair{*source, *target};
   std::fprintf(stderr, "%s: %s: line %zu: the record names no sentence of the cluster's documents; left out\n",
-               kProgram, judge.file.string().c_str(), record.line);
+               kProgram, judge.relationsFile.c_str(), record.line);
   return std::nullopt;
 }
 
