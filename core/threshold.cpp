@@ -1,6 +1,8 @@
 #include "core/threshold.h"
 
 #include <charconv>
+
+#include <charconv>
 #include <cmath>
 #include <system_error>
 
@@ -78,6 +80,18 @@ double ParseThreshold(std::string_view text, char decimalSeparator) {
 
 std::string defaultThresholdText(char decimalSeparator) {
   return std::string("0") + decimalSeparator + "12";
+}
+
+std::string ThresholdText(double threshold, char decimalSeparator) {
+  // to_chars: the same digits under every locale.
+  char buffer[400];
+  const auto written = std::to_chars(buffer, buffer + sizeof buffer, threshold, std::chars_format::fixed, 6);
+  std::string text(buffer, written.ptr);
+  while (text.size() > 1 && text.back() == '0') text.pop_back();
+  if (text.back() == '.') text.pop_back();
+  for (char& c : text)
+    if (c == '.') c = decimalSeparator;
+  return text;
 }
 
 }  // namespace velnor

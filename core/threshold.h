@@ -14,4 +14,8 @@ double ParseThreshold(std::string_view text, char decimalSeparator);
 // The designed default threshold, written with the given decimal separator.
 std::string defaultThresholdText(char decimalSeparator);
 
+// A threshold written with the given decimal separator and no more digits than it needs
+// (0.12 gives "0,12"; at most six decimals).
+std::string ThresholdText(double threshold, char decimalSeparator);
+
 }  // namespace velnor

@@ -55,6 +55,9 @@ class Platform {
   virtual void showMessage(QWidget* parent, const QString& caption, const QString& text, MessageIcon icon) = 0;
   // A modal box with Yes and No and no icon, the given button the default.
   virtual Answer ask(QWidget* parent, const QString& caption, const QString& text, Answer defaultButton) = 0;
+  // A modal box that asks for a line of text, filled with the initial text; nothing when cancelled.
+  virtual std::optional<QString> askText(QWidget* parent, const QString& caption, const QString& label,
+                                         const QString& initial) = 0;
   // A modal box with a button for each choice, the given one the default; the index of the
   // button pressed, or -1 for Escape and the box's close button.
   virtual int choose(QWidget* parent, const QString& caption, const QString& text, const QStringList& choices,
@@ -106,6 +109,8 @@ class QtPlatform : public Platform {
   Answer ask(QWidget* parent, const QString& caption, const QString& text, Answer defaultButton) override;
   int choose(QWidget* parent, const QString& caption, const QString& text, const QStringList& choices,
              int defaultChoice) override;
+  std::optional<QString> askText(QWidget* parent, const QString& caption, const QString& label,
+                                 const QString& initial) override;
   ProcessRun runAndWait(QWidget* parent, const QString& program, const QStringList& arguments,
                         const QString& progressText) override;
   bool runInBackground(QWidget* parent, const QString& progressText,

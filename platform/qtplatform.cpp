@@ -6,6 +6,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFont>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
 #include <QProcess>
@@ -119,6 +121,14 @@ int QtPlatform::choose(QWidget* parent, const QString& caption, const QString& t
   box.exec();
   const auto pressed = std::find(buttons.begin(), buttons.end(), box.clickedButton());
   return pressed == buttons.end() ? -1 : static_cast<int>(pressed - buttons.begin());
+}
+
+std::optional<QString> QtPlatform::askText(QWidget* parent, const QString& caption, const QString& label,
+                                           const QString& initial) {
+  bool ok = false;
+  const QString text = QInputDialog::getText(parent, caption, label, QLineEdit::Normal, initial, &ok);
+  if (!ok) return std::nullopt;
+  return text;
 }
 
 namespace {

@@ -1,6 +1,8 @@
 #include "ui/relationseditor.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -9,6 +11,7 @@
 
 #include "core/encoding.h"
 #include "core/textbox.h"
+#include "core/textfile.h"
 #include "platform/textcodec.h"
 #include "ui/textboxfile.h"
 #include "ui/windowservices.h"
@@ -42,6 +45,48 @@ RelationsEditor::RelationsEditor(QPlainTextEdit* box, QObject* parent) : QObject
     takeHandEdit();
     emit changed();
   });
+  m_keep.setSingleShot(true);
+  m_keep.setInterval(200);
+  connect(&m_keep, &QTimer::timeout, this, &RelationsEditor::saveKept);
+  connect(this, &RelationsEditor::changed, this, [this] {
+    if (keepsSaved() && !m_keep.isActive()) m_keep.start();
+  });
+}
+
+void RelationsEditor::keepSavedTo(const QString& path, WindowServices& window) {
+  saveKept();
+  m_keptFile.clear();
+  if (QFileInfo::exists(path)) {
+    if (!open(path, window)) return;
+  } else {
+    // A new file: UTF-8, so that any name or type a judge writes can be kept.
+    flush();
+    const std::shared_ptr<const std::string> before = m_document.sharedText();
+    const TextEncoding encoding = m_document.encoding();
+    show(m_document.open({}, TextEncoding::Utf8, path.toStdString()), before, encoding);
+    emit fileChanged();
+  }
+  m_keptFile = path;
+}
+
+void RelationsEditor::stopKeepingSaved() {
+  saveKept();
+  m_keptFile.clear();
+}
+
+bool RelationsEditor::saveKept() {
+  m_keep.stop();
+  if (!keepsSaved()) return true;
+  flush();
+  if (!m_document.isModified()) return true;
+  QDir().mkpath(QFileInfo(m_keptFile).absolutePath());
+  std::string bytes(m_document.encoding() == TextEncoding::Utf8WithBom ? kUtf8Bom : std::string_view());
+  bytes += m_document.text();
+  // Replaced whole, as every save is: a kill in the middle leaves the file as it was.
+  if (!writeFileReplacing(osPath(m_keptFile), bytes)) return false;
+  m_document.markSaved(m_keptFile.toStdString());
+  emit fileChanged();
+  return true;
 }
 
 const RelationsDocument& RelationsEditor::document() {

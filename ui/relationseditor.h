@@ -53,6 +53,15 @@ class RelationsEditor : public QObject {
   void restore(const std::string& path, const std::string& fileText, const QString& recovered,
                TextEncoding encoding);
 
+  // A project's relations file: opened when it exists, else the document becomes a new UTF-8
+  // text that stands for it. From then on every change is saved to it as it is made.
+  void keepSavedTo(const QString& path, WindowServices& window);
+  // Back to saving by hand.
+  void stopKeepingSaved();
+  bool keepsSaved() const { return !m_keptFile.isEmpty(); }
+  // Saves a change not yet saved now (a project's file); false when writing failed.
+  bool saveKept();
+
   // The document's edits, each one step of undo.
   void appendRecords(const std::vector<std::string>& records);
   // Removes the records that begin on these lines of the text as it stands.
@@ -94,6 +103,8 @@ class RelationsEditor : public QObject {
   bool m_showing = false;  // the box is being changed from the document
   QString m_shown;         // the box's text as the document knows it
   QTimer m_pause;          // the pause in typing after which a long text is taken in
+  QString m_keptFile;      // the project file every change is saved to; empty when saving is by hand
+  QTimer m_keep;           // started by a change: the save follows within moments
 };
 
 }  // namespace velnor

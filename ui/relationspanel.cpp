@@ -234,6 +234,8 @@ void RelationsPanel::clearRelations() {
 }
 
 bool RelationsPanel::offerToSaveChanges() {
+  // A project's relations are saved as they are made; only a failed save leaves them to ask for.
+  if (m_relations->keepsSaved() && m_relations->saveKept()) return true;
   if (!m_relations->isModified()) return true;
   switch (m_window->platform().ask(
       window(), "Attention",
@@ -247,6 +249,10 @@ bool RelationsPanel::offerToSaveChanges() {
 }
 
 void RelationsPanel::offerFileName(const QString& path) { m_saveDialog.offer(path); }
+
+QString RelationsPanel::judgeName() const { return m_ui->Edit3->text(); }
+
+void RelationsPanel::setJudgeName(const QString& name) { m_ui->Edit3->setText(name); }
 
 void RelationsPanel::showJudgeColour() { setBaseColour(m_ui->Edit3, m_ui->Edit3->text().isEmpty() ? kAqua : light3D()); }
 

@@ -75,6 +75,8 @@ class RelationsPanel : public QGroupBox {
   RelationsEditor& relations() const { return *m_relations; }
 
   RelationInputs relationInputs() const;
+  QString judgeName() const;
+  void setJudgeName(const QString& name);
 
   // Offers to save changed relations before the window closes or another file replaces
   // them: true when the judge saved them or let them go, false when the judge kept them (a

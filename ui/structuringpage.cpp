@@ -4,15 +4,21 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QSettings>
+#include <QScreen>
 #include <QShortcut>
+#include <QFileInfo>
 
 #include "core/annotationsession.h"
 #include "core/candidateorder.h"
+#include "core/projectfiles.h"
+#include "core/threshold.h"
 #include "core/relations.h"
 #include "core/resources.h"
 #include "platform/controlmap.h"
 #include "platform/textcodec.h"
 #include "ui/pairreviewwindow.h"
+#include "ui/projectnavigator.h"
 #include "ui/relationseditor.h"
 #include "ui/relationspanel.h"
 #include "ui/reviewstate.h"
@@ -61,7 +67,8 @@ StructuringPage::StructuringPage(WindowServices& window, QWidget* parent)
     : QWidget(parent),
       m_ui(std::make_unique<Ui::StructuringPage>()),
       m_window(window),
-      m_textDialog({"OpenDialog2", FileDialogSettings::Mode::Open, {"*.seg", "*.txt", "*.*"}, {}, {}, 0}) {
+      m_textDialog({"OpenDialog2", FileDialogSettings::Mode::Open, {"*.seg", "*.txt", "*.*"}, {}, {}, 0}),
+      m_projectDialog({"OpenProjectDialog", FileDialogSettings::Mode::Open, {"velnor-project.json", "*.*"}, {}, {}, 0}) {
   m_ui->setupUi(this);
   m_ui->Label9->adjustSize();
   m_ui->text2Pane->setTextNumber(2);
@@ -79,6 +86,7 @@ StructuringPage::StructuringPage(WindowServices& window, QWidget* parent)
   panel->setAnnotatedTest([this](std::int64_t candidate) { return m_reviewState->isAnnotated(candidate); });
   connect(m_reviewState, &ReviewState::pairRequested, this, &StructuringPage::choosePair);
   addShortcuts();
+  connect(&panel->relations(), &RelationsEditor::changed, this, &StructuringPage::projectRelationsChanged);
   for (QWidget* widget : {static_cast<QWidget*>(pane(1).view()), static_cast<QWidget*>(pane(2).view()), panel->pairList()})
     addReviewToContextMenu(widget);
 }
@@ -90,6 +98,9 @@ void StructuringPage::addShortcuts() {
     connect(shortcut, &QShortcut::activated, this, handler);
   };
   add(QKeySequence(Qt::Key_F2), [this] { showReview(); });
+  add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), [this] { m_window.runHandler([this] { openProject(); }); });
+  add(QKeySequence(Qt::Key_F6), [this] { m_window.runHandler([this] { openNextUnfinishedPair(); }); });
+  add(QKeySequence(Qt::Key_F7), [this] { m_window.runHandler([this] { toggleFinished(); }); });
   add(QKeySequence(Qt::Key_F3), [this] { stepCandidate(1, false); });
   add(QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] { stepCandidate(-1, false); });
   add(QKeySequence(Qt::Key_F4), [this] { stepCandidate(1, true); });
@@ -112,6 +123,9 @@ void StructuringPage::addReviewToContextMenu(QWidget* widget) {
     QAction* review = menu->addAction("Pair review...", this, [this] { showReview(); });
     review->setShortcut(QKeySequence(Qt::Key_F2));
     review->setObjectName("pairReviewAction");
+    QAction* project = menu->addAction("Open project...", this, [this] { m_window.runHandler([this] { openProject(); }); });
+    project->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+    project->setObjectName("openProjectAction");
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(widget->mapToGlobal(at));
   });
@@ -186,6 +200,11 @@ void StructuringPage::offerRelationsFileName(const QString& path) { m_ui->GroupB
 void StructuringPage::openText(int k) {
   std::optional<QString> path = m_textDialog.run(m_window.platform(), window());
   if (!path) return;
+  openTextFile(k, *path);
+}
+
+void StructuringPage::openTextFile(int k, const QString& chosen) {
+  const std::optional<QString> path = chosen;
   AnnotationSession& session = m_window.session();
   TextPane& textPane = pane(k);
   // What a cancelled pass puts back.
@@ -290,6 +309,102 @@ void StructuringPage::includeRelation() {
   checkSegmentExists(numbers.first, session.text(1), 1);
   checkSegmentExists(numbers.second, session.text(2), 2);
   relations.appendRecords({session.relationRecord(pair, inputs.directionValue, type, judge, encoding)});
+}
+
+void StructuringPage::openProject() {
+  RelationsPanel* panel = m_ui->GroupBox1;
+  RelationsEditor& relations = panel->relations();
+  // Relations of the two-text way of working are saved or let go first.
+  if (!relations.keepsSaved() && !panel->offerToSaveChanges()) return;
+  std::optional<QString> file = m_projectDialog.run(m_window.platform(), window());
+  if (!file) return;
+  const QString folder = QFileInfo(*file).absolutePath();
+  Project project = ReadProject(osPath(folder));
+  // The judge's name is asked once per project and remembered.
+  QSettings settings;
+  const QString key = "projects/" + QString(folder).replace('/', '|') + "/judge";
+  QString judge = settings.value(key).toString();
+  if (judge.isEmpty()) {
+    const std::optional<QString> given = m_window.platform().askText(
+        window(), "Open project", "Your name as a judge of this project (letters, digits, - _ .):", panel->judgeName());
+    if (!given) return;
+    judge = given->trimmed();
+    if (!IsJudgeName(judge.toStdString()))
+      failWith(QString("\"%1\" cannot name a judge's files: use letters, digits, \"-\", \"_\" and \".\"").arg(judge));
+    settings.setValue(key, judge);
+  }
+  relations.stopKeepingSaved();
+  delete m_navigator;
+  m_navigator = new ProjectNavigator(folder, std::move(project), judge, m_window.session(), m_window.platform(), this);
+  connect(m_navigator, &ProjectNavigator::pairActivated, this,
+          [this](const ProjectPair& pair) { m_window.runHandler([&] { openProjectPair(pair); }); });
+  connect(m_navigator, &ProjectNavigator::nextUnfinishedRequested, this,
+          [this] { m_window.runHandler([this] { openNextUnfinishedPair(); }); });
+  connect(m_navigator, &ProjectNavigator::finishedToggleRequested, this,
+          [this] { m_window.runHandler([this] { toggleFinished(); }); });
+  panel->setJudgeName(judge);
+  writeControlMapWhenShown(*m_navigator, ".project");  // for the end-to-end test
+  // Beside the main window, where the screen has room for it.
+  const QRect main = window()->frameGeometry();
+  const QRect screen = window()->screen()->availableGeometry();
+  int x = main.right() + 8;
+  if (x + m_navigator->width() > screen.right()) x = std::max(screen.left(), main.left() - m_navigator->width() - 8);
+  m_navigator->move(x, main.top());
+  m_navigator->show();
+  m_navigator->raise();
+  m_navigator->activateWindow();
+}
+
+void StructuringPage::openProjectPair(const ProjectPair& pair) {
+  if (!m_navigator) return;
+  const Project& project = m_navigator->project();
+  const ProjectCluster& cluster = project.clusters[static_cast<std::size_t>(pair.cluster)];
+  const std::string folder = osPath(m_navigator->folder());
+  // Records number the segmentation the project fingerprinted: a changed one would make them
+  // name other sentences.
+  for (int d : {pair.first, pair.second}) {
+    const ProjectDocument& document = cluster.documents[static_cast<std::size_t>(d)];
+    if (!MatchesFingerprint(folder, cluster, document))
+      failWith(QString("%1/%2 was segmented again after the project was written: its relations may name other "
+                       "sentences now. Run velnor-corpus remap on the project before annotating it.")
+                   .arg(QString::fromStdString(cluster.name), QString::fromStdString(document.name)));
+  }
+  RelationsEditor& relations = m_ui->GroupBox1->relations();
+  const QString file = m_navigator->relationsFile(pair.cluster);
+  if (!relations.keepsSaved() || relations.filePath() != file) relations.keepSavedTo(file, m_window);
+  m_ui->GroupBox1->setJudgeName(m_navigator->judge());
+  // The project's threshold, then text 2 let go so that the pass runs once, when both stand.
+  AnnotationSession& session = m_window.session();
+  session.restoreThreshold(project.threshold);
+  setThresholdText(toQString(ThresholdText(project.threshold, m_window.decimalSeparator())));
+  clearText(2);
+  openTextFile(1, m_navigator->documentFile(pair.cluster, pair.first));
+  openTextFile(2, m_navigator->documentFile(pair.cluster, pair.second));
+  m_navigator->setCurrentPair(pair);
+}
+
+void StructuringPage::openNextUnfinishedPair() {
+  if (!m_navigator) return;
+  if (const std::optional<ProjectPair> next = m_navigator->nextUnfinished()) {
+    openProjectPair(*next);
+  } else {
+    QApplication::beep();
+  }
+}
+
+void StructuringPage::toggleFinished() {
+  if (m_navigator) m_navigator->toggleFinished();
+}
+
+void StructuringPage::projectRelationsChanged() {
+  if (!m_navigator || !m_navigator->currentPair()) return;
+  RelationsEditor& relations = m_ui->GroupBox1->relations();
+  if (!relations.keepsSaved()) return;
+  const std::shared_ptr<const RelationsSnapshot> text = relations.snapshotAsTaken();
+  // The project names its documents in UTF-8.
+  m_navigator->relationsChanged(m_navigator->currentPair()->cluster,
+                                isUtf8(text->encoding) ? text->parsed
+                                                       : ParseRelationsText(FromWindows1252(text->bytes(), TextEncoding::Utf8)));
 }
 
 }  // namespace velnor

@@ -15,6 +15,8 @@ class StructuringPage;
 namespace velnor {
 
 class PairReviewWindow;
+class ProjectNavigator;
+struct ProjectPair;
 class RelationsEditor;
 class ReviewState;
 class TextPane;
@@ -39,10 +41,19 @@ class StructuringPage : public QWidget {
   // Shows the pair review window, made on first use.
   void showReview();
   PairReviewWindow* review() const { return m_review; }
+  ProjectNavigator* navigator() const { return m_navigator; }
 
  private:
   TextPane& pane(int k) const;
   void openText(int k);
+  void openTextFile(int k, const QString& path);
+  // A corpus project: the navigator, a document pair opened from it, the next pair not finished,
+  // the current pair finished.
+  void openProject();
+  void openProjectPair(const ProjectPair& pair);
+  void openNextUnfinishedPair();
+  void toggleFinished();
+  void projectRelationsChanged();
   void clearText(int k);
   void applyThreshold();
   // The pass, its report and the list of its candidates, then the highlight of the first;
@@ -62,6 +73,8 @@ class StructuringPage : public QWidget {
   std::unique_ptr<Ui::StructuringPage> m_ui;
   WindowServices& m_window;
   FileDialog m_textDialog;  // shared by "Open Text 1" and "Open Text 2"
+  FileDialog m_projectDialog;
+  ProjectNavigator* m_navigator = nullptr;
   ReviewState* m_reviewState;
   QString m_lastThresholdText;  // the threshold text the candidates were listed with
   PairReviewWindow* m_review = nullptr;

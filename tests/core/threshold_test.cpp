@@ -79,5 +79,14 @@ TEST(ParseThreshold, DefaultTextUsesTheUsersSeparator) {
   EXPECT_EQ(ParseThreshold(defaultThresholdText('.'), '.'), 0.12);
 }
 
+TEST(ThresholdText, WritesTheValueWithTheSeparatorAndNoTrailingZeros) {
+  EXPECT_EQ(ThresholdText(0.12, ','), "0,12");
+  EXPECT_EQ(ThresholdText(0.12, '.'), "0.12");
+  EXPECT_EQ(ThresholdText(0.5, ','), "0,5");
+  EXPECT_EQ(ThresholdText(1, ','), "1");
+  EXPECT_EQ(ThresholdText(0, '.'), "0");
+  EXPECT_DOUBLE_EQ(ParseThreshold(ThresholdText(0.123456, ','), ','), 0.123456);
+}
+
 }  // namespace
 }  // namespace velnor

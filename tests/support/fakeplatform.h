@@ -37,6 +37,8 @@ class FakePlatform : public Platform {
   std::deque<std::optional<FileChoice>> dialogAnswers;
   std::deque<Answer> questionAnswers;
   std::deque<int> choiceAnswers;
+  std::deque<std::optional<QString>> textAnswers;
+  std::vector<QString> textQuestions;
   ProcessRun runAnswer{true, {}, false, false, 0, {}};
 
   std::vector<FileDialogSettings> dialogs;  // the settings each dialog was shown with
@@ -106,6 +108,16 @@ class FakePlatform : public Platform {
     }
     const int answer = choiceAnswers.front();
     choiceAnswers.pop_front();
+    return answer;
+  }
+  std::optional<QString> askText(QWidget*, const QString&, const QString& label, const QString&) override {
+    textQuestions.push_back(label);
+    if (textAnswers.empty()) {
+      ADD_FAILURE() << "unexpected text question " << label.toStdString();
+      return std::nullopt;
+    }
+    std::optional<QString> answer = textAnswers.front();
+    textAnswers.pop_front();
     return answer;
   }
   ProcessRun runAndWait(QWidget*, const QString& program, const QStringList& arguments, const QString&) override {
