@@ -62,7 +62,7 @@ std::set<std::string> JudgesOf(const std::string& relationsFolder) {
   std::error_code error;
   for (const fs::directory_entry& entry : fs::directory_iterator(relationsFolder, error)) {
     const std::string name = entry.path().filename().string();
-    for (const std::string suffix : {std::string(".qor"), std::string(".progress.json")})
+    for (const std::string_view suffix : {std::string_view(".qor"), std::string_view(".progress.json")})
       if (name.size() > suffix.size() && name.ends_with(suffix)) {
         const std::string judge = name.substr(0, name.size() - suffix.size());
         if (IsJudgeName(judge)) judges.insert(judge);

@@ -116,7 +116,8 @@ class FakePlatform : public Platform {
       ADD_FAILURE() << "unexpected text question " << label.toStdString();
       return std::nullopt;
     }
-    std::optional<QString> answer = textAnswers.front();
+    std::optional<QString> answer;
+    answer.swap(textAnswers.front());
     textAnswers.pop_front();
     return answer;
   }
