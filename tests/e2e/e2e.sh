@@ -315,5 +315,49 @@ wait_for 100 sh -c "! kill -0 $velnor_pid" || fail "the program did not end afte
 velnor_pid=""
 [ -z "$(ls -A "$recovery" 2>/dev/null)" ] || fail "recovery files were left: $(ls "$recovery")"
 
+begin "7 a corpus project: a pair from the navigator, a relation, the next pair, saved without a Save"
+mkdir -p "$work/corpus/greve"
+cp "$work/texts/one.seg" "$work/texts/two.seg" "$work/corpus/greve/"
+printf 'A greve dos professores continua.\r\nO governo tem um plano para as escolas.\r\n' > "$work/corpus/greve/three.seg"
+"$work/prefix/bin/velnor-corpus" init --resources "$start" "$work/corpus" > /dev/null || fail "velnor-corpus init failed"
+# The first candidate of a pair, as the pass lists it at the project's threshold.
+first_candidate() {
+  "$build/tools/velnor-pairs" --resources "$start" --output "$work/expected/pair.txt" "$1" "$2" > /dev/null ||
+    fail "velnor-pairs failed"
+  awk 'listing && NF > 1 { sub(/\r$/, ""); print; exit } /^Segment pairs \(/ { listing = 1 }' "$work/expected/pair.txt"
+}
+c1=$(first_candidate "$work/corpus/greve/one.seg" "$work/corpus/greve/three.seg")
+c2=$(first_candidate "$work/corpus/greve/one.seg" "$work/corpus/greve/two.seg")
+[ -n "$c1" ] && [ -n "$c2" ] || fail "the corpus's pairs have no candidates"
+rm -f "$map"
+"$work/prefix/bin/velnor" > "$work/velnor.log" 2>&1 &
+velnor_pid=$!
+wait_for 150 test -e "$map" || fail "the program did not start for the project"
+main=$(window_named Velnor)
+click_on Memo2
+xdotool key ctrl+shift+o
+answer_dialog Open "$work/corpus/velnor-project.json"
+wait_for 100 has_window "Open project" || fail "the judge's name was not asked"
+xdotool windowfocus --sync "$(window_named "Open project")"
+xdotool type --delay 20 "ana"; xdotool key Return
+wait_for 100 has_window "Project corpus .*" || fail "no project navigator"
+navigator=$(window_named "Project corpus .*")
+xdotool windowfocus --sync "$navigator"
+xdotool key Return                    # the first pair: one.seg - three.seg
+click_on Memo2                         # the main window, where the navigator leaves it uncovered
+xdotool key ctrl+5 ctrl+Return         # Contradiction on the first candidate; Include
+xdotool key F6                         # the next pair not finished: one.seg - two.seg
+xdotool key ctrl+Return
+record_of() {
+  printf '<R SDID="one.seg" SSENT="%s" TDID="%s" TSENT="%s">\\r\\n<RELATION TYPE="Contradiction" JUDGE="ana"/>\\r\\n</R>\\r\\n' \
+    "${2%% - *}" "$1" "${2##* - }"
+}
+printf "$(record_of three.seg "$c1")$(record_of two.seg "$c2")" > "$work/expected/ana.qor"
+wait_for 50 same_bytes "$work/corpus/greve/relations/ana.qor" "$work/expected/ana.qor" ||
+  fail "the judge's relations file differs from the two relations included"
+"$build/tests/xclose" "$main"
+wait_for 100 sh -c "! kill -0 $velnor_pid" || fail "the program asked something at close although every relation was saved"
+velnor_pid=""
+
 rm -rf "$work"
 echo "end-to-end on display $DISPLAY, style ${QT_STYLE_OVERRIDE:-default}: all steps passed"
