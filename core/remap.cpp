@@ -153,37 +153,50 @@ using Positions = std::unordered_map<std::string_view, std::vector<int>>;
 void alignGap(const std::vector<std::string>& olds, int oldBegin, int oldEnd, const std::vector<std::string>& news,
               int newBegin, int newEnd, SegmentMap& map) {
   if (oldBegin >= oldEnd || newBegin >= newEnd) return;
-  // A split's first piece is a new segment equal to a word prefix of the old one; a merge's
-  // first old segment is a word prefix of the new one. Exact look-ups keep this near linear.
-  Positions newAt, oldAt;
-  for (int q = newBegin; q < newEnd; ++q) newAt[news[static_cast<std::size_t>(q)]].push_back(q);
-  for (int p = oldBegin; p < oldEnd; ++p) oldAt[olds[static_cast<std::size_t>(p)]].push_back(p);
-  std::vector<std::vector<int>> mergeStarts(static_cast<std::size_t>(oldEnd - oldBegin));  // new q by old p
-  for (int q = newBegin; q < newEnd; ++q)
-    forEachWordPrefix(news[static_cast<std::size_t>(q)], [&](std::string_view prefix) {
-      if (auto found = oldAt.find(prefix); found != oldAt.end())
-        for (int p : found->second) mergeStarts[static_cast<std::size_t>(p - oldBegin)].push_back(q);
-    });
+  // A split or a merge has at least two pieces, and the first two joined are the whole other
+  // side or a word prefix of it; exact look-ups of those find the candidates, so that lines
+  // repeated all over the text do not make every old segment try every new one.
+  std::vector<std::string> pairs;  // the keys of pairAt; reserved whole, so views into them stay valid
+  pairs.reserve(static_cast<std::size_t>(newEnd - newBegin));
+  Positions pairAt, newAt, newWithPrefix;
+  for (int q = newBegin; q < newEnd; ++q) {
+    const std::string& text = news[static_cast<std::size_t>(q)];
+    if (q + 1 < newEnd) pairAt[pairs.emplace_back(text + ' ' + news[static_cast<std::size_t>(q + 1)])].push_back(q);
+    newAt[text].push_back(q);
+    forEachWordPrefix(text, [&](std::string_view prefix) { newWithPrefix[prefix].push_back(q); });
+  }
 
+  // Candidate starts, each list in increasing new position; the earliest of all is tried first.
+  struct Candidates {
+    const std::vector<int>* starts;
+    std::vector<int>::const_iterator next;
+    bool merge;
+  };
+  std::vector<Candidates> candidates;
   int nextNew = newBegin;
-  std::vector<int> splitStarts;
   for (int p = oldBegin; p < oldEnd;) {
     const std::string& old = olds[static_cast<std::size_t>(p)];
-    splitStarts.clear();
-    forEachWordPrefix(old, [&](std::string_view prefix) {
-      if (auto found = newAt.find(prefix); found != newAt.end())
-        for (auto q = std::lower_bound(found->second.begin(), found->second.end(), nextNew);
-             q != found->second.end(); ++q)
-          splitStarts.push_back(*q);
-    });
-    std::sort(splitStarts.begin(), splitStarts.end());
-    const std::vector<int>& merges = mergeStarts[static_cast<std::size_t>(p - oldBegin)];
-    auto split = splitStarts.begin();
-    auto merge = std::lower_bound(merges.begin(), merges.end(), nextNew);
+    candidates.clear();
+    auto add = [&](const Positions& index, std::string_view text, bool merge) {
+      if (auto found = index.find(text); found != index.end())
+        candidates.push_back(
+            {&found->second, std::lower_bound(found->second.begin(), found->second.end(), nextNew), merge});
+    };
+    forEachWordPrefix(old, [&](std::string_view prefix) { add(pairAt, prefix, false); });
+    add(pairAt, old, false);
+    if (p + 1 < oldEnd) {
+      const std::string firstTwo = old + ' ' + olds[static_cast<std::size_t>(p + 1)];
+      add(newAt, firstTwo, true);
+      add(newWithPrefix, firstTwo, true);
+    }
     bool placed = false;
-    while (!placed && (split != splitStarts.end() || merge != merges.end())) {
-      if (merge == merges.end() || (split != splitStarts.end() && *split < *merge)) {
-        const int q = *split++;
+    while (!placed) {
+      Candidates* first = nullptr;
+      for (Candidates& c : candidates)
+        if (c.next != c.starts->end() && (!first || *c.next < *first->next)) first = &c;
+      if (!first) break;
+      const int q = *first->next++;
+      if (!first->merge) {
         if (const int pieces = piecesMaking(news, q, newEnd, old); pieces >= 2) {
           map.newOf[static_cast<std::size_t>(p + 1)] = q + 1;
           map.changedShape[static_cast<std::size_t>(p + 1)] = true;
@@ -191,17 +204,14 @@ void alignGap(const std::vector<std::string>& olds, int oldBegin, int oldEnd, co
           ++p;
           placed = true;
         }
-      } else {
-        const int q = *merge++;
-        if (const int pieces = piecesMaking(olds, p, oldEnd, news[static_cast<std::size_t>(q)]); pieces >= 2) {
-          for (int k = p; k < p + pieces; ++k) {
-            map.newOf[static_cast<std::size_t>(k + 1)] = q + 1;
-            map.changedShape[static_cast<std::size_t>(k + 1)] = true;
-          }
-          nextNew = q + 1;
-          p += pieces;
-          placed = true;
+      } else if (const int pieces = piecesMaking(olds, p, oldEnd, news[static_cast<std::size_t>(q)]); pieces >= 2) {
+        for (int k = p; k < p + pieces; ++k) {
+          map.newOf[static_cast<std::size_t>(k + 1)] = q + 1;
+          map.changedShape[static_cast<std::size_t>(k + 1)] = true;
         }
+        nextNew = q + 1;
+        p += pieces;
+        placed = true;
       }
     }
     if (!placed) ++p;  // its text is in no new segment
@@ -215,11 +225,11 @@ struct EndRemap {
 };
 
 EndRemap remapEnd(const std::string& number, const SegmentMap& map) {
-  const int old = SegmentNumber(number);
-  const int now = old > 0 && static_cast<std::size_t>(old) < map.newOf.size() ? map.newOf[static_cast<std::size_t>(old)] : 0;
+  const auto old = static_cast<std::size_t>(SegmentNumber(number));
+  const int now = old > 0 && old < map.newOf.size() ? map.newOf[old] : 0;
   if (now == 0) return {number, true};
-  const bool reshaped = static_cast<std::size_t>(old) < map.changedShape.size() && map.changedShape[static_cast<std::size_t>(old)];
-  return {now == old ? number : std::to_string(now), reshaped};
+  const bool reshaped = old < map.changedShape.size() && map.changedShape[old];
+  return {static_cast<std::size_t>(now) == old ? number : std::to_string(now), reshaped};
 }
 
 }  // namespace

@@ -24,9 +24,10 @@ struct SegmentMap {
 // (spaces, tabs) and trimming match one to one in order, as a longest common subsequence.
 // Between matched runs, an old segment whose text equals the concatenation (joined by one
 // space) of consecutive new segments is split, and consecutive old segments whose joined text
-// equals one new segment are merged. Time about n*m/64 word steps and n*m/8 bytes for what
-// remains between a common beginning and end: a few tens of milliseconds and 12.5 MB for
-// 10000 segments each, however different.
+// equals one new segment are merged. The subsequence takes about n*m/64 word steps and n*m/8
+// bytes for what lies between a common beginning and end (12.5 MB for 10000 segments each,
+// however different); the whole stays well under a second at that size, unless thousands of
+// equal lines each nearly join into others.
 SegmentMap AlignSegmentations(const std::vector<std::string>& oldSegments,
                               const std::vector<std::string>& newSegments);
 

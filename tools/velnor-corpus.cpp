@@ -19,6 +19,7 @@
 #include "core/project.h"
 #include "core/projectfiles.h"
 #include "core/relations.h"
+#include "core/remap.h"
 #include "core/resources.h"
 #include "core/sha256.h"
 #include "core/textfile.h"
@@ -46,6 +47,8 @@ const char* const kUsage =
     "  export (--jsonl FILE | --csv FILE) [--judge NAME | --consensus] [--negatives] DIR\n"
     "                      one row per relation, with both sentences; --negatives adds the\n"
     "                      candidates of finished pairs that no relation names\n"
+    "  remap DIR           moves every judge's records on a document segmented again to its new\n"
+    "                      sentences, and lists those on sentences split, merged or gone\n"
     "  --resources DIR2    folder of relations.txt, stoplist.txt, lemmas.txt and segmenter.txt\n"
     "                      (default: " VELNOR_DATA_DIR ")\n"
     "  --help, --version\n"
@@ -447,6 +450,65 @@ int exportRows(const Options& options) {
   return 0;
 }
 
+// ---- remap ----
+
+// The segments of a text as UTF-8, for comparing two segmentations whatever their encodings.
+std::vector<std::string> segmentsOf(const std::string& path) {
+  AnnotationSession::Text text;
+  AnnotationSession::readText(text, path, path).end.throwIfFailed();
+  std::vector<std::string> segments;
+  for (int n = 1; n <= text.lines().count(); ++n)
+    segments.push_back(isUtf8(text.encoding) ? std::string(text.lines()[n])
+                                             : FromWindows1252(text.lines()[n], TextEncoding::Utf8));
+  return segments;
+}
+
+int remap(const Options& options) {
+  Project project = readProject(options.folder);
+  const fs::path copies = fs::path(options.folder) / kSegmentationsFolder;
+  std::size_t documents = 0, moved = 0, toLook = 0;
+  for (ProjectCluster& cluster : project.clusters)
+    for (ProjectDocument& document : cluster.documents) {
+      const fs::path path = documentPath(options.folder, cluster, document);
+      const std::string now = readFile(path);
+      const std::string fingerprint = Sha256Hex(now);
+      if (fingerprint == document.fingerprint) continue;
+      const fs::path old = copies / (document.fingerprint + ".seg");
+      if (!fs::exists(old))
+        throw Failure(cluster.name + "/" + document.name + ": the project kept no copy of the segmentation its records " +
+                      "number (" + old.string() + "), so they cannot be moved");
+      const SegmentMap map = AlignSegmentations(segmentsOf(old.string()), segmentsOf(path.string()));
+      // Every judge's relations file of the cluster, each replaced whole, the old one kept beside it.
+      const std::string relations = RelationsFolder(options.folder, cluster);
+      for (const std::string& judge : JudgesOf(relations)) {
+        const fs::path file = fs::path(relations) / RelationsFileName(judge);
+        if (!fs::exists(file)) continue;
+        const std::string bytes = readFile(file);
+        const TextEncoding encoding = DetectEncoding(bytes);
+        const std::string_view text = TextOf(bytes, encoding);
+        const std::string name = isUtf8(encoding) ? document.name : utf8ToCp1252(document.name);
+        const RemapResult result = RemapRecords(text, name, map);
+        if (result.text == text) continue;
+        const fs::path backup = file.string() + ".before-remap-" + document.fingerprint.substr(0, 12);
+        writeFile(backup, bytes);
+        writeFile(file, std::string(bytes.substr(0, bytes.size() - text.size())) + result.text);
+        for (const RemappedRecord& record : result.records) {
+          ++moved;
+          if (!record.needsLook) continue;
+          ++toLook;
+          std::printf("%s: line %zu: %s -> %s: its sentence was split, merged or removed; look at it\n",
+                      file.string().c_str(), record.line, record.before.c_str(), record.after.c_str());
+        }
+      }
+      writeFile(copies / (fingerprint + ".seg"), now);
+      document.fingerprint = fingerprint;
+      ++documents;
+    }
+  writeFile(fs::path(options.folder) / kProjectFileName, ProjectFileText(project));
+  std::printf("%zu documents remapped, %zu records moved or listed, %zu to look at\n", documents, moved, toLook);
+  return 0;
+}
+
 // ---- pairs ----
 
 int pairs(const Options& options) {
@@ -525,7 +587,7 @@ int run(int argc, char* argv[]) {
   if (operands.empty()) return usageError("no COMMAND");
   options.command = operands[0];
   if (options.command != "init" && options.command != "status" && options.command != "pairs" &&
-      options.command != "export")
+      options.command != "export" && options.command != "remap")
     return usageError("unknown command " + options.command);
   if (operands.size() != 2 || operands[1].empty()) return usageError(options.command + " needs one DIR");
   options.folder = operands[1];
@@ -543,6 +605,7 @@ int run(int argc, char* argv[]) {
     if (options.command == "init") return init(options);
     if (options.command == "status") return status(options);
     if (options.command == "export") return exportRows(options);
+    if (options.command == "remap") return remap(options);
     return pairs(options);
   } catch (const Failure& error) {
     std::fprintf(stderr, "%s: %s%s%s\n", kProgram, error.file().empty() ? "" : error.file().c_str(),

@@ -276,6 +276,39 @@ TEST_F(CorpusExportTest, NothingIsExportedFromAChangedSegmentation) {
   EXPECT_FALSE(fileExists(folder.file("none.jsonl")));
 }
 
+TEST_F(CorpusToolTest, ADocumentSegmentedAgainIsRefusedUntilRemappedThenItsRecordsKeepTheirSentences) {
+  makeCorpus();
+  ASSERT_EQ(run({"init", corpus}).status, 0) << error();
+  fs::create_directories(corpus + "/c1/relations");
+  const std::string ana = rec("a.seg", 1, "b.seg", 1, "Elaboration") + "my note\r\n" + rec("a.seg", 2, "b.seg", 2, "Summary");
+  folder.write("corpus/c1/relations/ana.qor", ana);
+  folder.write("corpus/c1/relations/rui.qor", rec("c.seg", 1, "a.seg", 2, "Summary", "Rui"));  // not on b.seg
+  // A headline above, and the second sentence split in two.
+  folder.write("corpus/c1/b.seg", "Manchete.\r\nOs gatos dormem na casa.\r\nA casa caiu\r\nontem.\r\n");
+  EXPECT_EQ(run({"status", corpus}).status, 3);
+  EXPECT_NE(error().find("c1/b.seg"), std::string::npos);
+
+  const ToolRun remap = run({"remap", corpus});
+  ASSERT_EQ(remap.status, 0) << error();
+  const std::string file = corpus + "/c1/relations/ana.qor";
+  EXPECT_NE(remap.out.find(file + ": line 5: <R SDID=\"a.seg\" SSENT=\"2\" TDID=\"b.seg\" TSENT=\"2\"> -> "
+                                  "<R SDID=\"a.seg\" SSENT=\"2\" TDID=\"b.seg\" TSENT=\"3\">: its sentence was split"),
+            std::string::npos)
+      << remap.out;
+  EXPECT_NE(remap.out.find("1 documents remapped, 2 records moved or listed, 1 to look at"), std::string::npos) << remap.out;
+  EXPECT_EQ(readBytes(file), rec("a.seg", 1, "b.seg", 2, "Elaboration") + "my note\r\n" + rec("a.seg", 2, "b.seg", 3, "Summary"));
+  EXPECT_EQ(readBytes(file + ".before-remap-" + Sha256Hex("Os gatos dormem na casa.\r\nA casa caiu ontem.\r\n").substr(0, 12)), ana);
+  EXPECT_EQ(readBytes(corpus + "/c1/relations/rui.qor"), rec("c.seg", 1, "a.seg", 2, "Summary", "Rui"));  // untouched
+
+  // The project knows the new segmentation; the record on the unchanged sentence names its text still.
+  EXPECT_EQ(run({"status", corpus}).status, 0) << error();
+  ASSERT_EQ(run({"export", "--jsonl", folder.file("after.jsonl"), "--judge", "ana", corpus}).status, 0) << error();
+  const std::string exported = readBytes(folder.file("after.jsonl"));
+  EXPECT_NE(exported.find(R"("target_document":"b.seg","target_sentence":2,"target_text":"Os gatos dormem na casa.")"),
+            std::string::npos)
+      << exported;
+}
+
 TEST_F(CorpusToolTest, AWrongCommandLineOrNoProjectIsRefused) {
   makeCorpus();
   for (const std::vector<std::string>& arguments :
