@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTableView>
+#include <QAbstractItemView>
 #include <QTest>
 #include <cstdio>
 #include <filesystem>
@@ -21,7 +22,11 @@
 
 #include "fakeplatform.h"
 #include "ui/mainwindow.h"
+#include "core/project.h"
+#include "core/sha256.h"
 #include "ui/pairreviewwindow.h"
+#include "ui/projectnavigator.h"
+#include "ui/structuringpage.h"
 #include "ui/recoverykeeper.h"
 #include "ui/relationseditor.h"
 #include "ui/uniformrowview.h"
@@ -232,6 +237,50 @@ int main(int argc, char* argv[]) {
     Timer t;
     for (int k = 0; k < 100; ++k) QTest::keyClick(memo, Qt::Key_X);
     t.report("type 100 keys into a relations text of 480000 characters");
+  }
+  {
+    // A corpus project of 3000 clusters (10000 documents of 40 sentences): the navigator opens,
+    // then counts the candidates of every pair a slice at a time.
+    const std::string corpus = folder + "/corpus";
+    velnor::Project project;
+    project.name = "bench";
+    std::mt19937 random(7);
+    int documents = 0;
+    for (int c = 0; c < 3000; ++c) {
+      const int size = c < 1000 ? 4 : 3;  // 1000 x 4 + 2000 x 3 = 10000 documents
+      velnor::ProjectCluster cluster{"cluster" + std::to_string(c), {}};
+      std::filesystem::create_directories(corpus + "/" + cluster.name);
+      for (int d = 0; d < size; ++d) {
+        const std::string bytes = text(40, static_cast<unsigned>(random()));
+        const std::string name = "doc" + std::to_string(d) + ".seg";
+        std::ofstream(corpus + "/" + cluster.name + "/" + name, std::ios::binary) << bytes;
+        cluster.documents.push_back({name, velnor::Sha256Hex(bytes)});
+        ++documents;
+      }
+      project.clusters.push_back(std::move(cluster));
+    }
+    std::ofstream(corpus + "/velnor-project.json", std::ios::binary) << velnor::ProjectFileText(project);
+    auto* page = window.findChild<velnor::StructuringPage*>();
+    platform.answerDialog(QString::fromStdString(corpus + "/velnor-project.json"));
+    platform.textAnswers.push_back(QString("ana"));
+    platform.questionAnswers.push_back(velnor::Answer::No);  // the relations typed into above are let go
+    window.findChild<QTabWidget*>()->setCurrentIndex(1);
+    QApplication::setActiveWindow(&window);
+    child<QWidget>(window, "Memo1")->setFocus();
+    Timer t;
+    QTest::keyClick(child<QWidget>(window, "Memo1"), Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+    QApplication::processEvents();
+    t.report("open a project of 3000 clusters, 10000 documents (navigator)");
+    if (!page->navigator()) {
+      std::printf("the navigator did not open\n");
+      return 1;
+    }
+    auto* pairs = page->navigator()->findChild<QAbstractItemView*>("projectPairs");
+    const int rows = pairs->model()->rowCount();
+    Timer u;
+    while (pairs->model()->index(rows - 1, 3).data().toString() == "...") QApplication::processEvents();
+    u.report("count the candidates of its 12000 pairs, in slices");
+    (void)documents;
   }
   if (qEnvironmentVariableIsSet("VELNOR_BENCH_BIG")) {
     std::string big;
