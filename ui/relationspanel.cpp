@@ -205,7 +205,11 @@ void RelationsPanel::addRelationType() {
 
 void RelationsPanel::openRelations() {
   if (!offerToSaveChanges()) return;
-  if (std::optional<QString> path = m_openDialog.run(m_window->platform(), window())) m_relations->open(*path, *m_window);
+  if (std::optional<QString> path = m_openDialog.run(m_window->platform(), window())) {
+    // Another file is no project's: it is saved by hand again, and the project's file stays as saved.
+    m_relations->stopKeepingSaved();
+    m_relations->open(*path, *m_window);
+  }
 }
 
 void RelationsPanel::saveRelations() { saveRelationsAs(); }

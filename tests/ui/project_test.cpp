@@ -103,6 +103,13 @@ TEST_F(ProjectTest, APairOpensFromTheNavigatorAndItsRelationsAreSavedAsTheyAreMa
   EXPECT_TRUE(text("Edit5").endsWith("c1/b.seg"));
   EXPECT_EQ(bytesOf("Memo4"), record);
   EXPECT_TRUE(platform.messages.empty()) << platform.messages.back().text.toStdString();
+
+  // Another relations file opened by hand is saved by hand: the project's file stays as it is.
+  openWith("Button14", QString::fromStdString(folder.write("other.qor", "")));
+  click("BitBtn1");
+  EXPECT_TRUE(closingAsksToSave());
+  EXPECT_EQ(readBytes(relationsFile("c1")), record);
+  EXPECT_EQ(readBytes(folder.file("other.qor")), "");
 }
 
 TEST_F(ProjectTest, AChangedSegmentationIsRefusedAndTheJudgeIsAskedOnce) {
