@@ -1,0 +1,355 @@
+// Measures velnor-corpus on a corpus of 3000 clusters holding 10000 documents of 40 sentences
+// (Portuguese-like words drawn from a Zipf vocabulary), with a judge's relations and progress
+// files in about half the clusters: init, status, pairs and both exports, each run as a process
+// of its own on one core. Prints, per step, its seconds, the process's peak resident memory and
+// whether it kept within 10 s.
+// Usage: velnor_corpus_bench [WORK_FOLDER]   (default /dev/shm/velnor-corpus-bench; removed at the end)
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/cp1252.h"
+#include "core/relations.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+constexpr int kClusters = 3000;
+constexpr int kDocuments = 10000;
+constexpr int kSentences = 40;
+constexpr double kTargetSeconds = 10.0;
+
+// A vocabulary of syllable words with Zipf frequencies; the 200 most frequent are the stop
+// list and a few thousand of the others have an inflected form with a lemma entry.
+struct Corpus {
+  std::vector<std::string> words;      // by rank
+  std::vector<std::string> inflected;  // "" when the word has no entry
+  std::vector<double> cumulative;
+  std::mt19937 random{20270311};
+
+  explicit Corpus(int vocabulary = 20000, int lemmaEntries = 4000) {
+    const std::vector<std::string> syllables = {"ca", "de", "ção", "ma", "to", "ri", "pre", "sen", "ta", "lo",
+                                                "vi", "nha", "gu", "ar", "es", "po", "li", "ti", "co", "mu",
+                                                "ni", "ci", "pal", "go", "ver", "no", "fe", "dé", "ra", "ção"};
+    std::set<std::string> used;
+    while (static_cast<int>(words.size()) < vocabulary) {
+      std::string w;
+      const int n = 1 + static_cast<int>(random() % 4);
+      for (int k = 0; k < n; ++k) w += syllables[random() % syllables.size()];
+      if (used.insert(w).second) words.push_back(w);
+    }
+    inflected.assign(words.size(), "");
+    for (int r = 200; r < 200 + lemmaEntries; ++r)
+      inflected[static_cast<std::size_t>(r)] = words[static_cast<std::size_t>(r)] + "s";
+    double sum = 0;
+    for (std::size_t r = 0; r < words.size(); ++r) cumulative.push_back(sum += 1.0 / static_cast<double>(r + 1));
+    for (double& c : cumulative) c /= sum;
+    // The generator writes UTF-8 literals; the texts are in Windows-1252, as the program's are.
+    for (auto& w : words) w = velnor::utf8ToCp1252(w);
+    for (auto& w : inflected) w = velnor::utf8ToCp1252(w);
+  }
+
+  std::string word() {
+    const double u = std::uniform_real_distribution<double>(0, 1)(random);
+    const auto r = static_cast<std::size_t>(std::lower_bound(cumulative.begin(), cumulative.end(), u) - cumulative.begin());
+    const std::size_t rank = std::min(r, words.size() - 1);
+    if (!inflected[rank].empty() && random() % 2) return inflected[rank];
+    return words[rank];
+  }
+
+  // A sentence of 15 to 25 words.
+  std::string sentence() {
+    std::string s;
+    const int n = 15 + static_cast<int>(random() % 11);
+    for (int k = 0; k < n; ++k) {
+      std::string w = word();
+      if (k == 0 && w[0] >= 'a' && w[0] <= 'z') w[0] = static_cast<char>(w[0] - 32);
+      s += w;
+      s += k + 1 == n ? "." : (random() % 8 == 0 ? ", " : " ");
+    }
+    return s;
+  }
+
+  // A text of n sentences, one a line, CR LF.
+  std::string segmented(int n) {
+    std::string s;
+    for (int k = 0; k < n; ++k) s += sentence() + "\r\n";
+    return s;
+  }
+
+  std::string stopFile() const {
+    std::string s;
+    for (int r = 0; r < 200; ++r) s += words[static_cast<std::size_t>(r)] + "\r\n";
+    return s;
+  }
+  std::string lemmaFile() const {
+    std::string s;
+    for (std::size_t r = 0; r < words.size(); ++r)
+      if (!inflected[r].empty()) s += inflected[r] + "," + words[r] + "\r\n";
+    return s;
+  }
+};
+
+void write(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+  if (!out) {
+    std::fprintf(stderr, "cannot write %s\n", path.c_str());
+    std::exit(1);
+  }
+}
+
+long ownKb(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::string(field).size()));
+  return 0;
+}
+
+bool onPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::string rest = path ? path : "/usr/bin:/bin";
+  for (std::size_t start = 0; start <= rest.size();) {
+    const std::size_t end = std::min(rest.find(':', start), rest.size());
+    const std::string dir = rest.substr(start, end - start);
+    if (!dir.empty() && ::access((dir + "/" + program).c_str(), X_OK) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// Generates the corpus in corpus/ and the resource files in resources/.
+struct Generated {
+  std::size_t documents = 0, pairs = 0, judged = 0, records = 0, finished = 0, bytes = 0;
+};
+
+Generated generate(const fs::path& corpusFolder, const fs::path& resources) {
+  Corpus corpus;
+  fs::create_directories(resources);
+  write(resources / "relations.txt", "Identity\r\nEquivalence\r\nSubsumption\r\nOverlap\r\nContradiction\r\nElaboration\r\nFollow-up\r\n");
+  write(resources / "stoplist.txt", corpus.stopFile());
+  write(resources / "lemmas.txt", corpus.lemmaFile());
+  const std::vector<std::string> types = {"Identity", "Equivalence", "Subsumption", "Overlap", "Contradiction",
+                                          "Elaboration", "Follow-up"};
+
+  // 2 to 5 documents a cluster, 10000 in all: drawn evenly (3.5 on average), then clusters
+  // drawn at random lose one until the total is reached.
+  std::mt19937 random(4242);
+  std::vector<int> sizes(kClusters);
+  int total = 0;
+  for (int& size : sizes) total += size = 2 + static_cast<int>(random() % 4);
+  while (total > kDocuments) {
+    int& size = sizes[random() % kClusters];
+    if (size > 2) --size, --total;
+  }
+  while (total < kDocuments) {
+    int& size = sizes[random() % kClusters];
+    if (size < 5) ++size, ++total;
+  }
+
+  Generated g;
+  for (int c = 0; c < kClusters; ++c) {
+    char clusterName[32];
+    std::snprintf(clusterName, sizeof clusterName, "cluster%04d", c + 1);
+    const fs::path folder = corpusFolder / clusterName;
+    fs::create_directories(folder);
+    std::vector<std::string> names;
+    for (int d = 0; d < sizes[static_cast<std::size_t>(c)]; ++d) {
+      const std::string name = "text" + std::to_string(d + 1) + ".seg";
+      const std::string bytes = corpus.segmented(kSentences);
+      write(folder / name, bytes);
+      g.bytes += bytes.size();
+      names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());  // byte order
+    g.documents += names.size();
+    g.pairs += names.size() * (names.size() - 1) / 2;
+
+    // A judge, ana, in about half the clusters: a few records on pairs of its documents, and
+    // one or two of its document pairs finished.
+    if (random() % 2) continue;
+    ++g.judged;
+    fs::create_directories(folder / "relations");
+    std::string records;
+    const int count = 2 + static_cast<int>(random() % 5);
+    for (int r = 0; r < count; ++r) {
+      const std::size_t a = random() % names.size();
+      std::size_t b = random() % (names.size() - 1);
+      if (b >= a) ++b;
+      const std::string s1 = std::to_string(1 + random() % kSentences), s2 = std::to_string(1 + random() % kSentences);
+      const velnor::RelationEnds ends{names[a], s1, names[b], s2};
+      records += velnor::RelationRecord(ends, types[random() % types.size()], "ana") + "\r\n";
+      ++g.records;
+    }
+    write(folder / "relations" / "ana.qor", records);
+    std::vector<std::pair<std::size_t, std::size_t>> pairs;
+    for (std::size_t a = 0; a < names.size(); ++a)
+      for (std::size_t b = a + 1; b < names.size(); ++b) pairs.emplace_back(a, b);
+    std::shuffle(pairs.begin(), pairs.end(), random);
+    pairs.resize(std::min<std::size_t>(pairs.size(), 1 + random() % 2));
+    std::sort(pairs.begin(), pairs.end());
+    std::string progress = "{\"finished\": [";
+    for (std::size_t k = 0; k < pairs.size(); ++k)
+      progress += std::string(k ? ", " : "") + "[\"" + names[pairs[k].first] + "\", \"" + names[pairs[k].second] + "\"]";
+    progress += "]}\n";
+    write(folder / "relations" / "ana.progress.json", progress);
+    g.finished += pairs.size();
+  }
+  return g;
+}
+
+struct StepResult {
+  bool ok = false;
+  double seconds = 0;
+  double peakMb = 0;
+};
+
+// Runs velnor-corpus with the arguments as a process of its own (on core 0 when taskset is
+// there), its stdout into stdoutFile and its stderr into stderrFile.
+StepResult runStep(const std::string& name, const std::vector<std::string>& arguments, const std::string& stdoutFile,
+                   const std::string& stderrFile, bool pinned) {
+  std::vector<std::string> command;
+  if (pinned) command = {"taskset", "-c", "0"};
+  command.push_back(VELNOR_CORPUS);
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& a : command) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  std::fflush(stdout);
+  std::fflush(stderr);
+  const auto start = Clock::now();
+  const pid_t child = ::fork();
+  if (child < 0) {
+    std::printf("%-10s FAILED: fork: %s\n", name.c_str(), std::strerror(errno));
+    return {};
+  }
+  if (child == 0) {
+    const int out = ::open(stdoutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = ::open(stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0 || err < 0) _exit(126);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    ::execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  struct rusage usage {};
+  if (::wait4(child, &status, 0, &usage) < 0) {
+    std::printf("%-10s FAILED: wait4: %s\n", name.c_str(), std::strerror(errno));
+    return {};
+  }
+  StepResult result;
+  result.seconds = seconds(Clock::now() - start);
+  result.peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+  result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (!result.ok) {
+    if (WIFEXITED(status))
+      std::printf("%-10s FAILED: exit status %d after %.3f s\n", name.c_str(), WEXITSTATUS(status), result.seconds);
+    else
+      std::printf("%-10s FAILED: ended by signal %d after %.3f s\n", name.c_str(), WIFSIGNALED(status) ? WTERMSIG(status) : -1,
+                  result.seconds);
+    std::ifstream errors(stderrFile);
+    std::string line;
+    for (int k = 0; k < 10 && std::getline(errors, line); ++k) std::printf("    stderr: %s\n", line.c_str());
+  }
+  return result;
+}
+
+std::string lastLine(const std::string& file) {
+  std::ifstream in(file);
+  std::string line, last;
+  while (std::getline(in, line))
+    if (!line.empty()) last = line;
+  return last;
+}
+
+std::size_t lineCount(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::size_t n = 0;
+  std::string line;
+  while (std::getline(in, line)) ++n;
+  return n;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  const fs::path work = argc > 1 ? argv[1] : "/dev/shm/velnor-corpus-bench";
+  std::error_code error;
+  fs::remove_all(work, error);
+  fs::create_directories(work);
+  const fs::path corpusFolder = work / "corpus", resources = work / "resources";
+  const std::string dir = corpusFolder.string(), res = resources.string();
+
+  const auto start = Clock::now();
+  const Generated g = generate(corpusFolder, resources);
+  std::printf("corpus: %d clusters, %zu documents of %d sentences (%.1f MB), %zu document pairs; ana in %zu clusters, "
+              "%zu records, %zu pairs finished; generated in %.1f s\n",
+              kClusters, g.documents, kSentences, static_cast<double>(g.bytes) / 1e6, g.pairs, g.judged, g.records,
+              g.finished, seconds(Clock::now() - start));
+  const bool pinned = onPath("taskset");
+  std::printf("each step a process of its own%s; this bench's own peak before the steps: %ld MB (a child's peak cannot "
+              "read below what it was forked with)\n\n",
+              pinned ? ", on core 0 (taskset -c 0)" : " (no taskset: not pinned to one core)", ownKb("VmHWM:") / 1024);
+
+  const std::string jsonl = (work / "export.jsonl").string(), csv = (work / "export.csv").string();
+  struct Step {
+    std::string name;
+    std::vector<std::string> arguments;
+    bool quiet;  // stdout to /dev/null
+  };
+  const std::vector<Step> steps = {
+      {"init", {"init", "--resources", res, dir}, false},
+      {"status", {"status", "--resources", res, dir}, true},
+      {"pairs", {"pairs", "--resources", res, dir}, false},
+      {"export jsonl", {"export", "--resources", res, "--jsonl", jsonl, dir}, false},
+      {"export csv --negatives", {"export", "--resources", res, "--csv", csv, "--negatives", dir}, false},
+  };
+  int failures = 0, slow = 0;
+  std::printf("%-24s %9s %9s  %s\n", "step", "seconds", "peak MB", "target: within 10 s");
+  for (std::size_t k = 0; k < steps.size(); ++k) {
+    const Step& step = steps[k];
+    const std::string out = step.quiet ? "/dev/null" : (work / ("step" + std::to_string(k) + ".out")).string();
+    const std::string err = (work / ("step" + std::to_string(k) + ".err")).string();
+    const StepResult r = runStep(step.name, step.arguments, out, err, pinned);
+    if (!r.ok) {
+      ++failures;
+      continue;
+    }
+    const bool met = r.seconds <= kTargetSeconds;
+    slow += !met;
+    std::printf("%-24s %9.3f %9.1f  %s", step.name.c_str(), r.seconds, r.peakMb, met ? "met" : "NOT MET");
+    if (!step.quiet) std::printf("   (%s)", lastLine(out).c_str());
+    std::printf("\n");
+    const std::string warning = lastLine(err);
+    if (!warning.empty()) std::printf("    stderr (last line): %s\n", warning.c_str());
+  }
+  if (fs::exists(jsonl) || fs::exists(csv))
+    std::printf("\nexport.jsonl %zu lines, export.csv %zu lines (with its header)\n",
+                fs::exists(jsonl) ? lineCount(jsonl) : 0, fs::exists(csv) ? lineCount(csv) : 0);
+  std::printf("%d step(s) failed, %d step(s) over 10 s\n", failures, slow);
+  std::fflush(stdout);
+  fs::remove_all(work, error);
+  return failures ? 1 : 0;
+}
