@@ -383,7 +383,11 @@ void PairReviewWindow::followCurrentPair() {
 
 void PairReviewWindow::candidateChosen() {
   if (m_following) return;
-  const std::int64_t candidate = m_candidates->candidateAt(m_candidatesView->currentIndex().row());
+  // A row the judge chose is selected; the view making its first row current as it takes the
+  // focus selects nothing, and must not choose a pair over the one the main window holds.
+  const QModelIndex current = m_candidatesView->currentIndex();
+  if (!current.isValid() || !m_candidatesView->selectionModel()->isRowSelected(current.row(), {})) return;
+  const std::int64_t candidate = m_candidates->candidateAt(current.row());
   if (candidate < 0) return;
   m_lastRow = m_candidatesView->currentIndex().row();
   const CandidateList::Pair pair = m_state.candidateList().at(candidate);

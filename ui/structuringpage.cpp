@@ -308,7 +308,15 @@ void StructuringPage::includeRelation() {
   const PairNumbers numbers = CutPairText(pair);
   checkSegmentExists(numbers.first, session.text(1), 1);
   checkSegmentExists(numbers.second, session.text(2), 2);
-  relations.appendRecords({session.relationRecord(pair, inputs.directionValue, type, judge, encoding)});
+  const std::string record = session.relationRecord(pair, inputs.directionValue, type, judge, encoding);
+  // The same record twice is one relation counted twice: refused, with the line that holds it.
+  const RelationsText added = ParseRelationsText(record);
+  if (added.records.size() == 1)
+    for (const ParsedRecord& held : relations.snapshot()->parsed.records)
+      if (held.sameRelation(added.records[0]))
+        failWith(QString("No relation was included: line %1 of the relations text holds the same record already.")
+                     .arg(held.line));
+  relations.appendRecords({record});
 }
 
 void StructuringPage::openProject() {

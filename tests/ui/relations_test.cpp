@@ -491,6 +491,24 @@ TEST_F(RelationsTest, DeletingManyRecordsAndUndoingItStayInStep) {
   EXPECT_EQ(bytesOf("Memo4"), left);
 }
 
+TEST_F(RelationsTest, IncludeRefusesARecordTheTextHoldsAlreadyNamingItsLine) {
+  openTexts();
+  paste("Memo4", "a note\r\n");
+  fill("3 - 7", 1);
+  click("BitBtn1");
+  const std::string once = bytesOf("Memo4");
+  click("BitBtn1");  // the same relation again
+  EXPECT_EQ(bytesOf("Memo4"), once);
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_EQ(platform.messages[0].text,
+            "No relation was included: line 2 of the relations text holds the same record already.");
+  EXPECT_EQ(platform.messages[0].icon, MessageIcon::Error);
+  fill("3 - 7", 2);  // the other direction is another record
+  click("BitBtn1");
+  EXPECT_EQ(platform.messages.size(), 1u);
+  EXPECT_NE(bytesOf("Memo4"), once);
+}
+
 TEST_F(RelationsTest, SavingLinesThatAreNoRecordsAsksFirstWithNoTheDefault) {
   paste("Memo4", QString::fromStdString(kRecord + "\r\nmy note\r\n<R SDID=\"a\" SSENT=\"1\">"));
   platform.questionAnswers.push_back(Answer::No);

@@ -333,5 +333,21 @@ TEST_F(ReviewEdgeTest, TenThousandSegmentsProbe) {
   EXPECT_EQ(map()->pairAt(map()->pointOf(10000, 10000)), std::make_optional(std::pair(10000, 10000)));
 }
 
+// Opening the review window shows the main window's pair: it never chooses another, also when
+// the pair typed is no candidate, which the next Include would otherwise record on the wrong pair.
+TEST_F(ReviewEdgeTest, OpeningTheReviewWindowLeavesATypedPairAsItIs) {
+  start();
+  window->show();
+  openTexts("one.seg", kOne, "two.seg", kTwo);
+  for (const char* typed : {"3 - 2", "1 - 1"}) {
+    SCOPED_TRACE(typed);
+    if (review()) review()->close();
+    list("ComboBox1")->setEditText(typed);
+    showReview();
+    QApplication::processEvents();
+    EXPECT_EQ(text("ComboBox1"), typed);
+  }
+}
+
 }  // namespace
 }  // namespace velnor
