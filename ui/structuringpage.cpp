@@ -290,8 +290,16 @@ void StructuringPage::highlightPair() {
 
 void StructuringPage::includeRelation() {
   const RelationsPanel::RelationInputs inputs = m_ui->GroupBox1->relationInputs();
-  if (inputs.pair.isEmpty() || inputs.type.isEmpty() || inputs.direction.isEmpty() || inputs.judge.isEmpty()) {
-    m_window.showMessage("Error: some information is missing!", MessageIcon::None);
+  // The designed message, and on a line of its own which fields are empty.
+  QStringList empty;
+  if (inputs.pair.isEmpty()) empty << "the segment pair";
+  if (inputs.type.isEmpty()) empty << "the relation type";
+  if (inputs.direction.isEmpty()) empty << "the direction";
+  if (inputs.judge.isEmpty()) empty << "your name";
+  if (!empty.isEmpty()) {
+    const QString last = empty.takeLast();
+    const QString fields = empty.isEmpty() ? last : empty.join(", ") + " and " + last;
+    m_window.showMessage("Error: some information is missing!\nFill in " + fields + ".", MessageIcon::None);
     return;
   }
   RelationsEditor& relations = m_ui->GroupBox1->relations();

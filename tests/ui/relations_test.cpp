@@ -93,6 +93,7 @@ TEST_F(RelationsTest, TheDocumentsAreTheFilesOfTheOpenTextsAndAClearedTextHasNon
 }
 
 TEST_F(RelationsTest, AMissingInputIsReportedAndNothingAppended) {
+  const char* const fields[] = {"the segment pair", "the relation type", "the direction", "your name"};
   for (int missing = 0; missing < 4; ++missing) {
     fill("1 - 1", 0);
     if (missing == 0) list("ComboBox1")->setEditText("");
@@ -101,10 +102,18 @@ TEST_F(RelationsTest, AMissingInputIsReportedAndNothingAppended) {
     if (missing == 3) edit("Edit3")->setText("");
     click("BitBtn1");
     ASSERT_EQ(platform.messages.size(), static_cast<std::size_t>(missing + 1));
-    EXPECT_EQ(platform.messages.back().text, "Error: some information is missing!");
+    EXPECT_EQ(platform.messages.back().text,
+              QString("Error: some information is missing!\nFill in %1.").arg(fields[missing]));
     EXPECT_EQ(platform.messages.back().icon, MessageIcon::None);
     EXPECT_EQ(platform.messages.back().caption, "Velnor");
   }
+  // Several empty fields are named together.
+  fill("", 0, "T", "");
+  list("ComboBox4")->setEditText("");
+  click("BitBtn1");
+  EXPECT_EQ(platform.messages.back().text,
+            "Error: some information is missing!\nFill in the segment pair, the direction and your name.");
+  platform.messages.pop_back();
   EXPECT_EQ(bytesOf("Memo4"), "");
   EXPECT_FALSE(closingAsksToSave());
 
