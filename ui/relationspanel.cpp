@@ -138,13 +138,11 @@ void RelationsPanel::showCandidates(std::shared_ptr<const CandidateList> candida
   const bool any = candidates && !candidates->empty();
   m_ui->ComboBox1->setCandidates(std::move(candidates));
   if (any) m_ui->ComboBox1->setCurrentIndex(0);
-  m_ui->Label5->setText(caption);
-  m_ui->Label5->adjustSize();
+  showPairsCaption(caption);
 }
 
 void RelationsPanel::clearCandidates() {
-  m_ui->Label5->setText(m_pairsCaption);
-  m_ui->Label5->adjustSize();
+  showPairsCaption(m_pairsCaption);
   dropCandidates();
 }
 
@@ -201,6 +199,31 @@ void RelationsPanel::addRelationType() {
     list->setEditText(text);
   }
   m_ui->Edit2->clear();
+}
+
+void RelationsPanel::openRelationsFile() { m_window->runHandler([this] { openRelations(); }); }
+
+void RelationsPanel::saveRelationsFile() { m_window->runHandler([this] { saveRelations(); }); }
+
+void RelationsPanel::showPairsCaption(const QString& caption) {
+  QLabel* label = m_ui->Label5;
+  label->setText(caption);
+  label->setFont(label->parentWidget()->font());  // the window's font again
+  label->setToolTip({});
+  label->adjustSize();
+  const int room = m_ui->Label7->x() - label->x() - 6;
+  QFont font = label->font();
+  // A caption of very many pairs: a smaller font first, then the end elided (the whole in the tooltip).
+  while (label->width() > room && font.pointSizeF() > 6) {
+    font.setPointSizeF(font.pointSizeF() - 0.5);
+    label->setFont(font);
+    label->adjustSize();
+  }
+  if (label->width() > room) {
+    label->setToolTip(caption);
+    label->setText(QFontMetrics(font).elidedText(caption, Qt::ElideRight, room));
+    label->adjustSize();
+  }
 }
 
 void RelationsPanel::openRelations() {

@@ -78,6 +78,9 @@ class RelationsPanel : public QGroupBox {
   QString judgeName() const;
   void setJudgeName(const QString& name);
 
+  // Open and Save of the relations text, as their buttons do (through the window's error box).
+  void openRelationsFile();
+  void saveRelationsFile();
   // Offers to save changed relations before the window closes or another file replaces
   // them: true when the judge saved them or let them go, false when the judge kept them (a
   // failed save is raised).
@@ -101,6 +104,9 @@ class RelationsPanel : public QGroupBox {
   bool saveRelationsAs();
   void clearRelations();
   void showJudgeColour();
+  // Shows the pairs caption whole where it fits, else smaller, so that it never runs into the
+  // next label.
+  void showPairsCaption(const QString& caption);
 
   std::unique_ptr<Ui::RelationsPanel> m_ui;
   WindowServices* m_window = nullptr;

@@ -100,6 +100,8 @@ void StructuringPage::addShortcuts() {
   add(QKeySequence(Qt::Key_F2), [this] { showReview(); });
   add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), [this] { m_window.runHandler([this] { openProject(); }); });
   add(QKeySequence(Qt::Key_F6), [this] { m_window.runHandler([this] { openNextUnfinishedPair(); }); });
+  add(QKeySequence::Save, [this] { m_ui->GroupBox1->saveRelationsFile(); });
+  add(QKeySequence::Open, [this] { m_ui->GroupBox1->openRelationsFile(); });
   add(QKeySequence(Qt::Key_F7), [this] { m_window.runHandler([this] { toggleFinished(); }); });
   add(QKeySequence(Qt::Key_F3), [this] { stepCandidate(1, false); });
   add(QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] { stepCandidate(-1, false); });

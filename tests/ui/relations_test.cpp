@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "ui/relationseditor.h"
+#include "ui/relationspanel.h"
 #include "ui/structuringpage.h"
 #include "windowfixture.h"
 
@@ -516,6 +517,32 @@ TEST_F(RelationsTest, IncludeRefusesARecordTheTextHoldsAlreadyNamingItsLine) {
   click("BitBtn1");
   EXPECT_EQ(platform.messages.size(), 1u);
   EXPECT_NE(bytesOf("Memo4"), once);
+}
+
+TEST_F(RelationsTest, CtrlSSavesAndCtrlOOpensTheRelations) {
+  paste("Memo4", QString::fromStdString(kRecord + "\r\n"));
+  QApplication::setActiveWindow(window.get());
+  memo("Memo1")->setFocus();
+  platform.answerDialog(path("keys.qor"));
+  QTest::keyClick(memo("Memo1"), Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(readBytes(folder.file("keys.qor")), kRecord + "\r\n");
+  EXPECT_EQ(platform.dialogs.back().objectName, "SaveDialog2");
+  platform.answerDialog(QString::fromStdString(folder.write("other.qor", "other\r\n")));
+  QTest::keyClick(memo("Memo1"), Qt::Key_O, Qt::ControlModifier);
+  EXPECT_EQ(platform.dialogs.back().objectName, "OpenDialog3");
+  EXPECT_EQ(bytesOf("Memo4"), "other\r\n");
+}
+
+TEST_F(RelationsTest, AVeryLongPairsCaptionNeverRunsIntoTheNextLabel) {
+  auto* panel = window->findChild<RelationsPanel*>();
+  const QString caption = "Segment pairs (100000000 out of 100000000)";
+  panel->showCandidates(nullptr, caption);
+  QLabel* label = control<QLabel>("Label5");
+  EXPECT_LE(label->geometry().right(), control<QLabel>("Label7")->x());
+  EXPECT_TRUE(label->text() == caption || label->toolTip() == caption) << label->text().toStdString();
+  panel->showCandidates(nullptr, "Segment pairs (3 out of 4)");  // a short one is shown whole, in the window's font
+  EXPECT_EQ(label->text(), "Segment pairs (3 out of 4)");
+  EXPECT_EQ(label->font(), control<QLabel>("Label7")->font());
 }
 
 TEST_F(RelationsTest, SavingLinesThatAreNoRecordsAsksFirstWithNoTheDefault) {
