@@ -264,7 +264,7 @@ QString QtPlatform::currentDirectory() { return QDir::currentPath(); }
 void QtPlatform::setCurrentDirectory(const QString& folder) { QDir::setCurrent(folder); }
 
 QString QtPlatform::stateFolder() {
-  // Qt 6.4 knows no state location: the XDG rule, as the base directory specification gives it.
+  // Qt 6.4 has no state location: $XDG_STATE_HOME when it is an absolute path, else ~/.local/state.
   QString base = qEnvironmentVariable("XDG_STATE_HOME");
   if (base.isEmpty() || QDir::isRelativePath(base)) base = QDir::homePath() + "/.local/state";
   const QString folder = base + "/velnor";
