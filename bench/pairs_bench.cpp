@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "core/candidates.h"
-#include "core/cp1252.h"
 #include "core/textfile.h"
 #include "referencepass.h"
+#include "zipfcorpus.h"
 
 namespace {
 
@@ -27,72 +27,6 @@ using Clock = std::chrono::steady_clock;
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-// A vocabulary of syllable words with Zipf frequencies; the 200 most frequent are the stop
-// list and a few thousand of the others have an inflected form with a lemma entry.
-struct Corpus {
-  std::vector<std::string> words;      // by rank
-  std::vector<std::string> inflected;  // "" when the word has no entry
-  std::vector<double> cumulative;
-  std::mt19937 random{20261215};
-
-  explicit Corpus(int vocabulary = 20000, int lemmaEntries = 4000) {
-    const std::vector<std::string> syllables = {"ca", "de", "ção", "ma", "to", "ri", "pre", "sen", "ta", "lo",
-                                                "vi", "nha", "gu", "ar", "es", "po", "li", "ti", "co", "mu",
-                                                "ni", "ci", "pal", "go", "ver", "no", "fe", "dé", "ra", "ção"};
-    std::set<std::string> used;
-    for (int r = 0; (int)words.size() < vocabulary; ++r) {
-      std::string w;
-      const int n = 1 + static_cast<int>(random() % 4);
-      for (int k = 0; k < n; ++k) w += syllables[random() % syllables.size()];
-      if (used.insert(w).second) words.push_back(w);
-    }
-    inflected.assign(words.size(), "");
-    for (int r = 200; r < 200 + lemmaEntries; ++r) inflected[static_cast<std::size_t>(r)] = words[static_cast<std::size_t>(r)] + "s";
-    double sum = 0;
-    for (std::size_t r = 0; r < words.size(); ++r) cumulative.push_back(sum += 1.0 / static_cast<double>(r + 1));
-    for (double& c : cumulative) c /= sum;
-  }
-
-  std::string word() {
-    const double u = std::uniform_real_distribution<double>(0, 1)(random);
-    const auto r = static_cast<std::size_t>(std::lower_bound(cumulative.begin(), cumulative.end(), u) - cumulative.begin());
-    const std::size_t rank = std::min(r, words.size() - 1);
-    if (!inflected[rank].empty() && random() % 2) return inflected[rank];
-    return words[rank];
-  }
-
-  std::string segment() {
-    std::string s;
-    const int n = 15 + static_cast<int>(random() % 11);
-    for (int k = 0; k < n; ++k) {
-      std::string w = word();
-      if (k == 0 && w[0] >= 'a' && w[0] <= 'z') w[0] = static_cast<char>(w[0] - 32);
-      s += w;
-      s += k + 1 == n ? "." : (random() % 8 == 0 ? ", " : " ");
-    }
-    return s;
-  }
-
-  velnor::SegmentTable text(int n) {
-    velnor::SegmentTable t;
-    for (int k = 0; k < n; ++k) t.append(segment());
-    return t;
-  }
-
-  std::string stopFile() const {
-    std::string s;
-    for (int r = 0; r < 200; ++r) s += words[static_cast<std::size_t>(r)] + "\r\n";
-    return s;
-  }
-  std::string lemmaFile() const {
-    std::string s;
-    for (std::size_t r = 0; r < words.size(); ++r)
-      if (!inflected[r].empty()) s += inflected[r] + "," + words[r] + "\r\n";
-    return s;
-  }
-};
-
-std::string toCp1252(const std::string& utf8) { return velnor::utf8ToCp1252(utf8); }
 
 void write(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
@@ -102,10 +36,7 @@ void write(const std::filesystem::path& path, const std::string& bytes) {
 
 int main(int argc, char* argv[]) {
   const bool skipMemory = argc > 1 && std::string(argv[1]) == "--no-memory";
-  Corpus corpus;
-  // The generator writes UTF-8 literals; the program works on Windows-1252.
-  for (auto& w : corpus.words) w = toCp1252(w);
-  for (auto& w : corpus.inflected) w = toCp1252(w);
+  ZipfCorpus corpus(20261215);
 
   velnor::StopWordList stopList;
   {
