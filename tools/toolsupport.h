@@ -9,9 +9,12 @@
 #include <exception>
 #include <filesystem>
 #include <new>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/failure.h"
+#include "core/resources.h"
 
 namespace velnor::tool {
 
@@ -19,6 +22,20 @@ namespace velnor::tool {
 inline int usageError(const char* program, const std::string& message, const char* usage) {
   std::fprintf(stderr, "%s: %s\n%s", program, message.c_str(), usage);
   return 2;
+}
+
+// Answers --help (or -h) with the usage and --version with the program's version; the exit
+// status when the argument was one of them.
+inline std::optional<int> answerHelpOrVersion(std::string_view arg, const char* program, const char* usage) {
+  if (arg == "--help" || arg == "-h") {
+    std::fputs(usage, stdout);
+    return 0;
+  }
+  if (arg == "--version") {
+    std::printf("%s %s\n", program, kVersion);
+    return 0;
+  }
+  return std::nullopt;
 }
 
 // Exit status 1 for a file that could not be read or written.

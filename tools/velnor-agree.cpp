@@ -77,12 +77,8 @@ int run(int argc, char* argv[]) {
       into = argv[++k];
       return true;
     };
-    if (arg == "--help" || arg == "-h") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    } else if (arg == "--version") {
-      std::printf("velnor-agree %s\n", velnor::kVersion);
-      return 0;
+    if (const std::optional<int> answered = velnor::tool::answerHelpOrVersion(arg, "velnor-agree", kUsage)) {
+      return *answered;
     } else if (arg == "--csv") {
       if (!value(csv)) return usageError("--csv needs a FILE");
     } else if (arg == "--json") {

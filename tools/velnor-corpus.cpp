@@ -548,12 +548,8 @@ int run(int argc, char* argv[]) {
       into = argv[++k];
       return true;
     };
-    if (arg == "--help" || arg == "-h") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    } else if (arg == "--version") {
-      std::printf("velnor-corpus %s\n", kVersion);
-      return 0;
+    if (const std::optional<int> answered = velnor::tool::answerHelpOrVersion(arg, "velnor-corpus", kUsage)) {
+      return *answered;
     } else if (arg == "--resources") {
       if (!value(options.resources) || options.resources.empty()) return usageError("--resources needs a DIR");
     } else if (arg == "--name") {

@@ -65,12 +65,8 @@ int run(int argc, char* argv[]) {
       into = argv[++k];
       return true;
     };
-    if (arg == "--help" || arg == "-h") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    } else if (arg == "--version") {
-      std::printf("velnor-pairs %s\n", velnor::kVersion);
-      return 0;
+    if (const std::optional<int> answered = velnor::tool::answerHelpOrVersion(arg, "velnor-pairs", kUsage)) {
+      return *answered;
     } else if (arg == "--threshold") {
       if (!value(thresholdText)) return usageError("--threshold needs a NUMBER");
     } else if (arg == "--resources") {
