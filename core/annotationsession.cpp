@@ -12,23 +12,24 @@ namespace velnor {
 
 std::string joinPath(const std::string& folder, const std::string& name) { return folder + "/" + name; }
 
+void ReadRelationTypes(const std::string& path, std::vector<std::string>& types) {
+  FileBytes file = readWholeFile(path);
+  const std::string_view content = textFileContent(file.bytes);
+  const TextEncoding encoding = DetectEncoding(content);
+  LineReader reader(TextOf(content, encoding));
+  std::string_view line;
+  while (reader.NextLine(line)) types.push_back(isUtf8(encoding) ? std::string(line) : cp1252ToUtf8(line));
+  file.end.throwIfFailed();
+}
+
 StartUpResult AnnotationSession::start(const std::string& startDirectory, std::string_view thresholdText,
                                        char decimalSeparator) {
   m_startDirectory = startDirectory;
   StartUpResult result;
   try {
     m_threshold = ParseThreshold(thresholdText, decimalSeparator);
-    {
-      FileBytes file = readWholeFile(joinPath(startDirectory, kRelationTypesFile));
-      const std::string_view content = textFileContent(file.bytes);
-      const TextEncoding encoding = DetectEncoding(content);
-      LineReader reader(TextOf(content, encoding));
-      std::string_view line;
-      while (reader.NextLine(line))
-        result.relationTypes.push_back(isUtf8(encoding) ? std::string(line) : cp1252ToUtf8(line));
-      file.end.throwIfFailed();
-      result.relationTypesComplete = true;
-    }
+    ReadRelationTypes(joinPath(startDirectory, kRelationTypesFile), result.relationTypes);
+    result.relationTypesComplete = true;
     loadStopList(startDirectory, result.cuts).end.throwIfFailed();
     LoadLemmas(m_lemmas, joinPath(startDirectory, kLemmaFile)).throwIfFailed();
   } catch (const Failure& failure) {
@@ -68,19 +69,40 @@ SegmentLoad AnnotationSession::openText(int k, std::string path, const std::stri
   return readText(m_texts[index(k)], std::move(path), osPath);
 }
 
-SegmentLoad AnnotationSession::readText(Text& text, std::string path, const std::string& osPath) {
-  text.path = std::move(path);
-  text.encoding = TextEncoding::Windows1252;
-  text.utf8Lines.clear();
-  SegmentLoad load = LoadSegments(text.segments, osPath);
-  text.encoding = TextEncodingOf(text.segments, load.byteOrderMark);
+namespace {
+
+// The lines just loaded into the text's segments, as the file holds them and as the pass reads them.
+void keepLines(AnnotationSession::Text& text, bool byteOrderMark) {
+  text.encoding = TextEncodingOf(text.segments, byteOrderMark);
   if (isUtf8(text.encoding)) {
     text.utf8Lines = std::move(text.segments);
     text.segments.clear();
     for (int n = 1; n <= text.utf8Lines.count(); ++n) text.segments.append(utf8ToCp1252(text.utf8Lines[n]));
   }
+}
+
+}  // namespace
+
+SegmentLoad AnnotationSession::readText(Text& text, std::string path, const std::string& osPath) {
+  text.path = std::move(path);
+  text.utf8Lines.clear();
+  SegmentLoad load = LoadSegments(text.segments, osPath);
+  keepLines(text, load.byteOrderMark);
   if (!load.end.osError) text.loaded = true;
   return load;
+}
+
+void AnnotationSession::readTextBytes(Text& text, std::string path, std::string_view bytes) {
+  text.path = std::move(path);
+  text.utf8Lines.clear();
+  std::string_view content = textFileContent(bytes);
+  const bool byteOrderMark = content.substr(0, kUtf8Bom.size()) == kUtf8Bom;
+  if (byteOrderMark) content.remove_prefix(kUtf8Bom.size());
+  text.segments.clear();
+  LineReader reader(content);
+  loadLines(reader, text.segments);
+  keepLines(text, byteOrderMark);
+  text.loaded = true;
 }
 
 void AnnotationSession::clearText(int k) {

@@ -27,6 +27,10 @@ struct StartUpResult {
   std::optional<Failure> failure;          // the failure that ended start-up
 };
 
+// Reads the relation types of a relations.txt (one a line, UTF-8), appending them to types;
+// fails (Failure) when the file cannot be opened or read, keeping the types read before.
+void ReadRelationTypes(const std::string& path, std::vector<std::string>& types);
+
 // Joins a folder and a file name with the platform's separator.
 std::string joinPath(const std::string& folder, const std::string& name);
 
@@ -68,6 +72,8 @@ class AnnotationSession {
   SegmentLoad openText(int k, std::string path, const std::string& osPath);
   // Reads a text as openText does, into a Text of the caller's.
   static SegmentLoad readText(Text& text, std::string path, const std::string& osPath);
+  // The same from the file's bytes, read already.
+  static void readTextBytes(Text& text, std::string path, std::string_view bytes);
   // Empties text k and the candidates.
   void clearText(int k);
 

@@ -76,9 +76,10 @@ ClusterFiles ReadCluster(const std::string& folder, const ProjectCluster& cluste
   files.texts.resize(cluster.documents.size());
   for (std::size_t d = 0; d < cluster.documents.size(); ++d) {
     const std::string path = DocumentFile(folder, cluster, cluster.documents[d]);
-    if (Sha256Hex(readFile(path)) != cluster.documents[d].fingerprint)
+    const std::string bytes = readFile(path);  // once, for its fingerprint and its segments
+    if (Sha256Hex(bytes) != cluster.documents[d].fingerprint)
       files.changed.push_back(cluster.name + "/" + cluster.documents[d].name);
-    AnnotationSession::readText(files.texts[d], path, path).end.throwIfFailed();
+    AnnotationSession::readTextBytes(files.texts[d], path, bytes);
   }
   const std::string relations = RelationsFolder(folder, cluster);
   for (const std::string& name : JudgesOf(relations)) {

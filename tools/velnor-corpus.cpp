@@ -103,14 +103,11 @@ int init(const Options& options) {
   project.name = options.name ? *options.name : fs::absolute(options.folder).lexically_normal().filename().string();
   if (project.name.empty()) project.name = fs::absolute(options.folder).lexically_normal().parent_path().filename().string();
   project.threshold = threshold;
-  {
-    std::vector<TableCut> cuts;
-    AnnotationSession session;
-    const StartUpResult start = session.start(options.resources, "0,12", ',');
-    if (start.failure && project.relationTypes.empty() && start.relationTypes.empty())
-      std::fprintf(stderr, "%s: %s: %s; the project has no relation types\n", kProgram,
-                   joinPath(options.resources, kRelationTypesFile).c_str(), start.failure->what());
-    project.relationTypes = start.relationTypes;
+  try {
+    ReadRelationTypes(joinPath(options.resources, kRelationTypesFile), project.relationTypes);
+  } catch (const Failure& error) {
+    std::fprintf(stderr, "%s: %s: %s; the project has %zu relation types\n", kProgram,
+                 joinPath(options.resources, kRelationTypesFile).c_str(), error.what(), project.relationTypes.size());
   }
 
   // The plain texts first, with the segmenter's rules of the resources folder.

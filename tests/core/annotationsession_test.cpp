@@ -183,6 +183,31 @@ TEST_F(SessionTexts, ATextIsLoadedOnceItsWholeFileWasRead) {
   EXPECT_FALSE(session.text(1).loaded);
 }
 
+TEST(SessionTextBytes, ATextReadFromItsBytesIsTheTextReadFromItsFile) {
+  TempFolder folder;
+  const std::string cases[] = {
+      "Um.\r\nDois.\r\n",                                  // ASCII
+      "S\xE3o Paulo.\n  Outra.\rTerceira",                     // Windows-1252, LF and CR
+      "\xEF\xBB\xBFS\xC3\xA3o Paulo.\r\nDois.\r\n",           // UTF-8 with a byte-order mark
+      "S\xC3\xA3o.\r\n\x1Anot read\r\n",                      // a byte 26 ends the text
+      "\xEF\xBB\xBF",                                        // a mark and nothing else
+      "",
+  };
+  for (const std::string& bytes : cases) {
+    const std::string path = folder.write("t.seg", bytes);
+    AnnotationSession::Text fromFile, fromBytes;
+    AnnotationSession::readText(fromFile, path, path);
+    AnnotationSession::readTextBytes(fromBytes, path, bytes);
+    EXPECT_EQ(fromBytes.encoding, fromFile.encoding) << bytes;
+    ASSERT_EQ(fromBytes.segments.count(), fromFile.segments.count()) << bytes;
+    for (int n = 1; n <= fromFile.segments.count(); ++n) {
+      EXPECT_EQ(fromBytes.segments[n], fromFile.segments[n]) << bytes;
+      EXPECT_EQ(fromBytes.lines()[n], fromFile.lines()[n]) << bytes;
+    }
+    EXPECT_TRUE(fromBytes.loaded);
+  }
+}
+
 TEST_F(SessionTexts, ThePassKeepsItsCandidatesAndWritesItsReport) {
   open(1, "one.seg", "O gato preto.\r\n");
   open(2, "two.seg", "Os gatos pretos\r\nnada\r\n");
