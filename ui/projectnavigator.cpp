@@ -153,22 +153,12 @@ ProjectNavigator::ProjectNavigator(QString folder, Project project, QString judg
   // What the judge recorded and finished: read at once, from small files; the candidates are
   // counted afterwards, a slice at a time.
   m_finished.resize(m_project.clusters.size());
+  m_records.resize(m_project.clusters.size());
   for (std::size_t c = 0; c < m_project.clusters.size(); ++c) {
     const std::string relations = RelationsFolder(m_folder.toStdString(), m_project.clusters[c]);
     m_finished[c] = ReadProgressFile(relations + "/" + ProgressFileName(m_judge.toStdString()));
-    const RelationsText records = ReadRelationsFile(relations + "/" + RelationsFileName(m_judge.toStdString()));
-    const auto [first, count] = m_model->clusterRows(static_cast<int>(c));
-    for (int r = first; r < first + count; ++r) {
-      ProjectPairsModel::Row row = m_model->rows()[static_cast<std::size_t>(r)];
-      const ProjectCluster& cluster = m_project.clusters[c];
-      const std::string& a = cluster.documents[static_cast<std::size_t>(row.pair.first)].name;
-      const std::string& b = cluster.documents[static_cast<std::size_t>(row.pair.second)].name;
-      row.relations = 0;
-      for (const ParsedRecord& record : records.records)
-        if (PairOfRecord(record, a, b)) ++row.relations;
-      row.finished = m_finished[c].count({a, b}) > 0;
-      m_model->setRow(r, row);
-    }
+    m_records[c] = ReadRelationsFile(relations + "/" + RelationsFileName(m_judge.toStdString()));
+    showCounts(static_cast<int>(c), nullptr);
   }
   showTotals();
   m_counting.setInterval(0);
@@ -195,9 +185,9 @@ void ProjectNavigator::countSome() {
   clock.start();
   while (m_nextToCount < static_cast<int>(m_project.clusters.size()) && clock.elapsed() < kCountingSliceMs) {
     const int c = m_nextToCount++;
-    const std::string relations = relationsFile(c).toStdString();
     try {
-      countCluster(c, ReadRelationsFile(relations));
+      const std::vector<CandidateList> passes = passesOf(c);
+      showCounts(c, &passes);
     } catch (const std::exception&) {
       // A text that cannot be read now keeps its "..."; opening its pair says why.
     }
@@ -205,7 +195,7 @@ void ProjectNavigator::countSome() {
   if (m_nextToCount >= static_cast<int>(m_project.clusters.size())) m_counting.stop();
 }
 
-void ProjectNavigator::countCluster(int c, const RelationsText& records) {
+std::vector<CandidateList> ProjectNavigator::passesOf(int c) const {
   const ProjectCluster& cluster = m_project.clusters[static_cast<std::size_t>(c)];
   std::vector<AnnotationSession::Text> texts(cluster.documents.size());
   for (std::size_t d = 0; d < cluster.documents.size(); ++d) {
@@ -213,26 +203,45 @@ void ProjectNavigator::countCluster(int c, const RelationsText& records) {
     AnnotationSession::readText(texts[d], path, path);
   }
   CandidatePairFinder finder;
+  std::vector<CandidateList> passes;
+  for (const auto& [a, b] : DocumentPairs(cluster))
+    passes.push_back(finder.run(texts[a].segments, texts[b].segments, m_lexicon.stopList(), m_lexicon.lemmas(),
+                                m_project.threshold, 1)
+                         .candidates);
+  return passes;
+}
+
+void ProjectNavigator::showCounts(int c, const std::vector<CandidateList>* passes) {
+  const ProjectCluster& cluster = m_project.clusters[static_cast<std::size_t>(c)];
+  const RelationsText& records = m_records[static_cast<std::size_t>(c)];
   const auto [first, count] = m_model->clusterRows(c);
   for (int r = first; r < first + count; ++r) {
     ProjectPairsModel::Row row = m_model->rows()[static_cast<std::size_t>(r)];
     const std::string& a = cluster.documents[static_cast<std::size_t>(row.pair.first)].name;
     const std::string& b = cluster.documents[static_cast<std::size_t>(row.pair.second)].name;
-    const PassResult pass = finder.run(texts[static_cast<std::size_t>(row.pair.first)].segments,
-                                       texts[static_cast<std::size_t>(row.pair.second)].segments, m_lexicon.stopList(),
-                                       m_lexicon.lemmas(), m_project.threshold, 1);
-    row.candidates = static_cast<int>(pass.candidates.size());
-    row.annotated = static_cast<int>(PairRecords(records, a, b).annotatedCandidates(pass.candidates).size());
     row.relations = 0;
     for (const ParsedRecord& record : records.records)
       if (PairOfRecord(record, a, b)) ++row.relations;
+    row.finished = m_finished[static_cast<std::size_t>(c)].count({a, b}) > 0;
+    if (passes) {
+      // The rows of a cluster stand in the order of its pairs.
+      const CandidateList& candidates = (*passes)[static_cast<std::size_t>(r - first)];
+      row.candidates = static_cast<int>(candidates.size());
+      row.annotated = static_cast<int>(PairRecords(records, a, b).annotatedCandidates(candidates).size());
+    }
     m_model->setRow(r, row);
   }
 }
 
 void ProjectNavigator::relationsChanged(int cluster, const RelationsText& records) {
   if (cluster < 0 || cluster >= static_cast<int>(m_project.clusters.size())) return;
-  countCluster(cluster, records);
+  m_records[static_cast<std::size_t>(cluster)] = records;
+  // The judge edits one cluster at a time: its passes are made once, not at every key.
+  if (m_passesCluster != cluster) {
+    m_passes = passesOf(cluster);
+    m_passesCluster = cluster;
+  }
+  showCounts(cluster, &m_passes);
 }
 
 void ProjectNavigator::setCurrentPair(const ProjectPair& pair) {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/candidates.h"
 #include "core/project.h"
 #include "core/relations.h"
 
@@ -94,7 +95,10 @@ class ProjectNavigator : public QWidget {
  private:
   // Counts the candidates of the next clusters, a few milliseconds a time, so the window opens at once.
   void countSome();
-  void countCluster(int cluster, const RelationsText& records);
+  // The candidates of each of a cluster's pairs, in the order of its rows.
+  std::vector<CandidateList> passesOf(int cluster) const;
+  // Shows a cluster's counts from the judge's records, and the candidates' when passes are given.
+  void showCounts(int cluster, const std::vector<CandidateList>* passes);
   void showTotals();
 
   QString m_folder;
@@ -108,6 +112,9 @@ class ProjectNavigator : public QWidget {
   QCheckBox* m_onlyUnfinished;
   QLabel* m_totals;
   std::vector<FinishedPairs> m_finished;  // the judge's, by cluster
+  std::vector<RelationsText> m_records;   // the judge's, by cluster
+  int m_passesCluster = -1;               // the cluster whose passes are kept, the one being edited
+  std::vector<CandidateList> m_passes;
   std::optional<ProjectPair> m_current;
   QTimer m_counting;
   int m_nextToCount = 0;
