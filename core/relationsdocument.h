@@ -78,8 +78,6 @@ class RelationsDocument {
   bool canRedo() const { return m_done < m_history.size(); }
   std::vector<TextChange> undo();
   std::vector<TextChange> redo();
-  // Ends the step that typing would join, so the next edit starts a step of its own.
-  void closeStep() { m_typingOpen = false; }
 
   // The text was written to the file (in the document's encoding): it now stands for it.
   void markSaved(std::string path);
