@@ -4,6 +4,7 @@
 #include <QFocusEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTextDocument>
 
@@ -80,6 +81,13 @@ RelationsPanel::RelationsPanel(QWidget* parent)
   m_relations = new RelationsEditor(m_ui->Memo4, this);
   for (QLabel* label : findChildren<QLabel*>()) label->adjustSize();
   m_pairsCaption = m_ui->Label5->text();
+  // The status line runs from the caption of the relations text to the box's right edge.
+  m_status = new QLabel(this);
+  m_status->setObjectName("recordedLabel");
+  const QRect caption = m_ui->Label11->geometry();
+  const int left = caption.right() + 16;
+  m_status->setGeometry(left, caption.y(), m_ui->Memo4->geometry().right() + 1 - left, caption.height());
+  m_status->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   m_ui->BitBtn1->setIcon(includeGlyph());
   m_ui->BitBtn1->setIconSize(QSize(kGlyphSize, kGlyphSize));
   m_ui->ComboBox1->setEditText({});
@@ -173,6 +181,44 @@ std::int64_t RelationsPanel::chosenCandidate() const {
 
 void RelationsPanel::chooseRelationType(int k) {
   if (k >= 0 && k < m_ui->ComboBox3->count()) m_ui->ComboBox3->setCurrentIndex(k);
+}
+
+void RelationsPanel::chooseRelationType(const QString& type) {
+  CompletingComboBox* list = m_ui->ComboBox3;
+  int k = list->findText(type, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+  if (k < 0) {
+    list->addItem(type);
+    k = list->count() - 1;
+  }
+  list->setCurrentIndex(k);
+}
+
+QStringList RelationsPanel::relationTypes() const {
+  QStringList types;
+  for (int k = 0; k < m_ui->ComboBox3->count(); ++k) types << m_ui->ComboBox3->itemText(k);
+  return types;
+}
+
+QString RelationsPanel::listedRelationType(const QString& typed) const {
+  const QStringList types = relationTypes();
+  if (types.contains(typed)) return typed;
+  for (const QString& type : types)
+    if (type.compare(typed, Qt::CaseInsensitive) == 0) return type;
+  return {};
+}
+
+void RelationsPanel::cycleDirection() {
+  QComboBox* direction = m_ui->ComboBox4;
+  direction->setCurrentIndex((std::max(direction->currentIndex(), -1) + 1) % direction->count());
+}
+
+void RelationsPanel::showRecorded(const QString& what) {
+  m_status->setToolTip(what);
+  m_status->setText(QFontMetrics(m_status->font()).elidedText(what, Qt::ElideRight, m_status->width()));
+  // The new record is the text's last: the view shows the end.
+  QPlainTextEdit* box = m_ui->Memo4;
+  box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum());
+  box->horizontalScrollBar()->setValue(0);
 }
 
 void RelationsPanel::setAnnotatedTest(std::function<bool(std::int64_t)> test) { m_ui->ComboBox1->setAnnotatedTest(std::move(test)); }

@@ -14,6 +14,7 @@
 #include "core/relations.h"
 #include "ui/filedialog.h"
 
+class QLabel;
 class QPlainTextEdit;
 
 namespace Ui {
@@ -66,6 +67,15 @@ class RelationsPanel : public QGroupBox {
   std::int64_t chosenCandidate() const;
   // Chooses the k-th relation type (from 0) when the list has it.
   void chooseRelationType(int k);
+  // Chooses the relation type with this name, adding it to the list when it is not there.
+  void chooseRelationType(const QString& type);
+  QStringList relationTypes() const;
+  // The list's own spelling of a type typed in any letter case; empty when the list lacks it.
+  QString listedRelationType(const QString& typed) const;
+  // The next direction: None, then -->, then <--, then None again.
+  void cycleDirection();
+  // Says on the status line what the last Include recorded and shows its record.
+  void showRecorded(const QString& what);
   // Marks the pairs in the pair list's drop-down for which the test is true.
   void setAnnotatedTest(std::function<bool(std::int64_t)> test);
   // The relations text and the pair list, for the review and their context menus.
@@ -109,6 +119,7 @@ class RelationsPanel : public QGroupBox {
   void showPairsCaption(const QString& caption);
 
   std::unique_ptr<Ui::RelationsPanel> m_ui;
+  QLabel* m_status;  // the status line beside the relations text's caption
   WindowServices* m_window = nullptr;
   QString m_pairsCaption;  // the pair list's caption while no pass stands
   FileDialog m_openDialog;

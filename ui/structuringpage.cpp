@@ -23,6 +23,7 @@
 #include "ui/relationspanel.h"
 #include "ui/reviewstate.h"
 #include "ui/textpane.h"
+#include "ui/typechooser.h"
 #include "ui/windowservices.h"
 #include "ui_structuringpage.h"
 
@@ -85,24 +86,18 @@ StructuringPage::StructuringPage(WindowServices& window, QWidget* parent)
   m_reviewState = new ReviewState(window.session(), panel->relations(), this);
   panel->setAnnotatedTest([this](std::int64_t candidate) { return m_reviewState->isAnnotated(candidate); });
   connect(m_reviewState, &ReviewState::pairRequested, this, &StructuringPage::choosePair);
-  addShortcuts();
+  addShortcuts(this, Qt::WidgetWithChildrenShortcut);  // from any of the page's controls
   connect(&panel->relations(), &RelationsEditor::changed, this, &StructuringPage::projectRelationsChanged);
   for (QWidget* widget : {static_cast<QWidget*>(pane(1).view()), static_cast<QWidget*>(pane(2).view()), panel->pairList()})
     addReviewToContextMenu(widget);
 }
 
-void StructuringPage::addShortcuts() {
-  // Shortcuts of the whole page: they work from any of its controls.
-  auto add = [this](const QKeySequence& keys, auto handler) {
-    auto* shortcut = new QShortcut(keys, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+void StructuringPage::addShortcuts(QWidget* owner, Qt::ShortcutContext context) {
+  auto add = [this, owner, context](const QKeySequence& keys, auto handler) {
+    auto* shortcut = new QShortcut(keys, owner, nullptr, nullptr, context);
     connect(shortcut, &QShortcut::activated, this, handler);
   };
-  add(QKeySequence(Qt::Key_F2), [this] { showReview(); });
-  add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), [this] { m_window.runHandler([this] { openProject(); }); });
-  add(QKeySequence(Qt::Key_F6), [this] { m_window.runHandler([this] { openNextUnfinishedPair(); }); });
-  add(QKeySequence::Save, [this] { m_ui->GroupBox1->saveRelationsFile(); });
-  add(QKeySequence::Open, [this] { m_ui->GroupBox1->openRelationsFile(); });
-  add(QKeySequence(Qt::Key_F7), [this] { m_window.runHandler([this] { toggleFinished(); }); });
+  // The keys of the annotation loop, in the main window and the review window alike.
   add(QKeySequence(Qt::Key_F3), [this] { stepCandidate(1, false); });
   add(QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] { stepCandidate(-1, false); });
   add(QKeySequence(Qt::Key_F4), [this] { stepCandidate(1, true); });
@@ -111,6 +106,30 @@ void StructuringPage::addShortcuts() {
     add(QKeySequence(Qt::CTRL | key), [this] { m_window.runHandler([this] { includeRelation(); }); });
   for (int k = 0; k < 9; ++k)
     add(QKeySequence(Qt::CTRL | (Qt::Key_1 + k)), [this, k] { m_ui->GroupBox1->chooseRelationType(k); });
+  add(QKeySequence(Qt::CTRL | Qt::Key_D), [this] { m_ui->GroupBox1->cycleDirection(); });
+  add(QKeySequence(Qt::CTRL | Qt::Key_T), [this, owner] { chooseTypeByLetters(owner); });
+  add(QKeySequence::Save, [this] { m_ui->GroupBox1->saveRelationsFile(); });
+  add(QKeySequence::Open, [this] { m_ui->GroupBox1->openRelationsFile(); });
+  add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), [this] { m_window.runHandler([this] { openProject(); }); });
+  add(QKeySequence(Qt::Key_F6), [this] { m_window.runHandler([this] { openNextUnfinishedPair(); }); });
+  add(QKeySequence(Qt::Key_F7), [this] { m_window.runHandler([this] { toggleFinished(); }); });
+  if (owner == this) {
+    add(QKeySequence(Qt::Key_F2), [this] { showReview(); });
+  } else {
+    // The relations text has its own undo keys; elsewhere they reach its history from here.
+    RelationsEditor& relations = m_ui->GroupBox1->relations();
+    add(QKeySequence::Undo, [&relations] { relations.undo(); });
+    for (const QKeySequence& redo : {QKeySequence(QKeySequence::Redo), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)})
+      add(redo, [&relations] { relations.redo(); });
+  }
+}
+
+void StructuringPage::chooseTypeByLetters(QWidget* from) {
+  RelationsPanel* panel = m_ui->GroupBox1;
+  auto* chooser = new TypeChooser(panel->relationTypes(), [panel](const QString& type) { panel->chooseRelationType(type); },
+                                  from->window());
+  QWidget* anchor = from == this ? panel->findChild<QWidget*>("ComboBox3") : from->focusWidget();
+  chooser->popUpAt(anchor ? anchor : from);
 }
 
 void StructuringPage::addReviewToContextMenu(QWidget* widget) {
@@ -136,6 +155,7 @@ void StructuringPage::addReviewToContextMenu(QWidget* widget) {
 void StructuringPage::showReview() {
   if (!m_review) {
     m_review = new PairReviewWindow(*m_reviewState, m_window.platform(), this);
+    addShortcuts(m_review, Qt::WindowShortcut);
     writeControlMapWhenShown(*m_review, ".review");  // for the end-to-end test
   }
   m_review->show();
@@ -304,7 +324,8 @@ void StructuringPage::includeRelation() {
     m_window.showMessage("Error: some information is missing!\nFill in " + fields + ".", MessageIcon::None);
     return;
   }
-  RelationsEditor& relations = m_ui->GroupBox1->relations();
+  RelationsPanel* panel = m_ui->GroupBox1;
+  RelationsEditor& relations = panel->relations();
   const TextEncoding encoding = relations.encoding();
   // Only a text's file name goes into the record; its folders may hold any character. The
   // session keeps each path as the user sees it, in UTF-8.
@@ -313,11 +334,22 @@ void StructuringPage::includeRelation() {
   recordValue(documentName(1), "name of text 1", encoding);
   recordValue(documentName(2), "name of text 2", encoding);
   const std::string pair = recordValue(inputs.pair, "segment pair", encoding);
-  const std::string type = recordValue(inputs.type, "relation type", encoding);
+  recordValue(inputs.type, "relation type", encoding);
   const std::string judge = recordValue(inputs.judge, "judge's name", encoding);
   const PairNumbers numbers = CutPairText(pair);
   checkSegmentExists(numbers.first, session.text(1), 1);
   checkSegmentExists(numbers.second, session.text(2), 2);
+  // A type the list lacks is most often a slip of the keys: it becomes a type only when the
+  // judge says so. A type typed in another letter case is the list's.
+  QString typeName = panel->listedRelationType(inputs.type);
+  if (typeName.isEmpty()) {
+    if (m_window.ask(QString("The relation type \"%1\" is not in the list.\nAdd it to the list and include the relation?")
+                         .arg(inputs.type),
+                     Answer::No) != Answer::Yes)
+      return;
+    typeName = inputs.type;
+  }
+  const std::string type = recordValue(typeName, "relation type", encoding);
   const std::string record = session.relationRecord(pair, inputs.directionValue, type, judge, encoding);
   // The same record twice is one relation counted twice: refused, with the line that holds it.
   const RelationsText added = ParseRelationsText(record);
@@ -326,7 +358,9 @@ void StructuringPage::includeRelation() {
       if (held.sameRelation(added.records[0]))
         failWith(QString("No relation was included: line %1 of the relations text holds the same record already.")
                      .arg(held.line));
+  panel->chooseRelationType(typeName);  // a new type joins the list once its record is made
   relations.appendRecords({record});
+  panel->showRecorded(QString("Recorded: %1 %2 %3").arg(inputs.pair, typeName, inputs.direction));
 }
 
 void StructuringPage::openProject() {

@@ -65,7 +65,10 @@ class StructuringPage : public QWidget {
   // it is open, else in list order; only pairs without a relation when asked.
   void stepCandidate(int step, bool notAnnotated);
   void choosePair(int i, int j);
-  void addShortcuts();
+  // The page's keys, made on the owner: the page itself or the review window.
+  void addShortcuts(QWidget* owner, Qt::ShortcutContext context);
+  // Opens the quick type chooser over the window the keys came from.
+  void chooseTypeByLetters(QWidget* from);
   void addReviewToContextMenu(QWidget* widget);
   // The texts changed; candidatesStand: the session's candidates are those of these texts.
   void documentsChanged(bool candidatesStand = true);

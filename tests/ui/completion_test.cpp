@@ -15,8 +15,10 @@ struct Typing {
 };
 
 TEST_F(WindowTest, TypingIntoADropDownListCompletesToTheFirstMatchingItem) {
-  start();
-  QComboBox* direction = list("ComboBox4");
+  testing::Resources resources;
+  resources.relations = "None\r\n-->\r\n<--\r\n";
+  start(resources);
+  QComboBox* direction = list("ComboBox3");
   const std::vector<Typing> cases = {
       // The typed letters stay as typed; the rest comes from the item.
       {"n", "none", "one", 0},   {"N", "None", "one", 0}, {"-", "-->", "->", 1}, {"<", "<--", "--", 2},

@@ -1,10 +1,12 @@
 // Recording relations: Include, Add, the relations text with Open, Save and Clear, and the
 // offer to save it when the window closes.
+#include <QScrollBar>
 #include <functional>
 
 #include "ui/relationseditor.h"
 #include "ui/relationspanel.h"
 #include "ui/structuringpage.h"
+#include "reviewfixture.h"
 #include "windowfixture.h"
 
 namespace velnor {
@@ -20,7 +22,9 @@ const std::string kRecord =
 class RelationsTest : public testing::WindowTest {
  protected:
   void SetUp() override {
-    start();
+    testing::Resources resources;
+    resources.relations += "T\r\n";  // the type most cases record
+    start(resources);
     window->show();
   }
   void fill(const QString& pair, int direction, const QString& type = "T", const QString& judge = "J") {
@@ -65,13 +69,11 @@ TEST_F(RelationsTest, IncludeAppendsTheRecordInEitherDirection) {
   EXPECT_TRUE(closingAsksToSave());
 }
 
-TEST_F(RelationsTest, NoChosenDirectionAndNoLoadedTextStillGiveARecord) {
+TEST_F(RelationsTest, APairWithoutASeparatorAndNoLoadedTextStillGiveARecord) {
   fill("12", 0);
-  static_cast<CompletingComboBox*>(list("ComboBox4"))->clearChosenItem();  // "None" shows, no item is chosen
-  ASSERT_EQ(text("ComboBox4"), "None");
   click("BitBtn1");
   EXPECT_EQ(bytesOf("Memo4"),
-            "<R SDID=\"\" SSENT=\"\" TDID=\"\" TSENT=\"12\">\r\n<RELATION TYPE=\"T\" JUDGE=\"J\"/>\r\n</R>\r\n");
+            "<R SDID=\"\" SSENT=\"12\" TDID=\"\" TSENT=\"\">\r\n<RELATION TYPE=\"T\" JUDGE=\"J\"/>\r\n</R>\r\n");
 }
 
 TEST_F(RelationsTest, AFolderNameWithAQuoteIsNoPartOfTheRecord) {
@@ -99,7 +101,7 @@ TEST_F(RelationsTest, AMissingInputIsReportedAndNothingAppended) {
     fill("1 - 1", 0);
     if (missing == 0) list("ComboBox1")->setEditText("");
     if (missing == 1) list("ComboBox3")->setEditText("");
-    if (missing == 2) list("ComboBox4")->setEditText("");
+    if (missing == 2) list("ComboBox4")->setCurrentIndex(-1);
     if (missing == 3) edit("Edit3")->setText("");
     click("BitBtn1");
     ASSERT_EQ(platform.messages.size(), static_cast<std::size_t>(missing + 1));
@@ -110,7 +112,7 @@ TEST_F(RelationsTest, AMissingInputIsReportedAndNothingAppended) {
   }
   // Several empty fields are named together.
   fill("", 0, "T", "");
-  list("ComboBox4")->setEditText("");
+  list("ComboBox4")->setCurrentIndex(-1);
   click("BitBtn1");
   EXPECT_EQ(platform.messages.back().text,
             "Error: some information is missing!\nFill in the segment pair, the direction and your name.");
@@ -119,6 +121,7 @@ TEST_F(RelationsTest, AMissingInputIsReportedAndNothingAppended) {
   EXPECT_FALSE(closingAsksToSave());
 
   fill(" ", 0, " ", " ");  // blanks are not empty
+  platform.questionAnswers.push_back(Answer::Yes);  // " " is a new type
   click("BitBtn1");
   EXPECT_EQ(platform.messages.size(), 4u);
   EXPECT_FALSE(bytesOf("Memo4").empty());
@@ -141,6 +144,7 @@ TEST_F(RelationsTest, AUtf8RelationsFileTakesAnyCharacterAndStaysUtf8) {
   openWith("Button14", QString::fromStdString(folder.write("utf8.qor", opened)));
   openTexts();
   fill("1 - 1", 1, QString::fromUtf8("Equival\xC3\xAAncia \xE2\x89\x88"), QString::fromUtf8("\xC5\x81ukasz"));
+  platform.questionAnswers.push_back(Answer::Yes);  // a new type
   click("BitBtn1");
   EXPECT_TRUE(platform.messages.empty()) << platform.messages.back().text.toStdString();
   openWith("Button12", path("saved.qor"));
@@ -178,10 +182,10 @@ TEST_F(RelationsTest, UndoAndClearBringTheEncodingOfTheTextTheyLeave) {
 TEST_F(RelationsTest, AddAppendsATypeWithoutChoosingIt) {
   list("ComboBox3")->setEditText("typed");
   click("Button11");  // empty field: nothing
-  EXPECT_EQ(list("ComboBox3")->count(), 3);
+  EXPECT_EQ(list("ComboBox3")->count(), 4);
   edit("Edit2")->setText("Elaboration");
   click("Button11");
-  EXPECT_EQ(items("ComboBox3"), (QStringList{"Elaboration", "Contradiction", "Equivalence", "Elaboration"}));
+  EXPECT_EQ(items("ComboBox3"), (QStringList{"Elaboration", "Contradiction", "Equivalence", "T", "Elaboration"}));
   EXPECT_EQ(text("ComboBox3"), "typed");
   EXPECT_EQ(text("Edit2"), "");
 
@@ -560,6 +564,111 @@ TEST_F(RelationsTest, SavingLinesThatAreNoRecordsAsksFirstWithNoTheDefault) {
   openWith("Button12", path("anyway.qor"));
   EXPECT_TRUE(testing::fileExists(folder.file("anyway.qor")));
   EXPECT_FALSE(closingAsksToSave());
+}
+
+TEST_F(RelationsTest, TheDirectionIsOneOfItsThreeItemsWhateverIsTypedAndCtrlDCyclesIt) {
+  openTexts();
+  QComboBox* direction = list("ComboBox4");
+  EXPECT_FALSE(direction->isEditable());
+  direction->setFocus();
+  QTest::keyClick(direction, '<');  // typing picks an item
+  EXPECT_EQ(direction->currentText(), "<--");
+  QTest::keyClicks(direction, "ambos");  // and nothing else
+  EXPECT_EQ(direction->count(), 3);
+  EXPECT_EQ(direction->currentText(), direction->itemText(direction->currentIndex()));
+  // Ctrl+D from any control of the page, the pair field's editor too.
+  QApplication::setActiveWindow(window.get());
+  direction->setCurrentIndex(2);
+  QLineEdit* pairField = list("ComboBox1")->lineEdit();
+  pairField->setText("3 - 7");
+  pairField->setCursorPosition(0);
+  pairField->setFocus();
+  QStringList seen;
+  for (int k = 0; k < 3; ++k) {
+    QTest::keyClick(pairField, Qt::Key_D, Qt::ControlModifier);
+    seen << direction->currentText();
+  }
+  EXPECT_EQ(seen, (QStringList{"None", "-->", "<--"}));
+  EXPECT_EQ(pairField->text(), "3 - 7");  // the key deleted nothing there
+  // What the box shows is what is recorded.
+  fill("3 - 7", 0);
+  QTest::keyClick(pairField, Qt::Key_D, Qt::ControlModifier);
+  click("BitBtn1");
+  EXPECT_EQ(bytesOf("Memo4"), testing::record("one.seg", 3, "two.seg", 7, "T", "J"));
+}
+
+TEST_F(RelationsTest, ATypedTypeTheListLacksIsRecordedOnlyWhenTheJudgeAddsIt) {
+  openTexts();
+  fill("3 - 7", 1, "Elaboraton x");
+  platform.questionAnswers.push_back(Answer::No);
+  click("BitBtn1");
+  ASSERT_EQ(platform.questions.size(), 1u);
+  EXPECT_EQ(platform.questions[0].text,
+            "The relation type \"Elaboraton x\" is not in the list.\nAdd it to the list and include the relation?");
+  EXPECT_EQ(platform.questions[0].defaultButton, Answer::No);
+  EXPECT_EQ(bytesOf("Memo4"), "");
+  EXPECT_EQ(list("ComboBox3")->count(), 4);
+
+  platform.questionAnswers.push_back(Answer::Yes);
+  click("BitBtn1");
+  EXPECT_EQ(bytesOf("Memo4"), testing::record("one.seg", 3, "two.seg", 7, "Elaboraton x", "J"));
+  EXPECT_EQ(items("ComboBox3").last(), "Elaboraton x");
+  EXPECT_EQ(list("ComboBox3")->currentIndex(), 4);
+  // A listed type typed in another letter case is the list's, asked nothing.
+  fill("4 - 7", 1, "eLABORATION");
+  click("BitBtn1");
+  EXPECT_EQ(platform.questions.size(), 2u);
+  EXPECT_EQ(bytesOf("Memo4"), testing::record("one.seg", 3, "two.seg", 7, "Elaboraton x", "J") +
+                                  testing::record("one.seg", 4, "two.seg", 7, "Elaboration", "J"));
+  EXPECT_EQ(text("ComboBox3"), "Elaboration");
+}
+
+TEST_F(RelationsTest, IncludeSaysWhatItRecordedAndShowsTheNewRecord) {
+  openTexts();
+  std::string many;
+  for (int k = 0; k < 40; ++k) many += "note " + std::to_string(k) + "\r\n";
+  paste("Memo4", QString::fromStdString(many));
+  memo("Memo4")->verticalScrollBar()->setValue(0);
+  fill("4 - 5", 1, "Elaboration");
+  click("BitBtn1");
+  EXPECT_EQ(text("recordedLabel"), "Recorded: 4 - 5 Elaboration -->");
+  QScrollBar* bar = memo("Memo4")->verticalScrollBar();
+  EXPECT_GT(bar->maximum(), 0);
+  EXPECT_EQ(bar->value(), bar->maximum());
+  // The status line stays clear of the caption beside it and inside the box.
+  QLabel* status = control<QLabel>("recordedLabel");
+  EXPECT_GT(status->x(), control<QLabel>("Label11")->geometry().right());
+  EXPECT_LE(status->geometry().right(), memo("Memo4")->geometry().right());
+}
+
+TEST_F(RelationsTest, CtrlTChoosesATypeByAFewOfItsLetters) {
+  QApplication::setActiveWindow(window.get());
+  memo("Memo1")->setFocus();
+  // Ctrl+T opens the chooser; its letters field has the keys.
+  auto openChooser = [this]() -> QLineEdit* {
+    QTest::keyClick(memo("Memo1"), Qt::Key_T, Qt::ControlModifier);
+    for (QWidget* chooser : window->findChildren<QWidget*>("typeChooser"))
+      if (chooser->isVisible()) return chooser->findChild<QLineEdit*>("typeChooserLetters");
+    return nullptr;
+  };
+  QLineEdit* letters = openChooser();
+  ASSERT_TRUE(letters);
+  QTest::keyClicks(letters, "val");  // inside the name: Equivalence
+  QTest::keyClick(letters, Qt::Key_Return);
+  EXPECT_EQ(text("ComboBox3"), "Equivalence");
+  EXPECT_EQ(list("ComboBox3")->currentIndex(), 2);
+  EXPECT_FALSE(letters->isVisible());
+
+  letters = openChooser();
+  ASSERT_TRUE(letters);
+  QTest::keyClicks(letters, "ON");  // Elaboration and Contradiction hold it: the arrow picks the second
+  QTest::keyClick(letters, Qt::Key_Down);
+  QTest::keyClick(letters, Qt::Key_Enter);
+  EXPECT_EQ(text("ComboBox3"), "Contradiction");
+  letters = openChooser();
+  ASSERT_TRUE(letters);
+  QTest::keyClick(letters, Qt::Key_Escape);  // nothing chosen
+  EXPECT_EQ(text("ComboBox3"), "Contradiction");
 }
 
 }  // namespace

@@ -268,6 +268,35 @@ TEST_F(ReviewTest, ShortcutsRecordARelationFromAnyControl) {
   EXPECT_EQ(text("ComboBox1"), "2 - 1");
 }
 
+TEST_F(ReviewTest, TheLoopsKeysWorkInTheReviewWindowToo) {
+  paste("Memo4", "");
+  edit("Edit3")->setText("Ana");
+  QApplication::setActiveWindow(review());
+  // From the filter: F4 goes to the next pair without a relation, not into the drop-down.
+  QComboBox* filter = list("reviewFilter");
+  filter->setFocus();
+  QTest::keyClick(filter, Qt::Key_F4);
+  EXPECT_FALSE(filter->view()->isVisible());
+  EXPECT_EQ(text("ComboBox1"), "2 - 1");
+  QTest::keyClick(filter, Qt::Key_F3, Qt::ShiftModifier);
+  EXPECT_EQ(text("ComboBox1"), "1 - 1");
+  // From the table: type, direction, Include, and undo and redo of the record.
+  candidates()->setFocus();
+  QTest::keyClick(candidates(), Qt::Key_3, Qt::ControlModifier);
+  QTest::keyClick(candidates(), Qt::Key_D, Qt::ControlModifier);
+  QTest::keyClick(candidates(), Qt::Key_Return, Qt::ControlModifier);
+  const std::string recorded = record("one.seg", 1, "two.seg", 1, "Equivalence");
+  EXPECT_EQ(bytesOf("Memo4"), recorded);
+  QTest::keyClick(candidates(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(bytesOf("Memo4"), "");
+  QTest::keyClick(candidates(), Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(bytesOf("Memo4"), recorded);
+  QTest::keyClick(candidates(), Qt::Key_Z, Qt::ControlModifier);
+  QTest::keyClick(candidates(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(bytesOf("Memo4"), recorded);
+  EXPECT_TRUE(platform.messages.empty());
+}
+
 TEST_F(ReviewTest, AnotherJudgesFileShowsTheirTypesTheirAgreementAndGivesTheirRecords) {
   // Rui agrees on 2 - 2, has another type on 1 - 1, and a relation on 2 - 1 where the relations text has none.
   const std::string rui = record("one.seg", 2, "two.seg", 2, "Elaboration", "Rui") +
