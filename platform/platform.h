@@ -23,6 +23,7 @@ struct FileDialogSettings {
   QString lastPath;       // full path confirmed last, empty before the first confirmation
   int lastFilter = 0;     // index of the filter confirmed last
   bool confirmOverwrite = true;  // a save dialog asks before it names an existing file
+  QString lastFolder;     // before the first confirmation, the folder confirmed in an earlier run, if any
 };
 
 struct FileChoice {

@@ -62,6 +62,8 @@ std::optional<FileChoice> QtPlatform::runFileDialog(QWidget* parent, const FileD
     QFileInfo last(settings.lastPath);
     dialog.setDirectory(last.absolutePath());
     dialog.selectFile(last.fileName());
+  } else if (!settings.lastFolder.isEmpty() && QFileInfo(settings.lastFolder).isDir()) {
+    dialog.setDirectory(settings.lastFolder);
   } else {
     dialog.setDirectory(QDir::currentPath());
   }

@@ -1,4 +1,5 @@
-// A file dialog that remembers the file and the filter confirmed last.
+// A file dialog that remembers the file and the filter confirmed last, and from one run of the
+// program to the next the folder and the filter.
 #pragma once
 
 #include <QString>
@@ -12,7 +13,7 @@ namespace velnor {
 
 class FileDialog {
  public:
-  explicit FileDialog(FileDialogSettings settings) : m_settings(std::move(settings)) {}
+  explicit FileDialog(FileDialogSettings settings);
 
   // Shows the dialog. A confirmed choice (with the default extension added to a name typed
   // without one) is remembered, and its folder becomes the current directory; nothing when

@@ -1,12 +1,14 @@
 #include "ui/mainwindow.h"
 
 #include <QCloseEvent>
+#include <cmath>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSettings>
 #include <QTabWidget>
 
 #include "core/cp1252.h"
@@ -62,7 +64,13 @@ MainWindow::MainWindow(Platform& platform, QString applicationTitle, QWidget* pa
 
   const int separator = unicodeToByte(m_platform.decimalSeparator().unicode());
   m_decimalSeparator = separator > 0 ? static_cast<char>(separator) : '.';
-  m_structuringPage->setThresholdText(toQString(defaultThresholdText(m_decimalSeparator)));
+  // The threshold the judge typed last, else the designed one, in the user's separator.
+  const QVariant keptThreshold = QSettings().value("structuring/threshold");
+  bool isNumber = false;
+  const double threshold = keptThreshold.toDouble(&isNumber);
+  m_structuringPage->setThresholdText(toQString(isNumber && std::isfinite(threshold)
+                                                    ? ThresholdText(threshold, m_decimalSeparator)
+                                                    : defaultThresholdText(m_decimalSeparator)));
   start();
 
   RelationsEditor& relations = m_structuringPage->relations();
@@ -85,7 +93,14 @@ MainWindow::MainWindow(Platform& platform, QString applicationTitle, QWidget* pa
   m_relationsKeeper->setObjectName("relationsRecovery");
   m_segmentationKeeper->setObjectName("segmentationRecovery");
 
-  if (QScreen* screen = QGuiApplication::primaryScreen()) move(screen->availableGeometry().center() - rect().center());
+  // Where the window was left, when the middle of its title bar is on a screen now; else the
+  // primary screen's middle.
+  const QSettings settings;
+  const QPoint kept = settings.value("window/position").toPoint();
+  if (settings.contains("window/position") && QGuiApplication::screenAt(kept + QPoint(width() / 2, 10)))
+    move(kept);
+  else if (QScreen* screen = QGuiApplication::primaryScreen())
+    move(screen->availableGeometry().center() - rect().center());
 }
 
 // The pages use the session and the window's services: they go first.
@@ -237,6 +252,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   m_segmentationKeeper->discard();
   QFile::remove(RecoveryKeeper::lockFile(m_platform, m_platform.sessionId()));
   m_session.releaseLexicon();
+  QSettings().setValue("window/position", pos());
   event->accept();
 }
 

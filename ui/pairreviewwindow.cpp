@@ -188,6 +188,14 @@ PairReviewWindow::PairReviewWindow(ReviewState& state, Platform& platform, QWidg
   QSettings settings;
   restoreGeometry(settings.value("review/geometry").toByteArray());
   m_splitter->restoreState(settings.value("review/splitter").toByteArray());
+  // The order and filter of the last run, built when the table first shows. Another judge's
+  // column and the judges' disagreements need judges that this run has not loaded.
+  const int column = settings.value("review/sortColumn", CandidatesModel::PairColumn).toInt();
+  const int filter = settings.value("review/filter", 0).toInt();
+  m_candidates->wantOrder(column >= 0 && column < CandidatesModel::ColumnCount ? column : CandidatesModel::PairColumn,
+                          settings.value("review/descending").toBool() ? Qt::DescendingOrder : Qt::AscendingOrder,
+                          filter >= 0 && filter < static_cast<int>(CandidateFilter::Chosen) ? static_cast<CandidateFilter>(filter)
+                                                                                           : CandidateFilter::All);
 
   connect(m_filter, &QComboBox::activated, this, [this](int k) {
     m_candidates->setFilter(static_cast<CandidateFilter>(k));
@@ -449,6 +457,9 @@ void PairReviewWindow::keepPlace() const {
   QSettings settings;
   settings.setValue("review/geometry", saveGeometry());
   settings.setValue("review/splitter", m_splitter->saveState());
+  settings.setValue("review/sortColumn", m_candidates->sortColumn());
+  settings.setValue("review/descending", m_candidates->sortOrder() == Qt::DescendingOrder);
+  settings.setValue("review/filter", static_cast<int>(m_candidates->filter()));
 }
 
 void PairReviewWindow::closeEvent(QCloseEvent* event) {

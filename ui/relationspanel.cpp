@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QSettings>
 #include <QSignalBlocker>
 #include <QTextDocument>
 
@@ -95,6 +96,7 @@ RelationsPanel::RelationsPanel(QWidget* parent)
   m_ui->ComboBox4->setCurrentIndex(0);
   setBaseColour(m_ui->Edit6, light3D());
   setBaseColour(m_ui->Edit2, light3D());
+  m_ui->Edit3->setText(QSettings().value("judge/name").toString());  // the name typed last
   showJudgeColour();
   m_ui->Edit6->installEventFilter(this);  // leaving the field is a focus-out event
   connect(m_ui->ComboBox1, &QComboBox::editTextChanged, this, &RelationsPanel::pairChanged);
@@ -114,6 +116,7 @@ void RelationsPanel::attach(WindowServices& window) {
   for (const auto& [button, handler] : clicks)
     connect(button, &QPushButton::clicked, this, [this, handler = handler] { m_window->runHandler([&] { (this->*handler)(); }); });
   connect(m_ui->Edit3, &QLineEdit::textChanged, this, &RelationsPanel::showJudgeColour);
+  connect(m_ui->Edit3, &QLineEdit::textEdited, this, [](const QString& name) { QSettings().setValue("judge/name", name); });
 }
 
 bool RelationsPanel::eventFilter(QObject* watched, QEvent* event) {

@@ -119,6 +119,12 @@ void CandidatesModel::sort(int column, Qt::SortOrder order) { rebuild(column, or
 
 void CandidatesModel::setFilter(CandidateFilter filter) { rebuild(m_column, m_sortOrder, filter); }
 
+void CandidatesModel::wantOrder(int column, Qt::SortOrder order, CandidateFilter filter) {
+  m_column = column;
+  m_sortOrder = order;
+  m_filter = filter;
+}
+
 void CandidatesModel::refresh() {
   if (!rebuild(m_column, m_sortOrder, m_filter)) {
     // The old order names candidates that are gone: fall back to list order, which costs nothing.

@@ -30,6 +30,8 @@ class CandidatesModel : public QAbstractTableModel {
   void sort(int column, Qt::SortOrder order) override;
 
   void setFilter(CandidateFilter filter);
+  // The order and filter the next refresh builds, without building them now.
+  void wantOrder(int column, Qt::SortOrder order, CandidateFilter filter);
   CandidateFilter filter() const { return m_filter; }
   int sortColumn() const { return m_column; }
   Qt::SortOrder sortOrder() const { return m_sortOrder; }

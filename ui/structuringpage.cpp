@@ -270,6 +270,7 @@ void StructuringPage::applyThreshold() {
     setThresholdText(m_lastThresholdText);
   }
   m_lastThresholdText = thresholdText();
+  QSettings().setValue("structuring/threshold", session.threshold());  // the next run starts with it
 }
 
 bool StructuringPage::listCandidatePairs() {

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QTest>
 #include <memory>
 #include <stdexcept>
@@ -42,6 +43,9 @@ struct Resources {
 
 class WindowTest : public ::testing::Test {
  protected:
+  // What the windows keep between runs starts empty for each test.
+  WindowTest() { QSettings().clear(); }
+
   TempFolder folder;
   TempFolder stateFolder;  // the user's state folder, apart from the files a test counts
   FakePlatform platform;
