@@ -2,11 +2,13 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 
 #include "core/annotationsession.h"
 #include "core/resources.h"
+#include "core/segmenttable.h"
 #include "core/texts.h"
 #include "platform/textcodec.h"
 #include "ui/textboxfile.h"
@@ -19,12 +21,19 @@ SegmentationPage::SegmentationPage(WindowServices& window, QWidget* parent)
     : QWidget(parent),
       m_ui(std::make_unique<Ui::SegmentationPage>()),
       m_window(window),
-      m_openDialog({"OpenDialog1", FileDialogSettings::Mode::Open, {"*.txt", "*.*"}, {}, {}, 0}),
+      m_openDialog({"OpenDialog1", FileDialogSettings::Mode::Open, {"*.txt", "*.seg", "*.*"}, {}, {}, 0}),
       m_saveDialog({"SaveDialog1", FileDialogSettings::Mode::Save, {"*.seg", "*.txt", "*.*"}, "seg", {}, 0}) {
   m_ui->setupUi(this);
   m_encoding = new BoxEncoding(m_ui->Memo3);
-  standsForFile({});
   for (QLabel* label : findChildren<QLabel*>()) label->adjustSize();
+  // The file the box stands for, on the line of the box's caption.
+  m_fileLabel = new QLabel(m_ui->GroupBox3);
+  m_fileLabel->setObjectName("segmentationFileLabel");
+  const QRect caption = m_ui->Label4->geometry();
+  const int left = caption.right() + 16;
+  m_fileLabel->setGeometry(left, caption.y(), m_ui->Memo3->geometry().right() + 1 - left, caption.height());
+  m_fileLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  standsForFile({});
   const std::pair<QPushButton*, void (SegmentationPage::*)()> clicks[] = {
       {m_ui->Button1, &SegmentationPage::chooseFileToSegment},  // Open
       {m_ui->Button2, &SegmentationPage::segmentFile},          // Segment file
@@ -62,7 +71,15 @@ void SegmentationPage::segmentFile() {
     if (!run.standardError.isEmpty()) message += ":\n" + run.standardError;
     failWith(message);
   }
-  m_window.showMessage("Done!", MessageIcon::None);
+  // Where the segmented text went and how many sentences the structuring page will show.
+  QString done = "Done!";
+  SegmentTable sentences;
+  if (QFileInfo(segmented.filePath()).exists() && !LoadSegments(sentences, osPath(segmented.filePath())).end.osError)
+    done += QString("\nThe segmented text is in %1: %2 %3.")
+                .arg(segmented.filePath())
+                .arg(sentences.count())
+                .arg(sentences.count() == 1 ? "sentence" : "sentences");
+  m_window.showMessage(done, MessageIcon::None);
   // What the segmenter left out or changed (a text cut at a byte 26, characters replaced)
   // must not pass unseen.
   if (!run.standardError.isEmpty())
@@ -77,6 +94,9 @@ void SegmentationPage::standsForFile(const QString& path) {
   m_fileTextSize = text.size();
   m_fileTextHash = qHash(text);
   m_ui->Memo3->document()->setModified(false);
+  const QString name = path.isEmpty() ? QString() : "File: " + path;
+  m_fileLabel->setText(QFontMetrics(m_fileLabel->font()).elidedText(name, Qt::ElideMiddle, m_fileLabel->width()));
+  m_fileLabel->setToolTip(path);
   emit fileChanged();
 }
 

@@ -11,6 +11,8 @@ class QPlainTextEdit;
 #include "ui/boxencoding.h"
 #include "ui/filedialog.h"
 
+class QLabel;
+
 namespace Ui {
 class SegmentationPage;
 }
@@ -62,6 +64,7 @@ class SegmentationPage : public QWidget {
   bool m_linesUnwrapped = false;
   BoxEncoding* m_encoding;  // of the box's text, which a save keeps
   QString m_filePath;       // opened or saved last
+  QLabel* m_fileLabel;      // names that file
   // The text of that file as the box held it, by size and hash: the box is modified while its
   // text differs.
   qsizetype m_fileTextSize = 0;

@@ -276,12 +276,36 @@ TEST_F(SegmentationTest, SegmentFileAsksBeforeReplacingASegmentedText) {
   platform.questionAnswers.push_back(Answer::Yes);
   click("Button2");
   EXPECT_EQ(platform.runs.size(), 1u);
-  EXPECT_EQ(platform.messages.back().text, "Done!");
+  // "Done!" says where the segmented text is and how many sentences it has.
+  EXPECT_EQ(platform.messages.back().text,
+            "Done!\nThe segmented text is in " + path("notícia.seg") + ": 1 sentence.");
+  write("notícia.seg", "Uma.\r\nDuas.\r\nTrês.\r\n");
+  platform.questionAnswers.push_back(Answer::Yes);
+  click("Button2");
+  EXPECT_EQ(platform.messages.back().text,
+            "Done!\nThe segmented text is in " + path("notícia.seg") + ": 3 sentences.");
 
   edit("Edit1")->setText(path("fresh.txt"));  // no fresh.seg: no question
   click("Button2");
-  EXPECT_EQ(platform.questions.size(), 3u);
-  EXPECT_EQ(platform.runs.size(), 2u);
+  EXPECT_EQ(platform.questions.size(), 4u);
+  EXPECT_EQ(platform.runs.size(), 3u);
+  EXPECT_EQ(platform.messages.back().text, "Done!");  // the segmenter wrote nothing to count
+}
+
+TEST_F(SegmentationTest, TheBoxNamesTheFileItHoldsAndOpenTextOffersSegmentedTexts) {
+  EXPECT_EQ(text("segmentationFileLabel"), "");
+  const QString opened = write("a.seg", "Uma frase.\r\n");
+  platform.answerDialog(opened, 1);
+  click("Button7");
+  EXPECT_EQ(platform.dialogs.back().filters, (QStringList{"*.txt", "*.seg", "*.*"}));
+  EXPECT_EQ(control<QLabel>("segmentationFileLabel")->toolTip(), opened);
+  EXPECT_TRUE(text("segmentationFileLabel").endsWith("a.seg"));
+  platform.answerDialog(path("b.seg"));
+  click("Button8");
+  EXPECT_EQ(control<QLabel>("segmentationFileLabel")->toolTip(), path("b.seg"));
+  QLabel* label = control<QLabel>("segmentationFileLabel");
+  EXPECT_GT(label->x(), control<QLabel>("Label4")->geometry().right());
+  EXPECT_LE(label->geometry().right(), memo("Memo3")->geometry().right());
 }
 
 }  // namespace
