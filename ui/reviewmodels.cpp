@@ -203,6 +203,7 @@ QVariant RelationsModel::data(const QModelIndex& index, int role) const {
     case SourceSegmentColumn: return m_state.recordText(record.sourceSegment);
     case TargetColumn: return m_state.recordText(record.targetDocument);
     case TargetSegmentColumn: return m_state.recordText(record.targetSegment);
+    case DirectionColumn: return m_state.directionOfRecord(static_cast<std::size_t>(row.record));
     case TypeColumn: return m_state.recordText(record.type);
     case JudgeColumn: return m_state.recordText(record.judge);
     case LineColumn: return static_cast<qulonglong>(row.line);
@@ -213,7 +214,8 @@ QVariant RelationsModel::data(const QModelIndex& index, int role) const {
 
 QVariant RelationsModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (role != Qt::DisplayRole || orientation != Qt::Horizontal) return {};
-  static const char* const titles[] = {"Source", "Segment", "Target", "Segment", "Type", "Judge", "Line", "Note"};
+  static const char* const titles[] = {"Source", "Source segment", "Target", "Target segment", "Direction",
+                                       "Type",   "Judge",          "Line",   "Note"};
   return section >= 0 && section < ColumnCount ? QString(titles[section]) : QVariant();
 }
 

@@ -88,6 +88,14 @@ std::optional<std::pair<int, int>> ReviewState::pairOfRecord(std::size_t record)
   return PairOfRecord(now->snapshot->parsed.records[record], now->document1, now->document2);
 }
 
+QString ReviewState::directionOfRecord(std::size_t record) const {
+  const std::shared_ptr<const RelationsReading> now = reading();
+  if (record >= now->snapshot->parsed.records.size()) return {};
+  const ParsedRecord& held = now->snapshot->parsed.records[record];
+  if (!PairOfRecord(held, now->document1, now->document2)) return {};
+  return held.sourceDocument == now->document1 ? QStringLiteral("-->") : QStringLiteral("<--");
+}
+
 QString ReviewState::typesOf(int i, int j) const { return recordText(records().typesOf(i, j)); }
 
 QString ReviewState::recordText(const std::string& bytes) const { return toQString(bytes, reading()->snapshot->encoding); }
@@ -224,6 +232,21 @@ void ReviewState::setCurrentPair(std::pair<int, int> pair) {
   if (pair == m_currentPair) return;
   m_currentPair = pair;
   emit currentPairChanged();
+}
+
+QColor ReviewState::typeColour(const QString& type) const {
+  // Twenty colours that stay apart from each other and from the score shading.
+  static const QColor colours[] = {{230, 25, 75},   {60, 180, 75},   {245, 130, 48},  {145, 30, 180}, {70, 200, 220},
+                                   {240, 50, 230},  {210, 160, 0},   {0, 128, 128},   {170, 110, 40}, {128, 0, 0},
+                                   {0, 0, 128},     {128, 128, 0},   {250, 190, 212}, {0, 200, 120}, {255, 215, 180},
+                                   {100, 100, 100}, {170, 255, 195}, {220, 190, 255}, {255, 120, 90}, {0, 90, 200}};
+  constexpr std::size_t kColours = std::size(colours);
+  const qsizetype listed = m_listedTypes.indexOf(type);
+  if (listed >= 0 && static_cast<std::size_t>(listed) < kColours) return colours[listed];
+  // FNV-1a of the name's UTF-8 bytes: the same name, the same colour, in every run.
+  std::uint32_t hash = 2166136261u;
+  for (const char byte : type.toUtf8()) hash = (hash ^ static_cast<unsigned char>(byte)) * 16777619u;
+  return colours[hash % kColours];
 }
 
 }  // namespace velnor

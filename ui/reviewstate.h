@@ -3,7 +3,9 @@
 // as it stands, which candidates it annotates, and the pair chosen now.
 #pragma once
 
+#include <QColor>
 #include <QObject>
+#include <QStringList>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -31,6 +33,11 @@ class ReviewState : public QObject {
 
   const AnnotationSession& session() const { return m_session; }
   RelationsEditor& relationsEditor() const { return m_relations; }
+  // The relation types of the program's type file, in its order: each keeps its colour.
+  void setListedTypes(QStringList types) { m_listedTypes = std::move(types); }
+  // The colour that stands for a relation type, the same in every run: a listed type's by its
+  // place in the list, any other's by its name.
+  QColor typeColour(const QString& type) const;
   QPlainTextEdit* relationsBox() const;
 
   // The candidates listed now; empty when no pass stands.
@@ -56,6 +63,9 @@ class ReviewState : public QObject {
   QString typesOf(int i, int j) const;
   // The pair a record joins when it names the open texts' documents.
   std::optional<std::pair<int, int>> pairOfRecord(std::size_t record) const;
+  // "-->" for a record from text 1 to text 2, "<--" for one the other way, empty for a record
+  // of other texts.
+  QString directionOfRecord(std::size_t record) const;
   // A record's values as text.
   QString recordText(const std::string& bytes) const;
 
@@ -113,6 +123,7 @@ class ReviewState : public QObject {
   // The name by which records call the document of text k, in the encoding.
   std::string documentName(int k, TextEncoding encoding) const;
 
+  QStringList m_listedTypes;
   const AnnotationSession& m_session;
   RelationsEditor& m_relations;
   std::shared_ptr<const CandidateList> m_candidates;

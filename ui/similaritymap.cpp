@@ -16,14 +16,6 @@ constexpr int kMargin = 8;
 constexpr int kLegendLine = 16;
 constexpr int kLargestCell = 24;
 
-// Distinct colours for relation types, in the order the types first appear.
-QColor paletteColour(std::size_t k) {
-  static const QColor colours[] = {{230, 25, 75},  {60, 180, 75},  {245, 130, 48}, {145, 30, 180}, {70, 240, 240},
-                                   {240, 50, 230}, {210, 160, 0},  {0, 128, 128},  {170, 110, 40}, {128, 0, 0},
-                                   {0, 0, 128},    {128, 128, 0}};
-  return colours[k % std::size(colours)];
-}
-
 // From pale (score 0) to deep blue (score 1).
 QColor scoreColour(float score) {
   const float s = std::clamp(score, 0.0f, 1.0f);
@@ -100,6 +92,7 @@ void SimilarityMap::build() const {
     if (at == r.types.end()) at = r.types.insert(r.types.end(), type);
     annotated.emplace_back(i, j, static_cast<int>(at - r.types.begin()));
   });
+  for (const QString& type : r.types) r.colours.push_back(m_state.typeColour(type));
   const QRect plot = plotArea();
   r.rows = std::min(r.count1, std::max(1, plot.height()));
   r.columns = std::min(r.count2, std::max(1, plot.width()));
@@ -152,7 +145,7 @@ void SimilarityMap::paintEvent(QPaintEvent*) {
       const std::size_t k = static_cast<std::size_t>(row) * static_cast<std::size_t>(r.columns) + static_cast<std::size_t>(column);
       const int type = r.type[k];
       if (r.score[k] < 0 && type < 0) continue;
-      const QColor colour = type >= 0 ? paletteColour(static_cast<std::size_t>(type)) : scoreColour(r.score[k]);
+      const QColor colour = type >= 0 ? r.colours[static_cast<std::size_t>(type)] : scoreColour(r.score[k]);
       const QRectF box = cellRect(row, column);
       if (dots) {
         const double size = std::min(box.width(), box.height()) * (type >= 0 ? 0.9 : 0.7);
@@ -194,7 +187,7 @@ void SimilarityMap::paintEvent(QPaintEvent*) {
   painter.drawText(QRect(plot.left() + 86, y, legendWidth - 86, kLegendLine), Qt::AlignVCenter | Qt::AlignLeft,
                    "candidate score 0 to 1");
   y += kLegendLine;
-  for (std::size_t k = 0; k < r.types.size(); ++k) line(paletteColour(k), r.types[k]);
+  for (std::size_t k = 0; k < r.types.size(); ++k) line(r.colours[k], r.types[k]);
 }
 
 QPoint SimilarityMap::pointOf(int i, int j) const {
@@ -210,7 +203,7 @@ QPoint SimilarityMap::pointOf(int i, int j) const {
 QColor SimilarityMap::typeColour(const QString& type) const {
   build();
   auto at = std::find(m_raster->types.begin(), m_raster->types.end(), type);
-  return at == m_raster->types.end() ? QColor() : paletteColour(static_cast<std::size_t>(at - m_raster->types.begin()));
+  return at == m_raster->types.end() ? QColor() : m_raster->colours[static_cast<std::size_t>(at - m_raster->types.begin())];
 }
 
 std::optional<std::pair<int, int>> SimilarityMap::pairAt(QPoint point) const {

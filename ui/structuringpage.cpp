@@ -211,6 +211,9 @@ void StructuringPage::setThresholdText(const QString& text) {
 
 void StructuringPage::setRelationTypes(const std::vector<std::string>& types, bool chooseFirst) {
   m_ui->GroupBox1->setRelationTypes(types, chooseFirst);
+  QStringList listed;
+  for (const std::string& type : types) listed << QString::fromStdString(type);
+  m_reviewState->setListedTypes(std::move(listed));
 }
 
 bool StructuringPage::offerToSaveBeforeClose() { return m_ui->GroupBox1->offerToSaveChanges(); }

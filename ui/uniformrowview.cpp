@@ -3,6 +3,8 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QProxyStyle>
+#include <QStyleOptionHeader>
 #include <QScrollBar>
 #include <algorithm>
 
@@ -13,6 +15,28 @@ namespace {
 // Rows further from the top than this are placed just outside the viewport: their true
 // offsets would not fit a QRect.
 constexpr int kFarRows = 100000;
+
+// Draws a header's sort arrow as most desktops do: pointing up while the smallest values are
+// at the top (ascending), down while the largest are. Qt's own styles differ among themselves.
+class SortArrowStyle : public QProxyStyle {
+ public:
+  using QProxyStyle::QProxyStyle;
+  void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+    if (element == PE_IndicatorHeaderArrow) {
+      if (const auto* header = qstyleoption_cast<const QStyleOptionHeader*>(option)) {
+        if (header->sortIndicator == QStyleOptionHeader::None) return;
+        // A header view marks an ascending order SortDown.
+        const bool ascending = header->sortIndicator == QStyleOptionHeader::SortDown;
+        QStyleOption arrow(*option);
+        arrow.rect = option->rect;
+        QProxyStyle::drawPrimitive(ascending ? PE_IndicatorArrowUp : PE_IndicatorArrowDown, &arrow, painter, widget);
+        return;
+      }
+    }
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+  }
+};
 
 }  // namespace
 
@@ -42,6 +66,9 @@ void UniformRowView::setHeaderShown(bool shown) {
     m_header = nullptr;
   } else {
     m_header = new QHeaderView(Qt::Horizontal, this);
+    auto* arrows = new SortArrowStyle;  // over the application's style, whichever it is
+    arrows->setParent(m_header);
+    m_header->setStyle(arrows);
     m_header->setSectionsClickable(true);
     m_header->setHighlightSections(false);
     m_header->setStretchLastSection(true);

@@ -99,7 +99,7 @@ TEST_F(ReviewEdgeTest, DeleteAndActivateFindTheRecordAfterALineBreakTypedWithShi
   showReview();
 
   QAbstractItemView* view = table("relationsTable");
-  ASSERT_EQ(column("relationsTable", 4), QStringList({"", "", "Elaboration", "Contradiction"}));
+  ASSERT_EQ(column("relationsTable", 5), QStringList({"", "", "Elaboration", "Contradiction"}));
   // Enter on the Contradiction record puts the cursor on its first line.
   emit view->activated(view->model()->index(3, 0));
   EXPECT_EQ(box->textCursor().block().text(), QString::fromStdString(b.substr(0, b.find('\r'))));
@@ -320,7 +320,7 @@ TEST_F(ReviewEdgeTest, TenThousandSegmentsProbe) {
   QApplication::processEvents();
   const int rows = table("candidatesTable")->model()->rowCount();
   EXPECT_GT(rows, 100000);
-  EXPECT_EQ(column("relationsTable", 6), QStringList({"1", "4", "7", "10", "13", "16"}));
+  EXPECT_EQ(column("relationsTable", 7), QStringList({"1", "4", "7", "10", "13", "16"}));
   for (int column = 0; column < 6; ++column)
     for (Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
       candidates()->sortByColumn(column, order);

@@ -1,6 +1,7 @@
 // The pair review window and the keyboard loop: the candidates and relations tables for a
 // known pair of texts and relations text, choosing pairs both ways, delete and undo, the
 // filter, the similarity map, and recording relations with shortcuts only.
+#include <QHeaderView>
 #include <QMenu>
 #include <QPainter>
 
@@ -47,13 +48,17 @@ TEST_F(ReviewTest, TablesExplainTheCandidatesAndListTheRelationsText) {
   EXPECT_EQ(text("annotatedCount"), "2 of 3 annotated");
 
   // Records and broken lines in line order; a repeated record is marked, a broken line red.
-  EXPECT_EQ(column("relationsTable", 6), QStringList({"1", "4", "7", "8", "11"}));
-  EXPECT_EQ(row("relationsTable", 1), QStringList({"two.seg", "1", "one.seg", "1", "Follow-up", "Ana", "4", ""}));
+  EXPECT_EQ(column("relationsTable", 7), QStringList({"1", "4", "7", "8", "11"}));
+  EXPECT_EQ(row("relationsTable", 1), QStringList({"two.seg", "1", "one.seg", "1", "<--", "Follow-up", "Ana", "4", ""}));
+  EXPECT_EQ(column("relationsTable", 4), QStringList({"-->", "<--", "", "-->", ""}));  // the last names other texts
+  QStringList headers;
+  for (int c = 0; c < 5; ++c) headers << table("relationsTable")->model()->headerData(c, Qt::Horizontal).toString();
+  EXPECT_EQ(headers, QStringList({"Source", "Source segment", "Target", "Target segment", "Direction"}));
   EXPECT_EQ(cell("relationsTable", 2, 0), "oops");
-  EXPECT_EQ(cell("relationsTable", 2, 7), "not a relation record");
+  EXPECT_EQ(cell("relationsTable", 2, 8), "not a relation record");
   EXPECT_EQ(table("relationsTable")->model()->index(2, 0).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(200, 0, 0));
-  EXPECT_EQ(cell("relationsTable", 3, 7), "duplicate of line 1");
-  EXPECT_EQ(cell("relationsTable", 0, 7), "");
+  EXPECT_EQ(cell("relationsTable", 3, 8), "duplicate of line 1");
+  EXPECT_EQ(cell("relationsTable", 0, 8), "");
 
   // Sorting by score, highest first; ties keep list order. The table follows the relations text as it is edited.
   candidates()->sortByColumn(1, Qt::DescendingOrder);
@@ -153,7 +158,7 @@ TEST_F(ReviewTest, DeleteRemovesTheChosenRecordsAsOneEdit) {
   QTest::keyClick(view, Qt::Key_Delete);
   EXPECT_EQ(bytesOf("Memo4"), record("two.seg", 1, "one.seg", 1, "Follow-up") + "oops\r\n" +
                                   record("one.seg", 1, "other.seg", 1, "Elaboration"));
-  EXPECT_EQ(column("relationsTable", 6), QStringList({"1", "4", "5"}));
+  EXPECT_EQ(column("relationsTable", 7), QStringList({"1", "4", "5"}));
   EXPECT_EQ(text("annotatedCount"), "1 of 3 annotated");
   QTest::keyClick(memo("Memo4"), Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(bytesOf("Memo4"), relations);
@@ -172,7 +177,7 @@ TEST_F(ReviewTest, ALongRelationsTextIsReadAgainWhenTypingPausesAndBeforeADelete
   QTest::keyClick(view, Qt::Key_Delete);  // reads the text again first, deleting nothing
   EXPECT_EQ(bytesOf("Memo4"), big);
   EXPECT_EQ(text("annotatedCount"), "1 of 3 annotated");
-  EXPECT_EQ(cell("relationsTable", 0, 4), "Contradiction");
+  EXPECT_EQ(cell("relationsTable", 0, 5), "Contradiction");
   view->selectionModel()->select(view->model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
   QTest::keyClick(view, Qt::Key_Delete);
   EXPECT_EQ(bytesOf("Memo4"), big.substr(record("one.seg", 2, "two.seg", 1, "Contradiction").size()));
@@ -266,6 +271,51 @@ TEST_F(ReviewTest, ShortcutsRecordARelationFromAnyControl) {
   review()->close();
   QTest::keyClick(list("ComboBox1"), Qt::Key_F3, Qt::ShiftModifier);  // list order again
   EXPECT_EQ(text("ComboBox1"), "2 - 1");
+}
+
+TEST_F(ReviewTest, ATypeKeepsItsColourWhateverTypesComeBeforeIt) {
+  const QColor elaboration = map()->typeColour("Elaboration"), followUp = map()->typeColour("Follow-up");
+  // New types recorded first, in the text and in the program's run: the colours stay.
+  paste("Memo4", QString::fromStdString(record("two.seg", 2, "one.seg", 1, "Zeta") + record("one.seg", 2, "two.seg", 1, "Alpha") +
+                                        relations));
+  EXPECT_EQ(map()->typeColour("Elaboration"), elaboration);
+  EXPECT_EQ(map()->typeColour("Follow-up"), followUp);
+  // A listed type has its place's colour, so the first few listed never share one.
+  paste("Memo4", QString::fromStdString(record("one.seg", 1, "two.seg", 1, "Contradiction") +
+                                        record("one.seg", 2, "two.seg", 1, "Equivalence") + relations));
+  const QColor listed[] = {map()->typeColour("Elaboration"), map()->typeColour("Contradiction"), map()->typeColour("Equivalence")};
+  EXPECT_NE(listed[0], listed[1]);
+  EXPECT_NE(listed[1], listed[2]);
+  EXPECT_NE(listed[0], listed[2]);
+}
+
+TEST_F(ReviewTest, TheSortArrowPointsUpWhileTheSmallestValuesComeFirst) {
+  review()->show();
+  candidates()->resize(800, 300);
+  // The rows where the arrow has ink, and how wide it is at its top and bottom.
+  auto arrowWidths = [this]() -> std::pair<int, int> {
+    QHeaderView* header = candidates()->header();
+    const QImage image = header->grab().toImage();
+    const int right = header->sectionViewportPosition(1) - 2, left = right - 24;
+    const QColor background = image.pixelColor(left, 1);
+    std::vector<int> widths;
+    for (int y = 0; y < image.height(); ++y) {
+      int ink = 0;
+      for (int x = left; x < right; ++x) {
+        const QColor c = image.pixelColor(x, y);
+        if (std::abs(c.lightness() - background.lightness()) > 60) ++ink;
+      }
+      if (ink > 0 && ink < (right - left) / 2) widths.push_back(ink);  // not the header's border lines
+    }
+    if (widths.size() < 2) return {0, 0};
+    return {widths.front(), widths.back()};
+  };
+  candidates()->sortByColumn(0, Qt::AscendingOrder);
+  const auto [ascendingTop, ascendingBottom] = arrowWidths();
+  EXPECT_LT(ascendingTop, ascendingBottom);  // ▲
+  candidates()->sortByColumn(0, Qt::DescendingOrder);
+  const auto [descendingTop, descendingBottom] = arrowWidths();
+  EXPECT_GT(descendingTop, descendingBottom);  // ▼
 }
 
 TEST_F(ReviewTest, TheLoopsKeysWorkInTheReviewWindowToo) {
