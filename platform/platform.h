@@ -23,7 +23,7 @@ struct FileDialogSettings {
   QString lastPath;       // full path confirmed last, empty before the first confirmation
   int lastFilter = 0;     // index of the filter confirmed last
   bool confirmOverwrite = true;  // a save dialog asks before it names an existing file
-  QString lastFolder;     // before the first confirmation, the folder confirmed in an earlier run, if any
+  QString lastFolder{};   // before the first confirmation, the folder confirmed in an earlier run, if any
 };
 
 struct FileChoice {
@@ -82,6 +82,8 @@ class Platform {
 
   virtual QString currentDirectory() = 0;
   virtual void setCurrentDirectory(const QString& folder) = 0;
+  // Where the package installed the resource files, for a start folder that has none.
+  virtual QString installedDataFolder() = 0;
   virtual QChar decimalSeparator() = 0;
 
   // The program's folder under the user's state folder ($XDG_STATE_HOME/velnor, by default
@@ -119,6 +121,7 @@ class QtPlatform : public Platform {
   bool runInSteps(QWidget* parent, const QString& progressText, const std::function<bool()>& step) override;
   QString currentDirectory() override;
   void setCurrentDirectory(const QString& folder) override;
+  QString installedDataFolder() override;
   QChar decimalSeparator() override;
   QString stateFolder() override;
   QString sessionId() override;

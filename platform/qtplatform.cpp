@@ -30,6 +30,9 @@
 
 #include "platform/platform.h"
 
+#include "core/resources.h"
+#include "platform/textcodec.h"
+
 namespace velnor {
 
 namespace {
@@ -262,6 +265,8 @@ void installFontSubstitutes() {
 }
 
 QString QtPlatform::currentDirectory() { return QDir::currentPath(); }
+
+QString QtPlatform::installedDataFolder() { return fromOsPath(InstalledDataFolder()); }
 
 void QtPlatform::setCurrentDirectory(const QString& folder) { QDir::setCurrent(folder); }
 

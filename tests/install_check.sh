@@ -21,4 +21,11 @@ for program in bin/velnor bin/velnor-pairs bin/velnor-agree bin/velnor-corpus "s
   answer=$("$prefix/$program" --version) || { echo "$program --version failed"; status=1; continue; }
   [ "$answer" = "$(basename "$program") $version" ] || { echo "$program --version says: $answer"; status=1; }
 done
+# Started in a folder without resource files, the programs take the installed ones.
+work=$(mktemp -d)
+trap 'rm -rf "$prefix" "$work"' EXIT
+printf 'O gato dorme.\r\nA casa caiu.\r\n' > "$work/one.seg"
+printf 'Os gatos dormem.\r\n' > "$work/two.seg"
+(cd "$work" && "$prefix/bin/velnor-pairs" one.seg two.seg) | grep -q '^Segment pairs (1 out of 2)$' ||
+  { echo "velnor-pairs in a folder without resources"; status=1; }
 exit $status

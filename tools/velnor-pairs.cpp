@@ -23,7 +23,8 @@ const char* const kUsage =
     "usage: velnor-pairs [--threshold NUMBER] [--resources DIR] [--output FILE] TEXT1 TEXT2\n"
     "Lists the candidate segment pairs of two segmented texts and writes the analysis report.\n"
     "  --threshold NUMBER  least Dice score of a candidate (default 0.12; \".\" or \",\" as decimal separator)\n"
-    "  --resources DIR     folder holding stoplist.txt and lemmas.txt (default: the current directory)\n"
+    "  --resources DIR     folder holding stoplist.txt and lemmas.txt (default: the current directory\n"
+    "                      when it holds them, else " VELNOR_DATA_DIR ")\n"
     "  --output FILE       the report file (default: analysis-Velnor.txt in the current directory)\n"
     "  --help, --version\n";
 
@@ -55,7 +56,7 @@ std::string reportFailure(const std::string& reportPath, const velnor::Failure& 
 }
 
 int run(int argc, char* argv[]) {
-  std::string thresholdText = velnor::defaultThresholdText('.'), resources = ".";
+  std::string thresholdText = velnor::defaultThresholdText('.'), resources;  // empty: not given
   std::optional<std::string> output;
   std::vector<std::string> texts;
   for (int k = 1; k < argc; ++k) {
@@ -86,6 +87,7 @@ int run(int argc, char* argv[]) {
     }
   }
   if (texts.size() != 2) return usageError("expected two texts, got " + std::to_string(texts.size()));
+  if (resources.empty()) resources = velnor::ResourceFolder(".", velnor::InstalledDataFolder());
   for (const std::string& text : texts)
     if (text.empty()) return usageError("a TEXT needs a name");
 

@@ -13,6 +13,7 @@
 
 #include "core/cp1252.h"
 #include "core/recovery.h"
+#include "core/resources.h"
 #include "core/textbox.h"
 #include "core/textfile.h"
 #include "core/threshold.h"
@@ -107,7 +108,9 @@ MainWindow::MainWindow(Platform& platform, QString applicationTitle, QWidget* pa
 MainWindow::~MainWindow() { delete m_notebook; }
 
 void MainWindow::start() {
-  const StartUpResult result = m_session.start(osPath(m_platform.currentDirectory()),
+  // A start folder without resource files, as a terminal's often is, takes the installed ones.
+  const std::string folder = ResourceFolder(osPath(m_platform.currentDirectory()), osPath(m_platform.installedDataFolder()));
+  const StartUpResult result = m_session.start(folder,
                                                toBytes(m_structuringPage->thresholdText()), m_decimalSeparator);
   m_structuringPage->setRelationTypes(result.relationTypes, result.relationTypesComplete);
   for (const TableCut& cut : result.cuts) reportTableCut(cut);

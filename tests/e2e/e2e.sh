@@ -85,6 +85,13 @@ type_into() {
   xdotool key ctrl+a
   xdotool type --delay 20 "$2"
 }
+# Chooses a direction as a judge does from the keyboard: Tab from the type box into the
+# direction list, then the item's first character.
+choose_direction() {
+  click_on ComboBox3
+  xdotool key Tab
+  xdotool type --delay 20 "$1"
+}
 # Answers the file dialog with the given title by typing a path.
 answer_dialog() {
   wait_for 100 has_window "$1" || fail "no '$1' dialog"
@@ -160,7 +167,7 @@ i=1
 while [ "$i" -lt "$count" ]; do xdotool key Down; i=$((i + 1)); done
 
 type_into ComboBox3 "Elab"   # completes to Elaboration
-type_into ComboBox4 "<"      # completes to <--
+choose_direction "<"         # <--
 type_into Edit3 "Ana"
 click_on BitBtn1
 click_on Button12
@@ -252,7 +259,7 @@ type_into Edit2 "Restatement"
 click_on Button11
 type_into ComboBox1 "$first_number - $second_number"   # the pass after reopening chose its first pair
 type_into ComboBox3 "Rest"   # completes to the type just added
-type_into ComboBox4 "-"      # completes to -->
+choose_direction "-"         # -->
 click_on BitBtn1
 "$build/tests/xclose" "$main"
 wait_for 100 has_window Attention || fail "no close prompt"

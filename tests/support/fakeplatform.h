@@ -55,6 +55,8 @@ class FakePlatform : public Platform {
   std::vector<QString> directoryChanges;
 
   QString directory;
+
+  QString installed;  // the installed data folder; none by default
   QChar separator{','};
   QString state;  // the state folder; made on first use
   QString session = "4242";
@@ -168,6 +170,7 @@ class FakePlatform : public Platform {
     return !cancel;
   }
   QString currentDirectory() override { return directory; }
+  QString installedDataFolder() override { return installed; }
   void setCurrentDirectory(const QString& folder) override {
     directory = folder;
     directoryChanges.push_back(folder);

@@ -199,6 +199,32 @@ TEST_F(WindowTest, ARelationsFileThatCannotBeReadChoosesNoType) {
   EXPECT_EQ(text("ComboBox3"), "");
 }
 
+TEST_F(WindowTest, AStartFolderWithoutResourceFilesTakesTheInstalledOnesAndItsOwnFilesWin) {
+  testing::TempFolder installed;
+  installed.write("relations.txt", "Installed\r\n");
+  installed.write("stoplist.txt", "o\r\n");
+  installed.write("lemmas.txt", "gatos,gato\r\n");
+  platform.installed = QString::fromStdString(installed.path());
+  startWithoutFiles();  // a folder with no resource files, as a terminal's often is
+  EXPECT_TRUE(platform.messages.empty());
+  EXPECT_EQ(items("ComboBox3"), QStringList{"Installed"});
+  // The segmenter is the installed one too.
+  edit("Edit1")->setText(QString::fromStdString(folder.write("text.txt", "Uma frase.")));
+  QTest::mouseClick(control<QPushButton>("Button2"), Qt::LeftButton);
+  ASSERT_FALSE(platform.runs.empty());
+  EXPECT_EQ(platform.runs.back().program, QString::fromStdString(installed.path() + "/KALDER_Por.exe"));
+  window.reset();
+  start();  // the start folder's own files
+  EXPECT_EQ(items("ComboBox3"), (QStringList{"Elaboration", "Contradiction", "Equivalence"}));
+  // Without installed files either, the start folder's missing file is named.
+  platform.installed = QString::fromStdString(folder.path() + "/nowhere");
+  for (const char* name : {"relations.txt", "stoplist.txt", "lemmas.txt"}) std::filesystem::remove(folder.file(name));
+  window.reset();
+  startWithoutFiles();
+  ASSERT_FALSE(platform.messages.empty());
+  EXPECT_EQ(platform.messages.back().text, "File not found.\n" + path("relations.txt"));
+}
+
 TEST_F(WindowTest, AResourceThatIsNotARegularFileIsRefusedWithoutWaiting) {
   ASSERT_EQ(::mkfifo(folder.file("relations.txt").c_str(), 0600), 0);  // no writer would ever come
   startWithoutFiles();
