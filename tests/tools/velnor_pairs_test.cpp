@@ -112,7 +112,14 @@ TEST_F(PairsToolTest, FailsClearlyAndWritesNoReport) {
       {{"one.seg", "two.seg", "--threshold"}, 2, "--threshold"},
       {{"", "two.seg"}, 2, "a TEXT needs a name"},
       {{"--resources", "", "one.seg", "two.seg"}, 2, "--resources needs a DIR"},
-      {{"--threshold", "abc", "one.seg", "two.seg"}, 1, "'abc' is not a valid floating point value"},
+      // A value the command line cannot mean is a command-line error too; the window's field
+      // would take ".", "," and "1e" as 0, 0 and 1.
+      {{"--threshold", "abc", "one.seg", "two.seg"}, 2, "--threshold: 'abc' is not a valid floating point value\nusage:"},
+      {{"--threshold", ".", "one.seg", "two.seg"}, 2, "--threshold: '.' is not a valid floating point value"},
+      {{"--threshold", ",", "one.seg", "two.seg"}, 2, "--threshold: ',' is not a valid floating point value"},
+      {{"--threshold", "1e", "one.seg", "two.seg"}, 2, "--threshold: '1e' is not a valid floating point value"},
+      {{"--threshold", "0,5e-", "one.seg", "two.seg"}, 2, "--threshold: '0,5e-' is not a valid floating point value"},
+      {{"--threshold", "1e400", "one.seg", "two.seg"}, 2, "--threshold: Floating point overflow"},
       {{"one.seg", "missing.seg"}, 1, "missing.seg: File not found"},
       {{"--resources", "/nonexistent", "one.seg", "two.seg"}, 1, "/nonexistent/stoplist.txt: File not found"},
   };
@@ -134,6 +141,8 @@ TEST_F(PairsToolTest, WritesTheReportOnlyWhereItDestroysNothing) {
   std::filesystem::create_hard_link(folder.file("two.seg"), folder.file("hard.seg"));
   ASSERT_EQ(::mkfifo(folder.file("fifo").c_str(), 0600), 0);
   std::filesystem::create_symlink("made.txt", folder.file("dangling"));
+  std::filesystem::create_symlink("loop", folder.file("loop"));
+  const std::string longName(256, 'n');
   const std::string null = nullDevice(folder);
   ASSERT_FALSE(null.empty()) << "no character device to write";
   const std::string out = standardOutput(folder);
@@ -160,7 +169,9 @@ TEST_F(PairsToolTest, WritesTheReportOnlyWhereItDestroysNothing) {
        "is the lemma file " + folder.path() + "/./lemmas.txt" + refused, "", nothing},
       {{"--output", ""}, 2, "--output needs a FILE\nusage:", "", nothing},
       {{"--output", "fifo"}, 1, "fifo: no program reads from this FIFO", "", isKind(S_IFIFO)},
-      {{"--output", "sub"}, 1, "sub: File access denied", "", isKind(S_IFDIR)},
+      {{"--output", "sub"}, 1, "sub: is a folder, not a file", "", isKind(S_IFDIR)},
+      {{"--output", "loop"}, 1, "loop: too many levels of symbolic links", "", isKind(0)},
+      {{"--output", longName}, 1, longName + ": file name too long", "", isKind(0)},
       {{"--output", null}, 0, "", caption, isKind(S_IFCHR)},
       {{"--output", out}, 0, "", report + caption,
        [](const std::string& output) { EXPECT_TRUE(std::filesystem::is_symlink(output)); }},
