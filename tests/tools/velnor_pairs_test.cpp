@@ -11,6 +11,7 @@
 
 #include "core/resources.h"
 #include "core/segmenttable.h"
+#include "interruptedwrite.h"
 #include "tempfolder.h"
 #include "toolrun.h"
 
@@ -214,6 +215,36 @@ TEST_F(PairsToolTest, RefusesATextThatIsNoRegularFileAtOnce) {
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(inputs(), before) << named;
     EXPECT_FALSE(testing::fileExists(folder.file(kAnalysisReportName))) << named;
+  }
+}
+
+TEST_F(PairsToolTest, EndedWhileWritingItLeavesTheOldReportAndNoTemporaryFile) {
+  // Every segment pair is a candidate: a report of about 110 MB.
+  std::string one, two;
+  for (int k = 0; k < 3000; ++k) {
+    one += "gato preto casa velha\r\n";
+    two += "gato preto casa nova\r\n";
+  }
+  folder.write("one.seg", one);
+  folder.write("two.seg", two);
+  const std::string old = "the report of yesterday\r\n";
+  const struct {
+    int signal;
+    bool namedTemporary;
+  } cases[] = {{SIGINT, true}, {SIGTERM, true}, {SIGTERM, false}, {SIGKILL, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << strsignal(c.signal) << (c.namedTemporary ? ", named" : ", unnamed"));
+    if (!c.namedTemporary && !testing::hasUnnamedTemporaries(folder.path()))
+      GTEST_SKIP() << "no unnamed temporary files on the test folder's file system";
+    folder.write(kAnalysisReportName, old);
+    const testing::Interruption run = testing::interruptWhileWriting(
+        VELNOR_PAIRS, folder.path(), {"--threshold", "0", "one.seg", "two.seg"}, c.signal, c.namedTemporary);
+    ASSERT_TRUE(run.duringWrite) << "the run ended before its report was seen";
+    ASSERT_TRUE(WIFSIGNALED(run.status));
+    EXPECT_EQ(WTERMSIG(run.status), c.signal);
+    EXPECT_EQ(testing::hiddenTemporaries(folder.path()), std::vector<std::string>{});
+    EXPECT_EQ(readBytes(folder.file(kAnalysisReportName)), old);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 7) << "only the files made here";
   }
 }
 
