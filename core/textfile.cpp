@@ -1,6 +1,7 @@
 #include "core/textfile.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -262,6 +263,26 @@ class RegisteredTemporary {
   TemporarySlot* m_slot = nullptr;
 };
 
+// Holds SIGINT and SIGTERM back in this thread while a temporary file gets its name and is
+// registered, so that the handler never finds a name it does not know, nor one that is not
+// ours yet. A signal that came meanwhile is handled when they are let go.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    sigaddset(&held, SIGINT);
+    sigaddset(&held, SIGTERM);
+    ::pthread_sigmask(SIG_BLOCK, &held, &m_previous);
+  }
+  ~SignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &m_previous, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t m_previous;
+};
+
 // Only async-signal-safe calls. SA_RESETHAND has put the default action back, and the signal
 // is blocked until the handler returns: then it ends the process as if never caught.
 extern "C" void removeTemporariesAndEnd(int signal) {
@@ -297,7 +318,7 @@ Temporary createTemporary(const std::string& target) {
   if (!namedTemporaryWanted()) {
     const int fd = ::open(folderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     // Linked by its /proc/self/fd name later; without /proc the named file is the safe way.
-    if (fd >= 0 && ::access(procPathOf(fd).c_str(), F_OK) == 0) return {fd};
+    if (fd >= 0 && ::access(procPathOf(fd).c_str(), F_OK) == 0) return {fd, {}};
     if (fd >= 0) ::close(fd);
   }
   std::random_device random;
@@ -327,8 +348,13 @@ int nameUnnamed(int fd, const std::string& target) {
   std::random_device random;
   for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
     const std::string name = hiddenTemporaryName(target, random);
-    const RegisteredTemporary registered(name);
-    const int error = linkUnnamed(fd, name);
+    std::optional<RegisteredTemporary> registered;
+    int error = 0;
+    {
+      const SignalsHeld held;
+      error = linkUnnamed(fd, name);
+      if (!error) registered.emplace(name);
+    }
     if (error == EEXIST) continue;
     if (error) return error;
     if (::rename(name.c_str(), target.c_str()) == 0) return 0;
@@ -344,7 +370,9 @@ int nameUnnamed(int fd, const std::string& target) {
 void keepOwnerAndMode(int fd, const struct stat& existing) {
   struct stat now {};
   if (::fstat(fd, &now) == 0 && (now.st_uid != existing.st_uid || now.st_gid != existing.st_gid))
-    if (::fchown(fd, existing.st_uid, existing.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), existing.st_gid);
+    if (::fchown(fd, existing.st_uid, existing.st_gid) != 0 && ::fchown(fd, static_cast<uid_t>(-1), existing.st_gid) != 0) {
+      // EPERM: the file stays the writing user's.
+    }
   ::fchmod(fd, existing.st_mode & 07777);
 }
 
@@ -391,11 +419,15 @@ WriteResult writeFileReplacing(const std::string& osPath, const std::function<vo
   // An existing file that we may not write stays untouched even if its folder is writable.
   if (exists && ::access(target.c_str(), W_OK) != 0) return {errno, WriteStage::Create};
 
-  const Temporary temp = createTemporary(target);
+  Temporary temp;
+  std::optional<RegisteredTemporary> registered;
+  {
+    const SignalsHeld held;
+    temp = createTemporary(target);
+    if (!temp.name.empty()) registered.emplace(temp.name);
+  }
   if (temp.fd < 0) return {temp.osError, WriteStage::Create};
   const bool named = !temp.name.empty();
-  std::optional<RegisteredTemporary> registered;
-  if (named) registered.emplace(temp.name);
 
   int error = 0;
   try {

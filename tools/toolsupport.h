@@ -109,6 +109,7 @@ inline std::string failureMessage(const Failure& failure) {
   return failure.osError() ? fileMessage(failure.file(), failure.osError()) : failure.what();
 }
 
+// The message of an output that could not be written.
 inline std::string writeFailureMessage(const std::string& path, int osError) { return fileMessage(path, osError); }
 
 }  // namespace velnor::tool
