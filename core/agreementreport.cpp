@@ -11,6 +11,35 @@ std::string Utf8Text(std::string_view text, TextEncoding encoding) {
   return cp1252ToUtf8(text);
 }
 
+std::string FileNameText(std::string_view name) {
+  const std::string utf8 = Utf8Text(name, TextEncoding::Utf8);
+  std::string out;
+  out.reserve(utf8.size());
+  char escaped[8];
+  for (std::size_t k = 0; k < utf8.size(); ++k) {
+    const auto c = static_cast<unsigned char>(utf8[k]);
+    const bool c1 = c == 0xC2 && k + 1 < utf8.size() && static_cast<unsigned char>(utf8[k + 1]) < 0xA0;
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c < 0x20 || c == 0x7F) {
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+      out += escaped;
+    } else if (c1) {
+      std::snprintf(escaped, sizeof escaped, "\\u%04X", static_cast<unsigned char>(utf8[++k]));
+      out += escaped;
+    } else {
+      out += utf8[k];
+    }
+  }
+  return out;
+}
+
 std::string FigureText(std::optional<double> figure) {
   if (!figure) return "n/a";
   char text[64];
@@ -117,7 +146,7 @@ std::string AgreementTableText(const AgreementReport& report) {
   const std::size_t n = report.judges.size();
   std::vector<std::vector<std::string>> judges = {{"judge", "file", "records", "skipped lines", "JUDGE"}};
   for (std::size_t j = 0; j < n; ++j)
-    judges.push_back({std::to_string(j + 1), Utf8Text(report.files[j], TextEncoding::Utf8),
+    judges.push_back({std::to_string(j + 1), FileNameText(report.files[j]),
                       std::to_string(report.judges[j].records), std::to_string(report.judges[j].skippedLines),
                       joined(report.judges[j].names, report.encoding, ", ")});
   std::string text = layOut(judges, {true, false, true, true, false});
@@ -164,7 +193,7 @@ std::string AgreementTableText(const AgreementReport& report) {
 
 std::string AgreementCsv(const AgreementReport& report) {
   std::string csv = "row,type,units";
-  for (const std::string& file : report.files) csv += "," + CsvField(Utf8Text(file, TextEncoding::Utf8));
+  for (const std::string& file : report.files) csv += "," + CsvField(FileNameText(file));
   csv += ",observed,fleiss";
   if (twoJudges(report)) csv += ",cohen";
   csv += "\r\n";

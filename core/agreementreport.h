@@ -19,6 +19,12 @@ struct AgreementReport {
   AgreementFigures figures;
 };
 
+// A file name for the table and the CSV header, as UTF-8 (see Utf8Text) that a terminal shows
+// as it stands: a backslash, a line break, a tab and any other control character (with the
+// escape that starts a terminal's sequences) are written escaped: "\\", "\n", "\t", "\x1B",
+// "\u009B".
+std::string FileNameText(std::string_view name);
+
 // A figure with three decimals and a full stop ("0.733", "-0.250"), "n/a" when it is undefined.
 // A figure that rounds to zero is "0.000", never "-0.000".
 std::string FigureText(std::optional<double> figure);

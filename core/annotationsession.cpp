@@ -2,6 +2,7 @@
 
 #include "core/cp1252.h"
 #include "core/failure.h"
+#include "core/filepaths.h"
 #include "core/relations.h"
 #include "core/report.h"
 #include "core/resources.h"
@@ -25,6 +26,7 @@ void ReadRelationTypes(const std::string& path, std::vector<std::string>& types)
 StartUpResult AnnotationSession::start(const std::string& startDirectory, std::string_view thresholdText,
                                        char decimalSeparator) {
   m_startDirectory = startDirectory;
+  m_resourceFolder = startDirectory;
   StartUpResult result;
   try {
     m_threshold = ParseThreshold(thresholdText, decimalSeparator);
@@ -53,13 +55,14 @@ void namingTheFile(const std::string& path, Step&& step) {
   try {
     step();
   } catch (const Failure& failure) {
-    throw Failure(path + ": " + failure.what(), failure.file());
+    throw Failure(path + ": " + failure.what(), failure.file(), failure.osError());
   }
 }
 
 }  // namespace
 
 void AnnotationSession::loadLexicon(const std::string& folder, std::vector<TableCut>& cuts) {
+  m_resourceFolder = folder;
   namingTheFile(joinPath(folder, kStopListFile), [&] { loadStopList(folder, cuts).end.throwIfFailed(); });
   const std::string lemmaPath = joinPath(folder, kLemmaFile);
   namingTheFile(lemmaPath, [&] { LoadLemmas(m_lemmas, lemmaPath).throwIfFailed(); });
@@ -85,6 +88,7 @@ void keepLines(AnnotationSession::Text& text, bool byteOrderMark) {
 
 SegmentLoad AnnotationSession::readText(Text& text, std::string path, const std::string& osPath) {
   text.path = std::move(path);
+  text.osPath = osPath;
   text.utf8Lines.clear();
   SegmentLoad load = LoadSegments(text.segments, osPath);
   keepLines(text, load.byteOrderMark);
@@ -94,6 +98,7 @@ SegmentLoad AnnotationSession::readText(Text& text, std::string path, const std:
 
 void AnnotationSession::readTextBytes(Text& text, std::string path, std::string_view bytes) {
   text.path = std::move(path);
+  text.osPath.clear();
   text.utf8Lines.clear();
   std::string_view content = textFileContent(bytes);
   const bool byteOrderMark = content.substr(0, kUtf8Bom.size()) == kUtf8Bom;
@@ -108,6 +113,7 @@ void AnnotationSession::readTextBytes(Text& text, std::string path, std::string_
 void AnnotationSession::clearText(int k) {
   Text& text = m_texts[index(k)];
   text.path.clear();
+  text.osPath.clear();
   text.loaded = false;
   m_candidates.reset();
   m_caption.clear();
@@ -143,6 +149,10 @@ std::optional<AnnotationSession::PassOutcome> AnnotationSession::computePass(con
     for (int n = 1; n <= text.segments.count(); ++n) converted.append(cp1252ToUtf8(text.segments[n]));
     return ViewText(converted);
   };
+  if (const std::optional<std::string> replaced = fileReplacedBy(reportPath)) {
+    outcome.reportFailure = Failure("The analysis report was not written: it would replace " + *replaced, reportPath);
+    return outcome;
+  }
   const std::string path1 = pathOf(m_texts[0]), path2 = pathOf(m_texts[1]);
   const std::string view1 = viewOf(m_texts[0]), view2 = viewOf(m_texts[1]);
   try {
@@ -153,6 +163,19 @@ std::optional<AnnotationSession::PassOutcome> AnnotationSession::computePass(con
     outcome.reportFailure = failure;
   }
   return outcome;
+}
+
+std::optional<std::string> AnnotationSession::fileReplacedBy(const std::string& reportPath) const {
+  for (int k = 1; k <= 2; ++k) {
+    const Text& text = m_texts[index(k)];
+    if (!text.osPath.empty() && sameRegularFile(reportPath, text.osPath)) return "text " + std::to_string(k);
+  }
+  if (m_resourceFolder.empty()) return std::nullopt;
+  for (const char* name : {kRelationTypesFile, kStopListFile, kLemmaFile}) {
+    const std::string path = joinPath(m_resourceFolder, name);
+    if (sameRegularFile(reportPath, path)) return "the resource file " + path;
+  }
+  return std::nullopt;
 }
 
 void AnnotationSession::keepPass(PassOutcome outcome) {

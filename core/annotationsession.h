@@ -38,6 +38,7 @@ class AnnotationSession {
  public:
   struct Text {
     std::string path;  // the path as the user sees it, UTF-8; goes into the report
+    std::string osPath;  // the file read, as the operating system takes it; empty when none was
     TextEncoding encoding = TextEncoding::Windows1252;
     SegmentTable segments;   // as the pass reads them: Windows-1252
     SegmentTable utf8Lines;  // the lines of a UTF-8 file as they stand; empty for Windows-1252
@@ -83,7 +84,9 @@ class AnnotationSession {
 
   // Runs the pass over both texts and writes the analysis report of it to reportPath: in
   // Windows-1252 when both texts are, else in UTF-8, so that nothing in it is replaced. When
-  // the report cannot be written, the failure is raised after the candidates were kept.
+  // the report cannot be written, the failure is raised after the candidates were kept. A
+  // report that would replace an open text or a resource file (under any name) is not
+  // written, with a failure that says so.
   void findCandidatePairs(const std::string& reportPath);
 
   // The same pass in two steps, so that the first can run off the window's thread: the
@@ -119,8 +122,11 @@ class AnnotationSession {
  private:
   static std::size_t index(int k) { return k == 1 ? 0 : 1; }
   SegmentLoad loadStopList(const std::string& folder, std::vector<TableCut>& cuts);
+  // What the report at reportPath would replace of the files the session read, or nothing.
+  std::optional<std::string> fileReplacedBy(const std::string& reportPath) const;
 
   std::string m_startDirectory;
+  std::string m_resourceFolder;  // where the resource files were read; empty before
   StopWordList m_stopList;
   LemmaDictionary m_lemmas;
   std::array<Text, 2> m_texts;

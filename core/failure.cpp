@@ -22,7 +22,7 @@ std::string fileErrorMessage(int osError) {
   }
 }
 
-void throwFileError(int osError, const std::string& file) { throw Failure(fileErrorMessage(osError), file); }
+void throwFileError(int osError, const std::string& file) { throw Failure(fileErrorMessage(osError), file, osError); }
 
 std::string errorBoxText(std::string message) {
   // The last byte of a UTF-8 sequence is above 127, as is the character it ends: both sort

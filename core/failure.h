@@ -11,14 +11,17 @@ namespace velnor {
 // File, number and window failures are all of this type.
 class Failure : public std::runtime_error {
  public:
-  explicit Failure(const std::string& message, std::string file = {})
-      : std::runtime_error(message), m_file(std::move(file)) {}
+  explicit Failure(const std::string& message, std::string file = {}, int osError = 0)
+      : std::runtime_error(message), m_file(std::move(file)), m_osError(osError) {}
   // The file the failure concerns (its path as the operating system takes it), or empty. A
   // message such as "File not found" does not name it, so the error box shows it too.
   const std::string& file() const { return m_file; }
+  // The operating system's errno of a file error, else 0.
+  int osError() const { return m_osError; }
 
  private:
   std::string m_file;
+  int m_osError = 0;
 };
 
 // The message for an operating-system file error: "File not found", "Invalid filename", ...

@@ -1,17 +1,22 @@
 #include "core/textfile.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <random>
 
 #include "core/failure.h"
+#include "core/filepaths.h"
 
 namespace velnor {
 
@@ -21,8 +26,6 @@ constexpr int kTempNameAttempts = 20;
 // The longest part of the target's name kept in the temporary name, so that ".name.xxxxxxxx.tmp"
 // stays within the 255-byte name limit of common file systems.
 constexpr std::size_t kTempNameStemLimit = 200;
-// Links followed before giving up, as the kernel does when it resolves a path.
-constexpr int kMaxLinkHops = 40;
 }  // namespace
 
 void ReadEnd::throwIfFailed() const {
@@ -167,33 +170,6 @@ std::string fileNameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-struct LinkEnd {
-  std::string path;  // where the chain of links ends, whether or not a file is there
-  int osError = 0;
-};
-
-// Follows the links by hand rather than with realpath(), which fails on a link that names no
-// file yet: that file is the one to create.
-LinkEnd followLinks(const std::string& osPath) {
-  LinkEnd end{osPath};
-  for (int hops = 0;; ++hops) {
-    struct stat st {};
-    if (::lstat(end.path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return end;
-    if (hops == kMaxLinkHops) return {end.path, ELOOP};
-    char target[PATH_MAX];
-    const ssize_t n = ::readlink(end.path.c_str(), target, sizeof target);
-    if (n < 0) return {end.path, errno};
-    if (static_cast<std::size_t>(n) == sizeof target) return {end.path, ENAMETOOLONG};
-    const std::string next(target, static_cast<std::size_t>(n));
-    if (next.empty() || next[0] == '/') {
-      end.path = next;
-    } else {
-      const std::string folder = folderOf(end.path);
-      end.path = (folder == "/" ? "" : folder) + "/" + next;
-    }
-  }
-}
-
 int writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -250,7 +226,179 @@ std::optional<WriteResult> writeStraightTo(const std::string& osPath, const std:
   return WriteResult{error, WriteStage::Write};
 }
 
+// The named temporary files of the writes under way, for the signal handler to remove. A
+// slot is taken with a compare-and-swap and read by the handler only once it is complete.
+constexpr int kTemporarySlots = 8;
+enum SlotState : int { kSlotFree, kSlotFilling, kSlotHeld };
+struct TemporarySlot {
+  std::atomic<int> state{kSlotFree};
+  char path[PATH_MAX];
+};
+TemporarySlot temporarySlots[kTemporarySlots];
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads the slots");
+
+// Holds a named temporary file's path in a slot while it exists. Without a free slot (more
+// writes at once than slots) the file is written all the same, only not removed on a signal.
+class RegisteredTemporary {
+ public:
+  explicit RegisteredTemporary(const std::string& path) {
+    if (path.size() >= PATH_MAX) return;
+    for (TemporarySlot& slot : temporarySlots) {
+      int expected = kSlotFree;
+      if (slot.state.compare_exchange_strong(expected, kSlotFilling)) {
+        std::memcpy(slot.path, path.c_str(), path.size() + 1);
+        slot.state.store(kSlotHeld);
+        m_slot = &slot;
+        return;
+      }
+    }
+  }
+  ~RegisteredTemporary() {
+    if (m_slot) m_slot->state.store(kSlotFree);
+  }
+  RegisteredTemporary(const RegisteredTemporary&) = delete;
+  RegisteredTemporary& operator=(const RegisteredTemporary&) = delete;
+
+ private:
+  TemporarySlot* m_slot = nullptr;
+};
+
+// Holds SIGINT and SIGTERM back in this thread while a temporary file gets its name and is
+// registered, so that the handler never finds a name it does not know, nor one that is not
+// ours yet. A signal that came meanwhile is handled when they are let go.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    sigaddset(&held, SIGINT);
+    sigaddset(&held, SIGTERM);
+    ::pthread_sigmask(SIG_BLOCK, &held, &m_previous);
+  }
+  ~SignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &m_previous, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t m_previous;
+};
+
+// Only async-signal-safe calls. SA_RESETHAND has put the default action back, and the signal
+// is blocked until the handler returns: then it ends the process as if never caught.
+extern "C" void removeTemporariesAndEnd(int signal) {
+  const int savedErrno = errno;
+  for (TemporarySlot& slot : temporarySlots)
+    if (slot.state.load() == kSlotHeld) ::unlink(slot.path);
+  ::raise(signal);
+  errno = savedErrno;
+}
+
+// A temporary file beside the target: unnamed (O_TMPFILE) where the folder's file system
+// has them, so that nothing is left whatever ends the process, else named and hidden.
+struct Temporary {
+  int fd = -1;
+  std::string name;  // empty for an unnamed file
+  int osError = 0;
+};
+
+std::string hiddenTemporaryName(const std::string& target, std::random_device& random) {
+  char suffix[16];
+  std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(random()));
+  const std::string folder = folderOf(target);
+  return (folder == "/" ? "" : folder) + "/." + fileNameOf(target).substr(0, kTempNameStemLimit) + "." + suffix + ".tmp";
+}
+
+std::string procPathOf(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// Set in the environment, writes take the named temporary file even where an unnamed one
+// would do: the path of the file systems without unnamed files, for the tests.
+bool namedTemporaryWanted() { return std::getenv("VELNOR_NAMED_TEMPORARY") != nullptr; }
+
+Temporary createTemporary(const std::string& target) {
+  if (!namedTemporaryWanted()) {
+    const int fd = ::open(folderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    // Linked by its /proc/self/fd name later; without /proc the named file is the safe way.
+    if (fd >= 0 && ::access(procPathOf(fd).c_str(), F_OK) == 0) return {fd, {}};
+    if (fd >= 0) ::close(fd);
+  }
+  std::random_device random;
+  for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
+    Temporary temp{-1, hiddenTemporaryName(target, random)};
+    temp.fd = ::open(temp.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (temp.fd >= 0) return temp;
+    if (errno != EEXIST) return {-1, {}, errno};
+  }
+  return {-1, {}, EEXIST};
+}
+
+int linkUnnamed(int fd, const std::string& name) {
+  if (::linkat(AT_FDCWD, procPathOf(fd).c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+  const int error = errno;
+  // Needs a capability that few processes have, but needs no /proc.
+  if (::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
+  return error;
+}
+
+// Gives the unnamed file the target's name: straight for a new target, through a hidden
+// name and a rename for one that exists (a link cannot replace a file). The hidden name is
+// there only between two calls and is removed on a signal too.
+int nameUnnamed(int fd, const std::string& target) {
+  const int direct = linkUnnamed(fd, target);
+  if (direct != EEXIST) return direct;
+  std::random_device random;
+  for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
+    const std::string name = hiddenTemporaryName(target, random);
+    std::optional<RegisteredTemporary> registered;
+    int error = 0;
+    {
+      const SignalsHeld held;
+      error = linkUnnamed(fd, name);
+      if (!error) registered.emplace(name);
+    }
+    if (error == EEXIST) continue;
+    if (error) return error;
+    if (::rename(name.c_str(), target.c_str()) == 0) return 0;
+    const int renameError = errno;
+    ::unlink(name.c_str());
+    return renameError;
+  }
+  return EEXIST;
+}
+
+// The replaced file's owner where this process may give it (root may; others may set the
+// group to one of their own), then its permissions, which a change of owner may clear.
+void keepOwnerAndMode(int fd, const struct stat& existing) {
+  struct stat now {};
+  if (::fstat(fd, &now) == 0 && (now.st_uid != existing.st_uid || now.st_gid != existing.st_gid))
+    if (::fchown(fd, existing.st_uid, existing.st_gid) != 0 && ::fchown(fd, static_cast<uid_t>(-1), existing.st_gid) != 0) {
+      // EPERM: the file stays the writing user's.
+    }
+  ::fchmod(fd, existing.st_mode & 07777);
+}
+
+// Makes the rename durable: until the folder is synced, a power cut may bring the old file back.
+int syncFolder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return 0;  // a folder that may not be read cannot be synced, only written
+  int error = 0;
+  if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) error = errno;
+  ::close(fd);
+  return error;
+}
+
 }  // namespace
+
+void removeTemporaryFilesOnSignals() {
+  for (const int signal : {SIGINT, SIGTERM}) {
+    struct sigaction current {};
+    if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_handler = removeTemporariesAndEnd;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal, &action, nullptr);
+  }
+}
 
 WriteResult writeFileReplacing(const std::string& osPath, std::string_view bytes) {
   return writeFileReplacing(osPath, [bytes](ByteSink& sink) { sink.write(bytes); });
@@ -271,34 +419,35 @@ WriteResult writeFileReplacing(const std::string& osPath, const std::function<vo
   // An existing file that we may not write stays untouched even if its folder is writable.
   if (exists && ::access(target.c_str(), W_OK) != 0) return {errno, WriteStage::Create};
 
-  std::random_device random;
-  std::string temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < kTempNameAttempts && fd < 0; ++attempt) {
-    char suffix[16];
-    std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(random()));
-    std::string folder = folderOf(target);
-    temp = (folder == "/" ? "" : folder) + "/." + fileNameOf(target).substr(0, kTempNameStemLimit) + "." + suffix + ".tmp";
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return {errno, WriteStage::Create};
+  Temporary temp;
+  std::optional<RegisteredTemporary> registered;
+  {
+    const SignalsHeld held;
+    temp = createTemporary(target);
+    if (!temp.name.empty()) registered.emplace(temp.name);
   }
-  if (fd < 0) return {EEXIST, WriteStage::Create};
+  if (temp.fd < 0) return {temp.osError, WriteStage::Create};
+  const bool named = !temp.name.empty();
 
   int error = 0;
   try {
-    error = produceInto(fd, produce);
+    error = produceInto(temp.fd, produce);
   } catch (...) {
-    ::unlink(temp.c_str());
+    if (named) ::unlink(temp.name.c_str());
     throw;
   }
-  if (!error && exists) ::fchmod(fd, existing.st_mode & 07777);
-  if (!error && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) error = errno;
-  if (::close(fd) != 0 && !error) error = errno;
-  if (!error && ::rename(temp.c_str(), target.c_str()) != 0) error = errno;
-  if (error) {
-    ::unlink(temp.c_str());
-    return {error, WriteStage::Write};
+  if (!error && exists) keepOwnerAndMode(temp.fd, existing);
+  if (!error && ::fsync(temp.fd) != 0 && errno != EINVAL && errno != EROFS) error = errno;
+  if (named) {
+    if (::close(temp.fd) != 0 && !error) error = errno;
+    if (!error && ::rename(temp.name.c_str(), target.c_str()) != 0) error = errno;
+    if (error) ::unlink(temp.name.c_str());
+  } else {
+    if (!error) error = nameUnnamed(temp.fd, target);
+    if (::close(temp.fd) != 0 && !error) error = errno;
   }
+  if (!error) error = syncFolder(folderOf(target));
+  if (error) return {error, WriteStage::Write};
   return {};
 }
 

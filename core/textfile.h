@@ -113,12 +113,21 @@ class ByteSink {
 };
 
 // Writes to a temporary file beside the target and renames it over the target, so the target
-// holds either its old content or all of the new bytes. A symbolic link is followed, also one
-// that names no file yet: the file it names is written and the link stays. The permissions
-// of a replaced file are kept. A target that is a FIFO or a device (also through a link) is
-// never replaced: the bytes go straight to it, and a FIFO that no one reads fails at once
-// with ENXIO.
+// holds either its old content or all of the new bytes. The temporary file has no name where
+// the folder's file system allows it (O_TMPFILE), so that nothing is left behind whatever ends
+// the process; elsewhere it is a hidden ".NAME.xxxxxxxx.tmp", removed on a failure and, with
+// removeTemporaryFilesOnSignals, on SIGINT and SIGTERM. The file and then its folder are
+// synced before success is reported. A symbolic link is followed, also one that names no
+// file yet: the file it names is written and the link stays. A replaced file keeps its
+// permissions, and its owner where this process may set it. A target that is a FIFO or a
+// device (also through a link) is never replaced: the bytes go straight to it, and a FIFO
+// that no one reads fails at once with ENXIO.
 WriteResult writeFileReplacing(const std::string& osPath, const std::function<void(ByteSink&)>& produce);
 WriteResult writeFileReplacing(const std::string& osPath, std::string_view bytes);
+
+// Makes SIGINT and SIGTERM remove the named temporary files of the writes under way, then end
+// the process by the same signal as they would have. A signal that is ignored (as in a
+// background job) stays ignored. For the command-line programs.
+void removeTemporaryFilesOnSignals();
 
 }  // namespace velnor

@@ -1,5 +1,6 @@
 // What the command-line tools share: their messages and exit statuses, the guard that turns
-// an exception into a message, and the checks that keep an output from replacing an input.
+// an exception into a message, their file messages, and the checks that keep an output from
+// replacing an input.
 #pragma once
 
 #include <sys/stat.h>
@@ -13,8 +14,11 @@
 #include <string>
 #include <string_view>
 
+#include "core/cp1252.h"
 #include "core/failure.h"
+#include "core/filepaths.h"
 #include "core/resources.h"
+#include "core/threshold.h"
 
 namespace velnor::tool {
 
@@ -57,29 +61,55 @@ int guarded(const char* program, Run&& run) {
   return 1;
 }
 
-// Whether both paths name one regular file, under any name (a link, a hard link).
-inline bool sameRegularFile(const std::string& a, const std::string& b) {
-  struct stat first {}, second {};
-  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && S_ISREG(first.st_mode) &&
-         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-}
+using velnor::sameFile;
+using velnor::sameRegularFile;
 
-// Whether both paths name one existing file of any kind (a device such as /dev/stdout too).
-inline bool sameFile(const std::string& a, const std::string& b) {
-  struct stat first {}, second {};
-  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
-         first.st_ino == second.st_ino;
+// What is wrong with a threshold given on a command line, or nothing: a number with "." or ","
+// as its decimal separator, with a digit before any exponent and one after its mark. The
+// window's field takes "," alone as 0 and "1e" as 1; a command line is stricter.
+inline std::optional<std::string> thresholdProblem(const std::string& text) {
+  const std::size_t mark = text.find_first_of("eE");
+  const std::string_view mantissa = std::string_view(text).substr(0, mark);
+  const bool digits = mantissa.find_first_of("0123456789") != std::string_view::npos &&
+                      (mark == std::string::npos || text.find_first_of("0123456789", mark) != std::string::npos);
+  const std::string cp1252 = utf8ToCp1252(text);
+  for (const char separator : {'.', ','}) {
+    try {
+      ParseThreshold(cp1252, separator);
+      if (digits) return std::nullopt;
+    } catch (const Failure& error) {
+      if (separator == ',' || std::string_view(error.what()) == "Floating point overflow") return error.what();
+    }
+  }
+  return "'" + text + "' is not a valid floating point value";
 }
 
 inline std::string absolutePath(const std::string& path) {
   return std::filesystem::absolute(std::filesystem::path(path)).lexically_normal().string();
 }
 
-// The message of an output that could not be written: a FIFO that no program reads from says so.
-inline std::string writeFailureMessage(const std::string& path, int osError) {
+// The message of a file error on the command line: the window's messages, but plainer for
+// what a command line gets wrong more often (a folder for a file, a link loop, a name too
+// long), and a FIFO that no program reads from says so.
+inline std::string fileMessage(const std::string& path, int osError) {
   struct stat st {};
-  if (osError == ENXIO && ::stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) return "no program reads from this FIFO";
+  switch (osError) {
+    case ENXIO:
+      if (::stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) return "no program reads from this FIFO";
+      break;
+    case EISDIR: return "is a folder, not a file";
+    case ELOOP: return "too many levels of symbolic links";
+    case ENAMETOOLONG: return "file name too long";
+  }
   return fileErrorMessage(osError);
 }
+
+// The message of a failure to read or write a file.
+inline std::string failureMessage(const Failure& failure) {
+  return failure.osError() ? fileMessage(failure.file(), failure.osError()) : failure.what();
+}
+
+// The message of an output that could not be written.
+inline std::string writeFailureMessage(const std::string& path, int osError) { return fileMessage(path, osError); }
 
 }  // namespace velnor::tool

@@ -37,12 +37,11 @@ struct Output {
   std::string path;
 };
 
-using velnor::tool::absolutePath;
 using velnor::tool::sameRegularFile;
 
 // Why the outputs cannot be written as asked, before anything is read or written: an output
 // that is one of the judges' files (under any name) would destroy it, and two outputs naming
-// one file would leave only the last.
+// one file (under any name, also one not made yet) would leave only the last.
 std::optional<std::string> outputConflict(const std::vector<Output>& outputs, const std::vector<std::string>& files) {
   for (std::size_t k = 0; k < outputs.size(); ++k) {
     const Output& output = outputs[k];
@@ -52,9 +51,9 @@ std::optional<std::string> outputConflict(const std::vector<Output>& outputs, co
                "; writing it would overwrite it";
     for (std::size_t other = 0; other < k; ++other) {
       const Output& earlier = outputs[other];
-      const bool exists = std::filesystem::exists(output.path);
-      if (exists ? velnor::tool::sameFile(output.path, earlier.path) : absolutePath(output.path) == absolutePath(earlier.path))
-        return "the " + std::string(output.role) + " file and the " + earlier.role + " file are both " + output.path;
+      if (velnor::sameWrittenFile(output.path, earlier.path))
+        return "the " + std::string(output.role) + " file " + output.path + " and the " + earlier.role + " file " +
+               earlier.path + " are one file";
     }
   }
   return std::nullopt;
@@ -113,7 +112,7 @@ int run(int argc, char* argv[]) {
       read.end.throwIfFailed();
       contents.push_back(std::move(read.bytes));
     } catch (const velnor::Failure& error) {
-      return failure(file, error.what());
+      return failure(file, velnor::tool::failureMessage(error));
     }
   }
   std::vector<velnor::EncodedText> texts;
@@ -135,7 +134,8 @@ int run(int argc, char* argv[]) {
     const velnor::Consensus agreed = comparison.consensus();
     if (const auto error = writeOutput(*consensus, velnor::RelationsTextOf(agreed.records, velnor::kConsensusJudge)))
       return failure(*consensus, *error);
-    std::printf("\nconsensus: %zu records written to %s, %zu ties\n", agreed.records.size(), consensus->c_str(),
+    std::printf("\nconsensus: %zu records written to %s, %zu ties\n", agreed.records.size(),
+                velnor::FileNameText(*consensus).c_str(),
                 agreed.ties.size());
     for (const velnor::UnitRelation& tie : agreed.ties)
       std::printf("%s\n", velnor::TieLine(tie, parsed.encoding).c_str());
@@ -146,5 +146,6 @@ int run(int argc, char* argv[]) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  velnor::removeTemporaryFilesOnSignals();
   return velnor::tool::guarded("velnor-agree", [&] { return run(argc, argv); });
 }

@@ -76,7 +76,7 @@ std::string readFile(const fs::path& path) {
 
 void writeFile(const fs::path& path, std::string_view bytes) {
   if (const WriteResult result = writeFileReplacing(path.string(), bytes); !result)
-    throw Failure(path.string() + ": " + fileErrorMessage(result.osError));
+    throw Failure(path.string() + ": " + tool::fileMessage(path.string(), result.osError));
 }
 
 Project readProject(const std::string& folder) { return ReadProject(folder); }
@@ -121,7 +121,7 @@ int init(const Options& options) {
       const WriteResult result = SegmentFile(in.string(), out.string(), rules, [&](const std::string& warning) {
         std::fprintf(stderr, "%s: %s: %s\n", kProgram, in.string().c_str(), warning.c_str());
       });
-      if (!result) throw Failure(out.string() + ": " + fileErrorMessage(result.osError));
+      if (!result) throw Failure(out.string() + ": " + tool::fileMessage(out.string(), result.osError));
       ++segmented;
     }
 
@@ -555,6 +555,8 @@ int run(int argc, char* argv[]) {
       options.name = name;
     } else if (arg == "--threshold") {
       if (!value(options.threshold)) return usageError("--threshold needs a NUMBER");
+      if (const std::optional<std::string> problem = tool::thresholdProblem(options.threshold))
+        return usageError("--threshold: " + *problem);
     } else if (arg == "--json") {
       options.json = true;
     } else if (arg == "--jsonl" || arg == "--csv") {
@@ -610,5 +612,6 @@ int run(int argc, char* argv[]) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  removeTemporaryFilesOnSignals();
   return tool::guarded(kProgram, [&] { return run(argc, argv); });
 }

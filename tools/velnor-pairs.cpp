@@ -14,6 +14,7 @@
 #include "core/cp1252.h"
 #include "core/failure.h"
 #include "core/resources.h"
+#include "core/textfile.h"
 #include "core/threshold.h"
 #include "toolsupport.h"
 
@@ -47,12 +48,6 @@ const ReadFile* overwrittenInput(const std::string& reportPath, const std::vecto
   for (const ReadFile& read : reads)
     if (velnor::tool::sameRegularFile(reportPath, read.path)) return &read;
   return nullptr;
-}
-
-// The message of a report that could not be written.
-std::string reportFailure(const std::string& reportPath, const velnor::Failure& error) {
-  if (error.what() == velnor::fileErrorMessage(ENXIO)) return velnor::tool::writeFailureMessage(reportPath, ENXIO);
-  return error.what();
 }
 
 int run(int argc, char* argv[]) {
@@ -101,16 +96,14 @@ int run(int argc, char* argv[]) {
     return usageError("the report file " + reportPath + " is the " + read->role + " " + read->path +
                       "; the report would overwrite it");
 
+  if (const std::optional<std::string> problem = velnor::tool::thresholdProblem(thresholdText))
+    return usageError("--threshold: " + *problem);
   velnor::AnnotationSession session;
   const std::string threshold = velnor::utf8ToCp1252(thresholdText);
   try {
     session.setThreshold(threshold, ',');
   } catch (const velnor::Failure&) {
-    try {
-      session.setThreshold(threshold, '.');
-    } catch (const velnor::Failure& error) {
-      return failure("--threshold", error.what());
-    }
+    session.setThreshold(threshold, '.');
   }
 
   std::vector<velnor::TableCut> cuts;
@@ -123,6 +116,7 @@ int run(int argc, char* argv[]) {
     session.loadLexicon(resources, cuts);
   } catch (const velnor::Failure& error) {
     reportCuts();
+    if (error.osError()) return failure(error.file(), velnor::tool::failureMessage(error));
     std::fprintf(stderr, "velnor-pairs: %s\n", error.what());
     return 1;
   }
@@ -138,14 +132,14 @@ int run(int argc, char* argv[]) {
         std::fprintf(stderr, "velnor-pairs: %s: more than %d segments; everything from line %zu on was left out\n",
                      given.c_str(), velnor::SegmentTable::Capacity, *load.cutAtLine);
     } catch (const velnor::Failure& error) {
-      return failure(given, error.what());
+      return failure(given, velnor::tool::failureMessage(error));
     }
   }
 
   try {
     session.findCandidatePairs(reportPath);
   } catch (const velnor::Failure& error) {
-    return failure(reportPath, reportFailure(reportPath, error));
+    return failure(reportPath, velnor::tool::failureMessage(error));
   }
   std::printf("%s\n", session.caption().c_str());
   return 0;
@@ -154,5 +148,6 @@ int run(int argc, char* argv[]) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  velnor::removeTemporaryFilesOnSignals();
   return velnor::tool::guarded("velnor-pairs", [&] { return run(argc, argv); });
 }

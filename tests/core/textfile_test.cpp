@@ -7,12 +7,14 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+#include <algorithm>
 #include <csignal>
 #include <random>
 #include <utility>
 #include <vector>
 
 #include "core/failure.h"
+#include "interruptedwrite.h"
 #include "tempfolder.h"
 
 namespace velnor {
@@ -209,6 +211,71 @@ TEST(WriteFileReplacing, AWriteThatFailsHalfWayKeepsTheOldFile) {
   EXPECT_EQ(result.stage, WriteStage::Write);
   EXPECT_EQ(testing::readBytes(path), "old report");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
+}
+
+std::vector<std::string> namesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Writes with the named temporary file taken on purpose, as on a file system without unnamed ones.
+class NamedTemporary {
+ public:
+  explicit NamedTemporary(bool named) {
+    if (named) ::setenv("VELNOR_NAMED_TEMPORARY", "1", 1);
+  }
+  ~NamedTemporary() { ::unsetenv("VELNOR_NAMED_TEMPORARY"); }
+};
+
+TEST(WriteFileReplacing, GivesTheTemporaryFileNoNameWhereTheFileSystemAllows) {
+  TempFolder folder;
+  folder.write("old.txt", "old");
+  const bool unnamedFiles = testing::hasUnnamedTemporaries(folder.path());
+  for (const bool named : {false, true}) {
+    for (const char* target : {"old.txt", "new.txt"}) {
+      SCOPED_TRACE(std::string(target) + (named ? ", named" : ", unnamed"));
+      if (!named && !unnamedFiles) continue;
+      const std::vector<std::string> before = namesIn(folder.path());
+      std::vector<std::string> during;
+      {
+        const NamedTemporary wanted(named);
+        ASSERT_TRUE(writeFileReplacing(folder.file(target), [&](ByteSink& sink) {
+          sink.write("new");
+          during = namesIn(folder.path());
+        }));
+      }
+      const std::vector<std::string> hidden = testing::hiddenTemporaries(folder.path());
+      EXPECT_TRUE(hidden.empty());
+      if (named) {
+        ASSERT_EQ(during.size(), before.size() + 1);
+        EXPECT_TRUE(during[0].starts_with(std::string(".") + target + ".")) << during[0];
+      } else {
+        EXPECT_EQ(during, before);
+      }
+      EXPECT_EQ(testing::readBytes(folder.file(target)), "new");
+    }
+  }
+  if (!unnamedFiles) GTEST_SKIP() << "no unnamed temporary files on the test folder's file system";
+}
+
+TEST(WriteFileReplacing, KeepsTheReplacedFilesOwnerAndPermissions) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+  TempFolder folder;
+  const std::string path = folder.write("owned.txt", "old");
+  ASSERT_EQ(::chown(path.c_str(), 4321, 4322), 0);
+  ASSERT_EQ(::chmod(path.c_str(), 02640), 0);  // setgid, which a change of owner clears
+  for (const bool named : {false, true}) {
+    const NamedTemporary wanted(named);
+    ASSERT_TRUE(writeFileReplacing(path, named ? "named" : "unnamed"));
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 4321u) << named;
+    EXPECT_EQ(st.st_gid, 4322u) << named;
+    EXPECT_EQ(st.st_mode & 07777, 02640u) << named;
+    EXPECT_EQ(testing::readBytes(path), named ? "named" : "unnamed");
+  }
 }
 
 TEST(WriteFileReplacing, HandlesTheLongestFileName) {

@@ -14,6 +14,8 @@
 #include <filesystem>
 
 #include "core/cp1252.h"
+#include "core/resources.h"
+#include "interruptedwrite.h"
 #include "tempfolder.h"
 
 namespace velnor {
@@ -239,6 +241,19 @@ TEST(SegmentText, TakesAbbreviationsAsWholeWordsOnly) {
   for (const auto& c : cases) EXPECT_EQ(sentences(c.text), c.sentences) << c.text;
 }
 
+TEST(SegmentText, KeepsANoBreakSpaceInsideASentence) {
+  // Within a sentence it stays, in either encoding; it still parts words (the abbreviation
+  // holds) and is trimmed at the ends of lines and sentences like any blank.
+  const struct {
+    std::string text, segmented;
+  } cases[] = {
+      {"O Sr.\xA0Silva chegou \xA0\xA0cedo. Fim.", "O Sr.\xA0Silva chegou \xA0\xA0cedo.\r\nFim.\r\n"},
+      {"\xA0Linha\xA0\r\ncontinua.\xA0 Outra.", "Linha continua.\r\nOutra.\r\n"},
+      {"A\xC3\xA7\xC3\xA3o\xC2\xA0j\xC3\xA1. Sr.\xC2\xA0Silva.", "A\xC3\xA7\xC3\xA3o\xC2\xA0j\xC3\xA1.\r\nSr.\xC2\xA0Silva.\r\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SegmentText(c.text).bytes, c.segmented) << c.text;
+}
+
 TEST(SegmentText, KeepsInitialsInsideNames) {
   const struct {
     const char* text;
@@ -443,32 +458,73 @@ TEST(SegmenterProgram, EndsWithAMessageWhenMemoryRunsOutAndKeepsTheOldOutput) {
       << "no temporary file is left";
 }
 
-TEST(SegmenterProgram, StoppedWhileWritingItLeavesTheOldOutputAndNoTemporaryFile) {
+TEST(SegmenterProgram, RefusesToOverwriteItsInputAndNamesWhatStandsInTheWay) {
+  testing::TempFolder folder;
+  const std::string text = "Primeira frase. Segunda frase.\r\n";
+  const std::string longName(253, 'n');  // its ".seg" passes the 255-byte limit of a name
+  for (const char* input : {"linked.txt", "hard.txt", "folder.txt", "loop.txt"}) folder.write(input, text);
+  folder.write(longName, text);
+  std::filesystem::create_symlink("linked.txt", folder.file("linked.seg"));
+  std::filesystem::create_hard_link(folder.file("hard.txt"), folder.file("hard.seg"));
+  std::filesystem::create_directory(folder.file("folder.seg"));
+  std::filesystem::create_symlink("loop.seg", folder.file("loop.seg"));
+  const std::vector<std::string> before = filesIn(folder);
+  const struct {
+    std::string input, message;
+  } cases[] = {
+      {"linked.txt", "linked.txt: its output " + folder.file("linked.seg") +
+                         " is this file under another name; segmenting would overwrite it\n"},
+      {"hard.txt", "hard.txt: its output " + folder.file("hard.seg") +
+                       " is this file under another name; segmenting would overwrite it\n"},
+      {"folder.txt", "folder.seg: is a folder, not a file\n"},
+      {"loop.txt", "loop.seg: too many levels of symbolic links\n"},
+      {longName, longName + ".seg: file name too long\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    const ProgramRun result = run(KALDER_POR, folder.file(c.input));
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.errors, std::string(kSegmenterName) + ": " + folder.path() + "/" + c.message);
+    EXPECT_EQ(testing::readBytes(folder.file(c.input)), text);
+    EXPECT_EQ(filesIn(folder), before);
+  }
+}
+
+TEST(SegmenterProgram, EndedWhileWritingItLeavesTheOldOutputAndNoTemporaryFile) {
   testing::TempFolder folder;
   std::string text;
   for (int k = 0; k < 1500000; ++k) text += "Uma frase curta. ";
-  const std::string input = folder.write("big.txt", text);
-  folder.write("big.seg", "corrected by hand\r\n");
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::alarm(kTimeLimitSeconds);
-    ::execl(KALDER_POR, KALDER_POR, input.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
+  folder.write("big.txt", text);
+  const std::string old = "corrected by hand\r\n";
+  const struct {
+    int signal;
+    bool namedTemporary;
+    int exitCode;  // 0: ended by the signal
+  } cases[] = {
+      {SIGINT, true, 0},
+      {SIGTERM, true, 1},  // the window's Cancel: stops between two blocks, with a message
+      {SIGINT, false, 0},
+      {SIGKILL, false, 0},  // last: skipped where the file system has no unnamed files
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << strsignal(c.signal) << (c.namedTemporary ? ", named" : ", unnamed"));
+    if (!c.namedTemporary && !testing::hasUnnamedTemporaries(folder.path()))
+      GTEST_SKIP() << "no unnamed temporary files on the test folder's file system";
+    folder.write("big.seg", old);
+    const testing::Interruption run =
+        testing::interruptWhileWriting(KALDER_POR, folder.path(), {"big.txt"}, c.signal, c.namedTemporary);
+    ASSERT_TRUE(run.duringWrite) << "the run ended before its output was seen";
+    if (c.exitCode) {
+      ASSERT_TRUE(WIFEXITED(run.status));
+      EXPECT_EQ(WEXITSTATUS(run.status), c.exitCode);
+      EXPECT_NE(testing::readBytes(folder.file("err.txt")).find("stopped; nothing was written"), std::string::npos);
+    } else {
+      ASSERT_TRUE(WIFSIGNALED(run.status));
+      EXPECT_EQ(WTERMSIG(run.status), c.signal);
+    }
+    EXPECT_EQ(filesIn(folder), (std::vector<std::string>{"big.seg", "big.txt", "err.txt", "out.txt"}));
+    EXPECT_EQ(testing::readBytes(folder.file("big.seg")), old);
   }
-  // Stop it as soon as its temporary output stands, polling with a limit.
-  bool writing = false;
-  for (int k = 0; k < 20000 && !writing; ++k) {
-    for (const std::string& name : filesIn(folder)) writing = writing || name.ends_with(".tmp");
-    if (!writing) ::usleep(500);
-  }
-  ::kill(child, SIGTERM);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  ASSERT_TRUE(writing) << "the run ended before its output was seen";
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_EQ(filesIn(folder), (std::vector<std::string>{"big.seg", "big.txt"}));
-  EXPECT_EQ(testing::readBytes(folder.file("big.seg")), "corrected by hand\r\n");
 }
 
 TEST(SegmenterProgram, ReadsItsRulesFromItsOwnFolder) {

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "core/relations.h"
+#include "interruptedwrite.h"
 #include "tempfolder.h"
 #include "toolrun.h"
 
@@ -175,6 +176,11 @@ TEST_F(AgreeToolTest, ConsensusOfWindows1252FilesStaysWindows1252) {
 TEST_F(AgreeToolTest, FailsClearlyAndWritesNothing) {
   std::filesystem::create_directory(folder.file("sub"));
   std::filesystem::create_symlink("rui.qor", folder.file("link.qor"));
+  std::filesystem::create_directory(folder.file("real"));
+  std::filesystem::create_symlink("real", folder.file("lnk"));
+  std::filesystem::create_symlink("made.csv", folder.file("dangling"));
+  std::filesystem::create_symlink("loop", folder.file("loop"));
+  const std::string longName(256, 'n');
   struct Case {
     std::vector<std::string> arguments;
     int status;
@@ -191,13 +197,24 @@ TEST_F(AgreeToolTest, FailsClearlyAndWritesNothing) {
        "the consensus file rui.qor is the relations file rui.qor; writing it would overwrite it"},
       {{"--csv", "link.qor", "ana.qor", "rui.qor"}, 2, "the CSV file link.qor is the relations file rui.qor"},
       {{"--csv", "out.txt", "--json", "sub/../out.txt", "ana.qor", "rui.qor"}, 2,
-       "the JSON file and the CSV file are both sub/../out.txt"},
+       "the JSON file sub/../out.txt and the CSV file out.txt are one file"},
       {{"--csv", "/dev/null", "--consensus", "/dev/null", "ana.qor", "rui.qor"}, 2,
-       "the consensus file and the CSV file are both /dev/null"},
+       "the consensus file /dev/null and the CSV file /dev/null are one file"},
+      // One new file by two spellings: through a linked folder, through a link to a file to be.
+      {{"--csv", "real/n.csv", "--json", "lnk/n.csv", "ana.qor", "rui.qor"}, 2,
+       "the JSON file lnk/n.csv and the CSV file real/n.csv are one file"},
+      {{"--csv", "lnk/../real/./n.csv", "--consensus", "real/n.csv", "ana.qor", "rui.qor"}, 2,
+       "the consensus file real/n.csv and the CSV file lnk/../real/./n.csv are one file"},
+      {{"--json", "dangling", "--consensus", "made.csv", "ana.qor", "rui.qor"}, 2,
+       "the consensus file made.csv and the JSON file dangling are one file"},
+      {{"--csv", "out.txt", "--json", folder.file("sub/../out.txt"), "ana.qor", "rui.qor"}, 2, "are one file"},
       {{"ana.qor", "missing.qor"}, 1, "velnor-agree: missing.qor: File not found\n"},
       {{"sub", "ana.qor"}, 1, "velnor-agree: sub: Not a regular file\n"},
       {{"--csv", "nowhere/k.csv", "ana.qor", "rui.qor"}, 1, "velnor-agree: nowhere/k.csv: File not found\n"},
-      {{"--consensus", "sub", "ana.qor", "rui.qor"}, 1, "velnor-agree: sub: File access denied\n"},
+      {{"--consensus", "sub", "ana.qor", "rui.qor"}, 1, "velnor-agree: sub: is a folder, not a file\n"},
+      {{"--csv", "loop", "ana.qor", "rui.qor"}, 1, "velnor-agree: loop: too many levels of symbolic links\n"},
+      {{"--json", longName, "ana.qor", "rui.qor"}, 1, "velnor-agree: " + longName + ": file name too long\n"},
+      {{"ana.qor", longName}, 1, "velnor-agree: " + longName + ": file name too long\n"},
   };
   const auto before = inputs();
   for (const Case& c : cases) {
@@ -210,6 +227,55 @@ TEST_F(AgreeToolTest, FailsClearlyAndWritesNothing) {
     }
     EXPECT_EQ(inputs(), before) << name;
     EXPECT_FALSE(testing::fileExists(folder.file("out.txt"))) << name;
+    EXPECT_FALSE(testing::fileExists(folder.file("real/n.csv"))) << name;
+    EXPECT_FALSE(testing::fileExists(folder.file("made.csv"))) << name;
+  }
+}
+
+TEST_F(AgreeToolTest, ShowsControlCharactersInFileNamesEscaped) {
+  // A line break, a tab, the escape that starts a terminal's sequences, a C1 control (CSI)
+  // and a backslash; no terminal sequence and no broken row reaches the table or the CSV.
+  const std::string first = "a\nb\x1B[31m.qor", second = "tab\there\xC2\x9B\\.qor";
+  std::filesystem::copy_file(folder.file("ana.qor"), folder.file(first));
+  std::filesystem::copy_file(folder.file("eva.qor"), folder.file(second));
+  const ToolRun result = run(folder.path(), {"--csv", "k.csv", "--consensus", "c\x1B.qor", first, second});
+  ASSERT_EQ(result.status, 0) << stderrText();
+  EXPECT_NE(result.out.find("\n    1  a\\nb\\x1B[31m.qor             4              0  Ana\n"
+                            "    2  tab\\there\\u009B\\\\.qor        5              0  Eva\n"),
+            std::string::npos)
+      << result.out;
+  EXPECT_NE(result.out.find("consensus: 3 records written to c\\x1B.qor, "), std::string::npos) << result.out;
+  EXPECT_EQ(result.out.find_first_of("\t\x1B"), std::string::npos) << result.out;
+  EXPECT_EQ(result.out.find("\xC2\x9B"), std::string::npos) << result.out;
+  const std::string csv = readBytes(folder.file("k.csv"));
+  EXPECT_EQ(csv.substr(0, csv.find("\r\n")),
+            "row,type,units,a\\nb\\x1B[31m.qor,tab\\there\\u009B\\\\.qor,observed,fleiss,cohen");
+}
+
+TEST_F(AgreeToolTest, EndedWhileWritingItLeavesTheOldFileAndNoTemporaryFile) {
+  // Both judges record the same 50,000 units: a consensus of about 6 MB.
+  std::string records;
+  for (int k = 1; k <= 50000; ++k) records += rec("one.seg", std::to_string(k), "two.seg", "1", "Elaboration", "Ana");
+  folder.write("ana.qor", records);
+  folder.write("rui.qor", records);
+  const std::string old = "<R SDID=\"one.seg\" SSENT=\"1\" TDID=\"two.seg\" TSENT=\"1\">\r\n";
+  const struct {
+    int signal;
+    bool namedTemporary;
+  } cases[] = {{SIGINT, true}, {SIGTERM, true}, {SIGINT, false}, {SIGKILL, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << strsignal(c.signal) << (c.namedTemporary ? ", named" : ", unnamed"));
+    if (!c.namedTemporary && !testing::hasUnnamedTemporaries(folder.path()))
+      GTEST_SKIP() << "no unnamed temporary files on the test folder's file system";
+    folder.write("c.qor", old);
+    const testing::Interruption run = testing::interruptWhileWriting(
+        VELNOR_AGREE, folder.path(), {"--consensus", "c.qor", "ana.qor", "rui.qor"}, c.signal, c.namedTemporary);
+    ASSERT_TRUE(run.duringWrite) << "the run ended before its consensus was seen";
+    ASSERT_TRUE(WIFSIGNALED(run.status));
+    EXPECT_EQ(WTERMSIG(run.status), c.signal);
+    EXPECT_EQ(testing::hiddenTemporaries(folder.path()), std::vector<std::string>{});
+    EXPECT_EQ(readBytes(folder.file("c.qor")), old);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 6) << "only the files made here";
   }
 }
 

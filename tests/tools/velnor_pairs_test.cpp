@@ -11,6 +11,7 @@
 
 #include "core/resources.h"
 #include "core/segmenttable.h"
+#include "interruptedwrite.h"
 #include "tempfolder.h"
 #include "toolrun.h"
 
@@ -112,7 +113,14 @@ TEST_F(PairsToolTest, FailsClearlyAndWritesNoReport) {
       {{"one.seg", "two.seg", "--threshold"}, 2, "--threshold"},
       {{"", "two.seg"}, 2, "a TEXT needs a name"},
       {{"--resources", "", "one.seg", "two.seg"}, 2, "--resources needs a DIR"},
-      {{"--threshold", "abc", "one.seg", "two.seg"}, 1, "'abc' is not a valid floating point value"},
+      // A value the command line cannot mean is a command-line error too; the window's field
+      // would take ".", "," and "1e" as 0, 0 and 1.
+      {{"--threshold", "abc", "one.seg", "two.seg"}, 2, "--threshold: 'abc' is not a valid floating point value\nusage:"},
+      {{"--threshold", ".", "one.seg", "two.seg"}, 2, "--threshold: '.' is not a valid floating point value"},
+      {{"--threshold", ",", "one.seg", "two.seg"}, 2, "--threshold: ',' is not a valid floating point value"},
+      {{"--threshold", "1e", "one.seg", "two.seg"}, 2, "--threshold: '1e' is not a valid floating point value"},
+      {{"--threshold", "0,5e-", "one.seg", "two.seg"}, 2, "--threshold: '0,5e-' is not a valid floating point value"},
+      {{"--threshold", "1e400", "one.seg", "two.seg"}, 2, "--threshold: Floating point overflow"},
       {{"one.seg", "missing.seg"}, 1, "missing.seg: File not found"},
       {{"--resources", "/nonexistent", "one.seg", "two.seg"}, 1, "/nonexistent/stoplist.txt: File not found"},
   };
@@ -134,6 +142,8 @@ TEST_F(PairsToolTest, WritesTheReportOnlyWhereItDestroysNothing) {
   std::filesystem::create_hard_link(folder.file("two.seg"), folder.file("hard.seg"));
   ASSERT_EQ(::mkfifo(folder.file("fifo").c_str(), 0600), 0);
   std::filesystem::create_symlink("made.txt", folder.file("dangling"));
+  std::filesystem::create_symlink("loop", folder.file("loop"));
+  const std::string longName(256, 'n');
   const std::string null = nullDevice(folder);
   ASSERT_FALSE(null.empty()) << "no character device to write";
   const std::string out = standardOutput(folder);
@@ -160,7 +170,9 @@ TEST_F(PairsToolTest, WritesTheReportOnlyWhereItDestroysNothing) {
        "is the lemma file " + folder.path() + "/./lemmas.txt" + refused, "", nothing},
       {{"--output", ""}, 2, "--output needs a FILE\nusage:", "", nothing},
       {{"--output", "fifo"}, 1, "fifo: no program reads from this FIFO", "", isKind(S_IFIFO)},
-      {{"--output", "sub"}, 1, "sub: File access denied", "", isKind(S_IFDIR)},
+      {{"--output", "sub"}, 1, "sub: is a folder, not a file", "", isKind(S_IFDIR)},
+      {{"--output", "loop"}, 1, "loop: too many levels of symbolic links", "", isKind(0)},
+      {{"--output", longName}, 1, longName + ": file name too long", "", isKind(0)},
       {{"--output", null}, 0, "", caption, isKind(S_IFCHR)},
       {{"--output", out}, 0, "", report + caption,
        [](const std::string& output) { EXPECT_TRUE(std::filesystem::is_symlink(output)); }},
@@ -203,6 +215,36 @@ TEST_F(PairsToolTest, RefusesATextThatIsNoRegularFileAtOnce) {
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(inputs(), before) << named;
     EXPECT_FALSE(testing::fileExists(folder.file(kAnalysisReportName))) << named;
+  }
+}
+
+TEST_F(PairsToolTest, EndedWhileWritingItLeavesTheOldReportAndNoTemporaryFile) {
+  // Every segment pair is a candidate: a report of about 110 MB.
+  std::string one, two;
+  for (int k = 0; k < 3000; ++k) {
+    one += "gato preto casa velha\r\n";
+    two += "gato preto casa nova\r\n";
+  }
+  folder.write("one.seg", one);
+  folder.write("two.seg", two);
+  const std::string old = "the report of yesterday\r\n";
+  const struct {
+    int signal;
+    bool namedTemporary;
+  } cases[] = {{SIGINT, true}, {SIGTERM, true}, {SIGTERM, false}, {SIGKILL, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << strsignal(c.signal) << (c.namedTemporary ? ", named" : ", unnamed"));
+    if (!c.namedTemporary && !testing::hasUnnamedTemporaries(folder.path()))
+      GTEST_SKIP() << "no unnamed temporary files on the test folder's file system";
+    folder.write(kAnalysisReportName, old);
+    const testing::Interruption run = testing::interruptWhileWriting(
+        VELNOR_PAIRS, folder.path(), {"--threshold", "0", "one.seg", "two.seg"}, c.signal, c.namedTemporary);
+    ASSERT_TRUE(run.duringWrite) << "the run ended before its report was seen";
+    ASSERT_TRUE(WIFSIGNALED(run.status));
+    EXPECT_EQ(WTERMSIG(run.status), c.signal);
+    EXPECT_EQ(testing::hiddenTemporaries(folder.path()), std::vector<std::string>{});
+    EXPECT_EQ(readBytes(folder.file(kAnalysisReportName)), old);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 7) << "only the files made here";
   }
 }
 

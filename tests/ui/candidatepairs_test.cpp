@@ -208,6 +208,33 @@ TEST_F(CandidatePairsTest, AReportThatCannotBeWrittenIsReportedAndTheListStands)
   EXPECT_EQ(highlighted("Memo1"), 1);
 }
 
+TEST_F(CandidatePairsTest, TheReportReplacesNeitherAnOpenTextNorAResourceFile) {
+  // Text 2 is the report file of its folder: the pass lists its candidates, says why it
+  // wrote no report and leaves the text as it was.
+  const std::string two = "gato preto\r\n";
+  openWith("Button3", write("one.seg", "gato\r\n"));
+  openWith("Button4", write(kAnalysisReportName, two));
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_EQ(platform.messages[0].text, "The analysis report was not written: it would replace text 2.\n" +
+                                           QString::fromStdString(texts.file(kAnalysisReportName)));
+  EXPECT_EQ(platform.messages[0].icon, MessageIcon::Error);
+  EXPECT_EQ(readBytes(texts.file(kAnalysisReportName)), two);
+  EXPECT_EQ(text("Label5"), "Segment pairs (1 out of 1)");
+  EXPECT_EQ(text("ComboBox1"), "1 - 1");
+
+  // In another folder the report file is a link to the stop list of the start directory.
+  TempFolder other;
+  std::filesystem::create_symlink(folder.file("stoplist.txt"), other.file(kAnalysisReportName));
+  const std::string stoplist = readBytes(folder.file("stoplist.txt"));
+  openWith("Button4", QString::fromStdString(other.write("two.seg", "Os gatos\r\n")));
+  ASSERT_EQ(platform.messages.size(), 2u);
+  EXPECT_EQ(platform.messages[1].text, "The analysis report was not written: it would replace the resource file " +
+                                           QString::fromStdString(folder.file("stoplist.txt")) + ".\n" +
+                                           QString::fromStdString(other.file(kAnalysisReportName)));
+  EXPECT_EQ(readBytes(folder.file("stoplist.txt")), stoplist);
+  EXPECT_EQ(text("ComboBox1"), "1 - 1");
+}
+
 TEST_F(CandidatePairsTest, TheChosenPairIsHighlightedInBothViews) {
   openWith("Button3", write("one.seg", "x\r\ny\r\ngato\r\n"));
   EXPECT_EQ(highlighted("Memo1"), 0);  // no pair yet

@@ -13,6 +13,7 @@
 #include "core/textfile.h"
 #include "core/texts.h"
 #include "segmenter.h"
+#include "toolsupport.h"
 
 namespace {
 
@@ -39,6 +40,9 @@ volatile std::sig_atomic_t stopSignalled = 0;
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  // SIGINT ends the run at once, taking a named temporary file with it; SIGTERM stops it
+  // between two blocks, with a message.
+  velnor::removeTemporaryFilesOnSignals();
   std::signal(SIGTERM, [](int) { stopSignalled = 1; });
   if (argc == 2 && std::string_view(argv[1]) == "--version") {
     std::printf("%s %s\n", velnor::kSegmenterName, velnor::kVersion);
@@ -68,11 +72,11 @@ int main(int argc, char* argv[]) {
     const velnor::WriteResult result = velnor::SegmentFile(
         input, output, rules, [&](const std::string& warning) { report(input, warning); },
         [] { return stopSignalled != 0; });
-    if (!result) return fail(output, velnor::fileErrorMessage(result.osError));
+    if (!result) return fail(output, velnor::tool::fileMessage(output, result.osError));
   } catch (const velnor::SegmentingStopped&) {
     return fail(input, "stopped; nothing was written");
   } catch (const velnor::Failure& error) {
-    return fail(error.file().empty() ? input : error.file(), error.what());
+    return fail(error.file().empty() ? input : error.file(), velnor::tool::failureMessage(error));
   } catch (const std::bad_alloc&) {
     // The output was not replaced: writing it is the last step.
     return fail(input, "not enough memory to segment this text");

@@ -19,6 +19,7 @@
 #include "builtinrules.h"
 #include "core/cp1252.h"
 #include "core/failure.h"
+#include "core/filepaths.h"
 
 namespace velnor {
 
@@ -99,8 +100,12 @@ bool isTrimmed(char32_t c) {
   return u_isWhitespace(static_cast<UChar32>(c));
 }
 
+// What separates words and is trimmed from the ends of lines and sentences. A no-break space
+// is one, but inside a sentence it stays as it is.
+bool isSpace(char32_t c) { return c == 0xA0 || isTrimmed(c); }
+
 // Blanks inside a sentence; a run of them becomes one blank.
-bool isBlank(char32_t c) { return c == ' ' || c == '\t' || c == 0xA0 || c == '\f' || c == '\v'; }
+bool isBlank(char32_t c) { return c == ' ' || c == '\t' || c == '\f' || c == '\v'; }
 
 bool isLineBreak(char32_t c) { return c == '\n' || c == '\r' || c == 0x85 || c == 0x2028 || c == 0x2029; }
 
@@ -487,7 +492,7 @@ void Segmenter::Impl::put(char32_t c) {
     m_afterCr = c == '\r';
     return;
   }
-  if (isTrimmed(c)) {
+  if (isSpace(c)) {
     if (m_lineHasContent) squeeze(c);  // kept only if the line goes on
     return;
   }
@@ -570,8 +575,8 @@ void Segmenter::Impl::segmentParagraph() {
 
 void Segmenter::Impl::emit(std::size_t start, std::size_t end) {
   const char* text = m_paragraph.data();
-  for (std::size_t next = 0; start < end && isTrimmed(codePointAt(text, start, next));) start = next;
-  for (std::size_t previous = 0; end > start && isTrimmed(codePointBefore(text, end, previous));) end = previous;
+  for (std::size_t next = 0; start < end && isSpace(codePointAt(text, start, next));) start = next;
+  for (std::size_t previous = 0; end > start && isSpace(codePointBefore(text, end, previous));) end = previous;
   if (start == end) return;
   write(view(start, end));
   m_output("\r\n");
@@ -631,23 +636,23 @@ bool Segmenter::Impl::isInitialBreak(std::size_t start, std::size_t end, std::si
 }
 
 std::size_t Segmenter::Impl::skipBlanksBack(std::size_t p) const {
-  for (std::size_t previous = 0; p > 0 && isTrimmed(codePointBefore(m_paragraph.data(), p, previous));) p = previous;
+  for (std::size_t previous = 0; p > 0 && isSpace(codePointBefore(m_paragraph.data(), p, previous));) p = previous;
   return p;
 }
 
 std::size_t Segmenter::Impl::skipBlanksForward(std::size_t p) const {
-  for (std::size_t next = 0; p < m_paragraph.size() && isTrimmed(codePointAt(m_paragraph.data(), p, next));) p = next;
+  for (std::size_t next = 0; p < m_paragraph.size() && isSpace(codePointAt(m_paragraph.data(), p, next));) p = next;
   return p;
 }
 
 std::size_t Segmenter::Impl::wordStart(std::size_t end) const {
-  for (std::size_t previous = 0; end > 0 && !isTrimmed(codePointBefore(m_paragraph.data(), end, previous));)
+  for (std::size_t previous = 0; end > 0 && !isSpace(codePointBefore(m_paragraph.data(), end, previous));)
     end = previous;
   return end;
 }
 
 std::size_t Segmenter::Impl::wordEnd(std::size_t start) const {
-  for (std::size_t next = 0; start < m_paragraph.size() && !isTrimmed(codePointAt(m_paragraph.data(), start, next));)
+  for (std::size_t next = 0; start < m_paragraph.size() && !isSpace(codePointAt(m_paragraph.data(), start, next));)
     start = next;
   return start;
 }
@@ -714,6 +719,9 @@ WriteResult SegmentFile(const std::string& inputPath, const std::string& outputP
   auto checkStop = [&] {
     if (stopRequested && stopRequested()) throw SegmentingStopped{};
   };
+  if (sameRegularFile(inputPath, outputPath))
+    throw Failure("its output " + outputPath + " is this file under another name; segmenting would overwrite it",
+                  inputPath);
   InputFile input(inputPath);
   EncodingDetector detector;
   input.read([&](std::string_view block) {

@@ -98,9 +98,10 @@ struct SegmentedText {
 SegmentedText SegmentText(std::string_view input, const SegmenterRules& rules = BuiltInRules());
 
 // Segments a file into another, reading the input twice as a stream (first for its encoding)
-// and replacing the output whole or not at all. A file that cannot be read fails (Failure);
-// the result tells how writing went. When stopRequested answers true between two blocks, the
-// run ends with SegmentingStopped and the output stays as it was.
+// and replacing the output whole or not at all. An output that is the input under another
+// name (a link, a hard link) fails (Failure) before anything is read, as does a file that
+// cannot be read; the result tells how writing went. When stopRequested answers true between
+// two blocks, the run ends with SegmentingStopped and the output stays as it was.
 struct SegmentingStopped {};
 WriteResult SegmentFile(const std::string& inputPath, const std::string& outputPath, const SegmenterRules& rules,
                         const Segmenter::Warn& warn, const std::function<bool()>& stopRequested = {});
