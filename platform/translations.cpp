@@ -56,9 +56,9 @@ const std::vector<CoreMessage>& coreMessages() {
   static const std::vector<CoreMessage> messages = [] {
     std::vector<CoreMessage> list;
     for (const char* source : kCoreMessages) {
-      QString pattern = QRegularExpression::escape(QString::fromUtf8(source));
-      pattern.replace(QRegularExpression(QStringLiteral("%\\d")), QStringLiteral("(.+)"));
-      list.push_back({source, QRegularExpression('^' + pattern + '$')});
+      QStringList pieces = QString::fromUtf8(source).split(QRegularExpression(QStringLiteral("%\\d")));
+      for (QString& piece : pieces) piece = QRegularExpression::escape(piece);
+      list.push_back({source, QRegularExpression('^' + pieces.join(QStringLiteral("(.+)")) + '$')});
     }
     return list;
   }();
