@@ -120,7 +120,7 @@ F2: janela de revisão dos pares</translation>
     </message>
     <message>
         <source>Save segmented text</source>
-        <translation>Salvar segmentado</translation>
+        <translation>Salvar segmentação</translation>
     </message>
     <message>
         <source>Do not wrap lines</source>
@@ -146,7 +146,7 @@ F2: janela de revisão dos pares</translation>
     </message>
     <message>
         <source>Open Text 1</source>
-        <translation>Abrir Texto 1</translation>
+        <translation>Abrir texto 1</translation>
     </message>
     <message>
         <source>Clear</source>
@@ -271,7 +271,7 @@ F2: janela de revisão dos pares</translation>
     </message>
     <message>
         <source>Open Text 1</source>
-        <translation>Abrir Texto 1</translation>
+        <translation>Abrir texto 1</translation>
     </message>
     <message>
         <source>Text 2</source>
@@ -279,7 +279,7 @@ F2: janela de revisão dos pares</translation>
     </message>
     <message>
         <source>Open Text 2</source>
-        <translation>Abrir Texto 2</translation>
+        <translation>Abrir texto 2</translation>
     </message>
     <message>
         <source> [... %1 more bytes not shown]</source>

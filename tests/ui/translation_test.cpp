@@ -76,7 +76,7 @@ TEST_F(TranslationTest, BrazilianPortugueseTranslatesCaptionsAndMessagesButNotTh
   start();
   window->show();
   EXPECT_EQ(text("BitBtn1"), "Incluir");
-  EXPECT_EQ(text("Button4"), "Abrir Texto 2");  // captioned by the code, not by the form
+  EXPECT_EQ(text("Button4"), "Abrir texto 2");  // captioned by the code, not by the form
   EXPECT_EQ(control<QGroupBox>("GroupBox2")->title(), " Segmentação automática ");
 
   // A message of the window's own, through the window to the message box.
