@@ -37,7 +37,7 @@ F2: janela de revisão dos pares</translation>
     </message>
     <message>
         <source>None</source>
-        <translation>Nenhuma</translation>
+        <translation>Nula</translation>
     </message>
     <message>
         <source>--&gt;</source>

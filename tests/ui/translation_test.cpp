@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QXmlStreamReader>
+#include <algorithm>
+#include <limits>
 #include <map>
 
 #include "platform/translations.h"
@@ -130,33 +132,48 @@ TEST(CoreMessages, FixedMessagesAreTranslatedWithWhatTheyHold) {
 // A caption the window shows in full in English is shown in full in Portuguese: the controls
 // keep their designed sizes, so a longer translation would be cut off.
 TEST_F(TranslationTest, PortugueseCaptionsFitWhereTheEnglishOnesDo) {
-  const auto overflows = [](const QWidget& widget) -> std::optional<int> {
+  struct Fit {
+    int excess;  // pixels beyond the control's width; not above 0 when the caption fits
+    QString caption;
+  };
+  const auto fitOf = [](const QWidget& widget) -> std::optional<Fit> {
     const QFontMetrics metrics = widget.fontMetrics();
-    if (const auto* button = qobject_cast<const QAbstractButton*>(&widget))
-      return metrics.horizontalAdvance(QString(button->text()).remove('&')) + 8 - button->width();
-    if (const auto* label = qobject_cast<const QLabel*>(&widget))
-      if (!label->wordWrap()) return metrics.horizontalAdvance(label->text()) - label->width();
+    if (const auto* button = qobject_cast<const QAbstractButton*>(&widget)) {
+      const QString shown = QString(button->text()).remove('&');
+      return Fit{metrics.horizontalAdvance(shown) + 8 - button->width(), shown};
+    }
+    if (const auto* label = qobject_cast<const QLabel*>(&widget); label && !label->wordWrap())
+      return Fit{metrics.horizontalAdvance(label->text()) - label->width(), label->text()};
     if (const auto* group = qobject_cast<const QGroupBox*>(&widget))
-      return metrics.horizontalAdvance(group->title()) + 16 - group->width();
+      return Fit{metrics.horizontalAdvance(group->title()) + 16 - group->width(), group->title()};
+    if (const auto* box = qobject_cast<const QComboBox*>(&widget); box && box->count() > 0) {
+      // The list's items show in the box beside its arrow.
+      Fit widest{std::numeric_limits<int>::min(), {}};
+      for (int k = 0; k < box->count(); ++k)
+        if (const int excess = metrics.horizontalAdvance(box->itemText(k)) + 24 - box->width(); excess > widest.excess)
+          widest = {excess, box->itemText(k)};
+      return widest;
+    }
     return std::nullopt;
   };
   const auto measure = [&](const QWidget& root) {
-    std::map<QString, int> excess;
+    std::map<QString, Fit> fits;
     for (const QWidget* widget : root.findChildren<QWidget*>())
-      if (const std::optional<int> over = overflows(*widget); over && !widget->objectName().isEmpty())
-        excess[widget->objectName()] = *over;
-    return excess;
+      if (const std::optional<Fit> fit = fitOf(*widget); fit && !widget->objectName().isEmpty())
+        fits.emplace(widget->objectName(), *fit);
+    return fits;
   };
   start();
-  const std::map<QString, int> english = measure(*window);
+  const std::map<QString, Fit> english = measure(*window);
   ASSERT_GT(english.size(), 20u);
   window.reset();
   Language language("pt_BR");
   start();
-  for (const auto& [name, over] : measure(*window))
-    if (english.count(name) && english.at(name) <= 0) {
-      EXPECT_LE(over, 0) << name.toStdString() << ": \"" << captionsOf(*window)[name].toStdString() << "\"";
+  for (const auto& [name, fit] : measure(*window)) {
+    if (english.count(name) && english.at(name).excess <= 0) {
+      EXPECT_LE(fit.excess, 0) << name.toStdString() << ": \"" << fit.caption.toStdString() << "\"";
     }
+  }
 }
 
 // What lrelease cannot see: a translation that drops a placeholder, the mnemonic letter or the
