@@ -80,17 +80,23 @@ std::optional<QString> translateMessage(const QString& line) {
   return std::nullopt;
 }
 
+// The message, or the message with the error box's full stop.
+std::optional<QString> translateEnded(const QString& text) {
+  if (auto translated = translateMessage(text)) return translated;
+  if (text.endsWith('.'))
+    if (auto translated = translateMessage(text.chopped(1))) return *translated + '.';
+  return std::nullopt;
+}
+
+// A line longer than this is no message of the core (a program's whole output, say): left as it is.
+constexpr qsizetype kLongestMessage = 4096;
+
 QString translateLine(const QString& line) {
-  if (auto translated = translateMessage(line)) return *translated;
-  // The error box ends a message with a full stop.
-  if (line.endsWith('.'))
-    if (auto translated = translateMessage(line.chopped(1))) return *translated + '.';
+  if (line.size() > kLongestMessage) return line;
+  if (auto translated = translateEnded(line)) return *translated;
   // A message behind the name of the file or the folder it concerns.
-  for (qsizetype colon = line.indexOf(QLatin1String(": ")); colon > 0; colon = line.indexOf(QLatin1String(": "), colon + 1)) {
-    const QString rest = line.mid(colon + 2);
-    const QString translated = translateLine(rest);
-    if (translated != rest) return line.left(colon + 2) + translated;
-  }
+  for (qsizetype colon = line.indexOf(QLatin1String(": ")); colon > 0; colon = line.indexOf(QLatin1String(": "), colon + 1))
+    if (auto translated = translateEnded(line.mid(colon + 2))) return line.left(colon + 2) + *translated;
   return line;
 }
 
