@@ -3,9 +3,9 @@
 #include <QAbstractButton>
 #include <QEvent>
 #include <QGroupBox>
-#include <QLabel>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPointer>
 #include <QSaveFile>
 #include <QStackedWidget>

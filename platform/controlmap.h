@@ -1,5 +1,6 @@
 // Where the window's controls stand on the screen, written to a file so that a script driving
-// the real program can click them by name instead of by guessed pixel offsets.
+// the real program can click them by name instead of by guessed pixel offsets; and what their
+// captions say, so that it can tell the window's language.
 #pragma once
 
 #include <QString>
