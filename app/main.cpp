@@ -6,6 +6,7 @@
 
 #include "platform/controlmap.h"
 #include "platform/platform.h"
+#include "platform/translations.h"
 #include "ui/mainwindow.h"
 
 namespace {
@@ -35,6 +36,9 @@ int main(int argc, char* argv[]) {
     }
   }
   QApplication application(argc, argv);
+  // The window speaks the language of the system's locale where it has a translation for it,
+  // English as designed everywhere else.
+  velnor::installTranslations(QLocale::system());
   QApplication::setApplicationVersion(velnor::kVersion);
   QApplication::setOrganizationName("Velnor");  // where the review window keeps its place
   QApplication::setApplicationName("velnor");

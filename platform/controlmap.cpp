@@ -1,8 +1,11 @@
 #include "platform/controlmap.h"
 
+#include <QAbstractButton>
 #include <QEvent>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPointer>
 #include <QSaveFile>
 #include <QStackedWidget>
@@ -65,6 +68,45 @@ void writeControls(QTextStream& out, const QWidget& widget) {
     if (const auto* childWidget = qobject_cast<const QWidget*>(child)) writeControls(out, *childWidget);
 }
 
+void writeCaption(QTextStream& out, const QString& name, QString caption) {
+  if (caption.isEmpty()) return;
+  out << name << '\t' << caption.replace('\n', QLatin1String("\\n")) << '\n';
+}
+
+void writeCaptions(QTextStream& out, const QWidget& widget) {
+  if (isListed(widget)) {
+    if (widget.isWindow()) writeCaption(out, widget.objectName(), widget.windowTitle());
+    if (const auto* button = qobject_cast<const QAbstractButton*>(&widget)) {
+      writeCaption(out, widget.objectName(), button->text());
+    } else if (const auto* label = qobject_cast<const QLabel*>(&widget)) {
+      writeCaption(out, widget.objectName(), label->text());
+    } else if (const auto* group = qobject_cast<const QGroupBox*>(&widget)) {
+      writeCaption(out, widget.objectName(), group->title());
+    } else if (const auto* tabs = qobject_cast<const QTabWidget*>(&widget)) {
+      for (int i = 0; i < tabs->count(); ++i)
+        writeCaption(out, widget.objectName() + '/' + QString::number(i), tabs->tabText(i));
+    }
+  }
+  for (const QObject* child : widget.children())
+    if (const auto* childWidget = qobject_cast<const QWidget*>(child)) writeCaptions(out, *childWidget);
+}
+
+// Both maps are replaced whole or left as they were.
+template <typename Write>
+void writeWhole(const QString& path, const Write& write) {
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) {
+    qWarning("control map: cannot write %s: %s", qPrintable(path), qPrintable(file.errorString()));
+    return;
+  }
+  {
+    QTextStream out(&file);
+    out.setEncoding(QStringConverter::Utf8);
+    write(out);
+  }
+  if (!file.commit()) qWarning("control map: cannot write %s: %s", qPrintable(path), qPrintable(file.errorString()));
+}
+
 // Waits for the first exposure of the window's native window, then writes the map once.
 class ControlMapWriter : public QObject {
  public:
@@ -108,6 +150,7 @@ class ControlMapWriter : public QObject {
     // A round trip to the window system, so that every placement it made before the exposure
     // (a configure notification on X11) has reached the window's geometry.
     QGuiApplication::sync();
+    writeCaptionMap(m_window, m_path + QLatin1String(".captions"));
     writeControlMap(m_window, m_path);
     m_window.removeEventFilter(this);
     if (m_native) m_native->removeEventFilter(this);
@@ -123,17 +166,11 @@ class ControlMapWriter : public QObject {
 }  // namespace
 
 void writeControlMap(const QWidget& window, const QString& path) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) {
-    qWarning("control map: cannot write %s: %s", qPrintable(path), qPrintable(file.errorString()));
-    return;
-  }
-  {
-    QTextStream out(&file);
-    out.setEncoding(QStringConverter::Utf8);
-    writeControls(out, window);
-  }
-  if (!file.commit()) qWarning("control map: cannot write %s: %s", qPrintable(path), qPrintable(file.errorString()));
+  writeWhole(path, [&](QTextStream& out) { writeControls(out, window); });
+}
+
+void writeCaptionMap(const QWidget& window, const QString& path) {
+  writeWhole(path, [&](QTextStream& out) { writeCaptions(out, window); });
 }
 
 void writeControlMapWhenShown(QWidget& window, const QString& suffix) {

@@ -52,7 +52,8 @@ class Platform {
 
   // Shows a modal file dialog; nothing when cancelled.
   virtual std::optional<FileChoice> runFileDialog(QWidget* parent, const FileDialogSettings& dialog) = 0;
-  // A modal box with one OK button.
+  // A modal box with one OK button. Lines of the text that are fixed messages of the core show in
+  // the user's language.
   virtual void showMessage(QWidget* parent, const QString& caption, const QString& text, MessageIcon icon) = 0;
   // A modal box with Yes and No and no icon, the given button the default.
   virtual Answer ask(QWidget* parent, const QString& caption, const QString& text, Answer defaultButton) = 0;

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/translations.h"
 
 #include "core/resources.h"
 #include "platform/textcodec.h"
@@ -80,7 +81,8 @@ std::optional<FileChoice> QtPlatform::runFileDialog(QWidget* parent, const FileD
 void QtPlatform::showMessage(QWidget* parent, const QString& caption, const QString& text, MessageIcon icon) {
   QMessageBox box(parent);
   box.setWindowTitle(caption);
-  box.setText(text);
+  // Failures arrive with the core's English messages in them.
+  box.setText(translateCoreMessage(text));
   switch (icon) {
     case MessageIcon::None: box.setIcon(QMessageBox::NoIcon); break;
     case MessageIcon::Error: box.setIcon(QMessageBox::Critical); break;
@@ -147,7 +149,8 @@ namespace {
 // Escape and its close button all call stop.
 std::unique_ptr<QProgressDialog> showProgress(QWidget* parent, const QString& text, const char* name,
                                               Qt::WindowModality modality, const std::function<void()>& stop) {
-  auto progress = std::make_unique<QProgressDialog>(text, QStringLiteral("Cancel"), 0, 0, parent);
+  auto progress = std::make_unique<QProgressDialog>(text, QCoreApplication::translate("velnor::QtPlatform", "Cancel"), 0,
+                                                     0, parent);
   progress->setObjectName(name);
   progress->setWindowModality(modality);
   progress->setMinimumDuration(0);
@@ -164,11 +167,11 @@ ProcessRun QtPlatform::runAndWait(QWidget* parent, const QString& program, const
   ProcessRun run;
   QFileInfo info(program);
   if (!info.exists()) {
-    run.error = QStringLiteral("the program does not exist");
+    run.error = QCoreApplication::translate("velnor::QtPlatform", "the program does not exist");
     return run;
   }
   if (!info.isFile() || !info.isExecutable()) {
-    run.error = QStringLiteral("the program is not an executable file");
+    run.error = QCoreApplication::translate("velnor::QtPlatform", "the program is not an executable file");
     return run;
   }
   QApplication::setOverrideCursor(Qt::BusyCursor);
@@ -231,7 +234,7 @@ bool QtPlatform::runInBackground(QWidget* parent, const QString& progressText,
     QProgressDialog* box = nullptr;
     const auto progress = showProgress(parent, progressText, "workProgress", Qt::ApplicationModal, [&] {
       cancel = true;
-      box->setLabelText(QStringLiteral("Stopping..."));
+      box->setLabelText(QCoreApplication::translate("velnor::QtPlatform", "Stopping..."));
       box->show();
     });
     box = progress.get();

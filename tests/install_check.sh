@@ -11,7 +11,9 @@ for f in bin/velnor bin/velnor-pairs bin/velnor-agree bin/velnor-corpus "share/v
          share/velnor/lemmas.txt share/velnor/segmenter.txt share/applications/org.velnor.Velnor.desktop \
          share/metainfo/org.velnor.Velnor.metainfo.xml share/icons/hicolor/scalable/apps/org.velnor.Velnor.svg \
          share/icons/hicolor/256x256/apps/org.velnor.Velnor.png share/man/man1/velnor.1.gz \
-         share/man/man1/velnor-pairs.1.gz share/man/man1/velnor-agree.1.gz share/man/man1/velnor-corpus.1.gz "share/man/man1/$segmenter.1.gz" share/doc/velnor/copyright; do
+         share/man/man1/velnor-pairs.1.gz share/man/man1/velnor-agree.1.gz share/man/man1/velnor-corpus.1.gz "share/man/man1/$segmenter.1.gz" share/man/pt_BR/man1/velnor.1.gz share/man/pt_BR/man1/velnor-pairs.1.gz \
+         share/man/pt_BR/man1/velnor-agree.1.gz share/man/pt_BR/man1/velnor-corpus.1.gz \
+         "share/man/pt_BR/man1/$segmenter.1.gz" share/doc/velnor/copyright; do
   if [ ! -s "$prefix/$f" ]; then echo "missing $f"; status=1; fi
 done
 for f in bin/velnor bin/velnor-pairs bin/velnor-agree bin/velnor-corpus "share/velnor/$segmenter"; do

@@ -66,8 +66,9 @@ QVariant ProjectPairsModel::data(const QModelIndex& index, int role) const {
 
 QVariant ProjectPairsModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (role != Qt::DisplayRole || orientation != Qt::Horizontal) return {};
-  static const char* const titles[] = {"Cluster", "Document pair", "Relations", "Annotated", "Finished"};
-  return section >= 0 && section < ColumnCount ? QString(titles[section]) : QVariant();
+  static const char* const titles[] = {QT_TR_NOOP("Cluster"), QT_TR_NOOP("Document pair"), QT_TR_NOOP("Relations"),
+                                       QT_TR_NOOP("Annotated"), QT_TR_NOOP("Finished")};
+  return section >= 0 && section < ColumnCount ? tr(titles[section]) : QVariant();
 }
 
 int ProjectPairsModel::rowOf(const ProjectPair& pair) const {
@@ -97,7 +98,7 @@ ProjectNavigator::ProjectNavigator(QString folder, Project project, QString judg
       m_lexicon(lexicon),
       m_platform(platform) {
   setObjectName("ProjectNavigator");
-  setWindowTitle(QString("Project %1 \u2014 %2").arg(QString::fromStdString(m_project.name), m_judge));
+  setWindowTitle(tr("Project %1 \u2014 %2").arg(QString::fromStdString(m_project.name), m_judge));
   m_model = new ProjectPairsModel(m_project, this);
   m_proxy = new QSortFilterProxyModel(this);
   m_proxy->setSourceModel(m_model);
@@ -120,7 +121,7 @@ ProjectNavigator::ProjectNavigator(QString folder, Project project, QString judg
   m_view->setColumnWidth(ProjectPairsModel::RelationsColumn, 70);
   m_view->setColumnWidth(ProjectPairsModel::ProgressColumn, 90);
   m_view->horizontalHeader()->resizeSection(ProjectPairsModel::FinishedColumn, 60);
-  m_onlyUnfinished = new QCheckBox("&Only pairs not finished");
+  m_onlyUnfinished = new QCheckBox(tr("&Only pairs not finished"));
   m_onlyUnfinished->setObjectName("onlyUnfinished");
   m_totals = new QLabel;
   m_totals->setObjectName("projectTotals");
@@ -131,7 +132,7 @@ ProjectNavigator::ProjectNavigator(QString folder, Project project, QString judg
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
   layout->addWidget(m_view);
-  auto* keys = new QLabel("Enter opens a pair \u00b7 F6 the next pair not finished \u00b7 F7 marks the pair finished");
+  auto* keys = new QLabel(tr("Enter opens a pair \u00b7 F6 the next pair not finished \u00b7 F7 marks the pair finished"));
   keys->setEnabled(false);
   layout->addWidget(keys);
   resize(620, 520);
@@ -294,7 +295,7 @@ void ProjectNavigator::toggleFinished() {
 void ProjectNavigator::showTotals() {
   int finished = 0;
   for (const ProjectPairsModel::Row& row : m_model->rows()) finished += row.finished;
-  m_totals->setText(QString("%1 of %2 pairs finished").arg(finished).arg(m_model->rowCount()));
+  m_totals->setText(tr("%1 of %2 pairs finished").arg(finished).arg(m_model->rowCount()));
 }
 
 }  // namespace velnor

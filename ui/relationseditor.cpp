@@ -241,7 +241,7 @@ bool RelationsEditor::open(const QString& path, WindowServices& window) {
   if (bytes != m_document.text()) {
     m_showing = true;
     const bool filled = FillTextBox(m_box, read->text, platform,
-                                    QString("Opening %1...").arg(QString::fromStdString(DocumentName(path.toStdString()))));
+                                    tr("Opening %1...").arg(QString::fromStdString(DocumentName(path.toStdString()))));
     m_showing = false;
     if (!filled) return false;
     // The document holds the text as the box shows it: a byte that is not UTF-8 as U+FFFD, any

@@ -219,8 +219,8 @@ std::vector<std::string> ReviewState::judgeRecords(int k, int i, int j) const {
                                                   record.type, record.judge),
                                    c->texts.encoding);
     if (std::optional<UnwritableCharacter> bad = firstUnwritable(text, encoding))
-      throw Failure(QString("The record cannot be taken: the character \"%1\" cannot be written in the "
-                            "Windows-1252 code page of the relations text")
+      throw Failure(tr("The record cannot be taken: the character \"%1\" cannot be written in the "
+                       "Windows-1252 code page of the relations text")
                         .arg(bad->character)
                         .toStdString());
     records.push_back(toBytes(text, encoding));

@@ -1,5 +1,6 @@
 #include "ui/textboxfile.h"
 
+#include <QCoreApplication>
 #include <QPlainTextEdit>
 #include <QTextDocument>
 #include <algorithm>
@@ -27,8 +28,9 @@ std::string memoBytes(const QPlainTextEdit* box, TextEncoding encoding) {
 }
 
 QString brokenUtf8Warning(const QString& path, int line) {
-  return QString("%1 starts as UTF-8 but holds bytes that are not UTF-8, from line %2 on. They are shown as "
-                 "\uFFFD, and saving writes that character in their place.")
+  return QCoreApplication::translate("velnor::TextBoxFile", 
+                                     "%1 starts as UTF-8 but holds bytes that are not UTF-8, from line %2 on. "
+                                     "They are shown as \uFFFD, and saving writes that character in their place.")
       .arg(path)
       .arg(line);
 }
@@ -57,12 +59,12 @@ constexpr qsizetype kCharactersPerStep = 1 << 20;
 std::optional<BoxFileText> ReadTextForBox(const QString& path, Platform& platform, QWidget* parent) {
   BoxFileText read;
   const QString name = QString::fromStdString(DocumentName(path.toStdString()));
-  if (!platform.runInBackground(parent, QString("Reading %1...").arg(name), [&](const std::atomic<bool>&) {
+  if (!platform.runInBackground(parent, QCoreApplication::translate("velnor::TextBoxFile", "Reading %1...").arg(name), [&](const std::atomic<bool>&) {
         FileBytes file;
         try {
           file = readWholeFile(osPath(path));
         } catch (const Failure&) {
-          failWith("Cannot open file " + path);
+          failWith(QCoreApplication::translate("velnor::TextBoxFile", "Cannot open file %1").arg(path));
         }
         file.end.throwIfFailed();
         const TextEncoding encoding = DetectEncoding(file.bytes);
@@ -121,7 +123,7 @@ std::optional<LoadedFile> LoadTextBox(QPlainTextEdit* box, const QString& path, 
   const LoadedFile loaded{read->encoding, read->firstBrokenLine};
   if (holdsText(box, read->text)) return loaded;
   const QString name = QString::fromStdString(DocumentName(path.toStdString()));
-  if (!FillTextBox(box, read->text, platform, QString("Opening %1...").arg(name))) return std::nullopt;
+  if (!FillTextBox(box, read->text, platform, QCoreApplication::translate("velnor::TextBoxFile", "Opening %1...").arg(name))) return std::nullopt;
   return loaded;
 }
 
@@ -139,12 +141,14 @@ bool SaveTextBox(const QPlainTextEdit* box, const QString& path, Platform& platf
   bool finished = false;
   try {
     finished = platform.runInBackground(
-        box->window(), QString("Saving %1...").arg(QString::fromStdString(DocumentName(path.toStdString()))),
+        box->window(), QCoreApplication::translate("velnor::TextBoxFile", "Saving %1...").arg(QString::fromStdString(DocumentName(path.toStdString()))),
         [&](const std::atomic<bool>& cancel) {
           if (std::optional<UnwritableCharacter> bad = firstUnwritable(text, encoding)) {
             const char32_t code = bad->character.toUcs4().value(0);
-            failWith(QString("Nothing was saved: the character \"%1\" (U+%2) on line %3 cannot be written in the "
-                             "Windows-1252 code page of this file. Replace it and save again")
+            failWith(QCoreApplication::translate("velnor::TextBoxFile", 
+                                                 "Nothing was saved: the character \"%1\" (U+%2) on line %3 cannot be "
+                                                 "written in the Windows-1252 code page of this file. Replace it and "
+                                                 "save again")
                          .arg(bad->character)
                          .arg(QString::number(static_cast<uint>(code), 16).toUpper().rightJustified(4, '0'))
                          .arg(bad->line));
@@ -160,8 +164,8 @@ bool SaveTextBox(const QPlainTextEdit* box, const QString& path, Platform& platf
             }
           });
           if (!result) {
-            if (result.stage == WriteStage::Create) failWith("Cannot create file " + path);
-            throw Failure("Stream write error", osPath(path));
+            if (result.stage == WriteStage::Create) failWith(QCoreApplication::translate("velnor::TextBoxFile", "Cannot create file %1").arg(path));
+            throw Failure(QCoreApplication::translate("velnor::TextBoxFile", "Stream write error").toStdString(), osPath(path));
           }
         });
   } catch (const Cancelled&) {

@@ -27,8 +27,10 @@ struct PaneNames {
 };
 
 constexpr PaneNames kPaneNames[] = {
-    {"Label2", "Edit4", "Button3", "Button5", "Memo1", "Text 1", "Open Text 1"},
-    {"Label3", "Edit5", "Button4", "Button6", "Memo2", "Text 2", "Open Text 2"},
+    {"Label2", "Edit4", "Button3", "Button5", "Memo1", QT_TRANSLATE_NOOP("velnor::TextPane", "Text 1"),
+     QT_TRANSLATE_NOOP("velnor::TextPane", "Open Text 1")},
+    {"Label3", "Edit5", "Button4", "Button6", "Memo2", QT_TRANSLATE_NOOP("velnor::TextPane", "Text 2"),
+     QT_TRANSLATE_NOOP("velnor::TextPane", "Open Text 2")},
 };
 
 }  // namespace
@@ -52,9 +54,9 @@ void TextPane::setTextNumber(int k) {
   m_ui->openButton->setObjectName(names.openButton);
   m_ui->clearButton->setObjectName(names.clearButton);
   m_ui->view->setObjectName(names.view);
-  m_ui->caption->setText(names.captionText);
+  m_ui->caption->setText(tr(names.captionText));
   m_ui->caption->adjustSize();
-  m_ui->openButton->setText(names.openText);
+  m_ui->openButton->setText(tr(names.openText));
 }
 
 QPlainTextEdit* TextPane::view() const { return m_ui->view; }
@@ -81,7 +83,7 @@ void TextPane::showSegments(const SegmentTable& segments, TextEncoding encoding)
       std::size_t cut = kLongestShownSegment;
       while (cut > 0 && isUtf8(encoding) && (static_cast<unsigned char>(segment[cut]) & 0xC0) == 0x80) --cut;
       text += toQString(std::string_view(segment).substr(0, cut), encoding);
-      text += QStringLiteral(" [... %1 more bytes not shown]").arg(segment.size() - cut);
+      text += tr(" [... %1 more bytes not shown]").arg(segment.size() - cut);
     }
   }
   m_ui->view->setExtraSelections({});

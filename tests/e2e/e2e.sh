@@ -366,5 +366,18 @@ wait_for 50 same_bytes "$work/corpus/greve/relations/ana.qor" "$work/expected/an
 wait_for 100 sh -c "! kill -0 $velnor_pid" || fail "the program asked something at close although every relation was saved"
 velnor_pid=""
 
+begin "8 the window in Brazilian Portuguese"
+# The locale need not be generated in the C library: Qt takes the language from LANG and LC_ALL
+# (and from LANGUAGE, which would come first and so is left out).
+rm -f "$map" "$map.captions"
+env -u LANGUAGE LANG=pt_BR.UTF-8 LC_ALL=pt_BR.UTF-8 "$work/prefix/bin/velnor" > "$work/velnor.log" 2>&1 &
+velnor_pid=$!
+wait_for 150 test -e "$map" || fail "the program did not start under pt_BR"
+grep -q -x "$(printf 'BitBtn1\tIncluir')" "$map.captions" ||
+  fail "the Include button is not captioned in Portuguese: $(grep '^BitBtn1' "$map.captions")"
+"$build/tests/xclose" "$(window_named Velnor)"
+wait_for 100 sh -c "! kill -0 $velnor_pid" || fail "the program did not end under pt_BR"
+velnor_pid=""
+
 rm -rf "$work"
 echo "end-to-end on display $DISPLAY, style ${QT_STYLE_OVERRIDE:-default}: all steps passed"

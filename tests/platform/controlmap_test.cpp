@@ -163,6 +163,22 @@ TEST_F(ControlMapTest, WritesUtf8LinesEndedByLineFeedsAndReplacesAnOlderFileWhol
   EXPECT_NE(bytes.find("\nCampo\xc3\xa7\xc3\xa3o "), std::string::npos);
 }
 
+TEST_F(ControlMapTest, CaptionsGoBesideTheNamesOneLineEach) {
+  window->setWindowTitle("Main window");
+  shownButton->setText("&Open\nfile");
+  unnamedLabel->setObjectName("Label");
+  unnamedLabel->setText(QString::fromUtf8("Rela\u00e7\u00e3o QOR"));
+  writeCaptionMap(*window, QString::fromStdString(path));
+  // Named controls with a caption only: no line for the pages, the unnamed box or the field. (The
+  // order of the pages is the stack's.)
+  std::istringstream in(readBytes(path));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  std::sort(lines.begin() + 1, lines.end());
+  EXPECT_EQ(lines, (std::vector<std::string>{"Main\tMain window", "HiddenButton\tSave", "Label\tRela\xc3\xa7\xc3\xa3o QOR",
+                                             "ShownButton\t&Open\\nfile", "Tabs/0\tFirst", "Tabs/1\tSecond"}));
+}
+
 // The program's start: the map appears by itself once the window is on the screen.
 class ControlMapWhenShownTest : public ::testing::Test {
  protected:
