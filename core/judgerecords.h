@@ -1,0 +1,129 @@
+// Judges' relations files read record by record: the scanner that cuts a text given in pieces
+// into records and malformed lines, and the interned records a JudgeComparison is made of, so
+// that comparing judges holds their units and types, never the text of their files.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "core/encoding.h"
+
+namespace velnor {
+
+struct JudgeSummary;
+
+// The values of one well-formed record, valid only while the callback that gets them runs.
+struct RecordValues {
+  std::size_t line = 0;  // 1-based line of its "<R" line
+  std::string_view sourceDocument, sourceSegment, targetDocument, targetSegment, type, judge;
+};
+
+// Cuts a relations text into well-formed records and malformed lines exactly as
+// ParseRelationsText does, while the text arrives in pieces of any size; it holds the line
+// being read and the record being completed, nothing more. It also tells the text's encoding
+// as DetectEncoding would from the bytes it was given.
+class RecordScanner {
+ public:
+  using OnRecord = std::function<void(const RecordValues&)>;
+  using OnMalformed = std::function<void(std::size_t line)>;
+
+  RecordScanner(OnRecord onRecord, OnMalformed onMalformed);
+
+  void feed(std::string_view bytes);
+  // The end of the text: a last line without a line break, a record cut short.
+  void finish();
+
+  // Whether a byte of 0x80 or above was seen, and whether the bytes are valid UTF-8.
+  bool sawHighByte() const { return m_highByte; }
+  bool validUtf8() const { return m_validUtf8; }
+
+ private:
+  void line(std::string_view text);
+  void flagPending();
+
+  OnRecord m_onRecord;
+  OnMalformed m_onMalformed;
+  std::string m_partial;     // a line whose end has not arrived yet
+  bool m_afterCr = false;    // the last piece ended in CR: an LF that follows belongs to it
+  bool m_partialHigh = false;
+  std::size_t m_number = 0;  // lines seen
+  // A record being read: 0 waits for its "<R" line, 1 has it, 2 has its relation line too.
+  int m_stage = 0;
+  std::size_t m_startLine = 0, m_relationLine = 0;
+  std::string m_ends[4], m_type, m_judge;
+  std::vector<std::string_view> m_values;
+  bool m_highByte = false, m_validUtf8 = true;
+};
+
+// Several judges' records with every value interned: documents, segment texts and types once
+// each, ends and units as numbers. Judges are added one after the other.
+class JudgeRecords {
+ public:
+  JudgeRecords();
+  ~JudgeRecords();
+  JudgeRecords(JudgeRecords&&) noexcept;
+  JudgeRecords& operator=(JudgeRecords&&) noexcept;
+
+  // Starts the records of the next judge.
+  void beginJudge();
+  void add(const RecordValues& record);
+  // A line of the current judge's text that is part of no record.
+  void skipLine();
+  std::size_t judgeCount() const { return m_judges.size(); }
+  // The number of records added, for every judge.
+  std::size_t recordCount() const { return m_entries.size(); }
+  // Room for this many records in all, asked before they are added.
+  void reserve(std::size_t records) { m_entries.reserve(records); }
+
+ private:
+  friend class JudgeComparison;
+
+  // Strings given numbers in order of first appearance.
+  struct Interned {
+    struct Hash {
+      using is_transparent = void;
+      std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, std::uint32_t, Hash, std::equal_to<>> ids;
+    std::vector<std::string_view> names;  // by number, viewing the map's keys
+    std::uint32_t last = UINT32_MAX;      // the number found last: most records repeat it
+    std::uint32_t idOf(std::string_view value);
+  };
+
+  // A segment end as one number: the document's number in the high half; in the low half the
+  // segment number, or the segment text's number with the top bit set.
+  std::uint64_t endKey(std::string_view document, std::string_view segment);
+  std::uint32_t endId(std::uint64_t key);
+
+  // One record: its ends' ids (source high, target low), its judge (high) and type (low).
+  struct Entry {
+    std::uint64_t ends;
+    std::uint64_t judgeType;
+  };
+  std::vector<Entry> m_entries;
+  std::vector<JudgeSummary> m_judges;
+  std::unordered_set<std::string, Interned::Hash, std::equal_to<>> m_names;  // the current judge's JUDGE values
+  Interned m_documents, m_segmentTexts, m_types;
+  // Open addressing from end keys (never 0) to end ids.
+  std::vector<std::uint64_t> m_endSlots;
+  std::vector<std::uint32_t> m_endSlotIds;
+  std::vector<std::uint64_t> m_endKeys;  // by end id
+};
+
+// Judges' relations files read one after the other, in the one encoding their values are
+// compared in (as ParseJudgesTexts chooses it), with the line numbers of each file's
+// malformed lines. A file that cannot be read fails as readWholeFile does, with the path as given.
+struct JudgeFilesReading {
+  TextEncoding encoding = TextEncoding::Windows1252;
+  JudgeRecords records;
+  std::vector<std::vector<std::size_t>> malformed;  // by file
+};
+JudgeFilesReading ReadJudgeFiles(const std::vector<std::string>& paths);
+
+}  // namespace velnor
