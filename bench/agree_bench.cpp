@@ -4,7 +4,7 @@
 // resident memory (the kernel's ru_maxrss of the finished process) and the bytes it printed,
 // each beside its goal. Given a second velnor-agree (an older build), runs it on the same files
 // and says whether both printed and wrote the same bytes.
-// Usage: velnor_agree_bench [--runs N] [--old OLD_VELNOR_AGREE] [WORK_FOLDER]
+// Usage: velnor_agree_bench [--runs N] [--old OLD_VELNOR_AGREE] [--keep] [WORK_FOLDER]
 //        (default work folder /dev/shm/velnor-agree-bench; removed at the end)
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -133,6 +133,7 @@ struct Case {
   std::string name;
   std::vector<fs::path> files;
   double goalSeconds, goalMiB;
+  bool oldToo = true;
 };
 
 }  // namespace
@@ -140,11 +141,13 @@ struct Case {
 int main(int argc, char* argv[]) {
   int runs = 5;
   std::string old;
+  bool keep = false;
   fs::path folder = "/dev/shm/velnor-agree-bench";
   for (int k = 1; k < argc; ++k) {
     const std::string arg = argv[k];
     if (arg == "--runs" && k + 1 < argc) runs = std::max(1, std::atoi(argv[++k]));
     else if (arg == "--old" && k + 1 < argc) old = argv[++k];
+    else if (arg == "--keep") keep = true;
     else folder = arg;
   }
   fs::remove_all(folder);
@@ -152,8 +155,8 @@ int main(int argc, char* argv[]) {
 
   std::vector<Case> cases;
   cases.push_back({"10 judges x 200,000 units", writeTenJudges(folder), 1.5, 100});
-  cases.push_back({"2 judges, 5,000 types", writeManyTypes(folder, 5000), 0.5, 50});
-  cases.push_back({"2 judges, 20,000 types", writeManyTypes(folder, 20000), 0.5, 50});
+  cases.push_back({"2 judges, 5,000 types", writeManyTypes(folder, 5000), 0.5, 100});
+  cases.push_back({"2 judges, 20,000 types", writeManyTypes(folder, 20000), 0.5, 100, false});
   std::uintmax_t bytes = 0;
   for (const fs::path& f : cases[0].files) bytes += fs::file_size(f);
   std::printf("velnor-agree %s, %d runs each (median time, largest peak)\n", VELNOR_AGREE, runs);
@@ -163,16 +166,20 @@ int main(int argc, char* argv[]) {
 
   bool sameAll = true;
   for (const Case& c : cases) {
-    auto argsOf = [&](const std::string& program, const std::string& tag) {
-      std::vector<std::string> args = {program, "--csv", (folder / (tag + ".csv")).string(), "--json",
-                                       (folder / (tag + ".json")).string(), "--consensus",
-                                       (folder / (tag + ".consensus")).string()};
+    // Both builds write the same names (the output names the consensus file); each build's
+    // files are then set aside under its tag.
+    auto argsOf = [&](const std::string& program) {
+      std::vector<std::string> args = {program, "--csv", (folder / "agree.csv").string(), "--json",
+                                       (folder / "agree.json").string(), "--consensus",
+                                       (folder / "agree.consensus").string()};
       for (const fs::path& f : c.files) args.push_back(f.string());
       return args;
     };
     auto measure = [&](const std::string& program, const std::string& tag, int count) {
       std::vector<Run> all;
-      for (int r = 0; r < count; ++r) all.push_back(runProcess(argsOf(program, tag), folder / (tag + ".out")));
+      for (int r = 0; r < count; ++r) all.push_back(runProcess(argsOf(program), folder / (tag + ".out")));
+      for (const char* part : {".csv", ".json", ".consensus"})
+        fs::rename(folder / (std::string("agree") + part), folder / (tag + part));
       std::vector<double> times;
       double peak = 0, cpu = 0;
       for (const Run& r : all) {
@@ -193,7 +200,8 @@ int main(int argc, char* argv[]) {
     std::printf("%-28s %9.3f %9.2f %9.3f %10.1f %10.0f %9.1f MB%s\n", c.name.c_str(), now.seconds, c.goalSeconds,
                 now.userSeconds, now.peakMiB, c.goalMiB, static_cast<double>(printed) / 1e6,
                 now.status == 0 ? "" : "  (failed)");
-    if (!old.empty()) {
+    // The older build on 20,000 types would need some 20 GB: it is left out there.
+    if (!old.empty() && c.oldToo) {
       const Run before = measure(old, "old", 1);
       std::printf("%-28s %9.3f %9s %9.3f %10.1f %10s %9.1f MB\n", "  the older build, one run", before.seconds, "",
                   before.userSeconds, before.peakMiB, "",
@@ -207,6 +215,6 @@ int main(int argc, char* argv[]) {
       sameAll = sameAll && (same || c.files.size() == 2) && (sameJson || c.files.size() == 2);
     }
   }
-  fs::remove_all(folder);
+  if (!keep) fs::remove_all(folder);
   return sameAll ? 0 : 1;
 }

@@ -261,7 +261,7 @@ JudgeComparison::JudgeComparison(JudgeRecords&& input) {
   records.m_documents = {};
   records.m_segmentTexts = {};
   records.m_endSlots = {};
-  records.m_endSlotIds = {};
+  records.m_numberIds = {};
 
   // Each end as a number in end order (see m_ends), then ranked: records are sorted by the
   // ranks of their ends, much cheaper than comparing names.
@@ -295,10 +295,17 @@ JudgeComparison::JudgeComparison(JudgeRecords&& input) {
     return a.ends != b.ends ? a.ends < b.ends : a.judgeType < b.judgeType;
   });
 
+  if (entries.size() > UINT32_MAX) throw std::length_error("too many records to compare");
+  std::size_t unitTotal = 0;
+  for (std::size_t k = 0; k < entries.size(); ++k) unitTotal += k == 0 || entries[k].ends != entries[k - 1].ends;
+  m_unitEnds.reserve(unitTotal);
+  m_starts.reserve(unitTotal * n + 1);
+  m_recorded.reserve(entries.size());
+  AdviseHugePages(m_recorded.data(), m_recorded.capacity() * sizeof(RecordedType));
+  AdviseHugePages(m_starts.data(), m_starts.capacity() * sizeof(std::uint32_t));
   for (std::size_t k = 0; k < entries.size();) {
     const std::uint64_t ends = entries[k].ends;
     for (std::size_t j = 0; j < n; ++j) {
-      if (m_recorded.size() > UINT32_MAX) throw std::length_error("too many records to compare");
       m_starts.push_back(static_cast<std::uint32_t>(m_recorded.size()));
       for (; k < entries.size() && entries[k].ends == ends && (entries[k].judgeType >> 32) == j; ++k) {
         const auto type = static_cast<std::uint32_t>((entries[k].judgeType & 0xFFFFFFFFu) >> 1);
@@ -309,7 +316,6 @@ JudgeComparison::JudgeComparison(JudgeRecords&& input) {
     }
     m_unitEnds.push_back(ends);
   }
-  if (m_recorded.size() > UINT32_MAX) throw std::length_error("too many records to compare");
   m_starts.push_back(static_cast<std::uint32_t>(m_recorded.size()));
 }
 

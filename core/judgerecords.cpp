@@ -1,11 +1,12 @@
 #include "core/judgerecords.h"
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
-#include <initializer_list>
 #include <memory>
 #include <stdexcept>
 
@@ -17,26 +18,44 @@
 
 namespace velnor {
 
+void AdviseHugePages(const void* data, std::size_t bytes) {
+  // Only the whole huge pages inside the block: the rest of it is the allocator's.
+  constexpr std::uintptr_t kHuge = std::uintptr_t{1} << 21;
+  const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kHuge - 1);
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
 namespace {
 
-// The quoted values of a line that is the fixed pieces in order with a value, free of quotes,
-// between each two of them; false when the line has another form (as ParseRelationsText reads).
-bool matchForm(std::string_view line, std::initializer_list<std::string_view> pieces,
-               std::vector<std::string_view>& values) {
-  values.clear();
-  bool first = true;
-  for (std::string_view piece : pieces) {
-    if (!first) {
-      const std::size_t close = line.find('"');
-      if (close == std::string_view::npos) return false;
-      values.push_back(line.substr(0, close));
-      line.remove_prefix(close);
-    }
-    first = false;
-    if (line.substr(0, piece.size()) != piece) return false;
-    line.remove_prefix(piece.size());
-  }
-  return line.empty();
+// The line's start when it is the piece, taken off; false otherwise.
+template <std::size_t N>
+bool eat(std::string_view& line, const char (&piece)[N]) {
+  if (line.size() < N - 1 || std::memcmp(line.data(), piece, N - 1) != 0) return false;
+  line.remove_prefix(N - 1);
+  return true;
+}
+
+// A value: everything up to the next quote, which stays.
+bool quoted(std::string_view& line, std::string_view& value) {
+  const std::size_t close = line.find('"');
+  if (close == std::string_view::npos) return false;
+  value = line.substr(0, close);
+  line.remove_prefix(close);
+  return true;
+}
+
+// The lines of a record as RelationRecord writes them, every attribute present, in order and
+// quoted; their values, free of quotes, go to `values`.
+bool isStartLine(std::string_view line, std::string_view* values) {
+  return eat(line, "<R SDID=\"") && quoted(line, values[0]) && eat(line, "\" SSENT=\"") && quoted(line, values[1]) &&
+         eat(line, "\" TDID=\"") && quoted(line, values[2]) && eat(line, "\" TSENT=\"") && quoted(line, values[3]) &&
+         eat(line, "\">") && line.empty();
+}
+
+bool isRelationLine(std::string_view line, std::string_view* values) {
+  return eat(line, "<RELATION TYPE=\"") && quoted(line, values[0]) && eat(line, "\" JUDGE=\"") &&
+         quoted(line, values[1]) && eat(line, "\"/>") && line.empty();
 }
 
 bool isBlankLine(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
@@ -85,10 +104,11 @@ void RecordScanner::feed(std::string_view bytes) {
     if (end == bytes.size()) {  // the line goes on in the next piece
       m_partial.append(bytes.substr(p));
       m_partialHigh = m_partialHigh || high;
-      return;
+      break;
     }
     std::string_view text = bytes.substr(p, end - p);
-    if (!m_partial.empty()) {
+    const bool lasting = m_partial.empty();
+    if (!lasting) {
       m_partial.append(text);
       text = m_partial;
       high = high || m_partialHigh;
@@ -97,7 +117,7 @@ void RecordScanner::feed(std::string_view bytes) {
       m_highByte = true;
       m_validUtf8 = m_validUtf8 && isValidUtf8(text);
     }
-    line(text);
+    line(text, lasting);
     m_partial.clear();
     m_partialHigh = false;
     p = end + 1;
@@ -106,6 +126,7 @@ void RecordScanner::feed(std::string_view bytes) {
       else if (bytes[p] == '\n') ++p;
     }
   }
+  keepValues();  // the piece is the caller's only until now
 }
 
 void RecordScanner::finish() {
@@ -114,7 +135,7 @@ void RecordScanner::finish() {
       m_highByte = true;
       m_validUtf8 = m_validUtf8 && isValidUtf8(m_partial);
     }
-    line(m_partial);
+    line(m_partial, false);
     m_partial.clear();
   }
   flagPending();
@@ -127,20 +148,34 @@ void RecordScanner::flagPending() {
   m_stage = 0;
 }
 
-void RecordScanner::line(std::string_view text) {
+void RecordScanner::keepValues() {
+  if (m_stage >= 1 && !m_endsKept) {
+    for (std::size_t k = 0; k < 4; ++k) m_values[k] = m_kept[k].assign(m_values[k]);
+    m_endsKept = true;
+  }
+  if (m_stage == 2 && !m_relationKept) {
+    for (std::size_t k = 4; k < 6; ++k) m_values[k] = m_kept[k].assign(m_values[k]);
+    m_relationKept = true;
+  }
+}
+
+void RecordScanner::line(std::string_view text, bool lasting) {
   const std::size_t number = ++m_number;
   if (m_stage == 1) {
-    if (matchForm(text, {"<RELATION TYPE=\"", "\" JUDGE=\"", "\"/>"}, m_values)) {
-      m_type.assign(m_values[0]);
-      m_judge.assign(m_values[1]);
+    std::string_view relation[2];
+    if (isRelationLine(text, relation)) {
+      m_values[4] = relation[0];
+      m_values[5] = relation[1];
+      m_relationKept = false;
       m_relationLine = number;
       m_stage = 2;
+      if (!lasting) keepValues();
       return;
     }
     flagPending();  // and the line is read again as the start of something
   } else if (m_stage == 2) {
     if (text == "</R>") {
-      RecordValues record{m_startLine, m_ends[0], m_ends[1], m_ends[2], m_ends[3], m_type, m_judge};
+      RecordValues record{m_startLine, m_values[0], m_values[1], m_values[2], m_values[3], m_values[4], m_values[5]};
       m_stage = 0;
       m_onRecord(record);
       return;
@@ -148,30 +183,45 @@ void RecordScanner::line(std::string_view text) {
     flagPending();
   }
   if (isBlankLine(text)) return;
-  if (!matchForm(text, {"<R SDID=\"", "\" SSENT=\"", "\" TDID=\"", "\" TSENT=\"", "\">"}, m_values)) {
+  if (!isStartLine(text, m_values)) {
     m_onMalformed(number);
     return;
   }
-  for (std::size_t k = 0; k < 4; ++k) m_ends[k].assign(m_values[k]);
+  m_endsKept = false;
   m_startLine = number;
   m_stage = 1;
+  if (!lasting) keepValues();
 }
 
 std::uint32_t JudgeRecords::Interned::idOf(std::string_view value) {
-  if (last != UINT32_MAX && names[last] == value) return last;
+  // The slot: from the length and the last eight bytes, where names of one series differ.
+  std::uint64_t tail = value.size();
+  if (value.size() >= 8) {
+    std::memcpy(&tail, value.data() + value.size() - 8, 8);
+    tail += value.size();
+  } else {
+    for (unsigned char c : value) tail = tail * 131 + c;
+  }
+  const std::size_t slot = (tail * 0x9E3779B97F4A7C15u) >> 60;
+  if (recent[slot] != UINT32_MAX && names[recent[slot]] == value) return recent[slot];
   auto found = ids.find(value);
   if (found == ids.end()) {
     if (names.size() >= UINT32_MAX / 2) throw std::length_error("too many distinct values");
     found = ids.emplace(std::string(value), static_cast<std::uint32_t>(names.size())).first;
     names.push_back(found->first);
   }
-  return last = found->second;
+  return recent[slot] = found->second;
 }
 
 JudgeRecords::JudgeRecords() = default;
 JudgeRecords::~JudgeRecords() = default;
 JudgeRecords::JudgeRecords(JudgeRecords&&) noexcept = default;
 JudgeRecords& JudgeRecords::operator=(JudgeRecords&&) noexcept = default;
+
+void JudgeRecords::reserve(std::size_t records) {
+  m_entries.reserve(records);
+  AdviseHugePages(m_entries.data(), m_entries.capacity() * sizeof(Entry));
+}
 
 void JudgeRecords::beginJudge() {
   m_judges.emplace_back();
@@ -187,27 +237,48 @@ std::uint64_t JudgeRecords::endKey(std::string_view document, std::string_view s
   return high | (number > 0 ? static_cast<std::uint32_t>(number) : (0x80000000u | m_segmentTexts.idOf(segment)));
 }
 
+namespace {
+std::size_t slotOf(std::uint64_t key, std::size_t mask) { return (key * 0x9E3779B97F4A7C15u) >> 32 & mask; }
+}  // namespace
+
 std::uint32_t JudgeRecords::endId(std::uint64_t key) {
+  const auto document = static_cast<std::size_t>(key >> 32);
+  const auto low = static_cast<std::uint32_t>(key);
+  if (low & 0x80000000u) return hashedEndId(key);
+  if (document >= m_numberIds.size()) m_numberIds.resize(document + 1);
+  std::vector<std::uint32_t>& ids = m_numberIds[document];
+  if (low < ids.size() && ids[low] != 0) return ids[low] - 1;
+  if (low >= ids.size()) {
+    // Room up to this number only while all documents' rooms stay within a few slots per end.
+    const std::size_t grown = std::max<std::size_t>(low + 1, ids.size() * 2);
+    if (m_numberSlots + (grown - ids.size()) > 8 * m_endKeys.size() + 65536) return hashedEndId(key);
+    m_numberSlots += grown - ids.size();
+    ids.resize(grown, 0);
+  }
+  // The number may have been given a hashed id before its document had room for it.
+  const std::uint32_t id = hashedEndId(key);
+  ids[low] = id + 1;
+  return id;
+}
+
+std::uint32_t JudgeRecords::hashedEndId(std::uint64_t key) {
   if ((m_endKeys.size() + 1) * 2 > m_endSlots.size()) {
     const std::size_t size = m_endSlots.empty() ? 1024 : m_endSlots.size() * 2;
-    m_endSlots.assign(size, 0);
-    m_endSlotIds.assign(size, 0);
+    m_endSlots.assign(size, EndSlot{0, 0});
     for (std::uint32_t id = 0; id < m_endKeys.size(); ++id) {
-      std::size_t k = (m_endKeys[id] * 0x9E3779B97F4A7C15u) >> 20 & (size - 1);
-      while (m_endSlots[k] != 0) k = (k + 1) & (size - 1);
-      m_endSlots[k] = m_endKeys[id];
-      m_endSlotIds[k] = id;
+      std::size_t k = slotOf(m_endKeys[id], size - 1);
+      while (m_endSlots[k].key != 0) k = (k + 1) & (size - 1);
+      m_endSlots[k] = {m_endKeys[id], id};
     }
   }
   const std::size_t mask = m_endSlots.size() - 1;
-  for (std::size_t k = (key * 0x9E3779B97F4A7C15u) >> 20 & mask;; k = (k + 1) & mask) {
-    if (m_endSlots[k] == key) return m_endSlotIds[k];
-    if (m_endSlots[k] == 0) {
-      const auto id = static_cast<std::uint32_t>(m_endKeys.size());
-      m_endSlots[k] = key;
-      m_endSlotIds[k] = id;
+  for (std::size_t k = slotOf(key, mask);; k = (k + 1) & mask) {
+    EndSlot& slot = m_endSlots[k];
+    if (slot.key == key) return slot.id;
+    if (slot.key == 0) {
+      slot = {key, static_cast<std::uint32_t>(m_endKeys.size())};
       m_endKeys.push_back(key);
-      return id;
+      return slot.id;
     }
   }
 }

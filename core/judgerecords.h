@@ -44,8 +44,11 @@ class RecordScanner {
   bool validUtf8() const { return m_validUtf8; }
 
  private:
-  void line(std::string_view text);
+  // A line; `lasting` when its text stays where it is until feed() returns.
+  void line(std::string_view text, bool lasting);
   void flagPending();
+  // Copies the values of the record being read out of the piece that holds them.
+  void keepValues();
 
   OnRecord m_onRecord;
   OnMalformed m_onMalformed;
@@ -56,8 +59,10 @@ class RecordScanner {
   // A record being read: 0 waits for its "<R" line, 1 has it, 2 has its relation line too.
   int m_stage = 0;
   std::size_t m_startLine = 0, m_relationLine = 0;
-  std::string m_ends[4], m_type, m_judge;
-  std::vector<std::string_view> m_values;
+  // Its values: the ends, the type and the judge, viewed in the piece being read or in m_kept.
+  std::string_view m_values[6];
+  std::string m_kept[6];
+  bool m_endsKept = false, m_relationKept = false;
   bool m_highByte = false, m_validUtf8 = true;
 };
 
@@ -79,7 +84,7 @@ class JudgeRecords {
   // The number of records added, for every judge.
   std::size_t recordCount() const { return m_entries.size(); }
   // Room for this many records in all, asked before they are added.
-  void reserve(std::size_t records) { m_entries.reserve(records); }
+  void reserve(std::size_t records);
 
  private:
   friend class JudgeComparison;
@@ -92,7 +97,11 @@ class JudgeRecords {
     };
     std::unordered_map<std::string, std::uint32_t, Hash, std::equal_to<>> ids;
     std::vector<std::string_view> names;  // by number, viewing the map's keys
-    std::uint32_t last = UINT32_MAX;      // the number found last: most records repeat it
+    // Numbers found lately, by a hash of the value's length and ends: a few values (types,
+    // documents) fill nearly every record.
+    std::uint32_t recent[16] = {UINT32_MAX, UINT32_MAX, UINT32_MAX, UINT32_MAX, UINT32_MAX, UINT32_MAX,
+                                UINT32_MAX, UINT32_MAX, UINT32_MAX, UINT32_MAX, UINT32_MAX, UINT32_MAX,
+                                UINT32_MAX, UINT32_MAX, UINT32_MAX, UINT32_MAX};
     std::uint32_t idOf(std::string_view value);
   };
 
@@ -100,6 +109,7 @@ class JudgeRecords {
   // segment number, or the segment text's number with the top bit set.
   std::uint64_t endKey(std::string_view document, std::string_view segment);
   std::uint32_t endId(std::uint64_t key);
+  std::uint32_t hashedEndId(std::uint64_t key);
 
   // One record: its ends' ids (source high, target low), its judge (high) and type (low).
   struct Entry {
@@ -111,8 +121,16 @@ class JudgeRecords {
   std::unordered_set<std::string, Interned::Hash, std::equal_to<>> m_names;  // the current judge's JUDGE values
   Interned m_documents, m_segmentTexts, m_types;
   // Open addressing from end keys (never 0) to end ids.
-  std::vector<std::uint64_t> m_endSlots;
-  std::vector<std::uint32_t> m_endSlotIds;
+  struct EndSlot {
+    std::uint64_t key;
+    std::uint32_t id;
+  };
+  std::vector<EndSlot> m_endSlots;
+  // Most ends are small segment numbers of a few documents: their ids, plus one, by document
+  // and number, read without a hash. Kept to a few slots per end, so that no input makes it
+  // large; ends that do not fit go to the hash slots.
+  std::vector<std::vector<std::uint32_t>> m_numberIds;
+  std::size_t m_numberSlots = 0;
   std::vector<std::uint64_t> m_endKeys;  // by end id
 };
 
@@ -125,5 +143,9 @@ struct JudgeFilesReading {
   std::vector<std::vector<std::size_t>> malformed;  // by file
 };
 JudgeFilesReading ReadJudgeFiles(const std::vector<std::string>& paths);
+
+// Asks the system to back a large block of memory, filled soon and whole, with huge pages:
+// far fewer page faults than one per 4 KiB. Only a hint; nothing changes where it is not taken.
+void AdviseHugePages(const void* data, std::size_t bytes);
 
 }  // namespace velnor
