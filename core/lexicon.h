@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -79,6 +80,11 @@ class LemmaDictionary {
 
   // Replaces the entries with those of a lemma file's text (already cut at byte 26).
   void loadFrom(std::string_view text) { adopt(std::string(text)); }
+  // Replaces the entries with those of a compiled form (see CompileLemmas) that was made from
+  // a file of exactly these bytes; false, leaving the dictionary empty, when it was made from
+  // other bytes or is no compiled form. The compiled bytes must stay alive and unchanged as
+  // long as the dictionary uses them, which `owner` ensures.
+  bool adoptCompiled(std::string_view compiled, std::string_view fileBytes, std::shared_ptr<const void> owner);
   // The same, keeping the text itself rather than a copy.
   void adopt(std::string text);
   std::string_view LemmaOf(std::string_view word) const { return LemmaOf(word, hashOf(word)); }
@@ -88,20 +94,38 @@ class LemmaDictionary {
   void ReleaseLemmas();
 
   std::size_t size() const { return m_entries.size(); }
+  // Whether the entries come from a compiled form.
+  bool compiled() const { return m_compiledSlots != nullptr; }
   const std::vector<LemmaEntry>& entries() const { return m_entries; }
 
  private:
+  friend std::string CompileLemmas(std::string_view fileBytes);
+
   std::string m_text;
   std::vector<LemmaEntry> m_entries;
   StringIndex m_index;  // word -> position in m_entries of its latest entry
+  // From a compiled form, in place of m_index: slots of (hash, position in m_entries or -1).
+  std::shared_ptr<const void> m_compiledOwner;
+  const std::uint32_t* m_compiledSlots = nullptr;
+  std::size_t m_compiledMask = 0;
 };
+
+// The compiled form of a lemma file: its entries and a hash index over them, ready to be
+// mapped into memory, with the size and a hash of the file's bytes, so that a compiled form
+// of a file changed since is told apart. Native byte order: it is made on the machine that
+// uses it.
+std::string CompileLemmas(std::string_view fileBytes);
+
+// Where LoadLemmas looks for the compiled form of a lemma file: beside it, ".bin" added.
+std::string CompiledLemmaPath(const std::string& lemmaPath);
 
 // Reads a stop list file (Windows-1252 or UTF-8) into the list. A file that cannot be opened fails with its file
 // error and leaves the list as it was; a read that fails part way keeps the words read.
 SegmentLoad LoadStopList(StopWordList& stopList, const std::string& osPath);
 
 // Reads a lemma file (Windows-1252 or UTF-8) into the dictionary. A file that cannot be opened fails with its file
-// error; entries read before a read failure stay.
+// error; entries read before a read failure stay. When a compiled form of the file's very
+// bytes lies beside it, the entries come from that, mapped into memory, without parsing.
 ReadEnd LoadLemmas(LemmaDictionary& dictionary, const std::string& osPath);
 
 }  // namespace velnor
