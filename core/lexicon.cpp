@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "core/encoding.h"
 #include "core/failure.h"
@@ -54,19 +56,46 @@ void LemmaDictionary::adopt(std::string file) {
 
 std::string_view LemmaDictionary::LemmaOf(std::string_view word, std::uint32_t hash) const {
   if (m_compiledSlots) {
-    for (std::size_t k = hash & m_compiledMask;; k = (k + 1) & m_compiledMask) {
+    for (std::size_t k = hash & m_compiledMask, steps = 0; steps <= m_compiledMask; k = (k + 1) & m_compiledMask, ++steps) {
       const std::uint32_t position = m_compiledSlots[2 * k + 1];
       if (position == 0) return word;
-      if (m_compiledSlots[2 * k] == hash && m_entries[position - 1].word == word) return m_entries[position - 1].lemma;
+      if (m_compiledSlots[2 * k] != hash) continue;
+      const std::optional<LemmaEntry> entry = compiledEntry(position);
+      if (entry && entry->word == word) return entry->lemma;
     }
+    return word;
   }
   const int found = m_index.find(word, hash);
   return found < 0 ? word : m_entries[static_cast<std::size_t>(found)].lemma;
 }
 
+std::optional<LemmaEntry> LemmaDictionary::compiledEntry(std::uint32_t position) const {
+  if (position == 0 || position > m_compiledCount) return std::nullopt;
+  const std::uint32_t* e = m_compiledEntries + 4 * (position - 1);
+  if (std::uint64_t{e[0]} + e[1] > m_compiledText.size() || std::uint64_t{e[2]} + e[3] > m_compiledText.size())
+    return std::nullopt;
+  return LemmaEntry{m_compiledText.substr(e[0], e[1]), m_compiledText.substr(e[2], e[3])};
+}
+
+const std::vector<LemmaEntry>& LemmaDictionary::entries() const {
+  if (!m_compiledSlots) return m_entries;
+  const std::lock_guard<std::mutex> lock(m_listing);
+  if (!m_listed) {
+    auto& entries = const_cast<std::vector<LemmaEntry>&>(m_entries);
+    entries.reserve(m_compiledCount);
+    for (std::uint32_t k = 1; k <= m_compiledCount; ++k)
+      if (const std::optional<LemmaEntry> entry = compiledEntry(k)) entries.push_back(*entry);
+    m_listed = true;
+  }
+  return m_entries;
+}
+
 void LemmaDictionary::ReleaseLemmas() {
   m_compiledSlots = nullptr;
-  m_compiledMask = 0;
+  m_compiledEntries = nullptr;
+  m_compiledMask = m_compiledCount = 0;
+  m_compiledText = {};
+  m_listed = false;
   m_compiledOwner.reset();
   m_index.clear();
   m_entries.clear();
@@ -105,18 +134,67 @@ struct CompiledHeader {
 };
 constexpr char kCompiledMagic[8] = {'V', 'L', 'N', 'L', 'E', 'M', '1', '\n'};
 
-// A hash of a whole file's bytes, eight at a time: a few milliseconds for the shipped lexicon.
-std::uint64_t bytesHash(std::string_view bytes) {
-  std::uint64_t hash = 0x243F6A8885A308D3u ^ bytes.size();
-  std::size_t p = 0;
-  for (; p + 8 <= bytes.size(); p += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes.data() + p, 8);
-    hash = (hash ^ word) * 0x9E3779B97F4A7C15u;
-    hash ^= hash >> 29;
+// A hash of a file's bytes, eight at a time, fed in pieces of any size: a few milliseconds
+// for the shipped lexicon.
+class BytesHash {
+ public:
+  void add(std::string_view bytes) {
+    m_size += bytes.size();
+    while (!bytes.empty() && m_carried > 0 && m_carried < 8) {
+      m_carry[m_carried++] = bytes[0];
+      bytes.remove_prefix(1);
+      if (m_carried == 8) {
+        step(m_carry);
+        m_carried = 0;
+      }
+    }
+    std::size_t p = 0;
+    for (; p + 8 <= bytes.size(); p += 8) step(bytes.data() + p);
+    for (; p < bytes.size(); ++p) m_carry[m_carried++] = bytes[p];
   }
-  for (; p < bytes.size(); ++p) hash = (hash ^ static_cast<unsigned char>(bytes[p])) * 0x100000001B3u;
-  return hash ^ (hash >> 31);
+  std::uint64_t size() const { return m_size; }
+  std::uint64_t finish() const {
+    std::uint64_t hash = m_hash;
+    for (std::size_t p = 0; p < m_carried; ++p) hash = (hash ^ static_cast<unsigned char>(m_carry[p])) * 0x100000001B3u;
+    hash ^= m_size;
+    return hash ^ (hash >> 31);
+  }
+
+ private:
+  void step(const char* eight) {
+    std::uint64_t word;
+    std::memcpy(&word, eight, 8);
+    m_hash = (m_hash ^ word) * 0x9E3779B97F4A7C15u;
+    m_hash ^= m_hash >> 29;
+  }
+  std::uint64_t m_hash = 0x243F6A8885A308D3u, m_size = 0;
+  char m_carry[8] = {};
+  std::size_t m_carried = 0;
+};
+
+// The size and hash of a regular file's bytes, read block by block; nothing when it cannot be
+// read whole.
+std::optional<std::pair<std::uint64_t, std::uint64_t>> fileSizeAndHash(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  BytesHash hash;
+  char block[kReadBlockSize];
+  for (;;) {
+    const ssize_t n = ::read(fd, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ::close(fd);
+      if (n < 0) return std::nullopt;
+      break;
+    }
+    hash.add(std::string_view(block, static_cast<std::size_t>(n)));
+  }
+  return std::pair(hash.size(), hash.finish());
 }
 
 // A regular file mapped read-only into memory for as long as the object lives.
@@ -156,7 +234,7 @@ std::string CompileLemmas(std::string_view fileBytes) {
   CompiledHeader header{};
   std::memcpy(header.magic, kCompiledMagic, sizeof header.magic);
   header.fileSize = fileBytes.size();
-  header.fileHash = bytesHash(fileBytes);
+  header.fileHash = LemmaFileHash(fileBytes);
   header.entries = entries.size();
   header.slots = slots;
   header.textSize = text.size();
@@ -188,46 +266,31 @@ std::string CompileLemmas(std::string_view fileBytes) {
   return compiled;
 }
 
-bool LemmaDictionary::adoptCompiled(std::string_view compiled, std::string_view fileBytes,
+std::uint64_t LemmaFileHash(std::string_view bytes) {
+  BytesHash hash;
+  hash.add(bytes);
+  return hash.finish();
+}
+
+bool LemmaDictionary::adoptCompiled(std::string_view compiled, std::uint64_t fileSize, std::uint64_t fileHash,
                                     std::shared_ptr<const void> owner) {
   ReleaseLemmas();
   CompiledHeader header{};
   if (compiled.size() < sizeof header) return false;
   std::memcpy(&header, compiled.data(), sizeof header);
-  if (std::memcmp(header.magic, kCompiledMagic, sizeof header.magic) != 0 || header.fileSize != fileBytes.size() ||
-      header.entries > UINT32_MAX || header.slots == 0 || (header.slots & (header.slots - 1)) != 0 ||
-      header.slots > (std::uint64_t{1} << 32) || header.textSize > UINT32_MAX ||
-      compiled.size() != sizeof header + (header.entries * 4 + header.slots * 2) * sizeof(std::uint32_t) + header.textSize ||
-      header.fileHash != bytesHash(fileBytes))
+  if (std::memcmp(header.magic, kCompiledMagic, sizeof header.magic) != 0 || header.fileSize != fileSize ||
+      header.fileHash != fileHash || header.entries > UINT32_MAX || header.slots == 0 ||
+      (header.slots & (header.slots - 1)) != 0 || header.slots > (std::uint64_t{1} << 32) ||
+      header.textSize > UINT32_MAX ||
+      compiled.size() != sizeof header + (header.entries * 4 + header.slots * 2) * sizeof(std::uint32_t) + header.textSize)
     return false;
   // The numbers lie right after the 48 bytes of the header: aligned for 32-bit reads.
   const auto* numbers = reinterpret_cast<const std::uint32_t*>(compiled.data() + sizeof header);
-  const std::string_view text = compiled.substr(compiled.size() - header.textSize);
-  m_entries.reserve(header.entries);
-  for (std::size_t k = 0; k < header.entries; ++k) {
-    const std::uint32_t* e = numbers + 4 * k;
-    if (std::uint64_t{e[0]} + e[1] > text.size() || std::uint64_t{e[2]} + e[3] > text.size()) {
-      ReleaseLemmas();
-      return false;
-    }
-    m_entries.push_back({text.substr(e[0], e[1]), text.substr(e[2], e[3])});
-  }
-  // Every position names an entry, and some slot is empty, or a lookup would never end.
-  const std::uint32_t* slots = numbers + 4 * header.entries;
-  bool anEmptySlot = false;
-  for (std::size_t k = 0; k < header.slots; ++k) {
-    if (slots[2 * k + 1] > header.entries) {
-      ReleaseLemmas();
-      return false;
-    }
-    anEmptySlot = anEmptySlot || slots[2 * k + 1] == 0;
-  }
-  if (!anEmptySlot) {
-    ReleaseLemmas();
-    return false;
-  }
-  m_compiledSlots = slots;
+  m_compiledEntries = numbers;
+  m_compiledSlots = numbers + 4 * header.entries;
+  m_compiledCount = header.entries;
   m_compiledMask = header.slots - 1;
+  m_compiledText = compiled.substr(compiled.size() - header.textSize);
   m_compiledOwner = std::move(owner);
   return true;
 }
@@ -236,10 +299,13 @@ std::string CompiledLemmaPath(const std::string& lemmaPath) { return lemmaPath +
 
 ReadEnd LoadLemmas(LemmaDictionary& dictionary, const std::string& osPath) {
   dictionary.ReleaseLemmas();
+  // The compiled form is taken only for the very bytes it was made of; the text is then
+  // hashed block by block, never held.
+  if (const auto mapped = MappedFile::open(CompiledLemmaPath(osPath)))
+    if (const auto sizeAndHash = fileSizeAndHash(osPath))
+      if (dictionary.adoptCompiled(mapped->bytes(), sizeAndHash->first, sizeAndHash->second, mapped))
+        return ReadEnd{0, osPath};
   FileBytes file = readWholeFile(osPath);
-  if (!file.end.osError)
-    if (const auto mapped = MappedFile::open(CompiledLemmaPath(osPath)))
-      if (dictionary.adoptCompiled(mapped->bytes(), file.bytes, mapped)) return file.end;
   dictionary.adopt(windows1252Text(file.bytes));
   return file.end;
 }

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -80,11 +81,12 @@ class LemmaDictionary {
 
   // Replaces the entries with those of a lemma file's text (already cut at byte 26).
   void loadFrom(std::string_view text) { adopt(std::string(text)); }
-  // Replaces the entries with those of a compiled form (see CompileLemmas) that was made from
-  // a file of exactly these bytes; false, leaving the dictionary empty, when it was made from
-  // other bytes or is no compiled form. The compiled bytes must stay alive and unchanged as
-  // long as the dictionary uses them, which `owner` ensures.
-  bool adoptCompiled(std::string_view compiled, std::string_view fileBytes, std::shared_ptr<const void> owner);
+  // Takes the entries from a compiled form (see CompileLemmas) that was made from a file of
+  // this size and LemmaFileHash; false, leaving the dictionary empty, when it was made from
+  // another file or is no compiled form. Nothing is parsed or copied: lookups read the
+  // compiled bytes, which `owner` keeps alive and unchanged as long as the dictionary uses them.
+  bool adoptCompiled(std::string_view compiled, std::uint64_t fileSize, std::uint64_t fileHash,
+                     std::shared_ptr<const void> owner);
   // The same, keeping the text itself rather than a copy.
   void adopt(std::string text);
   std::string_view LemmaOf(std::string_view word) const { return LemmaOf(word, hashOf(word)); }
@@ -93,10 +95,11 @@ class LemmaDictionary {
   // Frees every entry; every word is its own lemma afterwards.
   void ReleaseLemmas();
 
-  std::size_t size() const { return m_entries.size(); }
+  std::size_t size() const { return m_compiledSlots ? m_compiledCount : m_entries.size(); }
   // Whether the entries come from a compiled form.
   bool compiled() const { return m_compiledSlots != nullptr; }
-  const std::vector<LemmaEntry>& entries() const { return m_entries; }
+  // The entries in file order; from a compiled form, listed on the first call.
+  const std::vector<LemmaEntry>& entries() const;
 
  private:
   friend std::string CompileLemmas(std::string_view fileBytes);
@@ -104,11 +107,22 @@ class LemmaDictionary {
   std::string m_text;
   std::vector<LemmaEntry> m_entries;
   StringIndex m_index;  // word -> position in m_entries of its latest entry
-  // From a compiled form, in place of m_index: slots of (hash, position in m_entries or -1).
+  // A compiled form, in place of the text, m_entries and m_index: its entries as offsets and
+  // lengths in its text, and its slots of (hash, entry position + 1, or 0 for none). Checked
+  // as they are read, so that a damaged form cannot lead a lookup astray.
   std::shared_ptr<const void> m_compiledOwner;
   const std::uint32_t* m_compiledSlots = nullptr;
-  std::size_t m_compiledMask = 0;
+  const std::uint32_t* m_compiledEntries = nullptr;
+  std::size_t m_compiledMask = 0, m_compiledCount = 0;
+  std::string_view m_compiledText;
+  mutable std::mutex m_listing;  // entries() of a compiled form
+  mutable bool m_listed = false;
+  // The entry's word and lemma, or nothing when the form is damaged there.
+  std::optional<LemmaEntry> compiledEntry(std::uint32_t position) const;
 };
+
+// The hash of a lemma file's bytes that its compiled form records.
+std::uint64_t LemmaFileHash(std::string_view bytes);
 
 // The compiled form of a lemma file: its entries and a hash index over them, ready to be
 // mapped into memory, with the size and a hash of the file's bytes, so that a compiled form

@@ -309,6 +309,14 @@ TEST(CompiledLemmas, AreNotUsedForAChangedFileOrWhenDamaged) {
     EXPECT_FALSE(dictionary.compiled());
     EXPECT_EQ(dictionary.LemmaOf("casas"), "casa");
   }
+  // Damaged past its header: lookups and the listing stay inside the form.
+  std::string garbled = compiled;
+  for (std::size_t k = 48; k + 4 < garbled.size(); ++k) garbled[k] = static_cast<char>(0xFF);
+  folder.write("lemmas.txt.bin", garbled);
+  LoadLemmas(dictionary, path);
+  ASSERT_TRUE(dictionary.compiled());
+  EXPECT_EQ(dictionary.LemmaOf("casas"), "casas");
+  EXPECT_TRUE(dictionary.entries().empty());
 }
 
 }  // namespace
