@@ -1,6 +1,7 @@
 #include "core/agreement.h"
 
 #include <algorithm>
+#include <bit>
 #include <map>
 #include <stdexcept>
 #include <tuple>
@@ -284,6 +285,7 @@ JudgeComparison::JudgeComparison(JudgeRecords&& input) {
 
   // Each record as (first end, second end) high and (judge, type, backward) low.
   std::vector<JudgeRecords::Entry>& entries = records.m_entries;
+  if (entries.size() > UINT32_MAX) throw std::length_error("too many records to compare");
   for (JudgeRecords::Entry& entry : entries) {
     const std::uint64_t source = endRank[entry.ends >> 32], target = endRank[entry.ends & 0xFFFFFFFFu];
     const std::uint64_t judge = entry.judgeType >> 32, type = typeRank[entry.judgeType & 0xFFFFFFFFu];
@@ -291,27 +293,63 @@ JudgeComparison::JudgeComparison(JudgeRecords&& input) {
     entry.judgeType = judge << 32 | type << 1 | (target < source);
   }
   endRank = {};
-  std::sort(entries.begin(), entries.end(), [](const JudgeRecords::Entry& a, const JudgeRecords::Entry& b) {
-    return a.ends != b.ends ? a.ends < b.ends : a.judgeType < b.judgeType;
-  });
 
-  if (entries.size() > UINT32_MAX) throw std::length_error("too many records to compare");
+  // Where the ranks fit in 64 bits together, as they do for any corpus of a sane size, the
+  // records are sorted as single numbers: half the memory and much faster than pairs.
+  auto bitsFor = [](std::size_t values) { return values <= 1 ? 0 : std::bit_width(values - 1); };
+  const int typeBits = bitsFor(m_types.size()), judgeBits = bitsFor(n), endBits = bitsFor(m_ends.size());
+  if (2 * endBits + judgeBits + typeBits + 1 <= 64) {
+    const int secondShift = judgeBits + typeBits + 1, firstShift = secondShift + endBits;
+    // The numbers are written over the records' own memory, the k-th into the first half of
+    // the k/2-th record, which has been read by then; the second half is given back.
+    const std::span<std::uint64_t> keys(reinterpret_cast<std::uint64_t*>(entries.data()), entries.size());
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+      const JudgeRecords::Entry entry = entries[k];
+      keys[k] = (entry.ends >> 32) << firstShift | (entry.ends & 0xFFFFFFFFu) << secondShift |
+                (entry.judgeType >> 32) << (typeBits + 1) | (entry.judgeType & 0xFFFFFFFFu);
+    }
+    GiveBackMemory(keys.data() + keys.size(), keys.size() * sizeof(std::uint64_t));
+    std::sort(keys.begin(), keys.end());
+    const std::uint64_t secondMask = (std::uint64_t{1} << endBits) - 1, judgeMask = (std::uint64_t{1} << judgeBits) - 1;
+    fillUnits(keys.size(), [&](std::size_t k) {
+      const std::uint64_t key = keys[k];
+      return std::tuple(key >> firstShift << 32 | (key >> secondShift & secondMask),
+                        static_cast<std::size_t>(key >> (typeBits + 1) & judgeMask),
+                        static_cast<std::uint32_t>(key >> 1 & ((std::uint64_t{1} << typeBits) - 1)), (key & 1) != 0);
+    });
+  } else {
+    std::sort(entries.begin(), entries.end(), [](const JudgeRecords::Entry& a, const JudgeRecords::Entry& b) {
+      return a.ends != b.ends ? a.ends < b.ends : a.judgeType < b.judgeType;
+    });
+    fillUnits(entries.size(), [&](std::size_t k) {
+      return std::tuple(entries[k].ends, static_cast<std::size_t>(entries[k].judgeType >> 32),
+                        static_cast<std::uint32_t>((entries[k].judgeType & 0xFFFFFFFFu) >> 1),
+                        (entries[k].judgeType & 1) != 0);
+    });
+  }
+}
+
+template <typename Record>
+void JudgeComparison::fillUnits(std::size_t count, Record record) {
+  // record(k): the k-th record in sorted order as (unit's ends, first high; judge; type; backward).
+  const std::size_t n = judgeCount();
   std::size_t unitTotal = 0;
-  for (std::size_t k = 0; k < entries.size(); ++k) unitTotal += k == 0 || entries[k].ends != entries[k - 1].ends;
+  for (std::size_t k = 0; k < count; ++k) unitTotal += k == 0 || std::get<0>(record(k)) != std::get<0>(record(k - 1));
   m_unitEnds.reserve(unitTotal);
   m_starts.reserve(unitTotal * n + 1);
-  m_recorded.reserve(entries.size());
+  m_recorded.reserve(count);
   AdviseHugePages(m_recorded.data(), m_recorded.capacity() * sizeof(RecordedType));
   AdviseHugePages(m_starts.data(), m_starts.capacity() * sizeof(std::uint32_t));
-  for (std::size_t k = 0; k < entries.size();) {
-    const std::uint64_t ends = entries[k].ends;
+  for (std::size_t k = 0; k < count;) {
+    const std::uint64_t ends = std::get<0>(record(k));
     for (std::size_t j = 0; j < n; ++j) {
       m_starts.push_back(static_cast<std::uint32_t>(m_recorded.size()));
-      for (; k < entries.size() && entries[k].ends == ends && (entries[k].judgeType >> 32) == j; ++k) {
-        const auto type = static_cast<std::uint32_t>((entries[k].judgeType & 0xFFFFFFFFu) >> 1);
+      for (; k < count; ++k) {
+        const auto [unit, judge, type, backward] = record(k);
+        if (unit != ends || judge != j) break;
         if (m_recorded.size() == m_starts.back() || m_recorded.back().type != type)
           m_recorded.push_back({type, false, false});
-        (entries[k].judgeType & 1 ? m_recorded.back().backward : m_recorded.back().forward) = true;
+        (backward ? m_recorded.back().backward : m_recorded.back().forward) = true;
       }
     }
     m_unitEnds.push_back(ends);

@@ -205,6 +205,8 @@ class JudgeComparison {
 
  private:
   SegmentEnd endOf(std::size_t rank) const;
+  template <typename Record>
+  void fillUnits(std::size_t count, Record record);
   std::optional<std::size_t> rankOf(const SegmentEnd& end) const;
 
   std::vector<JudgeSummary> m_judges;

@@ -147,5 +147,8 @@ JudgeFilesReading ReadJudgeFiles(const std::vector<std::string>& paths);
 // Asks the system to back a large block of memory, filled soon and whole, with huge pages:
 // far fewer page faults than one per 4 KiB. Only a hint; nothing changes where it is not taken.
 void AdviseHugePages(const void* data, std::size_t bytes);
+// Gives the whole pages of a block of memory that is no longer needed back to the system; they
+// read as zeros if touched again.
+void GiveBackMemory(void* data, std::size_t bytes);
 
 }  // namespace velnor

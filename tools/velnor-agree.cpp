@@ -128,18 +128,23 @@ int run(int argc, char* argv[]) {
   if (json)
     if (const auto error = writeOutput(*json, velnor::AgreementJson(report))) return failure(*json, *error);
   if (consensus) {
-    // The consensus file and the tie lines are written as the records come, never held as records.
-    std::string agreed, ties;
+    // The consensus records go to the file as they come, never held; the tie lines are printed
+    // after the count.
+    std::string ties;
     std::size_t records = 0;
-    comparison.forEachAgreed([&](const velnor::UnitRelation& relation, bool tie) {
-      if (tie) {
-        ties += velnor::TieLine(relation, read.encoding) + "\n";
-      } else {
-        agreed += velnor::UnitRelationRecord(relation, velnor::kConsensusJudge) + "\r\n";
-        ++records;
-      }
+    const velnor::WriteResult written = velnor::writeFileReplacing(*consensus, [&](velnor::ByteSink& sink) {
+      ties.clear();
+      records = 0;
+      comparison.forEachAgreed([&](const velnor::UnitRelation& relation, bool tie) {
+        if (tie) {
+          ties += velnor::TieLine(relation, read.encoding) + "\n";
+        } else {
+          sink.write(velnor::UnitRelationRecord(relation, velnor::kConsensusJudge) + "\r\n");
+          ++records;
+        }
+      });
     });
-    if (const auto error = writeOutput(*consensus, agreed)) return failure(*consensus, *error);
+    if (!written) return failure(*consensus, velnor::tool::writeFailureMessage(*consensus, written.osError));
     std::printf("\nconsensus: %zu records written to %s, %zu ties\n", records, consensus->c_str(),
                 static_cast<std::size_t>(std::count(ties.begin(), ties.end(), '\n')));
     std::fputs(ties.c_str(), stdout);
