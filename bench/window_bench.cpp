@@ -303,7 +303,7 @@ int main(int argc, char* argv[]) {
       velnor::ProjectCluster cluster{"cluster" + std::to_string(c), {}};
       std::filesystem::create_directories(corpus + "/" + cluster.name);
       for (int d = 0; d < size; ++d) {
-        const std::string bytes = text(40, static_cast<unsigned>(random()));
+        const std::string bytes = sentences.segmented(40, static_cast<unsigned>(random()));
         const std::string name = "doc" + std::to_string(d) + ".seg";
         std::ofstream(corpus + "/" + cluster.name + "/" + name, std::ios::binary) << bytes;
         cluster.documents.push_back({name, velnor::Sha256Hex(bytes)});
@@ -336,7 +336,7 @@ int main(int argc, char* argv[]) {
   }
   if (qEnvironmentVariableIsSet("VELNOR_BENCH_BIG")) {
     std::string big;
-    const std::string chunk = text(2000, 3);
+    const std::string chunk = sentences.segmented(2000, 3);
     const std::size_t megabytes = std::stoul(qEnvironmentVariable("VELNOR_BENCH_BIG").toStdString());
     while (big.size() < megabytes * 1024 * 1024) big += chunk;
     const QString bigText = write("big.txt", big);
