@@ -147,16 +147,32 @@ std::optional<CandidateOrder> sparseOrder(const CandidateFacts& facts, bool desc
                                           const std::function<Key(std::int64_t)>& keyOf,
                                           const std::function<bool(const Emit<Key>&)>& others) {
   const CandidateList& list = facts.list;
-  // Entries as (key id, list index): each distinct key once in the table, ids in order of
-  // first appearance; tens of millions of entries share few scores.
+  // Entries as a list index and a key id, in two arrays: each distinct key once in the table,
+  // ids in order of first appearance; tens of millions of entries share few scores, so the
+  // ids take two bytes each until there are more than 65536 keys. A few recent keys' ids
+  // are found by a hash slot of their own before the table is asked.
   std::unordered_map<Key, std::uint32_t> ids;
   std::vector<Key> keys;
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> entries;
+  std::vector<std::uint32_t> named;  // the entries' list indexes, in list order
+  std::vector<std::uint16_t> narrowIds;
+  std::vector<std::uint32_t> wideIds;
+  constexpr std::size_t kRecent = 64;
+  std::uint32_t recent[kRecent];
+  std::fill(std::begin(recent), std::end(recent), UINT32_MAX);
   const Emit<Key> emit = [&](const Key& key, std::uint32_t index) {
-    auto [at, added] = ids.try_emplace(key, static_cast<std::uint32_t>(keys.size()));
-    if (added) keys.push_back(key);
-    entries.emplace_back(at->second, index);
+    const std::size_t slot = std::hash<Key>{}(key) % kRecent;
+    std::uint32_t id = recent[slot];
+    if (id == UINT32_MAX || !(keys[id] == key)) {
+      auto [at, added] = ids.try_emplace(key, static_cast<std::uint32_t>(keys.size()));
+      if (added) keys.push_back(key);
+      recent[slot] = id = at->second;
+    }
+    if (wideIds.empty() && id > UINT16_MAX) wideIds.assign(narrowIds.begin(), narrowIds.end()), narrowIds = {};
+    if (!wideIds.empty() || id > UINT16_MAX) wideIds.push_back(id);
+    else narrowIds.push_back(static_cast<std::uint16_t>(id));
+    named.push_back(index);
   };
+  auto idAt = [&](std::size_t k) -> std::uint32_t { return wideIds.empty() ? narrowIds[k] : wideIds[k]; };
   bool withRest = true;
   if (filter == CandidateFilter::Annotated || filter == CandidateFilter::Chosen) {
     for (std::uint32_t index : filter == CandidateFilter::Annotated ? facts.annotated : facts.chosen)
@@ -164,20 +180,21 @@ std::optional<CandidateOrder> sparseOrder(const CandidateFacts& facts, bool desc
     withRest = false;
   } else {
     if (!others(emit)) return std::nullopt;
-    if (filter == CandidateFilter::NotAnnotated)
-      std::erase_if(entries, [&](const auto& entry) { return isAnnotated(facts.annotated, entry.second); });
+    if (filter == CandidateFilter::NotAnnotated) {
+      std::size_t kept = 0;
+      for (std::size_t k = 0; k < named.size(); ++k) {
+        if (isAnnotated(facts.annotated, named[k])) continue;
+        named[kept] = named[k];
+        if (wideIds.empty()) narrowIds[kept] = narrowIds[k];
+        else wideIds[kept] = wideIds[k];
+        ++kept;
+      }
+      named.resize(kept);
+      narrowIds.resize(wideIds.empty() ? kept : 0);
+      wideIds.resize(wideIds.empty() ? 0 : kept);
+    }
   }
   if (cancel) return std::nullopt;
-  // The entries come in list order: the indexes of the stored ones are sorted already.
-  std::vector<std::uint32_t> named;
-  named.reserve(entries.size());
-  for (const auto& entry : entries) named.push_back(entry.second);
-  if (filter == CandidateFilter::NotAnnotated) {
-    std::vector<std::uint32_t> merged;
-    merged.reserve(named.size() + facts.annotated.size());
-    std::set_union(named.begin(), named.end(), facts.annotated.begin(), facts.annotated.end(), std::back_inserter(merged));
-    named.swap(merged);
-  }
   // A counting sort by the rank of each entry's key, which keeps list order among equal keys.
   std::vector<std::uint32_t> byKey(keys.size());
   std::iota(byKey.begin(), byKey.end(), 0u);
@@ -186,12 +203,20 @@ std::optional<CandidateOrder> sparseOrder(const CandidateFacts& facts, bool desc
   std::vector<std::uint32_t> rank(keys.size());
   for (std::size_t r = 0; r < byKey.size(); ++r) rank[byKey[r]] = static_cast<std::uint32_t>(r);
   std::vector<std::uint32_t> start(keys.size() + 1, 0);
-  for (const auto& entry : entries) ++start[rank[entry.first] + 1];
+  for (std::size_t k = 0; k < named.size(); ++k) ++start[rank[idAt(k)] + 1];
   for (std::size_t r = 0; r < keys.size(); ++r) start[r + 1] += start[r];
-  std::vector<std::uint32_t> stored(entries.size());
-  for (const auto& entry : entries) stored[start[rank[entry.first]]++] = entry.second;
-  entries = {};
+  std::vector<std::uint32_t> stored(named.size());
+  for (std::size_t k = 0; k < named.size(); ++k) stored[start[rank[idAt(k)]]++] = named[k];
+  narrowIds = {};
+  wideIds = {};
   if (cancel) return std::nullopt;
+  // The stored indexes are sorted already, as they came in list order.
+  if (filter == CandidateFilter::NotAnnotated) {
+    std::vector<std::uint32_t> merged;
+    merged.reserve(named.size() + facts.annotated.size());
+    std::set_union(named.begin(), named.end(), facts.annotated.begin(), facts.annotated.end(), std::back_inserter(merged));
+    named.swap(merged);
+  }
   if (!withRest) return CandidateOrder(list.size(), std::move(stored), {}, std::move(named), false);
   if (descending) return CandidateOrder(list.size(), std::move(stored), {}, std::move(named), true);
   return CandidateOrder(list.size(), {}, std::move(stored), std::move(named), true);
