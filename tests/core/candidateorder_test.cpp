@@ -198,6 +198,32 @@ TEST(OrderCandidates, StoresOnlyThePairsThatShareAWordAndStopsWhenCancelled) {
   EXPECT_FALSE(OrderCandidates(facts, CandidateColumn::Segment2, false, CandidateFilter::All, stop));
 }
 
+// The bitmap form of an index set against the list form it replaces, at every density and
+// over many blocks: membership, the members below each index, and the n-th index left out.
+TEST(IndexSet, BitmapAnswersAsTheSortedList) {
+  std::mt19937 random(2212);
+  for (int round = 0; round < 40; ++round) {
+    const std::int64_t bound = 1 + static_cast<std::int64_t>(random() % 5000);
+    const unsigned density = 1 + random() % 100;
+    IndexSet bitmap = IndexSet::Bitmap(bound);
+    std::vector<std::uint32_t> sorted;
+    for (std::uint32_t index = 0; index < bound; ++index)
+      if (random() % 100 < density) {
+        sorted.push_back(index);
+        bitmap.set(index);
+      }
+    bitmap.finish();
+    const IndexSet list(sorted);
+    ASSERT_EQ(bitmap.size(), sorted.size());
+    for (std::uint32_t index = 0; index < bound; ++index) {
+      ASSERT_EQ(bitmap.contains(index), list.contains(index)) << index;
+      ASSERT_EQ(bitmap.rankOf(index), list.rankOf(index)) << index;
+    }
+    for (std::int64_t row = 0; row < bound - static_cast<std::int64_t>(sorted.size()); ++row)
+      ASSERT_EQ(bitmap.nthAbsent(row), list.nthAbsent(row)) << "round " << round << " row " << row;
+  }
+}
+
 // More distinct keys than two bytes can number: 300 x 300 candidates, each annotated pair
 // with a relations text of its own, half of them filtered out.
 TEST(OrderCandidates, SortsByMoreThan65536DistinctKeys) {
