@@ -23,43 +23,13 @@
 #include <vector>
 
 #include "core/relations.h"
+#include "processrun.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Run {
-  double seconds = 0, userSeconds = 0, systemSeconds = 0;
-  double peakMiB = 0;
-  int status = -1;
-};
-
-// Runs the program with its standard output into `out`, standard error thrown away.
-Run runProcess(const std::vector<std::string>& args, const fs::path& out) {
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int null = ::open("/dev/null", O_WRONLY);
-    dup2(fd, 1);
-    dup2(null, 2);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
-  Run run;
-  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  run.userSeconds = static_cast<double>(usage.ru_utime.tv_sec) + usage.ru_utime.tv_usec / 1e6;
-  run.systemSeconds = static_cast<double>(usage.ru_stime.tv_sec) + usage.ru_stime.tv_usec / 1e6;
-  run.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
+using Run = ProcessRun;
 
 std::string readAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -139,6 +109,7 @@ struct Case {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  Launcher launcher;  // first, while this process is small
   int runs = 5;
   std::string old;
   bool keep = false;
@@ -177,7 +148,7 @@ int main(int argc, char* argv[]) {
     };
     auto measure = [&](const std::string& program, const std::string& tag, int count) {
       std::vector<Run> all;
-      for (int r = 0; r < count; ++r) all.push_back(runProcess(argsOf(program), folder / (tag + ".out")));
+      for (int r = 0; r < count; ++r) all.push_back(launcher.run(argsOf(program), (folder / (tag + ".out")).string()));
       for (const char* part : {".csv", ".json", ".consensus"})
         fs::rename(folder / (std::string("agree") + part), folder / (tag + part));
       std::vector<double> times;

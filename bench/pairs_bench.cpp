@@ -23,6 +23,7 @@
 
 #include "core/candidates.h"
 #include "core/textfile.h"
+#include "processrun.h"
 #include "realsentences.h"
 #include "referencepass.h"
 #include "zipfcorpus.h"
@@ -43,28 +44,14 @@ struct Run {
   int status = -1;
 };
 
+Launcher* g_launcher = nullptr;
+
 // velnor-pairs as a process of its own, its standard output thrown away.
 Run runPairs(const std::string& resources, const std::string& threshold, const std::string& one,
              const std::string& two, const std::string& output) {
-  std::fflush(stdout);  // the child must not print what this process has buffered
-  const auto start = Clock::now();
-  const pid_t child = ::fork();
-  if (child == 0) {
-    if (FILE* quiet = std::freopen("/dev/null", "w", stdout)) (void)quiet;
-    ::execl(VELNOR_PAIRS, "velnor-pairs", "--threshold", threshold.c_str(), "--resources", resources.c_str(),
-            "--output", output.c_str(), one.c_str(), two.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  struct rusage usage {};
-  ::wait4(child, &status, 0, &usage);
-  Run run;
-  run.wall = seconds(Clock::now() - start);
-  run.cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-  run.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+  const ProcessRun p = g_launcher->run(
+      {VELNOR_PAIRS, "--threshold", threshold, "--resources", resources, "--output", output, one, two});
+  return {p.seconds, p.userSeconds + p.systemSeconds, p.peakMiB, p.status};
 }
 
 // The medians of the runs' times and the largest of their peaks.
@@ -111,6 +98,8 @@ void realSentences() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  Launcher launcher;  // first, while this process is small
+  g_launcher = &launcher;
   const bool skipMemory = argc > 1 && std::string(argv[1]) == "--no-memory";
   if (argc > 1 && std::string(argv[1]) == "--real-only") {
     realSentences();
