@@ -318,10 +318,18 @@ bool forEachSharingCandidate(const CandidateFacts& facts, const std::atomic<bool
     });
     if (sharing == 0) continue;
     std::int64_t index = facts.list.rowRange(i).first;
-    facts.list.forEachInRow(i, [&](int j) {
-      if (int& m = shared[static_cast<std::size_t>(j)]; m > 0) visit(index, i, j, m);
-      ++index;
-    });
+    if (facts.list.rowHoldsAll(i)) {
+      // Every segment of text 2 in order (as at threshold 0): a plain scan of the counts,
+      // without asking the list for each of its pairs.
+      const int count = facts.text2.count();
+      for (int j = 1; j <= count; ++j)
+        if (const int m = shared[static_cast<std::size_t>(j)]; m > 0) visit(index + j - 1, i, j, m);
+    } else {
+      facts.list.forEachInRow(i, [&](int j) {
+        if (int& m = shared[static_cast<std::size_t>(j)]; m > 0) visit(index, i, j, m);
+        ++index;
+      });
+    }
     for (int j : touched) shared[static_cast<std::size_t>(j)] = 0;
   }
   return true;
