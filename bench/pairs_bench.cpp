@@ -1,6 +1,11 @@
 // Measures the candidate pair pass on generated Portuguese-like texts: its speed against the
 // plain nested loop, its time on two texts of 10000 segments, and the peak memory of
-// velnor-pairs when every one of the 10^8 pairs is a candidate.
+// velnor-pairs when every one of the 10^8 pairs is a candidate. Then velnor-pairs as a process
+// on texts of real Portuguese sentences (bench/realsentences.h) with the shipped resource
+// files: on two texts of two lines, with the lemma file's compiled form and without it, beside
+// the goals of 30 ms and 15 MiB; and on two texts of 10000 sentences at threshold 0, the time
+// the window's opening of text 2 is held against.
+// Usage: velnor_pairs_bench [--no-memory] [--real-only]
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +23,8 @@
 
 #include "core/candidates.h"
 #include "core/textfile.h"
+#include "processrun.h"
+#include "realsentences.h"
 #include "referencepass.h"
 #include "zipfcorpus.h"
 
@@ -32,10 +39,72 @@ void write(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
+struct Run {
+  double wall = 0, cpu = 0, peakMiB = 0;
+  int status = -1;
+};
+
+Launcher* g_launcher = nullptr;
+
+// velnor-pairs as a process of its own, its standard output thrown away.
+Run runPairs(const std::string& resources, const std::string& threshold, const std::string& one,
+             const std::string& two, const std::string& output) {
+  const ProcessRun p = g_launcher->run(
+      {VELNOR_PAIRS, "--threshold", threshold, "--resources", resources, "--output", output, one, two});
+  return {p.seconds, p.userSeconds + p.systemSeconds, p.peakMiB, p.status};
+}
+
+// The medians of the runs' times and the largest of their peaks.
+Run medianOf(std::vector<Run> runs) {
+  Run median;
+  std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.cpu < b.cpu; });
+  median.cpu = runs[runs.size() / 2].cpu;
+  std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.wall < b.wall; });
+  median.wall = runs[runs.size() / 2].wall;
+  for (const Run& r : runs) median.peakMiB = std::max(median.peakMiB, r.peakMiB);
+  median.status = runs.back().status;
+  return median;
+}
+
+void realSentences() {
+  const RealSentences sentences;
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "velnor-pairs-bench-real";
+  std::filesystem::create_directories(folder);
+  const std::string one = (folder / "one.seg").string(), two = (folder / "two.seg").string(),
+                    output = (folder / "report.txt").string();
+  std::printf("\nvelnor-pairs on texts of real Portuguese sentences (%zu sentences drawn at random), shipped resources\n",
+              sentences.size());
+  write(one, sentences.segmented(2, 1));
+  write(two, sentences.segmented(2, 2));
+  for (const auto& [what, resources] : {std::pair<const char*, const char*>{"with the compiled lemma file", VELNOR_BUILD_RESOURCES},
+                                        {"from the text files", VELNOR_RESOURCES}}) {
+    std::vector<Run> runs;
+    for (int k = 0; k < 21; ++k) runs.push_back(runPairs(resources, "0,12", one, two, output));
+    const Run m = medianOf(runs);
+    std::printf("  2 x 2 lines, %-29s cpu %6.1f ms (goal under 30), wall %6.1f ms, peak %5.1f MiB (goal under 15)%s\n",
+                what, m.cpu * 1e3, m.wall * 1e3, m.peakMiB, m.status == 0 ? "" : "  FAILED");
+  }
+  write(one, sentences.segmented(10000, 1));
+  write(two, sentences.segmented(10000, 2));
+  std::vector<Run> runs;
+  for (int k = 0; k < 3; ++k) runs.push_back(runPairs(VELNOR_BUILD_RESOURCES, "0", one, two, output));
+  const Run m = medianOf(runs);
+  std::printf("  10000 x 10000 at threshold 0: wall %.2f s, cpu %.2f s, peak %.0f MiB, report %.2f GB (median of 3)%s\n",
+              m.wall, m.cpu, m.peakMiB, static_cast<double>(std::filesystem::file_size(output)) / 1e9,
+              m.status == 0 ? "" : "  FAILED");
+  std::filesystem::remove_all(folder);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  Launcher launcher;  // first, while this process is small
+  g_launcher = &launcher;
   const bool skipMemory = argc > 1 && std::string(argv[1]) == "--no-memory";
+  if (argc > 1 && std::string(argv[1]) == "--real-only") {
+    realSentences();
+    return 0;
+  }
   ZipfCorpus corpus(20261215);
 
   velnor::StopWordList stopList;
@@ -125,5 +194,6 @@ int main(int argc, char* argv[]) {
                 static_cast<double>(size) / 1e9);
     std::filesystem::remove_all(folder);
   }
+  realSentences();
   return 0;
 }

@@ -1,21 +1,37 @@
 // Times start-up's reading of the three resource files (relations.txt, stoplist.txt, lemmas.txt)
-// through the session, as the window and velnor-pairs start, and compares the median with the
-// 0.2 s that start-up may take.
-// Usage: velnor_startup_bench [FOLDER [RUNS]]   (default: the source tree's resources/, 21 runs)
+// through the session, as the window and velnor-pairs start: once from a folder with the lemma
+// file's compiled form beside it (the build's resources/, as installed) and once from the text
+// files alone (the source tree's resources/). Prints the medians beside the goal of 20 ms for
+// the lexicon, and the memory the process held and its peak after the runs.
+// Usage: velnor_startup_bench [COMPILED_FOLDER [TEXT_FOLDER [RUNS]]]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "core/annotationsession.h"
 
-int main(int argc, char* argv[]) {
-  const std::string folder = argc > 1 ? argv[1] : VELNOR_RESOURCES;
-  const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 21;
-  constexpr double kTarget = 0.2;
+namespace {
+
+long statusKb(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::string(field).size()));
+  return 0;
+}
+
+struct Timing {
+  double median = 0, min = 0, max = 0;
+  std::size_t entries = 0;
+  bool compiled = false;
+};
+
+Timing time(const std::string& folder, int runs) {
   std::vector<double> times;
-  std::size_t entries = 0, stopWords = 0;
+  Timing timing;
   for (int r = 0; r < runs; ++r) {
     // A new session each time, as a new process has: nothing is kept from the run before.
     velnor::AnnotationSession session;
@@ -24,15 +40,40 @@ int main(int argc, char* argv[]) {
     times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     if (result.failure) {
       std::fprintf(stderr, "%s: %s\n", folder.c_str(), result.failure->what());
-      return 1;
+      std::exit(1);
     }
-    entries = session.lemmas().size();
-    stopWords = static_cast<std::size_t>(session.stopList().words().count());
+    timing.entries = session.lemmas().size();
+    timing.compiled = session.lemmas().compiled();
   }
   std::sort(times.begin(), times.end());
-  const double median = times[times.size() / 2];
-  std::printf("%s: %zu stop words, %zu lemma entries\n", folder.c_str(), stopWords, entries);
-  std::printf("reading the resource files: median %.3f s (min %.3f, max %.3f) over %d runs; target under %.1f s: %s\n",
-              median, times.front(), times.back(), runs, kTarget, median < kTarget ? "met" : "MISSED");
-  return median < kTarget ? 0 : 1;
+  timing.median = times[times.size() / 2];
+  timing.min = times.front();
+  timing.max = times.back();
+  return timing;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  const std::string compiledFolder = argc > 1 ? argv[1] : VELNOR_BUILD_RESOURCES;
+  const std::string textFolder = argc > 2 ? argv[2] : VELNOR_RESOURCES;
+  const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 21;
+  constexpr double kGoal = 0.020;
+  const long heldBefore = statusKb("VmRSS:");
+  const Timing compiled = time(compiledFolder, runs);
+  const long heldCompiled = statusKb("VmRSS:") - heldBefore, peakCompiled = statusKb("VmHWM:");
+  const Timing text = time(textFolder, runs);
+  const long peakText = statusKb("VmHWM:");
+  std::printf("reading relations.txt, stoplist.txt and lemmas.txt (%zu lemma entries), median of %d runs:\n",
+              compiled.entries, runs);
+  std::printf("  %-34s %8.1f ms (min %.1f, max %.1f)  goal under %.0f ms: %s\n",
+              compiled.compiled ? "with the compiled lemma file" : "with the compiled lemma file (NOT USED)",
+              compiled.median * 1e3, compiled.min * 1e3, compiled.max * 1e3, kGoal * 1e3,
+              compiled.compiled && compiled.median < kGoal ? "met" : "MISSED");
+  std::printf("  %-34s %8.1f ms (min %.1f, max %.1f)\n", "from the text files", text.median * 1e3, text.min * 1e3,
+              text.max * 1e3);
+  std::printf("memory: %.1f MiB held after the compiled runs, peak %.1f MiB; peak %.1f MiB after the text runs\n",
+              static_cast<double>(heldCompiled) / 1024, static_cast<double>(peakCompiled) / 1024,
+              static_cast<double>(peakText) / 1024);
+  return compiled.compiled && compiled.median < kGoal ? 0 : 1;
 }

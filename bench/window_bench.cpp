@@ -1,7 +1,11 @@
-// Measures the window on the largest inputs: two texts of 10000 segments at threshold 0 (10^8
+// Measures the window on the largest inputs: two texts of 10000 real Portuguese sentences
+// (bench/realsentences.h) with the shipped stop list and lemma file, at threshold 0 (10^8
 // candidates), the pair list's drop-down and the review window's table over them, opening a
 // text while the other is open, a text of one 10 MB line, and a 200 MB text on the
-// segmentation page. Runs offscreen; prints seconds and the growth of resident memory.
+// segmentation page. Runs offscreen; prints for each step its seconds, the resident memory it
+// added (held) and the most it added at any moment (peak, from VmHWM reset before the step),
+// and the goals beside the steps that have one; velnor-pairs on the same texts is timed for
+// the goal of opening text 2.
 // Usage: velnor_window_bench [WORK_FOLDER]   (a tmpfs keeps the disk out of the figures)
 #include <QApplication>
 #include <QComboBox>
@@ -14,6 +18,10 @@
 #include <QTableView>
 #include <QAbstractItemView>
 #include <QTest>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +29,7 @@
 #include <string>
 
 #include "fakeplatform.h"
+#include "realsentences.h"
 #include "ui/mainwindow.h"
 #include "core/project.h"
 #include "core/sha256.h"
@@ -43,20 +52,44 @@ long residentKb(const char* field = "VmRSS:") {
   return 0;
 }
 
-// Sentences of Portuguese-like words, so that some pairs share words and most do not.
-std::string text(int segments, unsigned seed) {
-  std::mt19937 random(seed);
-  const char* syllables[] = {"ca", "de", "ma", "to", "ri", "pre", "sen", "ta", "lo", "vi", "nha", "gu", "ar", "po"};
-  std::string out;
-  for (int s = 0; s < segments; ++s) {
-    const int words = 6 + static_cast<int>(random() % 14);
-    for (int w = 0; w < words; ++w) {
-      const int n = 2 + static_cast<int>(random() % 3);
-      for (int k = 0; k < n; ++k) out += syllables[random() % 14];
-      out += w + 1 < words ? " " : ".\r\n";
+// The highest of the kernel's high-water marks before they were started again.
+long g_highest = 0;
+
+// The peak resident memory from now on: the kernel's high-water mark starts again at the
+// memory held now (its earlier value kept in g_highest).
+void resetPeak() {
+  g_highest = std::max(g_highest, residentKb("VmHWM:"));
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Seconds of velnor-pairs on the texts (the median of three runs), as the goal of the window's
+// pass is put against it.
+double pairsSeconds(const std::string& resources, const std::string& one, const std::string& two,
+                    const std::string& output) {
+  std::vector<double> times;
+  for (int k = 0; k < 3; ++k) {
+    std::fflush(stdout);
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = ::fork();
+    if (child == 0) {
+      if (FILE* quiet = std::freopen("/dev/null", "w", stdout)) (void)quiet;
+      ::execl(VELNOR_PAIRS, "velnor-pairs", "--threshold", "0", "--resources", resources.c_str(), "--output",
+              output.c_str(), one.c_str(), two.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
     }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
-  return out;
+  std::sort(times.begin(), times.end());
+  std::filesystem::remove(output);
+  return times[1];
 }
 
 template <typename T>
@@ -67,10 +100,18 @@ T* child(QWidget& root, const char* name) {
 struct Timer {
   QElapsedTimer clock;
   long rssBefore = residentKb();
-  Timer() { clock.start(); }
-  void report(const char* what) const {
-    std::printf("%-62s %8.3f s  %+7.0f MB\n", what, clock.nsecsElapsed() / 1e9, (residentKb() - rssBefore) / 1024.0);
+  Timer() {
+    resetPeak();
+    clock.start();
+  }
+  // Prints the step's figures and returns its seconds; `goal` says what the step should keep to.
+  double report(const char* what, const std::string& goal = "") const {
+    const double elapsed = clock.nsecsElapsed() / 1e9;
+    std::printf("%-62s %8.3f s  held %+6.0f MB  peak %+6.0f MB%s%s\n", what, elapsed,
+                (residentKb() - rssBefore) / 1024.0, (residentKb("VmHWM:") - rssBefore) / 1024.0,
+                goal.empty() ? "" : "   goal: ", goal.c_str());
     std::fflush(stdout);
+    return elapsed;
   }
 };
 
@@ -88,9 +129,12 @@ int main(int argc, char* argv[]) {
     return QString::fromStdString(folder + "/" + name);
   };
   write("relations.txt", "Elaboration\r\nFollow-up\r\n");
-  write("stoplist.txt", "de\r\nta\r\n");
-  write("lemmas.txt", "");
-  const QString one = write("one.seg", text(10000, 1)), two = write("two.seg", text(10000, 2));
+  for (const char* name : {"stoplist.txt", "lemmas.txt", "lemmas.txt.bin"})
+    write(name, readFile(std::string(VELNOR_BUILD_RESOURCES) + "/" + name));
+  const RealSentences sentences;
+  const QString one = write("one.seg", sentences.segmented(10000, 1)), two = write("two.seg", sentences.segmented(10000, 2));
+  const double pairs = pairsSeconds(folder, one.toStdString(), two.toStdString(), folder + "/pairs-report.txt");
+  std::printf("velnor-pairs on the same two texts at threshold 0: %.3f s (median of 3)\n", pairs);
 
   FakePlatform platform;
   platform.directory = QString::fromStdString(folder);
@@ -99,6 +143,10 @@ int main(int argc, char* argv[]) {
   const long emptyWindow = [&] {
     return residentKb();
   }();
+  resetPeak();
+  g_highest = 0;
+  // The highest peak since the window was empty, over the steps' own peaks.
+  auto peakSinceEmpty = [&] { return std::max(g_highest, residentKb("VmHWM:")); };
   velnor::MainWindow window(platform, "Velnor");
   window.show();
   QApplication::processEvents();
@@ -118,7 +166,9 @@ int main(int argc, char* argv[]) {
     platform.answerDialog(two);
     click("Button4");
     settle();
-    t.report("open text 2 at threshold 0 (pass of 10^8 pairs, report)");
+    char goal[64];
+    std::snprintf(goal, sizeof goal, "at most %.2f s (1.2 x velnor-pairs)", 1.2 * pairs);
+    t.report("open text 2 at threshold 0 (pass of 10^8 pairs, report)", goal);
   }
   {
     auto* pairs = child<QComboBox>(window, "ComboBox1");
@@ -145,12 +195,14 @@ int main(int argc, char* argv[]) {
     Timer v;
     table->sortByColumn(1, Qt::DescendingOrder);
     settle();
-    v.report("sort the candidates table by score");
+    v.report("sort the candidates table by score", "under 1 s, peak under +100 MB");
     Timer w;
     table->verticalScrollBar()->setValue(table->verticalScrollBar()->maximum());
     table->viewport()->repaint();
     w.report("scroll the sorted table to its end");
-    std::printf("window with 10^8 candidates: %+.0f MB above the empty window\n", (residentKb() - emptyWindow) / 1024.0);
+    std::printf("window with 10^8 candidates sorted: %+.0f MB held above the empty window, peak %+.0f MB since it was "
+                "empty (goal: peak under +150 MB)\n",
+                (residentKb() - emptyWindow) / 1024.0, (peakSinceEmpty() - emptyWindow) / 1024.0);
     window.findChild<velnor::PairReviewWindow*>()->close();
   }
   {
@@ -251,7 +303,7 @@ int main(int argc, char* argv[]) {
       velnor::ProjectCluster cluster{"cluster" + std::to_string(c), {}};
       std::filesystem::create_directories(corpus + "/" + cluster.name);
       for (int d = 0; d < size; ++d) {
-        const std::string bytes = text(40, static_cast<unsigned>(random()));
+        const std::string bytes = sentences.segmented(40, static_cast<unsigned>(random()));
         const std::string name = "doc" + std::to_string(d) + ".seg";
         std::ofstream(corpus + "/" + cluster.name + "/" + name, std::ios::binary) << bytes;
         cluster.documents.push_back({name, velnor::Sha256Hex(bytes)});
@@ -284,7 +336,7 @@ int main(int argc, char* argv[]) {
   }
   if (qEnvironmentVariableIsSet("VELNOR_BENCH_BIG")) {
     std::string big;
-    const std::string chunk = text(2000, 3);
+    const std::string chunk = sentences.segmented(2000, 3);
     const std::size_t megabytes = std::stoul(qEnvironmentVariable("VELNOR_BENCH_BIG").toStdString());
     while (big.size() < megabytes * 1024 * 1024) big += chunk;
     const QString bigText = write("big.txt", big);

@@ -1,6 +1,7 @@
 #include "core/agreement.h"
 
 #include <algorithm>
+#include <bit>
 #include <map>
 #include <stdexcept>
 #include <tuple>
@@ -67,8 +68,14 @@ class KappaTally {
   KappaTally(std::size_t raters, std::size_t categories)
       : m_raters(raters), m_totals(categories), m_first(categories), m_second(categories) {}
 
-  // Sorts the categories in place.
+  // Sorts the categories in place. A category past those the tally was made for adds one.
   void addUnit(std::span<std::size_t> categories) {
+    for (std::size_t category : categories)
+      if (category >= m_totals.size()) {
+        m_totals.resize(category + 1);
+        m_first.resize(category + 1);
+        m_second.resize(category + 1);
+      }
     ++m_units;
     if (m_raters == 2) {
       m_agreeing += categories[0] == categories[1];
@@ -83,6 +90,19 @@ class KappaTally {
       m_totals[categories[k]] += run;
       k += run;
     }
+  }
+
+  // Units on which every rater chose category 0, as that many addUnit calls would add them.
+  void addUnitsOfCategoryZero(std::size_t units) {
+    if (units == 0) return;
+    m_units += units;
+    if (m_raters == 2) {
+      m_agreeing += units;
+      m_first[0] += units;
+      m_second[0] += units;
+    }
+    m_sumSquares += static_cast<Wide>(units) * static_cast<Wide>(m_raters) * static_cast<Wide>(m_raters);
+    m_totals[0] += units * m_raters;
   }
 
   void fill(AgreementRow& row) const {
@@ -198,83 +218,195 @@ JudgesTexts ParseJudgesTexts(std::span<const EncodedText> texts) {
   return parsed;
 }
 
-JudgeComparison::JudgeComparison(std::span<const RelationsText> judges) {
-  if (judges.size() < 2) throw std::invalid_argument("a comparison needs at least two judges");
-  const std::size_t n = judges.size();
+JudgeComparison::JudgeComparison(std::span<const RelationsText> judges) : JudgeComparison([&] {
+  JudgeRecords records;
   for (const RelationsText& judge : judges) {
-    JudgeSummary summary;
-    summary.records = judge.records.size();
-    summary.skippedLines = judge.malformed.size();
-    std::unordered_set<std::string_view> seen;
-    for (const ParsedRecord& record : judge.records)
-      if (seen.insert(record.judge).second) summary.names.push_back(record.judge);
-    m_judges.push_back(std::move(summary));
+    records.beginJudge();
+    for (const ParsedRecord& r : judge.records)
+      records.add({r.line, r.sourceDocument, r.sourceSegment, r.targetDocument, r.targetSegment, r.type, r.judge});
+    for (std::size_t k = 0; k < judge.malformed.size(); ++k) records.skipLine();
   }
-  std::unordered_set<std::string_view> types;
-  for (const RelationsText& judge : judges)
-    for (const ParsedRecord& record : judge.records) types.insert(record.type);
-  m_types.assign(types.begin(), types.end());
-  std::sort(m_types.begin(), m_types.end());
+  return records;
+}()) {}
 
-  // Every segment end the records name, each once, ranked in end order; the records are then
-  // sorted by ranks, which is much cheaper than comparing names for every pair of records.
-  std::unordered_map<std::string, std::size_t> endIds;  // document, LF, segment: LF is in no value
-  std::vector<SegmentEnd> ends;
-  auto endId = [&](const std::string& document, const std::string& segment) {
-    const int number = SegmentNumber(segment);
-    std::string key = document + '\n' + (number > 0 ? std::to_string(number) : segment);
-    const auto [found, added] = endIds.try_emplace(std::move(key), ends.size());
-    if (added) ends.push_back(SegmentEnd::Of(document, segment));
-    return found->second;
-  };
-  struct Entry {
-    std::size_t first, second;  // ranks of the unit's ends
-    std::size_t judge, type;
-    bool backward;
-  };
-  std::vector<Entry> entries;
-  for (std::size_t j = 0; j < n; ++j)
-    for (const ParsedRecord& record : judges[j].records) {
-      const std::size_t source = endId(record.sourceDocument, record.sourceSegment);
-      const std::size_t target = endId(record.targetDocument, record.targetSegment);
-      const std::size_t type =
-          static_cast<std::size_t>(std::lower_bound(m_types.begin(), m_types.end(), record.type) - m_types.begin());
-      entries.push_back({source, target, j, type, false});
+namespace {
+
+// The names in byte order, and each name's rank in that order by its number.
+std::vector<std::uint32_t> rankNames(std::span<const std::string_view> names, std::vector<std::string>& sorted) {
+  std::vector<std::uint32_t> order(names.size());
+  for (std::uint32_t k = 0; k < order.size(); ++k) order[k] = k;
+  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return names[a] < names[b]; });
+  std::vector<std::uint32_t> rank(names.size());
+  sorted.clear();
+  sorted.reserve(names.size());
+  for (std::uint32_t k = 0; k < order.size(); ++k) {
+    rank[order[k]] = k;
+    sorted.emplace_back(names[order[k]]);
+  }
+  return rank;
+}
+
+constexpr std::uint32_t kTextBit = 0x80000000u;
+
+}  // namespace
+
+JudgeComparison::JudgeComparison(JudgeRecords&& input) {
+  JudgeRecords records = std::move(input);
+  if (records.judgeCount() < 2) throw std::invalid_argument("a comparison needs at least two judges");
+  const std::size_t n = records.judgeCount();
+  m_judges = std::move(records.m_judges);
+  const std::vector<std::uint32_t> typeRank = rankNames(records.m_types.names, m_types);
+  const std::vector<std::uint32_t> documentRank = rankNames(records.m_documents.names, m_documents);
+  const std::vector<std::uint32_t> textRank = rankNames(records.m_segmentTexts.names, m_segmentTexts);
+  records.m_types = {};
+  records.m_documents = {};
+  records.m_segmentTexts = {};
+  records.m_endSlots = {};
+  records.m_numberIds = {};
+
+  // Each end as a number in end order (see m_ends), then ranked: records are sorted by the
+  // ranks of their ends, much cheaper than comparing names.
+  std::vector<std::uint64_t>& keys = records.m_endKeys;
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> ordered(keys.size());
+  for (std::uint32_t id = 0; id < keys.size(); ++id) {
+    const auto low = static_cast<std::uint32_t>(keys[id]);
+    const std::uint64_t document = documentRank[keys[id] >> 32];
+    ordered[id] = {document << 32 | (low & kTextBit ? kTextBit | textRank[low & ~kTextBit] : low), id};
+  }
+  std::sort(ordered.begin(), ordered.end());
+  std::vector<std::uint32_t> endRank(keys.size());
+  m_ends.resize(ordered.size());
+  for (std::uint32_t k = 0; k < ordered.size(); ++k) {
+    m_ends[k] = ordered[k].first;
+    endRank[ordered[k].second] = k;
+  }
+  ordered = {};
+  keys = {};
+
+  // Each record as (first end, second end) high and (judge, type, backward) low.
+  std::vector<JudgeRecords::Entry>& entries = records.m_entries;
+  if (entries.size() > UINT32_MAX) throw std::length_error("too many records to compare");
+  for (JudgeRecords::Entry& entry : entries) {
+    const std::uint64_t source = endRank[entry.ends >> 32], target = endRank[entry.ends & 0xFFFFFFFFu];
+    const std::uint64_t judge = entry.judgeType >> 32, type = typeRank[entry.judgeType & 0xFFFFFFFFu];
+    entry.ends = std::min(source, target) << 32 | std::max(source, target);
+    entry.judgeType = judge << 32 | type << 1 | (target < source);
+  }
+  endRank = {};
+
+  // Where the ranks fit in 64 bits together, as they do for any corpus of a sane size, the
+  // records are sorted as single numbers: half the memory and much faster than pairs.
+  auto bitsFor = [](std::size_t values) { return values <= 1 ? 0 : std::bit_width(values - 1); };
+  const int typeBits = bitsFor(m_types.size()), judgeBits = bitsFor(n), endBits = bitsFor(m_ends.size());
+  if (2 * endBits + judgeBits + typeBits + 1 <= 64) {
+    const int secondShift = judgeBits + typeBits + 1, firstShift = secondShift + endBits;
+    // The numbers are written over the records' own memory, the k-th into the first half of
+    // the k/2-th record, which has been read by then; the second half is given back.
+    const std::span<std::uint64_t> keys(reinterpret_cast<std::uint64_t*>(entries.data()), entries.size());
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+      const JudgeRecords::Entry entry = entries[k];
+      keys[k] = (entry.ends >> 32) << firstShift | (entry.ends & 0xFFFFFFFFu) << secondShift |
+                (entry.judgeType >> 32) << (typeBits + 1) | (entry.judgeType & 0xFFFFFFFFu);
     }
-  std::vector<std::size_t> order(ends.size()), rank(ends.size());
-  for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
-  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return ends[a] < ends[b]; });
-  for (std::size_t k = 0; k < order.size(); ++k) rank[order[k]] = k;
-  for (Entry& entry : entries) {
-    const std::size_t source = rank[entry.first], target = rank[entry.second];
-    entry.backward = target < source;
-    entry.first = std::min(source, target);
-    entry.second = std::max(source, target);
+    GiveBackMemory(keys.data() + keys.size(), keys.size() * sizeof(std::uint64_t));
+    std::sort(keys.begin(), keys.end());
+    const std::uint64_t secondMask = (std::uint64_t{1} << endBits) - 1, judgeMask = (std::uint64_t{1} << judgeBits) - 1;
+    fillUnits(keys.size(), [&](std::size_t k) {
+      const std::uint64_t key = keys[k];
+      return std::tuple(key >> firstShift << 32 | (key >> secondShift & secondMask),
+                        static_cast<std::size_t>(key >> (typeBits + 1) & judgeMask),
+                        static_cast<std::uint32_t>(key >> 1 & ((std::uint64_t{1} << typeBits) - 1)), (key & 1) != 0);
+    });
+  } else {
+    std::sort(entries.begin(), entries.end(), [](const JudgeRecords::Entry& a, const JudgeRecords::Entry& b) {
+      return a.ends != b.ends ? a.ends < b.ends : a.judgeType < b.judgeType;
+    });
+    fillUnits(entries.size(), [&](std::size_t k) {
+      return std::tuple(entries[k].ends, static_cast<std::size_t>(entries[k].judgeType >> 32),
+                        static_cast<std::uint32_t>((entries[k].judgeType & 0xFFFFFFFFu) >> 1),
+                        (entries[k].judgeType & 1) != 0);
+    });
   }
-  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-    return std::tie(a.first, a.second, a.judge, a.type) < std::tie(b.first, b.second, b.judge, b.type);
-  });
+}
 
-  for (std::size_t k = 0; k < entries.size();) {
-    const std::size_t first = entries[k].first, second = entries[k].second;
+template <typename Record>
+void JudgeComparison::fillUnits(std::size_t count, Record record) {
+  // record(k): the k-th record in sorted order as (unit's ends, first high; judge; type; backward).
+  const std::size_t n = judgeCount();
+  std::size_t unitTotal = 0;
+  for (std::size_t k = 0; k < count; ++k) unitTotal += k == 0 || std::get<0>(record(k)) != std::get<0>(record(k - 1));
+  m_unitEnds.reserve(unitTotal);
+  m_starts.reserve(unitTotal * n + 1);
+  m_recorded.reserve(count);
+  AdviseHugePages(m_recorded.data(), m_recorded.capacity() * sizeof(RecordedType));
+  AdviseHugePages(m_starts.data(), m_starts.capacity() * sizeof(std::uint32_t));
+  for (std::size_t k = 0; k < count;) {
+    const std::uint64_t ends = std::get<0>(record(k));
     for (std::size_t j = 0; j < n; ++j) {
-      m_starts.push_back(m_recorded.size());
-      for (; k < entries.size() && entries[k].judge == j && entries[k].first == first && entries[k].second == second;
-           ++k) {
-        if (m_recorded.size() == m_starts.back() || m_recorded.back().type != entries[k].type)
-          m_recorded.push_back({entries[k].type, false, false});
-        (entries[k].backward ? m_recorded.back().backward : m_recorded.back().forward) = true;
+      m_starts.push_back(static_cast<std::uint32_t>(m_recorded.size()));
+      for (; k < count; ++k) {
+        const auto [unit, judge, type, backward] = record(k);
+        if (unit != ends || judge != j) break;
+        if (m_recorded.size() == m_starts.back() || m_recorded.back().type != type)
+          m_recorded.push_back({type, false, false});
+        (backward ? m_recorded.back().backward : m_recorded.back().forward) = true;
       }
     }
-    m_units.push_back({ends[order[first]], ends[order[second]]});
+    m_unitEnds.push_back(ends);
   }
-  m_starts.push_back(m_recorded.size());
+  m_starts.push_back(static_cast<std::uint32_t>(m_recorded.size()));
+}
+
+SegmentEnd JudgeComparison::endOf(std::size_t rank) const {
+  const std::uint64_t key = m_ends[rank];
+  const auto low = static_cast<std::uint32_t>(key);
+  SegmentEnd end;
+  end.document = m_documents[key >> 32];
+  if (low & kTextBit) {
+    end.segment = m_segmentTexts[low & ~kTextBit];
+  } else {
+    end.number = static_cast<int>(low);
+    end.segment = std::to_string(low);
+  }
+  return end;
+}
+
+std::optional<std::size_t> JudgeComparison::rankOf(const SegmentEnd& end) const {
+  const auto document = std::lower_bound(m_documents.begin(), m_documents.end(), end.document);
+  if (document == m_documents.end() || *document != end.document) return std::nullopt;
+  std::uint64_t low = 0;
+  if (end.number > 0) {
+    low = static_cast<std::uint32_t>(end.number);
+  } else {
+    const auto text = std::lower_bound(m_segmentTexts.begin(), m_segmentTexts.end(), end.segment);
+    if (text == m_segmentTexts.end() || *text != end.segment) return std::nullopt;
+    low = kTextBit | static_cast<std::uint32_t>(text - m_segmentTexts.begin());
+  }
+  const std::uint64_t key = static_cast<std::uint64_t>(document - m_documents.begin()) << 32 | low;
+  const auto found = std::lower_bound(m_ends.begin(), m_ends.end(), key);
+  if (found == m_ends.end() || *found != key) return std::nullopt;
+  return static_cast<std::size_t>(found - m_ends.begin());
+}
+
+Unit JudgeComparison::unit(std::size_t index) const {
+  return {endOf(m_unitEnds[index] >> 32), endOf(m_unitEnds[index] & 0xFFFFFFFFu)};
+}
+
+const std::vector<Unit>& JudgeComparison::units() const {
+  std::call_once(m_unitsMade, [&] {
+    m_units.reserve(unitCount());
+    for (std::size_t u = 0; u < unitCount(); ++u) m_units.push_back(unit(u));
+  });
+  return m_units;
 }
 
 std::optional<std::size_t> JudgeComparison::findUnit(const Unit& unit) const {
-  const auto found = std::lower_bound(m_units.begin(), m_units.end(), unit);
-  if (found == m_units.end() || *found != unit) return std::nullopt;
-  return static_cast<std::size_t>(found - m_units.begin());
+  const std::optional<std::size_t> first = rankOf(unit.first), second = rankOf(unit.second);
+  if (!first || !second) return std::nullopt;
+  const std::uint64_t key = static_cast<std::uint64_t>(*first) << 32 | *second;
+  const auto found = std::lower_bound(m_unitEnds.begin(), m_unitEnds.end(), key);
+  if (found == m_unitEnds.end() || *found != key) return std::nullopt;
+  return static_cast<std::size_t>(found - m_unitEnds.begin());
 }
 
 std::span<const RecordedType> JudgeComparison::recorded(std::size_t unit, std::size_t judge) const {
@@ -315,47 +447,71 @@ bool JudgeComparison::recordsDiffer(std::size_t unit) const {
   return false;
 }
 
+std::size_t ConfusionTable::count(std::size_t row, std::size_t column) const {
+  const ConfusionCell key{row, column, 0};
+  const auto found = std::lower_bound(cells.begin(), cells.end(), key, [](const ConfusionCell& a, const ConfusionCell& b) {
+    return std::tie(a.row, a.column) < std::tie(b.row, b.column);
+  });
+  return found != cells.end() && found->row == row && found->column == column ? found->units : 0;
+}
+
 AgreementFigures JudgeComparison::figures() const {
-  const std::size_t n = judgeCount();
+  const std::size_t n = judgeCount(), unitTotal = unitCount();
   AgreementFigures figures;
   std::vector<std::size_t> categories(n);
 
+  // One row per type. Only the units on which some judge recorded the type are visited; on
+  // every other unit each judge rated the type 0, and those units are added in one step.
+  std::vector<KappaTally> tallies(m_types.size(), KappaTally(n, 2));
+  std::vector<std::size_t> visited(m_types.size());
+  figures.types.resize(m_types.size());
   for (std::size_t t = 0; t < m_types.size(); ++t) {
-    AgreementRow row;
-    row.type = m_types[t];
-    row.judgeCounts.assign(n, 0);
-    KappaTally tally(n, 2);
-    for (std::size_t u = 0; u < m_units.size(); ++u) {
+    figures.types[t].type = m_types[t];
+    figures.types[t].judgeCounts.assign(n, 0);
+  }
+  std::vector<std::uint32_t> unitTypes;
+  for (std::size_t u = 0; u < unitTotal; ++u) {
+    unitTypes.clear();
+    for (std::size_t j = 0; j < n; ++j)
+      for (const RecordedType& r : recorded(u, j)) unitTypes.push_back(r.type);
+    std::sort(unitTypes.begin(), unitTypes.end());
+    unitTypes.erase(std::unique(unitTypes.begin(), unitTypes.end()), unitTypes.end());
+    for (std::uint32_t t : unitTypes) {
+      AgreementRow& row = figures.types[t];
       for (std::size_t j = 0; j < n; ++j) {
         const auto types = recorded(u, j);
         categories[j] = std::any_of(types.begin(), types.end(), [&](const RecordedType& r) { return r.type == t; });
         row.judgeCounts[j] += categories[j];
       }
-      tally.addUnit(categories);
+      tallies[t].addUnit(categories);
+      ++visited[t];
     }
-    tally.fill(row);
-    figures.types.push_back(std::move(row));
   }
+  for (std::size_t t = 0; t < m_types.size(); ++t) {
+    tallies[t].addUnitsOfCategoryZero(unitTotal - visited[t]);
+    tallies[t].fill(figures.types[t]);
+  }
+  tallies = {};
 
   // Categories of the "any type" row: each distinct set of types, the empty set first.
-  std::map<std::vector<std::size_t>, std::size_t> setCategory{{{}, 0}};
-  std::vector<std::size_t> unitCategories(m_units.size() * n);  // unit by unit, judge by judge
-  std::vector<std::size_t> set;
+  std::map<std::vector<std::uint32_t>, std::size_t> setCategory{{{}, 0}};
+  std::vector<std::uint32_t> set;
   AgreementRow& any = figures.anyType;
   any.judgeCounts.assign(n, 0);
-  for (std::size_t u = 0; u < m_units.size(); ++u)
+  KappaTally anyTally(n, 1);
+  for (std::size_t u = 0; u < unitTotal; ++u) {
     for (std::size_t j = 0; j < n; ++j) {
       set.clear();
       for (const RecordedType& r : recorded(u, j)) set.push_back(r.type);
-      unitCategories[u * n + j] = setCategory.try_emplace(set, setCategory.size()).first->second;
+      categories[j] = setCategory.try_emplace(set, setCategory.size()).first->second;
       any.judgeCounts[j] += !set.empty();
     }
-  KappaTally anyTally(n, setCategory.size());
-  for (std::size_t u = 0; u < m_units.size(); ++u) anyTally.addUnit(std::span(unitCategories).subspan(u * n, n));
+    anyTally.addUnit(categories);
+  }
   anyTally.fill(any);
 
   DirectionAgreement& direction = figures.direction;
-  for (std::size_t u = 0; u < m_units.size(); ++u) {
+  for (std::size_t u = 0; u < unitTotal; ++u) {
     const auto first = recorded(u, 0);
     bool oneType = first.size() == 1, sameDirections = true;
     for (std::size_t j = 1; j < n && oneType; ++j) {
@@ -371,9 +527,9 @@ AgreementFigures JudgeComparison::figures() const {
     direction.share = quotient(static_cast<Wide>(direction.agreeing), static_cast<Wide>(direction.units));
 
   if (n == 2) {
-    std::vector<std::pair<std::size_t, std::size_t>> pairs;
-    std::vector<std::size_t> used;
-    for (std::size_t u = 0; u < m_units.size(); ++u) {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
+    std::vector<std::uint32_t> used;
+    for (std::size_t u = 0; u < unitTotal; ++u) {
       const auto a = recorded(u, 0), b = recorded(u, 1);
       if (a.size() != 1 || b.size() != 1) continue;
       pairs.emplace_back(a[0].type, b[0].type);
@@ -382,41 +538,53 @@ AgreementFigures JudgeComparison::figures() const {
     }
     std::sort(used.begin(), used.end());
     used.erase(std::unique(used.begin(), used.end()), used.end());
+    std::sort(pairs.begin(), pairs.end());
     ConfusionTable confusion;
-    for (std::size_t t : used) confusion.types.push_back(m_types[t]);
-    confusion.counts.assign(used.size(), std::vector<std::size_t>(used.size()));
-    auto place = [&](std::size_t t) {
+    for (std::uint32_t t : used) confusion.types.push_back(m_types[t]);
+    auto place = [&](std::uint32_t t) {
       return static_cast<std::size_t>(std::lower_bound(used.begin(), used.end(), t) - used.begin());
     };
-    for (const auto& [a, b] : pairs) ++confusion.counts[place(a)][place(b)];
+    for (std::size_t k = 0; k < pairs.size();) {
+      std::size_t run = 1;
+      while (k + run < pairs.size() && pairs[k + run] == pairs[k]) ++run;
+      confusion.cells.push_back({place(pairs[k].first), place(pairs[k].second), run});
+      k += run;
+    }
     confusion.units = pairs.size();
     figures.confusion = std::move(confusion);
   }
   return figures;
 }
 
-Consensus JudgeComparison::consensus() const {
+void JudgeComparison::forEachAgreed(const std::function<void(const UnitRelation& relation, bool tie)>& visit) const {
   const std::size_t n = judgeCount();
-  Consensus consensus;
   std::vector<std::size_t> votes;  // type * 2, plus 1 for backward: sorted, they give the file's order
-  for (std::size_t u = 0; u < m_units.size(); ++u) {
+  for (std::size_t u = 0; u < unitCount(); ++u) {
     votes.clear();
     for (std::size_t j = 0; j < n; ++j)
       for (const RecordedType& r : recorded(u, j)) {
-        if (r.forward) votes.push_back(r.type * 2);
-        if (r.backward) votes.push_back(r.type * 2 + 1);
+        if (r.forward) votes.push_back(std::size_t{r.type} * 2);
+        if (r.backward) votes.push_back(std::size_t{r.type} * 2 + 1);
       }
     std::sort(votes.begin(), votes.end());
+    std::optional<Unit> unitOfVotes;
     for (std::size_t k = 0; k < votes.size();) {
       std::size_t run = 1;
       while (k + run < votes.size() && votes[k + run] == votes[k]) ++run;
       if (2 * run >= n) {
-        UnitRelation relation{m_units[u], m_types[votes[k] / 2], votes[k] % 2 ? Direction::Backward : Direction::Forward};
-        (2 * run > n ? consensus.records : consensus.ties).push_back(std::move(relation));
+        if (!unitOfVotes) unitOfVotes = unit(u);
+        const UnitRelation relation{*unitOfVotes, m_types[votes[k] / 2],
+                                    votes[k] % 2 ? Direction::Backward : Direction::Forward};
+        visit(relation, 2 * run == n);
       }
       k += run;
     }
   }
+}
+
+Consensus JudgeComparison::consensus() const {
+  Consensus consensus;
+  forEachAgreed([&](const UnitRelation& relation, bool tie) { (tie ? consensus.ties : consensus.records).push_back(relation); });
   return consensus;
 }
 

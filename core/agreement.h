@@ -5,6 +5,9 @@
 
 #include <compare>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -12,6 +15,7 @@
 #include <vector>
 
 #include "core/encoding.h"
+#include "core/judgerecords.h"
 #include "core/relations.h"
 
 namespace velnor {
@@ -79,7 +83,7 @@ std::string UnitRelationRecord(const UnitRelation& relation, std::string_view ju
 
 // What one judge recorded on one unit under one type: in which directions.
 struct RecordedType {
-  std::size_t type = 0;  // index in JudgeComparison::types()
+  std::uint32_t type = 0;  // index in JudgeComparison::types()
   bool forward = false;
   bool backward = false;
 };
@@ -111,11 +115,21 @@ struct DirectionAgreement {
   std::optional<double> share;  // agreeing / units; empty without units
 };
 
-// Two judges' types over the units on which each recorded exactly one type.
-struct ConfusionTable {
-  std::vector<std::string> types;                // the types of those units, in byte order
-  std::vector<std::vector<std::size_t>> counts;  // [judge 1's type][judge 2's type]
+// One cell of a confusion table that is not zero.
+struct ConfusionCell {
+  std::size_t row = 0, column = 0;  // indexes in ConfusionTable::types: judge 1's type, judge 2's
   std::size_t units = 0;
+  friend bool operator==(const ConfusionCell&, const ConfusionCell&) = default;
+};
+
+// Two judges' types over the units on which each recorded exactly one type. Only the cells
+// that are not zero are kept, so the table grows with the units, not with the types squared.
+struct ConfusionTable {
+  std::vector<std::string> types;  // the types of those units, in byte order
+  std::vector<ConfusionCell> cells;  // sorted by row, then column
+  std::size_t units = 0;
+  // The units of one cell.
+  std::size_t count(std::size_t row, std::size_t column) const;
 };
 
 struct AgreementFigures {
@@ -161,13 +175,17 @@ class JudgeComparison {
  public:
   // Fails with std::invalid_argument for fewer than two judges.
   explicit JudgeComparison(std::span<const RelationsText> judges);
+  explicit JudgeComparison(JudgeRecords&& records);
 
   std::size_t judgeCount() const { return m_judges.size(); }
   const std::vector<JudgeSummary>& judges() const { return m_judges; }
   // Every type any judge recorded, in byte order.
   const std::vector<std::string>& types() const { return m_types; }
-  // Every unit on which any judge recorded something, in unit order.
-  const std::vector<Unit>& units() const { return m_units; }
+  // Every unit on which any judge recorded something, in unit order. The list is made on
+  // the first call; unitCount() and unit() do without it.
+  const std::vector<Unit>& units() const;
+  std::size_t unitCount() const { return m_unitEnds.size(); }
+  Unit unit(std::size_t index) const;
   // The index of a unit in units(); empty when no judge recorded anything on it.
   std::optional<std::size_t> findUnit(const Unit& unit) const;
 
@@ -182,14 +200,29 @@ class JudgeComparison {
 
   AgreementFigures figures() const;
   Consensus consensus() const;
+  // The records of the consensus and the ties, in the order of consensus(), one at a time.
+  void forEachAgreed(const std::function<void(const UnitRelation& relation, bool tie)>& visit) const;
 
  private:
+  SegmentEnd endOf(std::size_t rank) const;
+  template <typename Record>
+  void fillUnits(std::size_t count, Record record);
+  std::optional<std::size_t> rankOf(const SegmentEnd& end) const;
+
   std::vector<JudgeSummary> m_judges;
   std::vector<std::string> m_types;
-  std::vector<Unit> m_units;
+  // Every end the records name, in end order, as a number: the document's rank in
+  // m_documents in the high half; in the low half the segment number, or the rank of the
+  // segment text in m_segmentTexts with the top bit set. Ordering the numbers orders the ends.
+  std::vector<std::uint64_t> m_ends;
+  std::vector<std::string> m_documents, m_segmentTexts;  // in byte order
+  // The units as ranks in m_ends, first end high.
+  std::vector<std::uint64_t> m_unitEnds;
   // What judge j recorded on unit u: m_recorded[m_starts[u * judges + j]] up to the next start.
   std::vector<RecordedType> m_recorded;
-  std::vector<std::size_t> m_starts;
+  std::vector<std::uint32_t> m_starts;
+  mutable std::once_flag m_unitsMade;
+  mutable std::vector<Unit> m_units;
 };
 
 }  // namespace velnor

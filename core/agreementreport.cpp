@@ -6,6 +6,8 @@
 
 namespace velnor {
 
+bool ConfusionAsMatrix(const ConfusionTable& confusion) { return confusion.types.size() <= kConfusionMatrixTypes; }
+
 std::string Utf8Text(std::string_view text, TextEncoding encoding) {
   if (isUtf8(encoding) && isValidUtf8(text)) return std::string(text);
   return cp1252ToUtf8(text);
@@ -174,18 +176,32 @@ std::string AgreementTableText(const AgreementReport& report) {
   if (const auto& confusion = report.figures.confusion) {
     if (confusion->units == 0) {
       text += "\nconfusion: no unit on which each judge recorded exactly one type\n";
-    } else {
+    } else if (ConfusionAsMatrix(*confusion)) {
       text += "\nconfusion over the " + std::to_string(confusion->units) +
               " units on which each judge recorded exactly one type (rows: judge 1, columns: judge 2):\n";
       std::vector<std::vector<std::string>> table = {{""}};
       for (const std::string& type : confusion->types) table[0].push_back(Utf8Text(type, report.encoding));
+      std::size_t cell = 0;
       for (std::size_t a = 0; a < confusion->types.size(); ++a) {
         table.push_back({Utf8Text(confusion->types[a], report.encoding)});
-        for (std::size_t count : confusion->counts[a]) table.back().push_back(std::to_string(count));
+        for (std::size_t b = 0; b < confusion->types.size(); ++b) {
+          const bool filled = cell < confusion->cells.size() && confusion->cells[cell].row == a &&
+                              confusion->cells[cell].column == b;
+          table.back().push_back(std::to_string(filled ? confusion->cells[cell++].units : 0));
+        }
       }
       std::vector<bool> numbers(table[0].size(), true);
       numbers[0] = false;
       text += layOut(table, numbers);
+    } else {
+      text += "\nconfusion over the " + std::to_string(confusion->units) + " units on which each judge recorded exactly one type, " +
+              std::to_string(confusion->types.size()) + " types: the " + std::to_string(confusion->cells.size()) +
+              " pairs of types that are not zero:\n";
+      std::vector<std::vector<std::string>> table = {{"judge 1", "judge 2", "units"}};
+      for (const ConfusionCell& cell : confusion->cells)
+        table.push_back({Utf8Text(confusion->types[cell.row], report.encoding),
+                         Utf8Text(confusion->types[cell.column], report.encoding), std::to_string(cell.units)});
+      text += layOut(table, {false, false, true});
     }
   }
   return text;
@@ -254,8 +270,21 @@ std::string AgreementJson(const AgreementReport& report) {
           std::to_string(direction.agreeing) + ", \"share\": " + jsonFigure(direction.share) + "}";
   if (const auto& confusion = report.figures.confusion) {
     json += std::string(",") + br + "  \"confusion\": {\"units\": " + std::to_string(confusion->units) +
-            ", \"types\": " + jsonStrings(confusion->types, report.encoding) + ", \"counts\": [";
-    for (std::size_t a = 0; a < confusion->counts.size(); ++a) json += (a ? ", " : "") + jsonCounts(confusion->counts[a]);
+            ", \"types\": " + jsonStrings(confusion->types, report.encoding);
+    if (ConfusionAsMatrix(*confusion)) {
+      json += ", \"counts\": [";
+      for (std::size_t a = 0; a < confusion->types.size(); ++a) {
+        std::vector<std::size_t> counts(confusion->types.size());
+        for (std::size_t b = 0; b < counts.size(); ++b) counts[b] = confusion->count(a, b);
+        json += (a ? ", " : "") + jsonCounts(counts);
+      }
+    } else {
+      json += ", \"cells\": [";
+      for (std::size_t k = 0; k < confusion->cells.size(); ++k) {
+        const ConfusionCell& cell = confusion->cells[k];
+        json += (k ? ", " : "") + jsonCounts({cell.row, cell.column, cell.units});
+      }
+    }
     json += "]}";
   }
   return json + br + "}" + br;

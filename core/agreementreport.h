@@ -29,6 +29,11 @@ std::string FileNameText(std::string_view name);
 // A figure that rounds to zero is "0.000", never "-0.000".
 std::string FigureText(std::optional<double> figure);
 
+// A confusion table of this many types or fewer is written whole, as a matrix; a larger one
+// as the list of its cells that are not zero, so that its size follows the units compared.
+inline constexpr std::size_t kConfusionMatrixTypes = 20;
+bool ConfusionAsMatrix(const ConfusionTable& confusion);
+
 // The table on standard output: the judges' files, then one row per type and the "any type"
 // row, the agreement on direction and, for two judges, the confusion table. Lines end in LF.
 std::string AgreementTableText(const AgreementReport& report);

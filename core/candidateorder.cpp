@@ -8,8 +8,86 @@
 
 namespace velnor {
 
+IndexSet IndexSet::Bitmap(std::int64_t bound) {
+  IndexSet set;
+  set.m_bitmap = true;
+  set.m_bits.assign(static_cast<std::size_t>((bound + 63) / 64), 0);
+  return set;
+}
+
+void IndexSet::finish() {
+  if (!m_bitmap) return;
+  m_count = 0;
+  for (std::uint64_t word : m_bits) m_count += static_cast<std::size_t>(std::popcount(word));
+  if (m_count * 32 < m_bits.size() * 64) {  // a list is smaller
+    std::vector<std::uint32_t> sorted;
+    sorted.reserve(m_count);
+    forEach([&](std::uint32_t index) { sorted.push_back(index); });
+    *this = IndexSet(std::move(sorted));
+    return;
+  }
+  m_before.assign(m_bits.size() / kWordsPerBlock + 1, 0);
+  std::uint32_t count = 0;
+  for (std::size_t w = 0; w < m_bits.size(); ++w) {
+    if (w % kWordsPerBlock == 0) m_before[w / kWordsPerBlock] = count;
+    count += static_cast<std::uint32_t>(std::popcount(m_bits[w]));
+  }
+  if (m_bits.size() % kWordsPerBlock == 0) m_before.back() = count;
+}
+
+bool IndexSet::contains(std::uint32_t index) const {
+  if (!m_bitmap) return std::binary_search(m_sorted.begin(), m_sorted.end(), index);
+  return (index >> 6) < m_bits.size() && (m_bits[index >> 6] >> (index & 63) & 1) != 0;
+}
+
+std::size_t IndexSet::rankOf(std::uint32_t index) const {
+  if (!m_bitmap) return static_cast<std::size_t>(std::lower_bound(m_sorted.begin(), m_sorted.end(), index) - m_sorted.begin());
+  const std::size_t word = std::min<std::size_t>(index >> 6, m_bits.size());
+  std::size_t rank = m_before[word / kWordsPerBlock];
+  for (std::size_t w = word / kWordsPerBlock * kWordsPerBlock; w < word; ++w) rank += static_cast<std::size_t>(std::popcount(m_bits[w]));
+  if (word < m_bits.size() && (index & 63) != 0)
+    rank += static_cast<std::size_t>(std::popcount(m_bits[word] & ((std::uint64_t{1} << (index & 63)) - 1)));
+  return rank;
+}
+
+std::int64_t IndexSet::nthAbsent(std::int64_t row) const {
+  if (!m_bitmap) {
+    // Before sorted[p] lie sorted[p] - p indexes that are not members.
+    std::size_t lo = 0, hi = m_sorted.size();
+    while (lo < hi) {
+      const std::size_t mid = (lo + hi) / 2;
+      if (static_cast<std::int64_t>(m_sorted[mid]) - static_cast<std::int64_t>(mid) > row) hi = mid;
+      else lo = mid + 1;
+    }
+    return row + static_cast<std::int64_t>(lo);
+  }
+  // The last block with no more than `row` absent indexes before it, then word by word, then
+  // bit by bit.
+  std::size_t lo = 0, hi = m_before.size();
+  auto absentBefore = [&](std::size_t block) {
+    return static_cast<std::int64_t>(block * kWordsPerBlock * 64) - static_cast<std::int64_t>(m_before[block]);
+  };
+  while (hi - lo > 1) {
+    const std::size_t mid = (lo + hi) / 2;
+    if (absentBefore(mid) <= row) lo = mid;
+    else hi = mid;
+  }
+  std::int64_t left = row - absentBefore(lo);
+  for (std::size_t w = lo * kWordsPerBlock; w < m_bits.size(); ++w) {
+    const std::uint64_t absent = ~m_bits[w];
+    const auto count = static_cast<std::int64_t>(std::popcount(absent));
+    if (left < count) {
+      std::uint64_t bits = absent;
+      for (std::int64_t k = 0; k < left; ++k) bits &= bits - 1;
+      return static_cast<std::int64_t>(w * 64) + std::countr_zero(bits);
+    }
+    left -= count;
+  }
+  return static_cast<std::int64_t>(m_bits.size() * 64) + left;
+}
+
 CandidateOrder::CandidateOrder(std::int64_t listSize, std::vector<std::uint32_t> head, std::vector<std::uint32_t> tail,
-                               std::vector<std::uint32_t> named, bool withRest)
+                               IndexSet named, bool withRest)
     : m_listSize(listSize), m_head(std::move(head)), m_tail(std::move(tail)), m_named(std::move(named)), m_withRest(withRest) {}
 
 std::int64_t CandidateOrder::restSize() const {
@@ -27,14 +105,7 @@ std::int64_t CandidateOrder::indexAt(std::int64_t row) const {
   if (row < head) return m_head[static_cast<std::size_t>(row)];
   row -= head;
   if (row >= restSize()) return m_tail[static_cast<std::size_t>(row - restSize())];
-  // The row-th index not named: before named[p] lie named[p] - p of them.
-  std::size_t lo = 0, hi = m_named.size();
-  while (lo < hi) {
-    const std::size_t mid = (lo + hi) / 2;
-    if (static_cast<std::int64_t>(m_named[mid]) - static_cast<std::int64_t>(mid) > row) hi = mid;
-    else lo = mid + 1;
-  }
-  return row + static_cast<std::int64_t>(lo);
+  return m_named.nthAbsent(row);
 }
 
 std::int64_t CandidateOrder::rowOf(std::int64_t index, std::int64_t hint) const {
@@ -43,9 +114,8 @@ std::int64_t CandidateOrder::rowOf(std::int64_t index, std::int64_t hint) const 
     if (near >= 0 && near < size() && indexAt(near) == index) return near;
   std::int64_t row = -1;
   const auto key = static_cast<std::uint32_t>(index);
-  const auto named = std::lower_bound(m_named.begin(), m_named.end(), key);
-  if (m_withRest && (named == m_named.end() || *named != key)) {
-    row = static_cast<std::int64_t>(m_head.size()) + index - (named - m_named.begin());
+  if (m_withRest && !m_named.contains(key)) {
+    row = static_cast<std::int64_t>(m_head.size()) + index - static_cast<std::int64_t>(m_named.rankOf(key));
   } else if (auto at = std::find(m_head.begin(), m_head.end(), key); at != m_head.end()) {
     row = at - m_head.begin();
   } else if (auto in = std::find(m_tail.begin(), m_tail.end(), key); in != m_tail.end()) {
@@ -132,7 +202,7 @@ std::optional<CandidateOrder> denseOrder(const CandidateFacts& facts, CandidateC
       });
     }
   }
-  return CandidateOrder(list.size(), std::move(order), {}, {}, false);
+  return CandidateOrder(list.size(), std::move(order), {}, IndexSet(), false);
 }
 
 // An order where only the candidates whose key is not the column's least (default) value are
@@ -147,37 +217,67 @@ std::optional<CandidateOrder> sparseOrder(const CandidateFacts& facts, bool desc
                                           const std::function<Key(std::int64_t)>& keyOf,
                                           const std::function<bool(const Emit<Key>&)>& others) {
   const CandidateList& list = facts.list;
-  // Entries as (key id, list index): each distinct key once in the table, ids in order of
-  // first appearance; tens of millions of entries share few scores.
+  // Entries as a list index and a key id, in two arrays: each distinct key once in the table,
+  // ids in order of first appearance; tens of millions of entries share few scores, so the
+  // ids take two bytes each until there are more than 65536 keys. A few recent keys' ids
+  // are found by a hash slot of their own before the table is asked.
   std::unordered_map<Key, std::uint32_t> ids;
   std::vector<Key> keys;
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> entries;
+  // The entries' list indexes, which come in list order: a list for the filters of a few
+  // pairs, else one bit per pair of the list.
+  const bool few = filter == CandidateFilter::Annotated || filter == CandidateFilter::Chosen;
+  std::vector<std::uint32_t> named;
+  IndexSet namedSet = few ? IndexSet() : IndexSet::Bitmap(list.size());
+  std::vector<std::uint16_t> narrowIds;
+  std::vector<std::uint32_t> wideIds;
+  constexpr std::size_t kRecent = 64;
+  std::uint32_t recent[kRecent];
+  std::fill(std::begin(recent), std::end(recent), UINT32_MAX);
   const Emit<Key> emit = [&](const Key& key, std::uint32_t index) {
-    auto [at, added] = ids.try_emplace(key, static_cast<std::uint32_t>(keys.size()));
-    if (added) keys.push_back(key);
-    entries.emplace_back(at->second, index);
+    const std::size_t slot = std::hash<Key>{}(key) % kRecent;
+    std::uint32_t id = recent[slot];
+    if (id == UINT32_MAX || !(keys[id] == key)) {
+      auto [at, added] = ids.try_emplace(key, static_cast<std::uint32_t>(keys.size()));
+      if (added) keys.push_back(key);
+      recent[slot] = id = at->second;
+    }
+    if (wideIds.empty() && id > UINT16_MAX) wideIds.assign(narrowIds.begin(), narrowIds.end()), narrowIds = {};
+    if (!wideIds.empty() || id > UINT16_MAX) wideIds.push_back(id);
+    else narrowIds.push_back(static_cast<std::uint16_t>(id));
+    if (few) named.push_back(index);
+    else namedSet.set(index);
   };
-  bool withRest = true;
-  if (filter == CandidateFilter::Annotated || filter == CandidateFilter::Chosen) {
+  auto idAt = [&](std::size_t k) -> std::uint32_t { return wideIds.empty() ? narrowIds[k] : wideIds[k]; };
+  auto forEachNamed = [&](auto&& visit) {
+    if (few) {
+      for (std::uint32_t index : named) visit(index);
+    } else {
+      namedSet.forEach(visit);
+    }
+  };
+  if (few) {
     for (std::uint32_t index : filter == CandidateFilter::Annotated ? facts.annotated : facts.chosen)
       emit(keyOf(index), index);
-    withRest = false;
   } else {
     if (!others(emit)) return std::nullopt;
-    if (filter == CandidateFilter::NotAnnotated)
-      std::erase_if(entries, [&](const auto& entry) { return isAnnotated(facts.annotated, entry.second); });
+    if (filter == CandidateFilter::NotAnnotated) {
+      std::size_t kept = 0, k = 0;
+      namedSet.forEach([&](std::uint32_t index) {
+        if (isAnnotated(facts.annotated, index)) {
+          namedSet.clear(index);
+        } else {
+          if (wideIds.empty()) narrowIds[kept] = narrowIds[k];
+          else wideIds[kept] = wideIds[k];
+          ++kept;
+        }
+        ++k;
+      });
+      narrowIds.resize(wideIds.empty() ? kept : 0);
+      wideIds.resize(wideIds.empty() ? 0 : kept);
+    }
   }
+  const std::size_t entries = wideIds.empty() ? narrowIds.size() : wideIds.size();
   if (cancel) return std::nullopt;
-  // The entries come in list order: the indexes of the stored ones are sorted already.
-  std::vector<std::uint32_t> named;
-  named.reserve(entries.size());
-  for (const auto& entry : entries) named.push_back(entry.second);
-  if (filter == CandidateFilter::NotAnnotated) {
-    std::vector<std::uint32_t> merged;
-    merged.reserve(named.size() + facts.annotated.size());
-    std::set_union(named.begin(), named.end(), facts.annotated.begin(), facts.annotated.end(), std::back_inserter(merged));
-    named.swap(merged);
-  }
   // A counting sort by the rank of each entry's key, which keeps list order among equal keys.
   std::vector<std::uint32_t> byKey(keys.size());
   std::iota(byKey.begin(), byKey.end(), 0u);
@@ -186,15 +286,21 @@ std::optional<CandidateOrder> sparseOrder(const CandidateFacts& facts, bool desc
   std::vector<std::uint32_t> rank(keys.size());
   for (std::size_t r = 0; r < byKey.size(); ++r) rank[byKey[r]] = static_cast<std::uint32_t>(r);
   std::vector<std::uint32_t> start(keys.size() + 1, 0);
-  for (const auto& entry : entries) ++start[rank[entry.first] + 1];
+  for (std::size_t k = 0; k < entries; ++k) ++start[rank[idAt(k)] + 1];
   for (std::size_t r = 0; r < keys.size(); ++r) start[r + 1] += start[r];
-  std::vector<std::uint32_t> stored(entries.size());
-  for (const auto& entry : entries) stored[start[rank[entry.first]]++] = entry.second;
-  entries = {};
+  std::vector<std::uint32_t> stored(entries);
+  std::size_t k = 0;
+  forEachNamed([&](std::uint32_t index) { stored[start[rank[idAt(k++)]]++] = index; });
+  narrowIds = {};
+  wideIds = {};
   if (cancel) return std::nullopt;
-  if (!withRest) return CandidateOrder(list.size(), std::move(stored), {}, std::move(named), false);
-  if (descending) return CandidateOrder(list.size(), std::move(stored), {}, std::move(named), true);
-  return CandidateOrder(list.size(), {}, std::move(stored), std::move(named), true);
+  if (few) return CandidateOrder(list.size(), std::move(stored), {}, std::move(named), false);
+  // With the not annotated, the annotated are named too, so that the rest leaves them out.
+  if (filter == CandidateFilter::NotAnnotated)
+    for (std::uint32_t index : facts.annotated) namedSet.set(index);
+  namedSet.finish();
+  if (descending) return CandidateOrder(list.size(), std::move(stored), {}, std::move(namedSet), true);
+  return CandidateOrder(list.size(), {}, std::move(stored), std::move(namedSet), true);
 }
 
 // Calls visit(index, i, j, m) for every candidate whose segments share a lemma, in list order;
@@ -212,10 +318,18 @@ bool forEachSharingCandidate(const CandidateFacts& facts, const std::atomic<bool
     });
     if (sharing == 0) continue;
     std::int64_t index = facts.list.rowRange(i).first;
-    facts.list.forEachInRow(i, [&](int j) {
-      if (int& m = shared[static_cast<std::size_t>(j)]; m > 0) visit(index, i, j, m);
-      ++index;
-    });
+    if (facts.list.rowHoldsAll(i)) {
+      // Every segment of text 2 in order (as at threshold 0): a plain scan of the counts,
+      // without asking the list for each of its pairs.
+      const int count = facts.text2.count();
+      for (int j = 1; j <= count; ++j)
+        if (const int m = shared[static_cast<std::size_t>(j)]; m > 0) visit(index + j - 1, i, j, m);
+    } else {
+      facts.list.forEachInRow(i, [&](int j) {
+        if (int& m = shared[static_cast<std::size_t>(j)]; m > 0) visit(index, i, j, m);
+        ++index;
+      });
+    }
     for (int j : touched) shared[static_cast<std::size_t>(j)] = 0;
   }
   return true;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -18,6 +19,47 @@
 
 namespace velnor {
 
+// A set of list indexes below a bound: a sorted list while it is sparse, a bitmap with the
+// count of members before each block of 512 bits where that is smaller (the pairs of a sort
+// by score on real texts are tens of millions: four bytes each, or one bit of the list).
+class IndexSet {
+ public:
+  IndexSet() = default;
+  explicit IndexSet(std::vector<std::uint32_t> sorted) : m_sorted(std::move(sorted)) {}
+  // An empty bitmap over [0, bound), for set() in increasing order, then finish().
+  static IndexSet Bitmap(std::int64_t bound);
+  void set(std::uint32_t index) { m_bits[index >> 6] |= std::uint64_t{1} << (index & 63); }
+  void clear(std::uint32_t index) { m_bits[index >> 6] &= ~(std::uint64_t{1} << (index & 63)); }
+  // Counts the members and takes the smaller form.
+  void finish();
+
+  std::size_t size() const { return m_bitmap ? m_count : m_sorted.size(); }
+  bool contains(std::uint32_t index) const;
+  // The members below the index.
+  std::size_t rankOf(std::uint32_t index) const;
+  // The index that is the row-th (from 0) not in the set.
+  std::int64_t nthAbsent(std::int64_t row) const;
+  // Calls visit(index) for every member, in increasing order.
+  template <typename Visit>
+  void forEach(Visit&& visit) const {
+    if (!m_bitmap) {
+      for (std::uint32_t index : m_sorted) visit(index);
+      return;
+    }
+    for (std::size_t w = 0; w < m_bits.size(); ++w)
+      for (std::uint64_t bits = m_bits[w]; bits != 0; bits &= bits - 1)
+        visit(static_cast<std::uint32_t>(w * 64 + static_cast<std::size_t>(std::countr_zero(bits))));
+  }
+
+ private:
+  static constexpr std::size_t kWordsPerBlock = 8;
+  bool m_bitmap = false;
+  std::vector<std::uint32_t> m_sorted;
+  std::vector<std::uint64_t> m_bits;
+  std::vector<std::uint32_t> m_before;  // members before each block
+  std::size_t m_count = 0;
+};
+
 class CandidateOrder {
  public:
   // The list order of a list of the size.
@@ -25,7 +67,10 @@ class CandidateOrder {
   // head, then every list index that is neither in named nor hidden (in list order) when
   // withRest, then tail; named must hold every index of head and tail and be sorted.
   CandidateOrder(std::int64_t listSize, std::vector<std::uint32_t> head, std::vector<std::uint32_t> tail,
-                 std::vector<std::uint32_t> named, bool withRest);
+                 std::vector<std::uint32_t> named, bool withRest)
+      : CandidateOrder(listSize, std::move(head), std::move(tail), IndexSet(std::move(named)), withRest) {}
+  CandidateOrder(std::int64_t listSize, std::vector<std::uint32_t> head, std::vector<std::uint32_t> tail, IndexSet named,
+                 bool withRest);
 
   std::int64_t size() const;
   // The list index of a row of the view.
@@ -44,7 +89,7 @@ class CandidateOrder {
   std::int64_t restSize() const;
   std::int64_t m_listSize = 0;
   std::vector<std::uint32_t> m_head, m_tail;
-  std::vector<std::uint32_t> m_named;  // sorted; the rest is every other index
+  IndexSet m_named;  // the rest is every other index
   bool m_withRest = true;
   bool m_reversed = false;
 };

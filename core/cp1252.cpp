@@ -78,6 +78,10 @@ std::string utf8ToCp1252(std::string_view utf8, std::size_t* replaced) {
 
 bool isValidUtf8(std::string_view bytes) {
   for (std::size_t p = 0; p < bytes.size();) {
+    if (static_cast<unsigned char>(bytes[p]) < 0x80) {  // the common case, without decoding
+      ++p;
+      continue;
+    }
     char32_t c = 0;
     std::size_t length = decodeUtf8(bytes, p, c);
     if (!length) return false;

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <array>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -79,6 +81,12 @@ class LemmaDictionary {
 
   // Replaces the entries with those of a lemma file's text (already cut at byte 26).
   void loadFrom(std::string_view text) { adopt(std::string(text)); }
+  // Takes the entries from a compiled form (see CompileLemmas) that was made from a file of
+  // this size and LemmaFileHash; false, leaving the dictionary empty, when it was made from
+  // another file or is no compiled form. Nothing is parsed or copied: lookups read the
+  // compiled bytes, which `owner` keeps alive and unchanged as long as the dictionary uses them.
+  bool adoptCompiled(std::string_view compiled, std::uint64_t fileSize, std::uint64_t fileHash,
+                     std::shared_ptr<const void> owner);
   // The same, keeping the text itself rather than a copy.
   void adopt(std::string text);
   std::string_view LemmaOf(std::string_view word) const { return LemmaOf(word, hashOf(word)); }
@@ -87,21 +95,51 @@ class LemmaDictionary {
   // Frees every entry; every word is its own lemma afterwards.
   void ReleaseLemmas();
 
-  std::size_t size() const { return m_entries.size(); }
-  const std::vector<LemmaEntry>& entries() const { return m_entries; }
+  std::size_t size() const { return m_compiledSlots ? m_compiledCount : m_entries.size(); }
+  // Whether the entries come from a compiled form.
+  bool compiled() const { return m_compiledSlots != nullptr; }
+  // The entries in file order; from a compiled form, listed on the first call.
+  const std::vector<LemmaEntry>& entries() const;
 
  private:
+  friend std::string CompileLemmas(std::string_view fileBytes);
+
   std::string m_text;
   std::vector<LemmaEntry> m_entries;
   StringIndex m_index;  // word -> position in m_entries of its latest entry
+  // A compiled form, in place of the text, m_entries and m_index: its entries as offsets and
+  // lengths in its text, and its slots of (hash, entry position + 1, or 0 for none). Checked
+  // as they are read, so that a damaged form cannot lead a lookup astray.
+  std::shared_ptr<const void> m_compiledOwner;
+  const std::uint32_t* m_compiledSlots = nullptr;
+  const std::uint32_t* m_compiledEntries = nullptr;
+  std::size_t m_compiledMask = 0, m_compiledCount = 0;
+  std::string_view m_compiledText;
+  mutable std::mutex m_listing;  // entries() of a compiled form
+  mutable bool m_listed = false;
+  // The entry's word and lemma, or nothing when the form is damaged there.
+  std::optional<LemmaEntry> compiledEntry(std::uint32_t position) const;
 };
+
+// The hash of a lemma file's bytes that its compiled form records.
+std::uint64_t LemmaFileHash(std::string_view bytes);
+
+// The compiled form of a lemma file: its entries and a hash index over them, ready to be
+// mapped into memory, with the size and a hash of the file's bytes, so that a compiled form
+// of a file changed since is told apart. Native byte order: it is made on the machine that
+// uses it.
+std::string CompileLemmas(std::string_view fileBytes);
+
+// Where LoadLemmas looks for the compiled form of a lemma file: beside it, ".bin" added.
+std::string CompiledLemmaPath(const std::string& lemmaPath);
 
 // Reads a stop list file (Windows-1252 or UTF-8) into the list. A file that cannot be opened fails with its file
 // error and leaves the list as it was; a read that fails part way keeps the words read.
 SegmentLoad LoadStopList(StopWordList& stopList, const std::string& osPath);
 
 // Reads a lemma file (Windows-1252 or UTF-8) into the dictionary. A file that cannot be opened fails with its file
-// error; entries read before a read failure stay.
+// error; entries read before a read failure stay. When a compiled form of the file's very
+// bytes lies beside it, the entries come from that, mapped into memory, without parsing.
 ReadEnd LoadLemmas(LemmaDictionary& dictionary, const std::string& osPath);
 
 }  // namespace velnor

@@ -8,7 +8,7 @@ trap 'rm -rf "$prefix"' EXIT
 "$cmake" --install "$build" --prefix "$prefix" >/dev/null
 status=0
 for f in bin/velnor bin/velnor-pairs bin/velnor-agree bin/velnor-corpus "share/velnor/$segmenter" share/velnor/relations.txt share/velnor/stoplist.txt \
-         share/velnor/lemmas.txt share/velnor/segmenter.txt share/applications/org.velnor.Velnor.desktop \
+         share/velnor/lemmas.txt share/velnor/lemmas.txt.bin share/velnor/segmenter.txt share/applications/org.velnor.Velnor.desktop \
          share/metainfo/org.velnor.Velnor.metainfo.xml share/icons/hicolor/scalable/apps/org.velnor.Velnor.svg \
          share/icons/hicolor/256x256/apps/org.velnor.Velnor.png share/man/man1/velnor.1.gz \
          share/man/man1/velnor-pairs.1.gz share/man/man1/velnor-agree.1.gz share/man/man1/velnor-corpus.1.gz "share/man/man1/$segmenter.1.gz" share/man/pt_BR/man1/velnor.1.gz share/man/pt_BR/man1/velnor-pairs.1.gz \

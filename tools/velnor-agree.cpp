@@ -1,6 +1,7 @@
 // velnor-agree: how far several judges' relations files agree, and their consensus.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "core/agreement.h"
 #include "core/agreementreport.h"
 #include "core/failure.h"
+#include "core/judgerecords.h"
 #include "core/resources.h"
 #include "core/textfile.h"
 #include "toolsupport.h"
@@ -105,25 +107,19 @@ int run(int argc, char* argv[]) {
   if (consensus) outputs.push_back({"consensus", *consensus});
   if (const auto conflict = outputConflict(outputs, files)) return usageError(*conflict);
 
-  std::vector<std::string> contents;
-  for (const std::string& file : files) {
-    try {
-      velnor::FileBytes read = velnor::readWholeFile(file);
-      read.end.throwIfFailed();
-      contents.push_back(std::move(read.bytes));
-    } catch (const velnor::Failure& error) {
-      return failure(file, velnor::tool::failureMessage(error));
-    }
+  velnor::JudgeFilesReading read;
+  try {
+    read = velnor::ReadJudgeFiles(files);
+  } catch (const velnor::Failure& error) {
+    return failure(error.file(), velnor::tool::failureMessage(error));
   }
-  std::vector<velnor::EncodedText> texts;
-  for (const std::string& content : contents) texts.push_back(velnor::FileText(content));
-  const velnor::JudgesTexts parsed = velnor::ParseJudgesTexts(texts);
   for (std::size_t j = 0; j < files.size(); ++j)
-    for (const velnor::MalformedLine& line : parsed.judges[j].malformed)
-      std::fprintf(stderr, "velnor-agree: %s: line %zu: not a relation record\n", files[j].c_str(), line.number);
+    for (std::size_t line : read.malformed[j])
+      std::fprintf(stderr, "velnor-agree: %s: line %zu: not a relation record\n", files[j].c_str(), line);
+  read.malformed = {};
 
-  const velnor::JudgeComparison comparison(parsed.judges);
-  velnor::AgreementReport report{files, parsed.encoding, comparison.judges(), comparison.figures()};
+  const velnor::JudgeComparison comparison(std::move(read.records));
+  velnor::AgreementReport report{files, read.encoding, comparison.judges(), comparison.figures()};
   std::fputs(velnor::AgreementTableText(report).c_str(), stdout);
 
   if (csv)
@@ -131,14 +127,26 @@ int run(int argc, char* argv[]) {
   if (json)
     if (const auto error = writeOutput(*json, velnor::AgreementJson(report))) return failure(*json, *error);
   if (consensus) {
-    const velnor::Consensus agreed = comparison.consensus();
-    if (const auto error = writeOutput(*consensus, velnor::RelationsTextOf(agreed.records, velnor::kConsensusJudge)))
-      return failure(*consensus, *error);
-    std::printf("\nconsensus: %zu records written to %s, %zu ties\n", agreed.records.size(),
-                velnor::FileNameText(*consensus).c_str(),
-                agreed.ties.size());
-    for (const velnor::UnitRelation& tie : agreed.ties)
-      std::printf("%s\n", velnor::TieLine(tie, parsed.encoding).c_str());
+    // The consensus records go to the file as they come, never held; the tie lines are printed
+    // after the count.
+    std::string ties;
+    std::size_t records = 0;
+    const velnor::WriteResult written = velnor::writeFileReplacing(*consensus, [&](velnor::ByteSink& sink) {
+      ties.clear();
+      records = 0;
+      comparison.forEachAgreed([&](const velnor::UnitRelation& relation, bool tie) {
+        if (tie) {
+          ties += velnor::TieLine(relation, read.encoding) + "\n";
+        } else {
+          sink.write(velnor::UnitRelationRecord(relation, velnor::kConsensusJudge) + "\r\n");
+          ++records;
+        }
+      });
+    });
+    if (!written) return failure(*consensus, velnor::tool::writeFailureMessage(*consensus, written.osError));
+    std::printf("\nconsensus: %zu records written to %s, %zu ties\n", records, velnor::FileNameText(*consensus).c_str(),
+                static_cast<std::size_t>(std::count(ties.begin(), ties.end(), '\n')));
+    std::fputs(ties.c_str(), stdout);
   }
   return 0;
 }

@@ -330,7 +330,10 @@ TEST(JudgeComparison, TwoJudgesHaveCohensKappaAConfusionTableAndTies) {
   // Units 1, 2 and 4 have one type from each judge.
   ASSERT_TRUE(figures.confusion);
   EXPECT_EQ(figures.confusion->types, (std::vector<std::string>{"Elaboration", "Summary"}));
-  EXPECT_EQ(figures.confusion->counts, (Counts{{1, 0}, {1, 1}}));
+  // Only the cells that are not zero: (Summary, Elaboration) holds one unit, the other way none.
+  EXPECT_EQ(figures.confusion->cells, (std::vector<ConfusionCell>{{0, 0, 1}, {1, 0, 1}, {1, 1, 1}}));
+  EXPECT_EQ(figures.confusion->count(1, 0), 1u);
+  EXPECT_EQ(figures.confusion->count(0, 1), 0u);
   EXPECT_EQ(figures.confusion->units, 3u);
   // Same single type on units 1 and 4: on unit 4 judge 1 gave both directions, judge 2 one.
   EXPECT_EQ(figures.direction.units, 2u);

@@ -198,5 +198,60 @@ TEST(OrderCandidates, StoresOnlyThePairsThatShareAWordAndStopsWhenCancelled) {
   EXPECT_FALSE(OrderCandidates(facts, CandidateColumn::Segment2, false, CandidateFilter::All, stop));
 }
 
+// The bitmap form of an index set against the list form it replaces, at every density and
+// over many blocks: membership, the members below each index, and the n-th index left out.
+TEST(IndexSet, BitmapAnswersAsTheSortedList) {
+  std::mt19937 random(2212);
+  for (int round = 0; round < 40; ++round) {
+    const std::int64_t bound = 1 + static_cast<std::int64_t>(random() % 5000);
+    const unsigned density = 1 + random() % 100;
+    IndexSet bitmap = IndexSet::Bitmap(bound);
+    std::vector<std::uint32_t> sorted;
+    for (std::uint32_t index = 0; index < bound; ++index)
+      if (random() % 100 < density) {
+        sorted.push_back(index);
+        bitmap.set(index);
+      }
+    bitmap.finish();
+    const IndexSet list(sorted);
+    ASSERT_EQ(bitmap.size(), sorted.size());
+    for (std::uint32_t index = 0; index < bound; ++index) {
+      ASSERT_EQ(bitmap.contains(index), list.contains(index)) << index;
+      ASSERT_EQ(bitmap.rankOf(index), list.rankOf(index)) << index;
+    }
+    for (std::int64_t row = 0; row < bound - static_cast<std::int64_t>(sorted.size()); ++row)
+      ASSERT_EQ(bitmap.nthAbsent(row), list.nthAbsent(row)) << "round " << round << " row " << row;
+  }
+}
+
+// More distinct keys than two bytes can number: 300 x 300 candidates, each annotated pair
+// with a relations text of its own, half of them filtered out.
+TEST(OrderCandidates, SortsByMoreThan65536DistinctKeys) {
+  Texts t;
+  t.text1 = testing::segmentTable(std::vector<std::string>(300, "gato"));
+  t.text2 = testing::segmentTable(std::vector<std::string>(300, "rio"));
+  const PassResult pass = FindCandidatePairs(t.text1, t.text2, t.stopList, t.lemmas, 0.0);
+  ASSERT_EQ(pass.candidates.size(), 90000);
+  const PairScorer scorer(t.text1, t.text2, t.stopList, t.lemmas);
+  std::vector<std::uint32_t> annotated(90000);
+  std::iota(annotated.begin(), annotated.end(), 0u);
+  // Keys that sort against list order: the text of 89999 - index, zero-padded.
+  auto relations = [](std::int64_t index) {
+    const std::string n = std::to_string(89999 - index);
+    return std::string(5 - n.size(), '0') + n;
+  };
+  const CandidateFacts facts{pass.candidates, scorer, t.text1, t.text2, annotated, relations};
+  const std::atomic<bool> go{false};
+  for (CandidateFilter filter : {CandidateFilter::All, CandidateFilter::Annotated}) {
+    const std::optional<CandidateOrder> order = OrderCandidates(facts, CandidateColumn::Relations, false, filter, go);
+    ASSERT_TRUE(order);
+    ASSERT_EQ(order->size(), 90000);
+    for (std::int64_t row : {0, 1, 65535, 65536, 65537, 89999}) EXPECT_EQ(order->indexAt(row), 89999 - row) << row;
+  }
+  const std::optional<CandidateOrder> none = OrderCandidates(facts, CandidateColumn::Relations, false, CandidateFilter::NotAnnotated, go);
+  ASSERT_TRUE(none);
+  EXPECT_EQ(none->size(), 0);
+}
+
 }  // namespace
 }  // namespace velnor

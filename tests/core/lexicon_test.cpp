@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "core/candidates.h"
 #include "core/cp1252.h"
 #include "core/failure.h"
 #include "core/textfile.h"
@@ -231,6 +232,91 @@ TEST(ShippedResources, BringsTheFormsOfAWordTogether) {
   const std::vector<std::pair<std::string, std::string>> apart = {
       {"casa", "casar"}, {"começo", "começar"}, {"porto", "portar"}, {"fato", "facto"}};
   for (const auto& [a, b] : apart) EXPECT_NE(lemmas.LemmaOf(utf8ToCp1252(a)), lemmas.LemmaOf(utf8ToCp1252(b))) << a;
+}
+
+}  // namespace
+}  // namespace velnor
+
+namespace velnor {
+namespace {
+
+// The shipped lemma file with its compiled form beside it, in a folder of the test's own.
+struct CompiledShippedLemmas {
+  testing::TempFolder folder;
+  std::string bytes, path;
+  CompiledShippedLemmas() {
+    bytes = readWholeFile(std::string(VELNOR_SHIPPED_RESOURCES) + "/lemmas.txt").bytes;
+    path = folder.write("lemmas.txt", bytes);
+    folder.write("lemmas.txt.bin", CompileLemmas(bytes));
+  }
+};
+
+// The compiled form against the text, on the whole shipped lexicon: the same entries in the
+// same order, the same lemma for every form, and the same content words of sentences made
+// of every form, with forms that have no entry among them.
+TEST(CompiledLemmas, GiveTheTextsContentWordsOnTheWholeShippedLexicon) {
+  const CompiledShippedLemmas shipped;
+  LemmaDictionary compiled, text;
+  ASSERT_EQ(LoadLemmas(compiled, shipped.path).osError, 0);
+  ASSERT_TRUE(compiled.compiled());
+  text.loadFrom(utf8ToCp1252(shipped.bytes));
+  ASSERT_FALSE(text.compiled());
+  ASSERT_EQ(compiled.size(), text.size());
+  ASSERT_GT(compiled.size(), 100000u);
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    ASSERT_EQ(compiled.entries()[k].word, text.entries()[k].word) << k;
+    ASSERT_EQ(compiled.entries()[k].lemma, text.entries()[k].lemma) << k;
+    ASSERT_EQ(compiled.LemmaOf(text.entries()[k].word), text.LemmaOf(text.entries()[k].word)) << k;
+    const std::string unknown = std::string(text.entries()[k].word) + "zq";
+    ASSERT_EQ(compiled.LemmaOf(unknown), unknown);
+  }
+  StopWordList stopList;
+  LoadStopList(stopList, std::string(VELNOR_SHIPPED_RESOURCES) + "/stoplist.txt").end.throwIfFailed();
+  std::string sentence;
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    sentence += std::string(text.entries()[k].word) + (k % 3 ? " " : ", Outra ");
+    if (k % 40 == 39 || k + 1 == text.size()) {
+      ASSERT_EQ(ContentWords(sentence, stopList, compiled), ContentWords(sentence, stopList, text)) << sentence;
+      sentence.clear();
+    }
+  }
+}
+
+// A lemma file changed after its compiled form was made, even keeping its size, is read as
+// text; so is one beside a compiled form that is damaged or of another file.
+TEST(CompiledLemmas, AreNotUsedForAChangedFileOrWhenDamaged) {
+  testing::TempFolder folder;
+  const std::string original = "casas,casa\r\ngatos,gato\r\n";
+  const std::string path = folder.write("lemmas.txt", original);
+  const std::string compiled = CompileLemmas(original);
+  LemmaDictionary dictionary;
+
+  folder.write("lemmas.txt.bin", compiled);
+  LoadLemmas(dictionary, path);
+  EXPECT_TRUE(dictionary.compiled());
+  EXPECT_EQ(dictionary.LemmaOf("gatos"), "gato");
+
+  folder.write("lemmas.txt", "casas,casa\r\ngatos,gata\r\n");  // the same size
+  LoadLemmas(dictionary, path);
+  EXPECT_FALSE(dictionary.compiled());
+  EXPECT_EQ(dictionary.LemmaOf("gatos"), "gata");
+
+  folder.write("lemmas.txt", original);
+  for (const std::string& damaged : {compiled.substr(0, compiled.size() - 1), compiled.substr(0, 20),
+                                     std::string(compiled.size(), '\xFF'), CompileLemmas("casas,lar\r\n")}) {
+    folder.write("lemmas.txt.bin", damaged);
+    LoadLemmas(dictionary, path);
+    EXPECT_FALSE(dictionary.compiled());
+    EXPECT_EQ(dictionary.LemmaOf("casas"), "casa");
+  }
+  // Damaged past its header: lookups and the listing stay inside the form.
+  std::string garbled = compiled;
+  for (std::size_t k = 48; k + 4 < garbled.size(); ++k) garbled[k] = static_cast<char>(0xFF);
+  folder.write("lemmas.txt.bin", garbled);
+  LoadLemmas(dictionary, path);
+  ASSERT_TRUE(dictionary.compiled());
+  EXPECT_EQ(dictionary.LemmaOf("casas"), "casas");
+  EXPECT_TRUE(dictionary.entries().empty());
 }
 
 }  // namespace
