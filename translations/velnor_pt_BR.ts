@@ -83,6 +83,10 @@ F2: janela de revisão dos pares</translation>
         <source>Clear</source>
         <translation>Limpar</translation>
     </message>
+    <message>
+        <source>Ctrl+D: None, --&gt;, &lt;--</source>
+        <translation>Ctrl+D: Nula, --&gt;, &lt;--</translation>
+    </message>
 </context>
 <context>
     <name>SegmentationPage</name>
@@ -154,6 +158,203 @@ F2: janela de revisão dos pares</translation>
     </message>
 </context>
 <context>
+    <name>velnor::CandidatesModel</name>
+    <message>
+        <source> [... %1 more characters]</source>
+        <translation> [... mais %1 caracteres]</translation>
+    </message>
+    <message>
+        <source>differ</source>
+        <translation>divergem</translation>
+    </message>
+    <message>
+        <source>%1 of %2 + %3 content words shared: %4</source>
+        <translation>%1 de %2 + %3 palavras de conteúdo em comum: %4</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>nenhuma</translation>
+    </message>
+    <message>
+        <source>Pair</source>
+        <translation>Par</translation>
+    </message>
+    <message>
+        <source>Score</source>
+        <translation>Pontuação</translation>
+    </message>
+    <message>
+        <source>Text 1</source>
+        <translation>Texto 1</translation>
+    </message>
+    <message>
+        <source>Text 2</source>
+        <translation>Texto 2</translation>
+    </message>
+    <message>
+        <source>Shared words</source>
+        <translation>Palavras em comum</translation>
+    </message>
+    <message>
+        <source>Relations</source>
+        <translation>Relações</translation>
+    </message>
+    <message>
+        <source>Judges</source>
+        <translation>Anotadores</translation>
+    </message>
+</context>
+<context>
+    <name>velnor::MainWindow</name>
+    <message>
+        <source>Text Segmentation</source>
+        <translation>Segmentação do texto</translation>
+    </message>
+    <message>
+        <source>QOR Structuring</source>
+        <translation>Estruturação QOR</translation>
+    </message>
+    <message>
+        <source>The file %1 holds more than %2 lines. Only the first %2 were loaded; everything from line %3 on was left out.</source>
+        <translation>O arquivo %1 tem mais de %2 linhas. Só as primeiras %2 foram carregadas; tudo a partir da linha %3 ficou de fora.</translation>
+    </message>
+    <message>
+        <source>Changes to %1 were not saved when Velnor stopped.
+
+File: %2
+Kept at: %3
+
+</source>
+        <translation>Alterações em %1 não foram salvas quando o Velnor parou.
+
+Arquivo: %2
+Guardadas em: %3
+
+</translation>
+    </message>
+    <message>
+        <source>the relations text</source>
+        <translation>o texto das relações</translation>
+    </message>
+    <message>
+        <source>the text in the segmentation box</source>
+        <translation>o texto da caixa de segmentação</translation>
+    </message>
+    <message>
+        <source>(a new text, not saved to any file)</source>
+        <translation>(um texto novo, não salvo em nenhum arquivo)</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Restaurar</translation>
+    </message>
+    <message>
+        <source>Keep for later</source>
+        <translation>Guardar para depois</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation>Descartar</translation>
+    </message>
+    <message>
+        <source>The box already holds restored changes. Save them, then start Velnor again to restore these.</source>
+        <translation>A caixa já contém alterações restauradas. Salve-as e abra o Velnor de novo para restaurar estas.</translation>
+    </message>
+    <message>
+        <source>Restore them now, keep them for later, or discard them?</source>
+        <translation>Restaurá-las agora, guardá-las para depois ou descartá-las?</translation>
+    </message>
+</context>
+<context>
+    <name>velnor::PairReviewWindow</name>
+    <message>
+        <source>Pair review</source>
+        <translation>Revisão de pares</translation>
+    </message>
+    <message>
+        <source>Candidates</source>
+        <translation>Candidatos</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>Todos</translation>
+    </message>
+    <message>
+        <source>Not yet annotated</source>
+        <translation>Ainda não anotados</translation>
+    </message>
+    <message>
+        <source>Annotated</source>
+        <translation>Anotados</translation>
+    </message>
+    <message>
+        <source>Judges disagree</source>
+        <translation>Anotadores divergem</translation>
+    </message>
+    <message>
+        <source>&amp;Show:</source>
+        <translation>&amp;Mostrar:</translation>
+    </message>
+    <message>
+        <source>Compare with judges...</source>
+        <translation>Comparar com anotadores...</translation>
+    </message>
+    <message>
+        <source>Load another judge&apos;s relations file to compare with the relations text</source>
+        <translation>Carregar o arquivo de relações de outro anotador para comparar com o texto das relações</translation>
+    </message>
+    <message>
+        <source>Relations text</source>
+        <translation>Texto das relações</translation>
+    </message>
+    <message>
+        <source>Delete records</source>
+        <translation>Apagar registros</translation>
+    </message>
+    <message>
+        <source>Similarity map</source>
+        <translation>Mapa de similaridade</translation>
+    </message>
+    <message>
+        <source>Save picture...</source>
+        <translation>Salvar imagem...</translation>
+    </message>
+    <message>
+        <source>Agreement with other judges</source>
+        <translation>Concordância com outros anotadores</translation>
+    </message>
+    <message>
+        <source>Take record</source>
+        <translation>Trazer registro</translation>
+    </message>
+    <message>
+        <source>Add the chosen judge&apos;s records on the chosen pair to the relations text</source>
+        <translation>Acrescentar ao texto das relações os registros do anotador escolhido sobre o par escolhido</translation>
+    </message>
+    <message>
+        <source>Clear judges</source>
+        <translation>Limpar anotadores</translation>
+    </message>
+    <message>
+        <source>From:</source>
+        <translation>De:</translation>
+    </message>
+    <message>
+        <source>Sorting the candidates...</source>
+        <translation>Ordenando os candidatos...</translation>
+    </message>
+    <message>
+        <source>%1 of %2 annotated</source>
+        <translation>%1 de %2 anotados</translation>
+    </message>
+    <message>
+        <source>The picture could not be saved to %1:
+%2</source>
+        <translation>Não foi possível salvar a imagem em %1:
+%2</translation>
+    </message>
+</context>
+<context>
     <name>velnor::ProjectNavigator</name>
     <message>
         <source>Project %1 — %2</source>
@@ -222,10 +423,287 @@ F2: janela de revisão dos pares</translation>
     </message>
 </context>
 <context>
+    <name>velnor::RelationsModel</name>
+    <message>
+        <source>not a relation record</source>
+        <translation>não é um registro de relação</translation>
+    </message>
+    <message>
+        <source>duplicate of line %1</source>
+        <translation>repete a linha %1</translation>
+    </message>
+    <message>
+        <source>Source</source>
+        <translation>Origem</translation>
+    </message>
+    <message>
+        <source>Source segment</source>
+        <translation>Segmento de origem</translation>
+    </message>
+    <message>
+        <source>Target</source>
+        <translation>Destino</translation>
+    </message>
+    <message>
+        <source>Target segment</source>
+        <translation>Segmento de destino</translation>
+    </message>
+    <message>
+        <source>Direction</source>
+        <translation>Direção</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Tipo</translation>
+    </message>
+    <message>
+        <source>Judge</source>
+        <translation>Anotador</translation>
+    </message>
+    <message>
+        <source>Line</source>
+        <translation>Linha</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>Observação</translation>
+    </message>
+</context>
+<context>
+    <name>velnor::RelationsPanel</name>
+    <message>
+        <source>One line is not a relation record:</source>
+        <translation>Uma linha não é um registro de relação:</translation>
+    </message>
+    <message>
+        <source>%1 lines are not relation records:</source>
+        <translation>%1 linhas não são registros de relação:</translation>
+    </message>
+    <message>
+        <source>
+line %1: %2</source>
+        <translation>
+linha %1: %2</translation>
+    </message>
+    <message>
+        <source>Save anyway?</source>
+        <translation>Salvar mesmo assim?</translation>
+    </message>
+    <message>
+        <source>Attention</source>
+        <translation>Atenção</translation>
+    </message>
+    <message>
+        <source>It looks that you changed your QOR analysis and did not save it. Do you want to save the changes?</source>
+        <translation>Parece que você alterou sua análise QOR e não a salvou. Deseja salvar as alterações?</translation>
+    </message>
+</context>
+<context>
     <name>velnor::ReviewState</name>
     <message>
         <source>The record cannot be taken: the character &quot;%1&quot; cannot be written in the Windows-1252 code page of the relations text</source>
         <translation>Não é possível pegar o registro: o caractere &quot;%1&quot; não pode ser escrito na página de código Windows-1252 do texto das relações</translation>
+    </message>
+</context>
+<context>
+    <name>velnor::SegmentationPage</name>
+    <message>
+        <source>%1 exists and may hold corrections made by hand. Replace it?</source>
+        <translation>%1 já existe e pode conter correções feitas à mão. Substituí-lo?</translation>
+    </message>
+    <message>
+        <source>Segmenting %1...</source>
+        <translation>Segmentando %1...</translation>
+    </message>
+    <message>
+        <source>The segmenter %1 could not be started: %2</source>
+        <translation>Não foi possível iniciar o segmentador %1: %2</translation>
+    </message>
+    <message>
+        <source>The segmenter %1 stopped abnormally</source>
+        <translation>O segmentador %1 parou de forma anormal</translation>
+    </message>
+    <message>
+        <source>The segmenter %1 failed with exit status %2</source>
+        <translation>O segmentador %1 falhou com o código de saída %2</translation>
+    </message>
+    <message>
+        <source>Done!</source>
+        <translation>Pronto!</translation>
+    </message>
+    <message>
+        <source>
+The segmented text is in %1: %2 %3.</source>
+        <translation>
+O texto segmentado está em %1: %2 %3.</translation>
+    </message>
+    <message>
+        <source>sentence</source>
+        <translation>frase</translation>
+    </message>
+    <message>
+        <source>sentences</source>
+        <translation>frases</translation>
+    </message>
+    <message>
+        <source>The segmenter reported:
+</source>
+        <translation>O segmentador informou:
+</translation>
+    </message>
+    <message>
+        <source>File: </source>
+        <translation>Arquivo: </translation>
+    </message>
+    <message>
+        <source>Attention</source>
+        <translation>Atenção</translation>
+    </message>
+    <message>
+        <source>The text in the segmentation box has changes that were not saved. Do you want to save them?</source>
+        <translation>O texto da caixa de segmentação tem alterações que não foram salvas. Deseja salvá-las?</translation>
+    </message>
+    <message>
+        <source>Wrap lines</source>
+        <translation>Quebrar linhas</translation>
+    </message>
+    <message>
+        <source>Do not wrap lines</source>
+        <translation>Não quebrar linhas</translation>
+    </message>
+</context>
+<context>
+    <name>velnor::SimilarityMap</name>
+    <message>
+        <source>Text 1 down, text 2 across. Click a dot to choose its pair.</source>
+        <translation>Texto 1 na vertical, texto 2 na horizontal. Clique num ponto para escolher o par.</translation>
+    </message>
+    <message>
+        <source>Text 1 down (%1 segments), text 2 across (%2)</source>
+        <translation>Texto 1 na vertical (%1 segmentos), texto 2 na horizontal (%2)</translation>
+    </message>
+    <message>
+        <source>candidate score 0 to 1</source>
+        <translation>pontuação do candidato de 0 a 1</translation>
+    </message>
+</context>
+<context>
+    <name>velnor::StructuringPage</name>
+    <message>
+        <source>No relation was included: the character &quot;%1&quot; in the %2 cannot be written in the Windows-1252 code page of the relations file</source>
+        <translation>Nenhuma relação foi incluída: o caractere &quot;%1&quot; no %2 não pode ser escrito na página de código Windows-1252 do arquivo de relações</translation>
+    </message>
+    <message>
+        <source>a line break</source>
+        <translation>uma quebra de linha</translation>
+    </message>
+    <message>
+        <source>the character %1</source>
+        <translation>o caractere %1</translation>
+    </message>
+    <message>
+        <source>No relation was included: the %1 holds %2, which would break the record</source>
+        <translation>Nenhuma relação foi incluída: o %1 contém %2, que quebraria o registro</translation>
+    </message>
+    <message>
+        <source>Segment %1 does not exist in text %2 (%3 %4).</source>
+        <translation>O segmento %1 não existe no texto %2 (%3 %4).</translation>
+    </message>
+    <message>
+        <source>segment</source>
+        <translation>segmento</translation>
+    </message>
+    <message>
+        <source>segments</source>
+        <translation>segmentos</translation>
+    </message>
+    <message>
+        <source>Pair review...</source>
+        <translation>Revisão de pares...</translation>
+    </message>
+    <message>
+        <source>Open project...</source>
+        <translation>Abrir projeto...</translation>
+    </message>
+    <message>
+        <source>Finding the candidate pairs...</source>
+        <translation>Procurando os pares candidatos...</translation>
+    </message>
+    <message>
+        <source>the segment pair</source>
+        <translation>o par de segmentos</translation>
+    </message>
+    <message>
+        <source>the relation type</source>
+        <translation>o tipo de relação</translation>
+    </message>
+    <message>
+        <source>the direction</source>
+        <translation>a direção</translation>
+    </message>
+    <message>
+        <source>your name</source>
+        <translation>seu nome</translation>
+    </message>
+    <message>
+        <source>%1 and %2</source>
+        <translation>%1 e %2</translation>
+    </message>
+    <message>
+        <source>Error: some information is missing!
+Fill in %1.</source>
+        <translation>Erro: falta alguma informação!
+Preencha %1.</translation>
+    </message>
+    <message>
+        <source>name of text 1</source>
+        <translation>nome do texto 1</translation>
+    </message>
+    <message>
+        <source>name of text 2</source>
+        <translation>nome do texto 2</translation>
+    </message>
+    <message>
+        <source>segment pair</source>
+        <translation>par de segmentos</translation>
+    </message>
+    <message>
+        <source>relation type</source>
+        <translation>tipo de relação</translation>
+    </message>
+    <message>
+        <source>judge&apos;s name</source>
+        <translation>nome do anotador</translation>
+    </message>
+    <message>
+        <source>The relation type &quot;%1&quot; is not in the list.
+Add it to the list and include the relation?</source>
+        <translation>O tipo de relação &quot;%1&quot; não está na lista.
+Acrescentá-lo à lista e incluir a relação?</translation>
+    </message>
+    <message>
+        <source>No relation was included: line %1 of the relations text holds the same record already.</source>
+        <translation>Nenhuma relação foi incluída: a linha %1 do texto das relações já tem o mesmo registro.</translation>
+    </message>
+    <message>
+        <source>Recorded: %1 %2 %3</source>
+        <translation>Registrado: %1 %2 %3</translation>
+    </message>
+    <message>
+        <source>Open project</source>
+        <translation>Abrir projeto</translation>
+    </message>
+    <message>
+        <source>Your name as a judge of this project (letters, digits, - _ .):</source>
+        <translation>Seu nome como anotador deste projeto (letras, dígitos, - _ .):</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; cannot name a judge&apos;s files: use letters, digits, &quot;-&quot;, &quot;_&quot; and &quot;.&quot;</source>
+        <translation>&quot;%1&quot; não pode dar nome aos arquivos de um anotador: use letras, dígitos, &quot;-&quot;, &quot;_&quot; e &quot;.&quot;</translation>
+    </message>
+    <message>
+        <source>%1/%2 was segmented again after the project was written: its relations may name other sentences now. Run velnor-corpus remap on the project before annotating it.</source>
+        <translation>%1/%2 foi segmentado de novo depois que o projeto foi escrito: suas relações podem agora apontar para outras frases. Rode velnor-corpus remap no projeto antes de anotá-lo.</translation>
     </message>
 </context>
 <context>
@@ -284,6 +762,13 @@ F2: janela de revisão dos pares</translation>
     <message>
         <source> [... %1 more bytes not shown]</source>
         <translation> [... mais %1 bytes não mostrados]</translation>
+    </message>
+</context>
+<context>
+    <name>velnor::TypeChooser</name>
+    <message>
+        <source>Type a few letters of the relation type</source>
+        <translation>Digite algumas letras do tipo de relação</translation>
     </message>
 </context>
 <context>

@@ -59,8 +59,8 @@ MainWindow::MainWindow(Platform& platform, QString applicationTitle, QWidget* pa
   // Built inside the notebook, so that their labels size themselves in the window's font.
   m_segmentationPage = new SegmentationPage(*this, m_notebook);
   m_structuringPage = new StructuringPage(*this, m_notebook);
-  m_notebook->addTab(m_segmentationPage, "Text Segmentation");
-  m_notebook->addTab(m_structuringPage, "QOR Structuring");
+  m_notebook->addTab(m_segmentationPage, tr("Text Segmentation"));
+  m_notebook->addTab(m_structuringPage, tr("QOR Structuring"));
   m_notebook->setCurrentWidget(m_structuringPage);
 
   const int separator = unicodeToByte(m_platform.decimalSeparator().unicode());
@@ -146,8 +146,8 @@ Answer MainWindow::ask(const QString& text, Answer defaultButton) {
 }
 
 void MainWindow::reportTableCut(const TableCut& cut) {
-  showMessage(QString("The file %1 holds more than %2 lines. Only the first %2 were loaded; everything from line %3 "
-                      "on was left out.")
+  showMessage(tr("The file %1 holds more than %2 lines. Only the first %2 were loaded; everything from line %3 "
+                 "on was left out.")
                   .arg(fromOsPath(cut.fileName))
                   .arg(SegmentTable::Capacity)
                   .arg(cut.firstLineLeftOut),
@@ -194,17 +194,17 @@ void MainWindow::offerRecoveries() {
     const Recovery& r = f.recovery;
     const bool relations = r.box == "relations";
     bool& restored = relations ? restoredRelations : restoredSegmentation;
-    QString text = QString("Changes to %1 were not saved when Velnor stopped.\n\nFile: %2\nKept at: %3\n\n")
-                       .arg(relations ? "the relations text" : "the text in the segmentation box",
-                            r.path.empty() ? QString("(a new text, not saved to any file)") : QString::fromStdString(r.path),
+    QString text = tr("Changes to %1 were not saved when Velnor stopped.\n\nFile: %2\nKept at: %3\n\n")
+                       .arg(relations ? tr("the relations text") : tr("the text in the segmentation box"),
+                            r.path.empty() ? tr("(a new text, not saved to any file)") : QString::fromStdString(r.path),
                             QDateTime::fromSecsSinceEpoch(r.savedAt).toString("yyyy-MM-dd HH:mm:ss"));
-    QStringList choices{"Restore", "Keep for later", "Discard"};
+    QStringList choices{tr("Restore"), tr("Keep for later"), tr("Discard")};
     if (restored) {
       // One box takes one restored text: the others wait for the next start.
       choices.removeFirst();
-      text += "The box already holds restored changes. Save them, then start Velnor again to restore these.";
+      text += tr("The box already holds restored changes. Save them, then start Velnor again to restore these.");
     } else {
-      text += "Restore them now, keep them for later, or discard them?";
+      text += tr("Restore them now, keep them for later, or discard them?");
     }
     int answer = m_platform.choose(this, m_applicationTitle, text, choices, 0);
     if (restored && answer >= 0) ++answer;

@@ -73,17 +73,17 @@ int linePosition(const QTextDocument* document, std::size_t line) {
 PairReviewWindow::PairReviewWindow(ReviewState& state, Platform& platform, QWidget* parent)
     : QWidget(parent, Qt::Window), m_state(state), m_platform(platform) {
   setObjectName("PairReview");
-  setWindowTitle("Pair review");
+  setWindowTitle(tr("Pair review"));
   m_candidates = new CandidatesModel(
       state, [this](int column, bool descending, CandidateFilter filter) { return buildOrder(column, descending, filter); },
       this);
   m_relations = new RelationsModel(state, this);
 
   // Candidates: filter, count, table.
-  auto* candidatesBox = new QGroupBox("Candidates");
+  auto* candidatesBox = new QGroupBox(tr("Candidates"));
   m_filter = new QComboBox;
   m_filter->setObjectName("reviewFilter");
-  m_filter->addItems({"All", "Not yet annotated", "Annotated", "Judges disagree"});
+  m_filter->addItems({tr("All"), tr("Not yet annotated"), tr("Annotated"), tr("Judges disagree")});
   m_count = new QLabel;
   m_count->setObjectName("annotatedCount");
   m_candidatesView = new UniformRowView(candidatesBox);
@@ -100,15 +100,15 @@ PairReviewWindow::PairReviewWindow(ReviewState& state, Platform& platform, QWidg
   m_candidatesView->setColumnWidth(CandidatesModel::Text2Column, 220);
   m_candidatesView->setColumnWidth(CandidatesModel::SharedColumn, 140);
   auto* filterRow = new QHBoxLayout;
-  auto* filterLabel = new QLabel("&Show:");
+  auto* filterLabel = new QLabel(tr("&Show:"));
   filterLabel->setBuddy(m_filter);
   filterRow->addWidget(filterLabel);
   filterRow->addWidget(m_filter);
   filterRow->addStretch();
   filterRow->addWidget(m_count);
-  auto* compare = new QPushButton("Compare with judges...");
+  auto* compare = new QPushButton(tr("Compare with judges..."));
   compare->setObjectName("compareJudges");
-  compare->setToolTip("Load another judge's relations file to compare with the relations text");
+  compare->setToolTip(tr("Load another judge's relations file to compare with the relations text"));
   connect(compare, &QPushButton::clicked, this, &PairReviewWindow::compareWithJudge);
   filterRow->addWidget(compare);
   auto* candidatesLayout = new QVBoxLayout(candidatesBox);
@@ -116,10 +116,10 @@ PairReviewWindow::PairReviewWindow(ReviewState& state, Platform& platform, QWidg
   candidatesLayout->addWidget(m_candidatesView);
 
   // Relations: the records as the relations text holds them.
-  auto* relationsBox = new QGroupBox("Relations text");
+  auto* relationsBox = new QGroupBox(tr("Relations text"));
   m_relationsView = makeTable("relationsTable", m_relations, relationsBox);
   m_relationsView->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  auto* deleteAction = new QAction("Delete records", m_relationsView);
+  auto* deleteAction = new QAction(tr("Delete records"), m_relationsView);
   deleteAction->setShortcut(QKeySequence::Delete);
   deleteAction->setShortcutContext(Qt::WidgetShortcut);
   connect(deleteAction, &QAction::triggered, this, &PairReviewWindow::deleteChosenRecords);
@@ -129,9 +129,9 @@ PairReviewWindow::PairReviewWindow(ReviewState& state, Platform& platform, QWidg
   relationsLayout->addWidget(m_relationsView);
 
   // The map.
-  auto* mapBox = new QGroupBox("Similarity map");
+  auto* mapBox = new QGroupBox(tr("Similarity map"));
   m_map = new SimilarityMap(state, mapBox);
-  auto* save = new QPushButton("Save picture...");
+  auto* save = new QPushButton(tr("Save picture..."));
   save->setObjectName("savePicture");
   connect(save, &QPushButton::clicked, this, &PairReviewWindow::saveMapPicture);
   auto* mapLayout = new QVBoxLayout(mapBox);
@@ -142,7 +142,7 @@ PairReviewWindow::PairReviewWindow(ReviewState& state, Platform& platform, QWidg
   mapLayout->addLayout(saveRow);
 
   // The comparison with other judges: their agreement, and taking a judge's record.
-  m_agreementBox = new QGroupBox("Agreement with other judges");
+  m_agreementBox = new QGroupBox(tr("Agreement with other judges"));
   m_agreementBox->setObjectName("agreementBox");
   m_agreement = new QPlainTextEdit;
   m_agreement->setObjectName("agreementTable");
@@ -151,15 +151,15 @@ PairReviewWindow::PairReviewWindow(ReviewState& state, Platform& platform, QWidg
   m_agreement->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   m_takeFrom = new QComboBox;
   m_takeFrom->setObjectName("takeFrom");
-  auto* take = new QPushButton("Take record");
+  auto* take = new QPushButton(tr("Take record"));
   take->setObjectName("takeRecord");
-  take->setToolTip("Add the chosen judge's records on the chosen pair to the relations text");
+  take->setToolTip(tr("Add the chosen judge's records on the chosen pair to the relations text"));
   connect(take, &QPushButton::clicked, this, &PairReviewWindow::takeJudgeRecord);
-  auto* clearJudges = new QPushButton("Clear judges");
+  auto* clearJudges = new QPushButton(tr("Clear judges"));
   clearJudges->setObjectName("clearJudges");
   connect(clearJudges, &QPushButton::clicked, this, [this] { m_state.clearJudges(); });
   auto* takeRow = new QHBoxLayout;
-  takeRow->addWidget(new QLabel("From:"));
+  takeRow->addWidget(new QLabel(tr("From:")));
   takeRow->addWidget(m_takeFrom, 1);
   takeRow->addWidget(take);
   takeRow->addStretch();
@@ -280,7 +280,7 @@ std::optional<CandidateOrder> PairReviewWindow::buildOrder(int column, bool desc
     if (m_relationsChangedWhileSorting) QTimer::singleShot(0, this, &PairReviewWindow::relationsChanged);
     m_relationsChangedWhileSorting = false;
   });
-  if (!m_platform.runInBackground(this, "Sorting the candidates...", [&](const std::atomic<bool>& cancel) {
+  if (!m_platform.runInBackground(this, tr("Sorting the candidates..."), [&](const std::atomic<bool>& cancel) {
         order = OrderCandidates(facts, kind, descending, filter, cancel);
       }))
     return std::nullopt;
@@ -335,7 +335,7 @@ void PairReviewWindow::takeJudgeRecord() {
 
 void PairReviewWindow::showCount() {
   const std::int64_t total = m_state.candidateList().size();
-  m_count->setText(QString("%1 of %2 annotated").arg(m_state.annotated().size()).arg(total));
+  m_count->setText(tr("%1 of %2 annotated").arg(m_state.annotated().size()).arg(total));
 }
 
 void PairReviewWindow::showEvent(QShowEvent* event) {
@@ -436,7 +436,7 @@ void PairReviewWindow::saveMapPicture() {
   const QImage picture = m_map->grab().toImage();
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, "PNG") || !file.commit())
-    m_platform.showMessage(this, windowTitle(), QString("The picture could not be saved to %1:\n%2").arg(path, file.errorString()),
+    m_platform.showMessage(this, windowTitle(), tr("The picture could not be saved to %1:\n%2").arg(path, file.errorString()),
                            MessageIcon::Error);
 }
 

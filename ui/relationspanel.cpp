@@ -291,12 +291,12 @@ bool RelationsPanel::saveRelationsAs() {
   const std::vector<MalformedLine>& malformed = text->parsed.malformed;
   if (!malformed.empty()) {
     constexpr std::size_t kLinesShown = 5;
-    QString message = malformed.size() == 1 ? "One line is not a relation record:"
-                                            : QString("%1 lines are not relation records:").arg(malformed.size());
+    QString message = malformed.size() == 1 ? tr("One line is not a relation record:")
+                                            : tr("%1 lines are not relation records:").arg(malformed.size());
     for (std::size_t k = 0; k < malformed.size() && k < kLinesShown; ++k)
-      message += QString("\nline %1: %2").arg(malformed[k].number).arg(toQString(malformed[k].text, text->encoding));
+      message += tr("\nline %1: %2").arg(malformed[k].number).arg(toQString(malformed[k].text, text->encoding));
     if (malformed.size() > kLinesShown) message += "\n...";
-    if (m_window->ask(message + "\n\nSave anyway?", Answer::No) != Answer::Yes) return false;
+    if (m_window->ask(message + "\n\n" + tr("Save anyway?"), Answer::No) != Answer::Yes) return false;
   }
   std::optional<QString> path = m_saveDialog.run(m_window->platform(), window());
   if (!path) return false;
@@ -314,8 +314,8 @@ bool RelationsPanel::offerToSaveChanges() {
   if (m_relations->keepsSaved() && m_relations->saveKept()) return true;
   if (!m_relations->isModified()) return true;
   switch (m_window->platform().ask(
-      window(), "Attention",
-      "It looks that you changed your QOR analysis and did not save it. Do you want to save the changes?",
+      window(), tr("Attention"),
+      tr("It looks that you changed your QOR analysis and did not save it. Do you want to save the changes?"),
       Answer::Yes)) {
     case Answer::Yes: return saveRelationsAs();  // a cancelled save keeps the relations
     case Answer::No: return true;

@@ -2,6 +2,7 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QCoreApplication>
 #include <algorithm>
 #include <climits>
 
@@ -17,7 +18,8 @@ namespace {
 QString shownSegment(const QString& segment) {
   constexpr qsizetype kLongest = 2000;
   if (segment.size() <= kLongest) return segment;
-  return segment.left(kLongest) + QString(" [... %1 more characters]").arg(segment.size() - kLongest);
+  return segment.left(kLongest) +
+         QCoreApplication::translate("velnor::CandidatesModel", " [... %1 more characters]").arg(segment.size() - kLongest);
 }
 
 }  // namespace
@@ -45,7 +47,7 @@ int CandidatesModel::disagreementColumn() const {
 QString CandidatesModel::judgeCellText(std::int64_t candidate, int column) const {
   if (candidate < 0 || candidate >= m_state.candidateList().size() || column < ColumnCount) return {};
   const CandidateList::Pair pair = m_state.candidateList().at(candidate);
-  if (column == disagreementColumn()) return m_state.judgesDisagree(pair.i, pair.j) ? QString("differ") : QString();
+  if (column == disagreementColumn()) return m_state.judgesDisagree(pair.i, pair.j) ? tr("differ") : QString();
   return m_state.judgeTypes(column - ColumnCount + 1, pair.i, pair.j);
 }
 
@@ -74,11 +76,11 @@ QVariant CandidatesModel::data(const QModelIndex& index, int role) const {
       const PairScorer::Overlap overlap = m_state.scorer().overlap(pair.i, pair.j);
       const QString shared = QString::fromLatin1(JoinedWithCommas(overlap.shared));
       if (role == Qt::ToolTipRole)
-        return QString("%1 of %2 + %3 content words shared: %4")
+        return tr("%1 of %2 + %3 content words shared: %4")
             .arg(overlap.matched)
             .arg(overlap.words1)
             .arg(overlap.words2)
-            .arg(shared.isEmpty() ? QString("none") : shared);
+            .arg(shared.isEmpty() ? tr("none") : shared);
       return shared;
     }
     case RelationsColumn: return m_state.typesOf(pair.i, pair.j);
@@ -92,10 +94,11 @@ QVariant CandidatesModel::headerData(int section, Qt::Orientation orientation, i
     return section == ScoreColumn || section == RelationsColumn ? Qt::DescendingOrder : Qt::AscendingOrder;
   if (role != Qt::DisplayRole) return {};
   if (orientation == Qt::Vertical) return section + 1;
-  static const char* const titles[] = {"Pair", "Score", "Text 1", "Text 2", "Shared words", "Relations"};
-  if (section == disagreementColumn()) return QString("Judges");
+  static const char* const titles[] = {QT_TR_NOOP("Pair"),   QT_TR_NOOP("Score"),        QT_TR_NOOP("Text 1"),
+                                       QT_TR_NOOP("Text 2"), QT_TR_NOOP("Shared words"), QT_TR_NOOP("Relations")};
+  if (section == disagreementColumn()) return tr("Judges");
   if (section >= ColumnCount) return m_state.judgeFileName(section - ColumnCount);
-  return section >= 0 ? QString(titles[section]) : QVariant();
+  return section >= 0 ? tr(titles[section]) : QVariant();
 }
 
 bool CandidatesModel::rebuild(int column, Qt::SortOrder order, CandidateFilter filter) {
@@ -190,7 +193,7 @@ QVariant RelationsModel::data(const QModelIndex& index, int role) const {
     switch (index.column()) {
       case SourceColumn: return m_state.recordText(text.malformed[static_cast<std::size_t>(row.malformed)].text);
       case LineColumn: return static_cast<qulonglong>(row.line);
-      case NoteColumn: return QString("not a relation record");
+      case NoteColumn: return tr("not a relation record");
     }
     return {};
   }
@@ -207,16 +210,19 @@ QVariant RelationsModel::data(const QModelIndex& index, int role) const {
     case TypeColumn: return m_state.recordText(record.type);
     case JudgeColumn: return m_state.recordText(record.judge);
     case LineColumn: return static_cast<qulonglong>(row.line);
-    case NoteColumn: return duplicateOf ? QString("duplicate of line %1").arg(duplicateOf) : QString();
+    case NoteColumn: return duplicateOf ? tr("duplicate of line %1").arg(duplicateOf) : QString();
   }
   return {};
 }
 
 QVariant RelationsModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (role != Qt::DisplayRole || orientation != Qt::Horizontal) return {};
-  static const char* const titles[] = {"Source", "Source segment", "Target", "Target segment", "Direction",
-                                       "Type",   "Judge",          "Line",   "Note"};
-  return section >= 0 && section < ColumnCount ? QString(titles[section]) : QVariant();
+  static const char* const titles[] = {QT_TR_NOOP("Source"),         QT_TR_NOOP("Source segment"),
+                                       QT_TR_NOOP("Target"),         QT_TR_NOOP("Target segment"),
+                                       QT_TR_NOOP("Direction"),      QT_TR_NOOP("Type"),
+                                       QT_TR_NOOP("Judge"),          QT_TR_NOOP("Line"),
+                                       QT_TR_NOOP("Note")};
+  return section >= 0 && section < ColumnCount ? tr(titles[section]) : QVariant();
 }
 
 }  // namespace velnor

@@ -58,32 +58,32 @@ void SegmentationPage::segmentFile() {
   // The segmented text may hold corrections made by hand since it was written.
   const QFileInfo segmented(fromOsPath(SegmentedPath(osPath(file))));
   if (segmented.exists() &&
-      m_window.ask(QString("%1 exists and may hold corrections made by hand. Replace it?").arg(segmented.fileName()),
+      m_window.ask(tr("%1 exists and may hold corrections made by hand. Replace it?").arg(segmented.fileName()),
                    Answer::No) != Answer::Yes)
     return;
   const QString program = fromOsPath(joinPath(m_window.session().startDirectory(), kSegmenterName));
-  const ProcessRun run = m_window.platform().runAndWait(window(), program, {file}, "Segmenting " + file + "...");
-  if (!run.started) failWith(QString("The segmenter %1 could not be started: %2").arg(program, run.error));
+  const ProcessRun run = m_window.platform().runAndWait(window(), program, {file}, tr("Segmenting %1...").arg(file));
+  if (!run.started) failWith(tr("The segmenter %1 could not be started: %2").arg(program, run.error));
   if (run.cancelled) return;
   if (run.crashed || run.exitCode != 0) {
-    QString message = run.crashed ? QString("The segmenter %1 stopped abnormally").arg(program)
-                                  : QString("The segmenter %1 failed with exit status %2").arg(program).arg(run.exitCode);
+    QString message = run.crashed ? tr("The segmenter %1 stopped abnormally").arg(program)
+                                  : tr("The segmenter %1 failed with exit status %2").arg(program).arg(run.exitCode);
     if (!run.standardError.isEmpty()) message += ":\n" + run.standardError;
     failWith(message);
   }
   // Where the segmented text went and how many sentences the structuring page will show.
-  QString done = "Done!";
+  QString done = tr("Done!");
   SegmentTable sentences;
   if (QFileInfo(segmented.filePath()).exists() && !LoadSegments(sentences, osPath(segmented.filePath())).end.osError)
-    done += QString("\nThe segmented text is in %1: %2 %3.")
+    done += tr("\nThe segmented text is in %1: %2 %3.")
                 .arg(segmented.filePath())
                 .arg(sentences.count())
-                .arg(sentences.count() == 1 ? "sentence" : "sentences");
+                .arg(sentences.count() == 1 ? tr("sentence") : tr("sentences"));
   m_window.showMessage(done, MessageIcon::None);
   // What the segmenter left out or changed (a text cut at a byte 26, characters replaced)
   // must not pass unseen.
   if (!run.standardError.isEmpty())
-    m_window.showMessage("The segmenter reported:\n" + run.standardError, MessageIcon::Warning);
+    m_window.showMessage(tr("The segmenter reported:\n") + run.standardError, MessageIcon::Warning);
 }
 
 QPlainTextEdit* SegmentationPage::box() const { return m_ui->Memo3; }
@@ -94,7 +94,7 @@ void SegmentationPage::standsForFile(const QString& path) {
   m_fileTextSize = text.size();
   m_fileTextHash = qHash(text);
   m_ui->Memo3->document()->setModified(false);
-  const QString name = path.isEmpty() ? QString() : "File: " + path;
+  const QString name = path.isEmpty() ? QString() : tr("File: ") + path;
   m_fileLabel->setText(QFontMetrics(m_fileLabel->font()).elidedText(name, Qt::ElideMiddle, m_fileLabel->width()));
   m_fileLabel->setToolTip(path);
   emit fileChanged();
@@ -111,9 +111,9 @@ bool SegmentationPage::isModified() const {
 
 bool SegmentationPage::offerToSaveChanges() {
   if (!isModified()) return true;
-  switch (m_window.platform().ask(window(), "Attention",
-                                  "The text in the segmentation box has changes that were not saved. Do you want to "
-                                  "save them?",
+  switch (m_window.platform().ask(window(), tr("Attention"),
+                                  tr("The text in the segmentation box has changes that were not saved. Do you want "
+                                     "to save them?"),
                                   Answer::Yes)) {
     case Answer::Yes: {
       std::optional<QString> path = m_saveDialog.run(m_window.platform(), window());
@@ -157,7 +157,7 @@ void SegmentationPage::switchWrapping() {
   QPlainTextEdit* box = m_ui->Memo3;
   box->setLineWrapMode(m_linesUnwrapped ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
   box->setHorizontalScrollBarPolicy(m_linesUnwrapped ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-  m_ui->Button10->setText(m_linesUnwrapped ? "Wrap lines" : "Do not wrap lines");
+  m_ui->Button10->setText(m_linesUnwrapped ? tr("Wrap lines") : tr("Do not wrap lines"));
   m_ui->Button10->repaint();
   box->verticalScrollBar()->setValue(0);
   box->horizontalScrollBar()->setValue(0);

@@ -28,7 +28,7 @@ QColor scoreColour(float score) {
 SimilarityMap::SimilarityMap(ReviewState& state, QWidget* parent) : QWidget(parent), m_state(state) {
   setObjectName("similarityMap");
   setCursor(Qt::CrossCursor);
-  setToolTip("Text 1 down, text 2 across. Click a dot to choose its pair.");
+  setToolTip(tr("Text 1 down, text 2 across. Click a dot to choose its pair."));
   connect(&state, &ReviewState::candidatesChanged, this, &SimilarityMap::invalidate);
   connect(&state, &ReviewState::relationsChanged, this, &SimilarityMap::invalidate);
   connect(&state, &ReviewState::currentPairChanged, this, qOverload<>(&QWidget::update));
@@ -180,12 +180,12 @@ void SimilarityMap::paintEvent(QPaintEvent*) {
     y += kLegendLine;
   };
   painter.drawText(QRect(plot.left(), y, legendWidth, kLegendLine), Qt::AlignVCenter | Qt::AlignLeft,
-                   QString("Text 1 down (%1 segments), text 2 across (%2)").arg(r.count1).arg(r.count2));
+                   tr("Text 1 down (%1 segments), text 2 across (%2)").arg(r.count1).arg(r.count2));
   y += kLegendLine;
   // The score scale.
   for (int k = 0; k < 40; ++k) painter.fillRect(QRect(plot.left() + k * 2, y + 3, 2, 10), scoreColour(k / 39.0f));
   painter.drawText(QRect(plot.left() + 86, y, legendWidth - 86, kLegendLine), Qt::AlignVCenter | Qt::AlignLeft,
-                   "candidate score 0 to 1");
+                   tr("candidate score 0 to 1"));
   y += kLegendLine;
   for (std::size_t k = 0; k < r.types.size(); ++k) line(r.colours[k], r.types[k]);
 }

@@ -17,6 +17,7 @@
 #include "core/resources.h"
 #include "platform/controlmap.h"
 #include "platform/textcodec.h"
+#include "platform/translations.h"
 #include "ui/pairreviewwindow.h"
 #include "ui/projectnavigator.h"
 #include "ui/relationseditor.h"
@@ -31,20 +32,27 @@ namespace velnor {
 
 namespace {
 
+// A value's name, marked for translation where the record is made, in the user's language.
+QString valueName(const char* what) { return QCoreApplication::translate("velnor::StructuringPage", what); }
+
 // The bytes of a value that goes into a relation record. A character the relations file
 // could not hold stops the record rather than turning into "?", and so does one that would
 // break the record's form.
 std::string recordValue(const QString& value, const char* what, TextEncoding encoding) {
   if (std::optional<UnwritableCharacter> bad = firstUnwritable(value, encoding))
-    failWith(QString("No relation was included: the character \"%1\" in the %2 cannot be written in the "
-                     "Windows-1252 code page of the relations file")
-                 .arg(bad->character, QString::fromLatin1(what)));
+    failWith(QCoreApplication::translate("velnor::StructuringPage",
+                                         "No relation was included: the character \"%1\" in the %2 cannot be "
+                                         "written in the Windows-1252 code page of the relations file")
+                 .arg(bad->character, valueName(what)));
   std::string bytes = toBytes(value, encoding);
   if (const char breaking = RecordBreakingCharacter(bytes)) {
-    const QString character = breaking == '\r' || breaking == '\n' ? QString("a line break")
-                                                                   : QString("the character %1").arg(QChar(breaking));
-    failWith(QString("No relation was included: the %1 holds %2, which would break the record")
-                 .arg(QString::fromLatin1(what), character));
+    const QString character =
+        breaking == '\r' || breaking == '\n'
+            ? QCoreApplication::translate("velnor::StructuringPage", "a line break")
+            : QCoreApplication::translate("velnor::StructuringPage", "the character %1").arg(QChar(breaking));
+    failWith(QCoreApplication::translate("velnor::StructuringPage",
+                                         "No relation was included: the %1 holds %2, which would break the record")
+                 .arg(valueName(what), character));
   }
   return bytes;
 }
@@ -55,11 +63,12 @@ void checkSegmentExists(const std::string& number, const AnnotationSession::Text
   const int count = text.segments.count();
   const int n = SegmentNumber(number);
   if (n >= 1 && n <= count) return;
-  failWith(QString("Segment %1 does not exist in text %2 (%3 %4).")
+  failWith(QCoreApplication::translate("velnor::StructuringPage", "Segment %1 does not exist in text %2 (%3 %4).")
                .arg(toQString(number))
                .arg(k)
                .arg(count)
-               .arg(count == 1 ? "segment" : "segments"));
+               .arg(count == 1 ? QCoreApplication::translate("velnor::StructuringPage", "segment")
+                               : QCoreApplication::translate("velnor::StructuringPage", "segments")));
 }
 
 }  // namespace
@@ -141,10 +150,10 @@ void StructuringPage::addReviewToContextMenu(QWidget* widget) {
     else if (auto* edit = qobject_cast<QLineEdit*>(widget)) menu = edit->createStandardContextMenu();
     else menu = new QMenu;
     menu->addSeparator();
-    QAction* review = menu->addAction("Pair review...", this, [this] { showReview(); });
+    QAction* review = menu->addAction(tr("Pair review..."), this, [this] { showReview(); });
     review->setShortcut(QKeySequence(Qt::Key_F2));
     review->setObjectName("pairReviewAction");
-    QAction* project = menu->addAction("Open project...", this, [this] { m_window.runHandler([this] { openProject(); }); });
+    QAction* project = menu->addAction(tr("Open project..."), this, [this] { m_window.runHandler([this] { openProject(); }); });
     project->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
     project->setObjectName("openProjectAction");
     menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -284,12 +293,12 @@ bool StructuringPage::listCandidatePairs() {
   // The pass and its report run off the window's thread; past half a second a progress box
   // offers to cancel them, which leaves everything as it was before.
   const bool finished = m_window.platform().runInBackground(
-      window(), "Finding the candidate pairs...",
+      window(), tr("Finding the candidate pairs..."),
       [&](const std::atomic<bool>& cancel) { outcome = session.computePass(report, cancel); });
   if (!finished || !outcome) return false;
   panel->dropCandidates();  // lets the old list go before the new one is kept
   auto showCandidates = [&] {
-    if (session.candidates()) panel->showCandidates(session.candidates(), QString::fromLatin1(session.caption()));
+    if (session.candidates()) panel->showCandidates(session.candidates(), translateCoreMessage(QString::fromLatin1(session.caption())));
     m_reviewState->setCandidates(session.candidates());
     highlightPair();
   };
@@ -318,14 +327,14 @@ void StructuringPage::includeRelation() {
   const RelationsPanel::RelationInputs inputs = m_ui->GroupBox1->relationInputs();
   // The designed message, and on a line of its own which fields are empty.
   QStringList empty;
-  if (inputs.pair.isEmpty()) empty << "the segment pair";
-  if (inputs.type.isEmpty()) empty << "the relation type";
-  if (inputs.direction.isEmpty()) empty << "the direction";
-  if (inputs.judge.isEmpty()) empty << "your name";
+  if (inputs.pair.isEmpty()) empty << tr("the segment pair");
+  if (inputs.type.isEmpty()) empty << tr("the relation type");
+  if (inputs.direction.isEmpty()) empty << tr("the direction");
+  if (inputs.judge.isEmpty()) empty << tr("your name");
   if (!empty.isEmpty()) {
     const QString last = empty.takeLast();
-    const QString fields = empty.isEmpty() ? last : empty.join(", ") + " and " + last;
-    m_window.showMessage("Error: some information is missing!\nFill in " + fields + ".", MessageIcon::None);
+    const QString fields = empty.isEmpty() ? last : tr("%1 and %2").arg(empty.join(", "), last);
+    m_window.showMessage(tr("Error: some information is missing!\nFill in %1.").arg(fields), MessageIcon::None);
     return;
   }
   RelationsPanel* panel = m_ui->GroupBox1;
@@ -335,11 +344,11 @@ void StructuringPage::includeRelation() {
   // session keeps each path as the user sees it, in UTF-8.
   const AnnotationSession& session = m_window.session();
   auto documentName = [&](int k) { return QString::fromStdString(DocumentName(session.text(k).path)); };
-  recordValue(documentName(1), "name of text 1", encoding);
-  recordValue(documentName(2), "name of text 2", encoding);
-  const std::string pair = recordValue(inputs.pair, "segment pair", encoding);
-  recordValue(inputs.type, "relation type", encoding);
-  const std::string judge = recordValue(inputs.judge, "judge's name", encoding);
+  recordValue(documentName(1), QT_TR_NOOP("name of text 1"), encoding);
+  recordValue(documentName(2), QT_TR_NOOP("name of text 2"), encoding);
+  const std::string pair = recordValue(inputs.pair, QT_TR_NOOP("segment pair"), encoding);
+  recordValue(inputs.type, QT_TR_NOOP("relation type"), encoding);
+  const std::string judge = recordValue(inputs.judge, QT_TR_NOOP("judge's name"), encoding);
   const PairNumbers numbers = CutPairText(pair);
   checkSegmentExists(numbers.first, session.text(1), 1);
   checkSegmentExists(numbers.second, session.text(2), 2);
@@ -347,24 +356,24 @@ void StructuringPage::includeRelation() {
   // judge says so. A type typed in another letter case is the list's.
   QString typeName = panel->listedRelationType(inputs.type);
   if (typeName.isEmpty()) {
-    if (m_window.ask(QString("The relation type \"%1\" is not in the list.\nAdd it to the list and include the relation?")
+    if (m_window.ask(tr("The relation type \"%1\" is not in the list.\nAdd it to the list and include the relation?")
                          .arg(inputs.type),
                      Answer::No) != Answer::Yes)
       return;
     typeName = inputs.type;
   }
-  const std::string type = recordValue(typeName, "relation type", encoding);
+  const std::string type = recordValue(typeName, QT_TR_NOOP("relation type"), encoding);
   const std::string record = session.relationRecord(pair, inputs.directionValue, type, judge, encoding);
   // The same record twice is one relation counted twice: refused, with the line that holds it.
   const RelationsText added = ParseRelationsText(record);
   if (added.records.size() == 1)
     for (const ParsedRecord& held : relations.snapshot()->parsed.records)
       if (held.sameRelation(added.records[0]))
-        failWith(QString("No relation was included: line %1 of the relations text holds the same record already.")
+        failWith(tr("No relation was included: line %1 of the relations text holds the same record already.")
                      .arg(held.line));
   panel->chooseRelationType(typeName);  // a new type joins the list once its record is made
   relations.appendRecords({record});
-  panel->showRecorded(QString("Recorded: %1 %2 %3").arg(inputs.pair, typeName, inputs.direction));
+  panel->showRecorded(tr("Recorded: %1 %2 %3").arg(inputs.pair, typeName, inputs.direction));
 }
 
 void StructuringPage::openProject() {
@@ -382,11 +391,12 @@ void StructuringPage::openProject() {
   QString judge = settings.value(key).toString();
   if (judge.isEmpty()) {
     const std::optional<QString> given = m_window.platform().askText(
-        window(), "Open project", "Your name as a judge of this project (letters, digits, - _ .):", panel->judgeName());
+        window(), tr("Open project"), tr("Your name as a judge of this project (letters, digits, - _ .):"),
+        panel->judgeName());
     if (!given) return;
     judge = given->trimmed();
     if (!IsJudgeName(judge.toStdString()))
-      failWith(QString("\"%1\" cannot name a judge's files: use letters, digits, \"-\", \"_\" and \".\"").arg(judge));
+      failWith(tr("\"%1\" cannot name a judge's files: use letters, digits, \"-\", \"_\" and \".\"").arg(judge));
     settings.setValue(key, judge);
   }
   relations.stopKeepingSaved();
@@ -421,7 +431,7 @@ void StructuringPage::openProjectPair(const ProjectPair& pair) {
   for (int d : {pair.first, pair.second}) {
     const ProjectDocument& document = cluster.documents[static_cast<std::size_t>(d)];
     if (!MatchesFingerprint(folder, cluster, document))
-      failWith(QString("%1/%2 was segmented again after the project was written: its relations may name other "
+      failWith(tr("%1/%2 was segmented again after the project was written: its relations may name other "
                        "sentences now. Run velnor-corpus remap on the project before annotating it.")
                    .arg(QString::fromStdString(cluster.name), QString::fromStdString(document.name)));
   }

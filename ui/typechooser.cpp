@@ -16,7 +16,7 @@ TypeChooser::TypeChooser(const QStringList& types, std::function<void(const QStr
   setFrameStyle(QFrame::Box | QFrame::Plain);
   m_letters = new QLineEdit(this);
   m_letters->setObjectName("typeChooserLetters");
-  m_letters->setPlaceholderText("Type a few letters of the relation type");
+  m_letters->setPlaceholderText(tr("Type a few letters of the relation type"));
   m_list = new QListWidget(this);
   m_list->setObjectName("typeChooserList");
   m_list->setFocusPolicy(Qt::NoFocus);
