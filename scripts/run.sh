@@ -5,7 +5,11 @@
 set -eu
 cd "$(dirname "$0")/.."
 sh scripts/deps.sh
-sh scripts/build.sh
+# Only what the installed window needs: the programs, the compiled lemma file, the manuals
+# and the changelog. The tests and benchmarks are built by the test command.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
+cmake --build build -j"$(nproc)" --target velnor velnor-pairs velnor-agree velnor-corpus kalder_por compiled_lemmas \
+  manuals package_changelog
 cmake --install build --prefix "$PWD/build/stage" >/dev/null
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" = "" ]; then
   echo "velnor is built, but there is no display to open its window on." >&2
