@@ -586,6 +586,26 @@ O texto segmentado está em %1: %2 %3.</translation>
         <source>candidate score 0 to 1</source>
         <translation>pontuação do candidato de 0 a 1</translation>
     </message>
+    <message>
+        <source>(no text)</source>
+        <translation>(nenhum texto)</translation>
+    </message>
+    <message>
+        <source>Text 1: %1 (%2 segments), down</source>
+        <translation>Texto 1: %1 (%2 segmentos), na vertical</translation>
+    </message>
+    <message>
+        <source>Text 2: %1 (%2 segments), across</source>
+        <translation>Texto 2: %1 (%2 segmentos), na horizontal</translation>
+    </message>
+    <message>
+        <source>text 2 →</source>
+        <translation>texto 2 →</translation>
+    </message>
+    <message>
+        <source>text 1 →</source>
+        <translation>texto 1 →</translation>
+    </message>
 </context>
 <context>
     <name>velnor::StructuringPage</name>

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSettings>
 #include <QTabWidget>
 
@@ -53,9 +54,16 @@ MainWindow::MainWindow(Platform& platform, QString applicationTitle, QWidget* pa
   setPalette(windowPalette);
   setFixedSize(kWindowSize);
 
-  m_notebook = new QTabWidget(this);
+  // The pages keep their designed size; on a screen too small for it (a large scale factor)
+  // the window takes what the screen has and the pages scroll inside it.
+  m_scroller = new QScrollArea(this);
+  m_scroller->setObjectName("pageScroller");
+  m_scroller->setFrameShape(QFrame::NoFrame);
+  m_scroller->setGeometry(QRect(QPoint(0, 0), kWindowSize));
+  m_notebook = new QTabWidget;
   m_notebook->setObjectName("TabbedNotebook1");
-  m_notebook->setGeometry(QRect(QPoint(0, 0), kWindowSize));
+  m_notebook->setFixedSize(kWindowSize);
+  m_scroller->setWidget(m_notebook);
   // Built inside the notebook, so that their labels size themselves in the window's font.
   m_segmentationPage = new SegmentationPage(*this, m_notebook);
   m_structuringPage = new StructuringPage(*this, m_notebook);
@@ -98,6 +106,7 @@ MainWindow::MainWindow(Platform& platform, QString applicationTitle, QWidget* pa
   // primary screen's middle.
   const QSettings settings;
   const QPoint kept = settings.value("window/position").toPoint();
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) fitInto(screen->availableGeometry().size());
   if (settings.contains("window/position") && QGuiApplication::screenAt(kept + QPoint(width() / 2, 10)))
     move(kept);
   else if (QScreen* screen = QGuiApplication::primaryScreen())
@@ -105,7 +114,15 @@ MainWindow::MainWindow(Platform& platform, QString applicationTitle, QWidget* pa
 }
 
 // The pages use the session and the window's services: they go first.
-MainWindow::~MainWindow() { delete m_notebook; }
+MainWindow::~MainWindow() { delete m_scroller; }
+
+void MainWindow::fitInto(QSize available) {
+  // Room for the title bar and the frame, which the window manager adds.
+  const QSize frame = isVisible() ? frameGeometry().size() - size() : QSize(8, 32);
+  const QSize size = kWindowSize.boundedTo(available - frame).expandedTo(QSize(320, 240));
+  setFixedSize(size);
+  m_scroller->setGeometry(QRect(QPoint(0, 0), size));
+}
 
 void MainWindow::start() {
   // A start folder without resource files, as a terminal's often is, takes the installed ones.

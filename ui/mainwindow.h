@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "ui/windowservices.h"
 
+class QScrollArea;
 class QTabWidget;
 
 namespace velnor {
@@ -27,6 +28,9 @@ class MainWindow : public QWidget, private WindowServices {
   // Offers each text that a window which stopped without saving left in a recovery file: to
   // restore it, keep it for later or discard it. Called once the window shows.
   void offerRecoveries();
+  // Takes the designed size where the available room (of a screen) has it, else the room,
+  // with the pages scrolling inside.
+  void fitInto(QSize available);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -47,6 +51,7 @@ class MainWindow : public QWidget, private WindowServices {
   const QString m_applicationTitle;
   AnnotationSession m_session;
   char m_decimalSeparator = '.';
+  QScrollArea* m_scroller;  // holds the notebook, which scrolls when the screen is too small
   QTabWidget* m_notebook;
   SegmentationPage* m_segmentationPage;
   StructuringPage* m_structuringPage;

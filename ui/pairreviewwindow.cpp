@@ -433,7 +433,7 @@ void PairReviewWindow::saveMapPicture() {
   if (!choice) return;
   QString path = choice->path;
   if (!path.endsWith(".png", Qt::CaseInsensitive)) path += ".png";
-  const QImage picture = m_map->grab().toImage();
+  const QImage picture = m_map->picture();
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, "PNG") || !file.commit())
     m_platform.showMessage(this, windowTitle(), tr("The picture could not be saved to %1:\n%2").arg(path, file.errorString()),

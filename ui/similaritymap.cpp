@@ -1,5 +1,6 @@
 #include "ui/similaritymap.h"
 
+#include <QFileInfo>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
@@ -170,7 +171,7 @@ void SimilarityMap::paintEvent(QPaintEvent*) {
   }
   // The legend.
   painter.setRenderHint(QPainter::Antialiasing, false);
-  painter.setPen(palette().color(QPalette::WindowText));
+  painter.setPen(Qt::black);  // on the map's own white, whatever the palette
   // The legend takes the panel's width, however narrow the cells left the plot.
   const int legendWidth = width() - plot.left() - kMargin;
   int y = plot.bottom() + kMargin;
@@ -188,6 +189,54 @@ void SimilarityMap::paintEvent(QPaintEvent*) {
                    tr("candidate score 0 to 1"));
   y += kLegendLine;
   for (std::size_t k = 0; k < r.types.size(); ++k) line(r.colours[k], r.types[k]);
+}
+
+QImage SimilarityMap::picture() {
+  build();
+  const Raster& r = *m_raster;
+  const QFontMetrics metrics(font());
+  const int line = metrics.height() + 4;
+  auto fileName = [this](int k) {
+    const QString path = QString::fromStdString(m_state.session().text(k).path);
+    return path.isEmpty() ? tr("(no text)") : QFileInfo(path).fileName();
+  };
+  const QString title1 = tr("Text 1: %1 (%2 segments), down").arg(fileName(1)).arg(r.count1);
+  const QString title2 = tr("Text 2: %1 (%2 segments), across").arg(fileName(2)).arg(r.count2);
+  // Room for the two titles and the across axis above, the down axis at the left.
+  const int top = 3 * line + kMargin, left = line + kMargin;
+  const int width = left + this->width();
+  QImage image(width, top + height(), QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  painter.setFont(font());
+  painter.setPen(Qt::black);
+  // Long file names are cut in the middle, where the folders' common part is least telling.
+  const int room = width - 2 * kMargin;
+  painter.drawText(QRect(kMargin, kMargin, room, line), Qt::AlignVCenter | Qt::AlignLeft,
+                   metrics.elidedText(title1, Qt::ElideMiddle, room));
+  painter.drawText(QRect(kMargin, kMargin + line, room, line), Qt::AlignVCenter | Qt::AlignLeft,
+                   metrics.elidedText(title2, Qt::ElideMiddle, room));
+  render(&painter, QPoint(left, top), QRegion(), QWidget::DrawChildren);
+  // The axes: text 2's segments across the top of the plot, text 1's down its left side.
+  const QRect plot = plotRect().translated(left, top);
+  const QRect across(plot.left(), top - line, plot.width(), line);
+  // An axis's name goes between its first and last segment where there is room for it; the
+  // titles above say which text runs which way in any case.
+  auto axis = [&](const QRect& along, const QString& name, int count) {
+    const QString last = QString::number(count);
+    painter.drawText(along, Qt::AlignVCenter | Qt::AlignLeft, "1");
+    if (count > 1) painter.drawText(along, Qt::AlignVCenter | Qt::AlignRight, last);
+    if (metrics.horizontalAdvance(name) + 2 * metrics.horizontalAdvance(last) + 16 <= along.width())
+      painter.drawText(along, Qt::AlignVCenter | Qt::AlignHCenter, name);
+  };
+  axis(across, tr("text 2 →"), r.count2);
+  painter.save();
+  painter.translate(left - 2, plot.top());
+  painter.rotate(90);
+  const QRect down(0, 0, plot.height(), line);
+  axis(down, tr("text 1 →"), r.count1);
+  painter.restore();
+  return image;
 }
 
 QPoint SimilarityMap::pointOf(int i, int j) const {

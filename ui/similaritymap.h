@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QWidget>
 #include <optional>
 #include <vector>
@@ -24,6 +25,9 @@ class SimilarityMap : public QWidget {
   QPoint pointOf(int i, int j) const;
   // The colour that stands for a relation type in the legend.
   QColor typeColour(const QString& type) const;
+  // The map as a picture to save: above it the two texts' file names, along its edges the two
+  // axes with their first and last segment, below it the legend.
+  QImage picture();
 
   QSize sizeHint() const override { return {360, 360}; }
   QSize minimumSizeHint() const override { return {160, 160}; }

@@ -13,7 +13,7 @@ namespace {
 // The most bytes of one segment the view shows.
 constexpr std::size_t kLongestShownSegment = 20000;
 
-// A pale yellow that keeps the text readable under it.
+// A pale yellow with black text on it, readable under a light palette and a dark one alike.
 const QColor kHighlightColour(255, 236, 140);
 
 struct PaneNames {
@@ -97,6 +97,7 @@ void TextPane::highlightSegment(int n) {
   if (block.isValid()) {
     QTextEdit::ExtraSelection selection;
     selection.format.setBackground(kHighlightColour);
+    selection.format.setForeground(QColor(Qt::black));
     selection.format.setProperty(QTextFormat::FullWidthSelection, true);
     selection.cursor = QTextCursor(block);
     selection.cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);

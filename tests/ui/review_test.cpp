@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QPainter>
+#include <QScopeGuard>
 
 #include "reviewfixture.h"
 #include "ui/relationseditor.h"
@@ -238,7 +239,19 @@ TEST_F(ReviewTest, TheMapChoosesThePairUnderAClickAndSavesItsPicture) {
   click("savePicture");
   QImage picture;
   ASSERT_TRUE(picture.load(path("map.png"), "PNG"));
-  EXPECT_EQ(picture.size(), map()->size());
+  // The map with its labels around it: titles and the across axis above, the down axis at the left.
+  ASSERT_GT(picture.width(), map()->width());
+  ASSERT_GT(picture.height(), map()->height());
+  const int left = picture.width() - map()->width(), top = picture.height() - map()->height();
+  auto ink = [&](const QRect& area) {
+    int dark = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      for (int x = area.left(); x <= area.right(); ++x) dark += picture.pixelColor(x, y).lightness() < 100;
+    return dark;
+  };
+  EXPECT_GT(ink(QRect(0, 0, picture.width(), top)), 50);                     // the titles and the across axis
+  EXPECT_GT(ink(QRect(0, top, left, picture.height() - top)), 10);          // the down axis
+  EXPECT_EQ(picture.pixelColor(left + map()->width() / 2, picture.height() - 1), map()->grab().toImage().pixelColor(map()->width() / 2, map()->height() - 1));
   EXPECT_EQ(readBytes(folder.file("map.png")).substr(1, 3), "PNG");
 }
 
@@ -316,6 +329,40 @@ TEST_F(ReviewTest, TheSortArrowPointsUpWhileTheSmallestValuesComeFirst) {
   candidates()->sortByColumn(0, Qt::DescendingOrder);
   const auto [descendingTop, descendingBottom] = arrowWidths();
   EXPECT_GT(descendingTop, descendingBottom);  // ▼
+}
+
+TEST_F(ReviewTest, UnderADarkPaletteTheHighlightedSegmentAndTheMapsLegendStayReadable) {
+  const QPalette light = QApplication::palette();
+  QPalette dark = light;
+  for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button}) dark.setColor(role, QColor(30, 30, 30));
+  for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) dark.setColor(role, Qt::white);
+  QApplication::setPalette(dark);
+  const auto restore = qScopeGuard([&] { QApplication::setPalette(light); });
+  window->show();
+  review()->show();
+  // Dark ink on the pale highlight of the chosen segment, and in the map's white legend.
+  auto darkInk = [](const QImage& image, const QRect& area) {
+    int dark = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      for (int x = area.left(); x <= area.right(); ++x)
+        if (image.pixelColor(x, y).lightness() < 90) ++dark;
+    return dark;
+  };
+  QPlainTextEdit* view = memo("Memo1");
+  const QRect line = view->cursorRect();  // the highlighted segment's line
+  const QImage text = view->viewport()->grab().toImage();
+  const QRect band(0, line.top() + 1, view->viewport()->width() / 2, std::max(1, line.height() - 2));
+  ASSERT_GT(text.pixelColor(band.right(), band.center().y()).lightness(), 180);  // the pale yellow
+  EXPECT_GT(darkInk(text, band), 10);
+  // The map draws nothing else near black: its dots are blue, its ring red.
+  const QImage picture = map()->grab().toImage();
+  int black = 0;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) {
+      const QColor c = picture.pixelColor(x, y);
+      if (std::max({c.red(), c.green(), c.blue()}) < 70) ++black;
+    }
+  EXPECT_GT(black, 10);
 }
 
 TEST_F(ReviewTest, TheLoopsKeysWorkInTheReviewWindowToo) {

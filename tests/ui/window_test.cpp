@@ -1,6 +1,8 @@
 // The main window as it starts: every control in its place with its caption, the tab order,
 // the start values, and what start-up does with missing or odd resource files.
 #include <QGroupBox>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QLabel>
 #include <QTabWidget>
 #include <sys/stat.h>
@@ -197,6 +199,29 @@ TEST_F(WindowTest, ARelationsFileThatCannotBeReadChoosesNoType) {
   EXPECT_EQ(platform.messages[0].text, "I/O error " + QString::number(EIO) + ".\n" + path("relations.txt"));
   EXPECT_EQ(list("ComboBox3")->currentIndex(), -1);
   EXPECT_EQ(text("ComboBox3"), "");
+}
+
+TEST_F(WindowTest, OnAScreenTooSmallForTheDesignedSizeThePagesScroll) {
+  start();
+  window->show();
+  auto* scroller = control<QScrollArea>("pageScroller");
+  EXPECT_EQ(window->size(), QSize(854, 564));  // the desktop's screen has room
+  EXPECT_EQ(scroller->horizontalScrollBar()->maximum(), 0);  // nothing to scroll
+  EXPECT_EQ(scroller->verticalScrollBar()->maximum(), 0);
+  // A 1600 x 1000 screen at a scale factor of 2.
+  window->fitInto(QSize(800, 500));
+  EXPECT_LE(window->frameGeometry().width(), 800);
+  EXPECT_LE(window->frameGeometry().height(), 500);
+  EXPECT_GT(scroller->verticalScrollBar()->maximum(), 0);
+  EXPECT_GT(scroller->horizontalScrollBar()->maximum(), 0);
+  // The relations' Save button, at the bottom right, is brought into view.
+  QWidget* save = control("Button12");
+  scroller->ensureWidgetVisible(save);
+  const QRect shown(save->mapTo(scroller->viewport(), QPoint()), save->size());
+  EXPECT_TRUE(scroller->viewport()->rect().contains(shown));
+  EXPECT_EQ(control("TabbedNotebook1")->size(), QSize(854, 564));  // the pages keep their design
+  window->fitInto(QSize(1920, 1200));
+  EXPECT_EQ(window->size(), QSize(854, 564));
 }
 
 TEST_F(WindowTest, AStartFolderWithoutResourceFilesTakesTheInstalledOnesAndItsOwnFilesWin) {
