@@ -203,13 +203,14 @@ answer_dialog "Save As" "$work/relations/review.qor"
 printf "$record2<R SDID=\"two.seg\" SSENT=\"$best_second\" TDID=\"one.seg\" TSENT=\"$best_first\">\\r\\n<RELATION TYPE=\"Contradiction\" JUDGE=\"Ana\"/>\\r\\n</R>\\r\\n" \
   > "$work/expected/review.qor"
 wait_for 100 same_bytes "$work/relations/review.qor" "$work/expected/review.qor" || fail "review.qor differs"
-# The map's picture: a PNG of the panel's size.
+# The map's picture: a PNG of the panel with its titles and axes around it.
 click_in_review savePicture
 answer_dialog "Save As" "$work/relations/map"
 wait_for 100 test -s "$work/relations/map.png" || fail "no map picture"
-panel=$(awk '$1 == "similarityMap" { print $4 "x" $5 }' "$map.review")
-[ "$(identify -format '%m %wx%h' "$work/relations/map.png")" = "PNG $panel" ] ||
-  fail "the map picture is not a PNG of the panel's size ($panel)"
+panel=$(awk '$1 == "similarityMap" { print $4 " " $5 }' "$map.review")
+picture=$(identify -format '%m %w %h' "$work/relations/map.png")
+echo "$picture $panel" | awk '{ exit !($1 == "PNG" && $2 > $4 && $3 > $5) }' ||
+  fail "the map picture ($picture) is not a PNG larger than the panel ($panel)"
 "$build/tests/xclose" "$review"
 wait_for 100 is_gone "$review" "^Pair review\$" || fail "the review window stayed open"
 
@@ -377,6 +378,31 @@ grep -q -x "$(printf 'BitBtn1\tIncluir')" "$map.captions" ||
   fail "the Include button is not captioned in Portuguese: $(grep '^BitBtn1' "$map.captions")"
 "$build/tests/xclose" "$(window_named Velnor)"
 wait_for 100 sh -c "! kill -0 $velnor_pid" || fail "the program did not end under pt_BR"
+velnor_pid=""
+
+begin "9 at a scale factor of 2 the window fits the screen and its pages scroll to the relations' Save"
+# This display is 1024 x 768: the designed window, 1708 x 1128 pixels at this scale, would not fit.
+rm -f "$map"
+QT_SCALE_FACTOR=2 "$work/prefix/bin/velnor" > "$work/velnor.log" 2>&1 &
+velnor_pid=$!
+wait_for 150 test -e "$map" || fail "the program did not start at a scale factor of 2"
+main=$(window_named Velnor)
+eval "$(xdotool getwindowgeometry --shell "$main")"
+[ "$WIDTH" -le 1024 ] && [ "$HEIGHT" -le 768 ] || fail "the window (${WIDTH}x$HEIGHT) does not fit the 1024x768 screen"
+# From text 1's view, which shows at the top left, the Tab key walks the page to the Save
+# button of the relations, scrolling it into view; Space presses it.
+point=$(centre_of Memo1) || fail "no Memo1 in the control map"
+xdotool windowfocus --sync "$main"
+xdotool mousemove $((${point% *} * 2)) $((${point#* } * 2)) click 1
+for control in Edit5 Button4 Button6 Memo2 ComboBox1 ComboBox3 ComboBox4 BitBtn1 Edit2 Button11 Edit3 Memo4 Button14 \
+               Button12; do
+  xdotool key Tab
+done
+xdotool key space
+answer_dialog "Save As" "$work/relations/scaled.qor"
+wait_for 100 test -e "$work/relations/scaled.qor" || fail "the relations' Save button was not reached"
+"$build/tests/xclose" "$main"
+wait_for 100 sh -c "! kill -0 $velnor_pid" || fail "the program did not end at a scale factor of 2"
 velnor_pid=""
 
 rm -rf "$work"
