@@ -247,7 +247,7 @@ TEST(SegmentText, KeepsANoBreakSpaceInsideASentence) {
   const struct {
     std::string text, segmented;
   } cases[] = {
-      {"O Sr.\xA0Silva chegou \xA0\xA0cedo. Fim.", "O Sr.\xA0Silva chegou \xA0\xA0cedo.\r\nFim.\r\n"},
+      {"O Sr.\xA0Silva chegou \xA0\xA0" "cedo. Fim.", "O Sr.\xA0Silva chegou \xA0\xA0" "cedo.\r\nFim.\r\n"},
       {"\xA0Linha\xA0\r\ncontinua.\xA0 Outra.", "Linha continua.\r\nOutra.\r\n"},
       {"A\xC3\xA7\xC3\xA3o\xC2\xA0j\xC3\xA1. Sr.\xC2\xA0Silva.", "A\xC3\xA7\xC3\xA3o\xC2\xA0j\xC3\xA1.\r\nSr.\xC2\xA0Silva.\r\n"},
   };
