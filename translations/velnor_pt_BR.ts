@@ -353,6 +353,14 @@ Guardadas em: %3
         <translation>Não foi possível salvar a imagem em %1:
 %2</translation>
     </message>
+    <message>
+        <source>; judges disagree on 1 pair that is no candidate</source>
+        <translation>; os anotadores divergem em 1 par que não é candidato</translation>
+    </message>
+    <message>
+        <source>; judges disagree on %1 pairs that are no candidates</source>
+        <translation>; os anotadores divergem em %1 pares que não são candidatos</translation>
+    </message>
 </context>
 <context>
     <name>velnor::ProjectNavigator</name>

@@ -316,6 +316,7 @@ void PairReviewWindow::judgesChanged() {
   for (int k = 0; k < files; ++k) m_takeFrom->addItem(m_state.judgeFileName(k));
   m_agreement->setPlainText(m_state.agreementTable());
   m_candidates->refresh();
+  showCount();
 }
 
 void PairReviewWindow::takeJudgeRecord() {
@@ -335,7 +336,14 @@ void PairReviewWindow::takeJudgeRecord() {
 
 void PairReviewWindow::showCount() {
   const std::int64_t total = m_state.candidateList().size();
-  m_count->setText(tr("%1 of %2 annotated").arg(m_state.annotated().size()).arg(total));
+  QString count = tr("%1 of %2 annotated").arg(m_state.annotated().size()).arg(total);
+  // Disagreements the table cannot list, since their pairs are no candidates at this threshold.
+  if (const std::shared_ptr<const ReviewState::Compared> compared = m_state.comparison()) {
+    const std::size_t off = compared->disagreementsOffCandidates;
+    if (off == 1) count += tr("; judges disagree on 1 pair that is no candidate");
+    if (off > 1) count += tr("; judges disagree on %1 pairs that are no candidates").arg(off);
+  }
+  m_count->setText(count);
 }
 
 void PairReviewWindow::showEvent(QShowEvent* event) {

@@ -143,10 +143,16 @@ std::shared_ptr<const ReviewState::Compared> ReviewState::comparison() const {
     const Unit& unit = units[u];
     const std::optional<std::pair<int, int>> pair = PairOfEnds(unit.first.document, unit.first.number, unit.second.document,
                                                                unit.second.number, c->document1, c->document2);
-    const std::int64_t index = pair ? list.indexOf(pair->first, pair->second) : -1;
-    if (index < 0) continue;
+    if (!pair) continue;
+    // Judges who chose one type in opposite directions disagree too.
+    const bool differ = c->comparison->recordsDiffer(u);
+    const std::int64_t index = list.indexOf(pair->first, pair->second);
+    if (index < 0) {
+      if (differ) ++c->disagreementsOffCandidates;
+      continue;
+    }
     c->compared.push_back(static_cast<std::uint32_t>(index));
-    if (c->comparison->typesDiffer(u)) c->disagreements.push_back(static_cast<std::uint32_t>(index));
+    if (differ) c->disagreements.push_back(static_cast<std::uint32_t>(index));
   }
   std::sort(c->compared.begin(), c->compared.end());
   std::sort(c->disagreements.begin(), c->disagreements.end());
@@ -168,7 +174,7 @@ QString ReviewState::judgeTypes(const Compared& c, int judge, int i, int j) {
 
 bool ReviewState::judgesDisagree(const Compared& c, int i, int j) {
   const std::optional<std::size_t> unit = unitOf(c, i, j);
-  return unit && c.comparison->typesDiffer(*unit);
+  return unit && c.comparison->recordsDiffer(*unit);
 }
 
 QString ReviewState::judgeTypes(int judge, int i, int j) const {

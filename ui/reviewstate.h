@@ -95,6 +95,8 @@ class ReviewState : public QObject {
     std::unique_ptr<JudgeComparison> comparison;
     std::string document1, document2;  // in the comparison's encoding
     std::vector<std::uint32_t> disagreements, compared;
+    // Pairs of the open texts that are no candidates, on which the judges' records differ.
+    std::size_t disagreementsOffCandidates = 0;
   };
   std::shared_ptr<const Compared> comparison() const;
   // The types judge j recorded on a pair in a comparison, as judgeTypes gives them.

@@ -433,5 +433,21 @@ TEST_F(ReviewTest, AnotherJudgesFileShowsTheirTypesTheirAgreementAndGivesTheirRe
   EXPECT_EQ(table("candidatesTable")->model()->columnCount(), 6);
 }
 
+TEST_F(ReviewTest, JudgesWhoDifferOnlyInDirectionDisagreeAndDisagreementsOffTheCandidatesAreCounted) {
+  // Rui: 2 - 2 with the same type the other way round, 1 - 1 as the relations text has it, and
+  // 3 - 2, which is no candidate ("Nada aqui." shares no word with text 2).
+  const std::string rui = record("two.seg", 2, "one.seg", 2, "Elaboration", "Rui") +
+                          record("two.seg", 1, "one.seg", 1, "Follow-up", "Rui") +
+                          record("one.seg", 3, "two.seg", 2, "Contradiction", "Rui");
+  platform.answerDialog(QString::fromStdString(folder.write("rui.qor", rui)));
+  click("compareJudges");
+  candidates()->sortByColumn(0, Qt::AscendingOrder);
+  EXPECT_EQ(column("candidatesTable", 0), QStringList({"1 - 1", "2 - 1", "2 - 2"}));
+  EXPECT_EQ(column("candidatesTable", 7), QStringList({"", "", "differ"}));
+  chooseFilter(3);
+  EXPECT_EQ(column("candidatesTable", 0), QStringList({"2 - 2"}));
+  EXPECT_EQ(text("annotatedCount"), "2 of 3 annotated; judges disagree on 1 pair that is no candidate");
+}
+
 }  // namespace
 }  // namespace velnor
