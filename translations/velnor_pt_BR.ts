@@ -512,6 +512,14 @@ linha %1: %2</translation>
         <source>The record cannot be taken: the character &quot;%1&quot; cannot be written in the Windows-1252 code page of the relations text</source>
         <translation>Não é possível pegar o registro: o caractere &quot;%1&quot; não pode ser escrito na página de código Windows-1252 do texto das relações</translation>
     </message>
+    <message>
+        <source>The relations text holds records of several judges or of a judge loaded here, so it is left out: the figures are those of the judges&apos; files.</source>
+        <translation>O texto das relações contém registros de vários anotadores ou de um anotador carregado aqui, por isso fica de fora: os números são os dos arquivos dos anotadores.</translation>
+    </message>
+    <message>
+        <source>Load a second judge&apos;s file to measure their agreement.</source>
+        <translation>Carregue o arquivo de um segundo anotador para medir a concordância entre eles.</translation>
+    </message>
 </context>
 <context>
     <name>velnor::SegmentationPage</name>

@@ -111,12 +111,14 @@ void ReviewState::setCandidates(std::shared_ptr<const CandidateList> candidates)
 void ReviewState::addJudge(const QString& path, std::string fileBytes) {
   m_judgeFiles.push_back({path, std::move(fileBytes)});
   m_compared.reset();
+  m_judgesOnlyTable.reset();
   emit judgesChanged();
 }
 
 void ReviewState::clearJudges() {
   m_judgeFiles.clear();
   m_compared.reset();
+  m_judgesOnlyTable.reset();
   emit judgesChanged();
 }
 
@@ -202,13 +204,39 @@ const std::vector<std::uint32_t>& ReviewState::comparedCandidates() const {
 QString ReviewState::agreementTable() const {
   const std::shared_ptr<const Compared> c = comparison();
   if (!c) return {};
-  AgreementReport report;
-  report.files.push_back("(relations text)");
-  for (const JudgeFile& file : m_judgeFiles) report.files.push_back(file.path.toStdString());
-  report.encoding = c->texts.encoding;
-  report.judges = c->comparison->judges();
-  report.figures = c->comparison->figures();
-  return QString::fromStdString(AgreementTableText(report));  // UTF-8
+  // A relations text with records of several judges, or of a judge whose file is loaded, is a
+  // curator's, made of the judges' records: measuring it against them would count their own
+  // records as agreement. The panel then measures the judges' files against each other.
+  const std::vector<JudgeSummary>& judges = c->comparison->judges();
+  bool curated = judges[0].names.size() > 1;
+  for (std::size_t k = 1; k < judges.size() && !curated; ++k)
+    for (const std::string& name : judges[0].names)
+      if (std::find(judges[k].names.begin(), judges[k].names.end(), name) != judges[k].names.end()) curated = true;
+  if (!curated) {
+    AgreementReport report;
+    report.files.push_back("(relations text)");
+    for (const JudgeFile& file : m_judgeFiles) report.files.push_back(file.path.toStdString());
+    report.encoding = c->texts.encoding;
+    report.judges = judges;
+    report.figures = c->comparison->figures();
+    return QString::fromStdString(AgreementTableText(report));  // UTF-8
+  }
+  const QString leftOut = tr("The relations text holds records of several judges or of a judge loaded here, so it "
+                             "is left out: the figures are those of the judges' files.");
+  if (m_judgeFiles.size() < 2) return leftOut + "\n" + tr("Load a second judge's file to measure their agreement.");
+  if (!m_judgesOnlyTable) {
+    std::vector<EncodedText> texts;
+    for (const JudgeFile& file : m_judgeFiles) texts.push_back(FileText(file.bytes));
+    const JudgesTexts parsed = ParseJudgesTexts(texts);
+    const JudgeComparison files(parsed.judges);
+    AgreementReport report;
+    for (const JudgeFile& file : m_judgeFiles) report.files.push_back(file.path.toStdString());
+    report.encoding = parsed.encoding;
+    report.judges = files.judges();
+    report.figures = files.figures();
+    m_judgesOnlyTable = QString::fromStdString(AgreementTableText(report));
+  }
+  return leftOut + "\n\n" + *m_judgesOnlyTable;
 }
 
 std::vector<std::string> ReviewState::judgeRecords(int k, int i, int j) const {

@@ -139,6 +139,7 @@ class ReviewState : public QObject {
   };
   std::vector<JudgeFile> m_judgeFiles;
   mutable std::shared_ptr<const Compared> m_compared;
+  mutable std::optional<QString> m_judgesOnlyTable;  // the agreement of the judges' files alone
   static std::optional<std::size_t> unitOf(const Compared& c, int i, int j);
 };
 

@@ -449,5 +449,32 @@ TEST_F(ReviewTest, JudgesWhoDifferOnlyInDirectionDisagreeAndDisagreementsOffTheC
   EXPECT_EQ(text("annotatedCount"), "2 of 3 annotated; judges disagree on 1 pair that is no candidate");
 }
 
+TEST_F(ReviewTest, OnceTheRelationsTextHoldsTheJudgesRecordsTheAgreementIsTheJudgesAlone) {
+  const std::string rui = record("one.seg", 2, "two.seg", 1, "Contradiction", "Rui") +
+                          record("one.seg", 2, "two.seg", 2, "Elaboration", "Rui");
+  platform.answerDialog(QString::fromStdString(folder.write("rui.qor", rui)));
+  click("compareJudges");
+  EXPECT_TRUE(text("agreementTable").contains("(relations text)"));  // Ana's own text against Rui's
+
+  // A curator takes Rui's record: the text now holds two judges' records.
+  QApplication::setActiveWindow(window.get());
+  list("ComboBox1")->setEditText("2 - 1");
+  list("takeFrom")->setCurrentIndex(0);
+  click("takeRecord");
+  ASSERT_EQ(bytesOf("Memo4"), relations + record("one.seg", 2, "two.seg", 1, "Contradiction", "Rui"));
+  QString agreement = text("agreementTable");
+  EXPECT_FALSE(agreement.contains("(relations text)")) << agreement.toStdString();
+  EXPECT_TRUE(agreement.contains("Load a second judge's file")) << agreement.toStdString();
+  // With a second judge, the two files against each other.
+  platform.answerDialog(QString::fromStdString(folder.write("eva.qor", record("one.seg", 2, "two.seg", 2, "Elaboration", "Eva"))));
+  click("compareJudges");
+  agreement = text("agreementTable");
+  EXPECT_FALSE(agreement.contains("(relations text)")) << agreement.toStdString();
+  EXPECT_TRUE(agreement.contains("rui.qor") && agreement.contains("eva.qor")) << agreement.toStdString();
+  // Undoing the take makes it Ana's text again.
+  QTest::keyClick(memo("Memo4"), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_TRUE(text("agreementTable").contains("(relations text)"));
+}
+
 }  // namespace
 }  // namespace velnor
