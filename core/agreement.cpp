@@ -43,6 +43,22 @@ Agreement fleissOf(std::size_t units, std::size_t raters, Wide sumSquares, std::
   return agreement;
 }
 
+// Nominal alpha of units each rated by all `raters`, from the same sums as fleissOf. With every
+// unit holding the same number of ratings the coincidences have one denominator, so the
+// quotient is of exact integers: ((V-1) D - (n-1) S) / ((n-1) (V(V-1) - S)), where V are the
+// ratings, D = sum over units and categories of n_uc(n_uc-1), and S = sum over categories of
+// n_c(n_c-1).
+std::optional<double> alphaOf(std::size_t units, std::size_t raters, Wide sumSquares, std::span<const std::size_t> totals) {
+  if (units == 0 || raters < 2) return std::nullopt;
+  const Wide n = static_cast<Wide>(raters), values = static_cast<Wide>(units) * n;
+  Wide totalSquares = 0;
+  for (std::size_t total : totals) totalSquares += static_cast<Wide>(total) * static_cast<Wide>(total);
+  const Wide within = sumSquares - values, overall = totalSquares - values;
+  const Wide denominator = (n - 1) * (values * (values - 1) - overall);
+  if (denominator == 0) return std::nullopt;
+  return quotient((values - 1) * within - (n - 1) * overall, denominator);
+}
+
 // Cohen's kappa from its sums: units N, units on which the raters agree, and each rater's
 // units per category.
 Agreement cohenOf(std::size_t units, std::size_t agreeing, std::span<const std::size_t> firstTotals,
@@ -109,6 +125,7 @@ class KappaTally {
     row.units = m_units;
     row.fleiss = fleissOf(m_units, m_raters, m_sumSquares, m_totals);
     if (m_raters == 2) row.cohen = cohenOf(m_units, m_agreeing, m_first, m_second);
+    row.alpha = alphaOf(m_units, m_raters, m_sumSquares, m_totals);
   }
 
  private:
@@ -141,6 +158,41 @@ Agreement FleissKappa(const std::vector<std::vector<std::size_t>>& counts) {
     if (unitRaters != raters) throw std::invalid_argument("every unit needs the same number of raters");
   }
   return fleissOf(counts.size(), raters, sumSquares, totals);
+}
+
+std::optional<double> KrippendorffAlpha(const std::vector<std::vector<std::size_t>>& counts) {
+  if (counts.empty()) return std::nullopt;
+  const std::size_t categories = counts.front().size();
+  // The coincidences on the diagonal, sum over units of n_uc(n_uc-1) / (m_u-1), gathered as
+  // integers by the unit's number of ratings m_u and divided once per m_u.
+  std::map<std::size_t, Wide> within;
+  std::vector<Wide> totals(categories);
+  Wide values = 0;
+  for (const auto& unit : counts) {
+    if (unit.size() != categories) throw std::invalid_argument("every unit needs the same number of categories");
+    std::size_t ratings = 0;
+    for (std::size_t c : unit) ratings += c;
+    if (ratings < 2) continue;
+    Wide& sum = within[ratings];
+    for (std::size_t k = 0; k < categories; ++k) {
+      sum += static_cast<Wide>(unit[k]) * static_cast<Wide>(unit[k] - (unit[k] > 0));
+      totals[k] += static_cast<Wide>(unit[k]);
+    }
+    values += static_cast<Wide>(ratings);
+  }
+  Wide overall = 0;
+  for (Wide total : totals) overall += total * (total - (total > 0));
+  const Wide denominator = values * (values - 1) - overall;
+  if (values == 0 || denominator == 0) return std::nullopt;
+  if (within.size() == 1) {
+    const Wide m = static_cast<Wide>(within.begin()->first);
+    return quotient((values - 1) * within.begin()->second - (m - 1) * overall, (m - 1) * denominator);
+  }
+  long double diagonal = 0;
+  for (const auto& [ratings, sum] : within)
+    diagonal += static_cast<long double>(sum) / static_cast<long double>(ratings - 1);
+  return static_cast<double>((static_cast<long double>(values - 1) * diagonal - static_cast<long double>(overall)) /
+                             static_cast<long double>(denominator));
 }
 
 Agreement CohenKappa(const std::vector<std::vector<std::size_t>>& table) {
@@ -499,16 +551,40 @@ AgreementFigures JudgeComparison::figures() const {
   AgreementRow& any = figures.anyType;
   any.judgeCounts.assign(n, 0);
   KappaTally anyTally(n, 1);
+  // For the kappa of every pair of judges: each judge's units per category, and the units on
+  // which each pair agrees (pair i < j at i * n + j).
+  std::vector<std::vector<std::size_t>> judgeTotals(n);
+  std::vector<std::size_t> pairAgreeing(n * n);
+  figures.coverage.assign(n, JudgeCoverage{});
   for (std::size_t u = 0; u < unitTotal; ++u) {
     for (std::size_t j = 0; j < n; ++j) {
       set.clear();
-      for (const RecordedType& r : recorded(u, j)) set.push_back(r.type);
+      const auto types = recorded(u, j);
+      for (const RecordedType& r : types) {
+        set.push_back(r.type);
+        figures.coverage[j].records += std::size_t{r.forward} + std::size_t{r.backward};
+      }
       categories[j] = setCategory.try_emplace(set, setCategory.size()).first->second;
       any.judgeCounts[j] += !set.empty();
+      if (judgeTotals[j].size() <= categories[j]) judgeTotals[j].resize(categories[j] + 1);
+      ++judgeTotals[j][categories[j]];
     }
+    for (std::size_t a = 0; a < n; ++a)
+      for (std::size_t b = a + 1; b < n; ++b) pairAgreeing[a * n + b] += categories[a] == categories[b];
     anyTally.addUnit(categories);
   }
   anyTally.fill(any);
+  for (std::size_t j = 0; j < n; ++j) {
+    JudgeCoverage& coverage = figures.coverage[j];
+    coverage.units = unitTotal;
+    coverage.recorded = any.judgeCounts[j];
+    if (unitTotal > 0)
+      coverage.share = quotient(static_cast<Wide>(coverage.recorded), static_cast<Wide>(unitTotal));
+    judgeTotals[j].resize(setCategory.size());
+  }
+  for (std::size_t a = 0; a < n; ++a)
+    for (std::size_t b = a + 1; b < n; ++b)
+      figures.judgePairs.push_back({a, b, unitTotal, cohenOf(unitTotal, pairAgreeing[a * n + b], judgeTotals[a], judgeTotals[b])});
 
   DirectionAgreement& direction = figures.direction;
   for (std::size_t u = 0; u < unitTotal; ++u) {

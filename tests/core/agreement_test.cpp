@@ -89,6 +89,93 @@ TEST(CohenKappa, CasesWorkedOutByHand) {
   EXPECT_THROW(CohenKappa({{1, 0}}), std::invalid_argument);
 }
 
+// Krippendorff's alpha as its definition reads, value pair by value pair: 1 - Do / De, where Do
+// counts the ordered pairs of differing values within each unit, weighted 1 / (m_u - 1), over
+// the pairable values, and De the ordered pairs of differing values among all pairable values.
+// data[u][j] is judge j's category of unit u, -1 where the judge is missing.
+std::optional<double> alphaByPairs(const std::vector<std::vector<int>>& data) {
+  std::vector<int> values;
+  double within = 0;
+  for (const auto& unit : data) {
+    std::vector<int> rated;
+    for (int v : unit)
+      if (v >= 0) rated.push_back(v);
+    if (rated.size() < 2) continue;
+    std::size_t differing = 0;
+    for (std::size_t a = 0; a < rated.size(); ++a)
+      for (std::size_t b = 0; b < rated.size(); ++b) differing += a != b && rated[a] != rated[b];
+    within += static_cast<double>(differing) / static_cast<double>(rated.size() - 1);
+    values.insert(values.end(), rated.begin(), rated.end());
+  }
+  std::size_t differing = 0;
+  for (std::size_t a = 0; a < values.size(); ++a)
+    for (std::size_t b = 0; b < values.size(); ++b) differing += a != b && values[a] != values[b];
+  if (differing == 0) return std::nullopt;
+  const double n = static_cast<double>(values.size());
+  return 1 - (within / n) / (static_cast<double>(differing) / (n * (n - 1)));
+}
+
+// The counts KrippendorffAlpha takes from a table of units by judges.
+Counts countsOf(const std::vector<std::vector<int>>& data, std::size_t categories) {
+  Counts counts;
+  for (const auto& unit : data) {
+    counts.emplace_back(categories);
+    for (int v : unit)
+      if (v >= 0) ++counts.back()[static_cast<std::size_t>(v)];
+  }
+  return counts;
+}
+
+TEST(KrippendorffAlpha, ReproducesKrippendorffsNominalExampleWithMissingData) {
+  // Krippendorff, "Computing Krippendorff's Alpha-Reliability" (2011), the example of four
+  // observers, twelve units and missing values, read as nominal data: alpha = 0.743.
+  const int _ = -1;
+  const std::vector<std::vector<int>> observers = {
+      {1, 2, 3, 3, 2, 1, 4, 1, 2, _, _, _},
+      {1, 2, 3, 3, 2, 2, 4, 1, 2, 5, _, 3},
+      {_, 3, 3, 3, 2, 3, 4, 2, 2, 5, 1, _},
+      {1, 2, 3, 3, 2, 4, 4, 1, 2, 5, 1, _},
+  };
+  std::vector<std::vector<int>> units(12);
+  for (const auto& observer : observers)
+    for (std::size_t u = 0; u < units.size(); ++u) units[u].push_back(observer[u]);
+  const std::optional<double> alpha = KrippendorffAlpha(countsOf(units, 6));
+  ASSERT_TRUE(alpha);
+  EXPECT_NEAR(*alpha, 0.743, 0.0005);
+  // Its exact value: 1 - Do/De with Do = 10/40 and De = 1 - 212/(40*39), i.e. 113/152.
+  EXPECT_DOUBLE_EQ(*alpha, 113.0 / 152.0);
+}
+
+TEST(KrippendorffAlpha, CasesAtItsEdges) {
+  // No pairable unit, one category only: undefined. Perfect agreement with missing judges: 1.
+  EXPECT_FALSE(KrippendorffAlpha({}));
+  EXPECT_FALSE(KrippendorffAlpha({{1, 0}, {0, 1}}));
+  EXPECT_FALSE(KrippendorffAlpha({{3, 0}, {2, 0}}));
+  EXPECT_EQ(KrippendorffAlpha({{3, 0}, {0, 2}, {1, 0}}), 1.0);
+  // Two judges who disagree on both units: Do = 1, De = 8/12, alpha = -1/2.
+  EXPECT_DOUBLE_EQ(KrippendorffAlpha({{1, 1}, {1, 1}}).value(), -0.5);
+  // Units of two ratings and of three: the coincidences of each weighted by its own 1/(m-1).
+  EXPECT_DOUBLE_EQ(KrippendorffAlpha({{2, 0}, {0, 3}, {1, 1}}).value(), alphaByPairs({{0, 0, -1}, {1, 1, 1}, {0, 1, -1}}).value());
+  EXPECT_THROW(KrippendorffAlpha({{1, 1}, {1}}), std::invalid_argument);
+}
+
+TEST(KrippendorffAlpha, AgreesWithThePairByPairDefinitionOnRandomDataWithMissingJudges) {
+  std::mt19937 random(7041);
+  for (int round = 0; round < 500; ++round) {
+    const std::size_t judges = 2 + random() % 5, units = 1 + random() % 15, categories = 2 + random() % 4;
+    const unsigned missing = random() % 4;  // in quarters: from no judge missing to many
+    std::vector<std::vector<int>> data(units);
+    for (auto& unit : data)
+      for (std::size_t j = 0; j < judges; ++j)
+        unit.push_back(random() % 4 < missing ? -1 : static_cast<int>(random() % categories));
+    const std::optional<double> want = alphaByPairs(data), got = KrippendorffAlpha(countsOf(data, categories));
+    ASSERT_EQ(got.has_value(), want.has_value()) << "round " << round;
+    if (want) {
+      EXPECT_NEAR(*got, *want, 1e-9) << "round " << round;
+    }
+  }
+}
+
 TEST(SegmentEnd, SortsByDocumentBytesThenSegmentNumber) {
   // Each end sorts strictly before the next.
   const std::vector<SegmentEnd> ordered = {
@@ -465,6 +552,16 @@ TEST(JudgeComparison, AgreesWithDenseTablesOnRandomJudges) {
         if (n == 2) ++cohen[perJudge[0].count(row.type)][perJudge[1].count(row.type)];
       }
       expectSame(row.fleiss, FleissKappa(fleiss), row.type);
+      std::vector<std::vector<int>> binary;
+      for (const auto& [key, perJudge] : sets) {
+        binary.emplace_back();
+        for (const auto& types : perJudge) binary.back().push_back(static_cast<int>(types.count(row.type)));
+      }
+      const std::optional<double> alpha = alphaByPairs(binary);
+      ASSERT_EQ(row.alpha.has_value(), alpha.has_value()) << row.type << " round " << round;
+      if (alpha) {
+        EXPECT_NEAR(*row.alpha, *alpha, 1e-12) << row.type << " round " << round;
+      }
       if (n == 2) expectSame(*row.cohen, CohenKappa(cohen), row.type + " Cohen");
     }
     std::map<std::set<std::string>, std::size_t> category;
@@ -476,6 +573,38 @@ TEST(JudgeComparison, AgreesWithDenseTablesOnRandomJudges) {
       for (const auto& types : perJudge) ++unit[category[types]];
       fleiss.push_back(unit);
       if (n == 2) ++cohen[category[perJudge[0]]][category[perJudge[1]]];
+    }
+    // The "any type" alpha, each pair of judges' Cohen's kappa and each judge's coverage.
+    std::vector<std::vector<int>> setCategories;
+    for (const auto& [key, perJudge] : sets) {
+      setCategories.emplace_back();
+      for (const auto& types : perJudge) setCategories.back().push_back(static_cast<int>(category[types]));
+    }
+    const std::optional<double> anyAlpha = alphaByPairs(setCategories);
+    ASSERT_EQ(figures.anyType.alpha.has_value(), anyAlpha.has_value()) << "round " << round;
+    if (anyAlpha) {
+      EXPECT_NEAR(*figures.anyType.alpha, *anyAlpha, 1e-12) << "round " << round;
+    }
+    ASSERT_EQ(figures.judgePairs.size(), n * (n - 1) / 2);
+    std::size_t pair = 0;
+    for (std::size_t a = 0; a < n; ++a)
+      for (std::size_t b = a + 1; b < n; ++b, ++pair) {
+        const JudgePairAgreement& got = figures.judgePairs[pair];
+        EXPECT_EQ(std::pair(got.first, got.second), std::pair(a, b));
+        EXPECT_EQ(got.units, sets.size());
+        Counts table(category.size(), std::vector<std::size_t>(category.size()));
+        for (const auto& [key, perJudge] : sets) ++table[category[perJudge[a]]][category[perJudge[b]]];
+        if (!sets.empty()) expectSame(got.cohen, CohenKappa(table), "pair " + std::to_string(a) + std::to_string(b));
+        if (n == 2) expectSame(got.cohen, *figures.anyType.cohen, "pair of two");
+      }
+    ASSERT_EQ(figures.coverage.size(), n);
+    for (std::size_t j = 0; j < n; ++j) {
+      std::size_t recorded = 0, records = 0;
+      for (const auto& [key, perJudge] : sets) recorded += !perJudge[j].empty();
+      for (const auto& [relation, judgesOf] : makers) records += judgesOf.count(j);
+      EXPECT_EQ(figures.coverage[j].units, sets.size());
+      EXPECT_EQ(figures.coverage[j].recorded, recorded);
+      EXPECT_EQ(figures.coverage[j].records, records);
     }
     if (!sets.empty()) {
       expectSame(figures.anyType.fleiss, FleissKappa(fleiss), "any type");
