@@ -83,7 +83,24 @@ TEST_F(AgreeToolTest, ThreeJudgesFiguresAndConsensusWorkedOutByHand) {
             "type,Elaboration,5,2,1,3,0.733,0.444\r\n"
             "type,Equivalence,5,1,1,0,0.867,0.423\r\n"
             "type,Summary,5,1,1,2,0.867,0.659\r\n"
-            "any type,,5,4,4,4,0.533,0.403\r\n");
+            "any type,,5,4,4,4,0.533,0.403\r\n"
+            // Added after the kappas. Alpha of Elaboration: 15 ratings, 6 ones; the pairs within
+            // units sum_u,c n_uc(n_uc - 1) = 6 + 2 + 6 + 6 + 2 = 22, over the categories
+            // 6*5 + 9*8 = 102: alpha = (14*22 - 2*102) / (2 * (15*14 - 102)) = 104/216.
+            // Contradiction: (14*26 - 2*182) / ... = 0. Ana and Rui on sets of types: the same
+            // set on 3 units of 5, chance (2*1 + 1*1 + 1*1 + 1*1) / 25 = 0.2, kappa 0.5.
+            "unit rule,annotated\r\n"
+            "alpha,Contradiction,5,0.0000\r\n"
+            "alpha,Elaboration,5,0.4815\r\n"
+            "alpha,Equivalence,5,0.4615\r\n"
+            "alpha,Summary,5,0.6818\r\n"
+            "alpha any type,,5,0.4432\r\n"
+            "cohen,1,2,5,0.6000,0.2000,0.5000\r\n"
+            "cohen,1,3,5,0.6000,0.2400,0.4737\r\n"
+            "cohen,2,3,5,0.4000,0.1600,0.2857\r\n"
+            "coverage,1,5,4,0.8000,4\r\n"
+            "coverage,2,5,4,0.8000,4\r\n"
+            "coverage,3,5,4,0.8000,5\r\n");
 
   // Two judges of three make a record; Rui's backward Elaboration and the lone records do not.
   // The unit of segment 10 comes last: segments sort as numbers.
@@ -114,6 +131,28 @@ TEST_F(AgreeToolTest, ThreeJudgesFiguresAndConsensusWorkedOutByHand) {
             "\n"
             "direction: 0.500 (1 of 2 units where every judge recorded the same single type)\n"
             "\n"
+            "unit rule: annotated (the segment pairs on which some judge recorded a relation)\n"
+            "\n"
+            "Krippendorff's alpha (nominal):\n"
+            "type           units  alpha\n"
+            "Contradiction      5  0.000\n"
+            "Elaboration        5  0.481\n"
+            "Equivalence        5  0.462\n"
+            "Summary            5  0.682\n"
+            "any type           5  0.443\n"
+            "\n"
+            "Cohen's kappa of each pair of judges, over the sets of types each recorded on a unit:\n"
+            "         judge 1  judge 2  judge 3\n"
+            "judge 1        -    0.500    0.474\n"
+            "judge 2    0.500        -    0.286\n"
+            "judge 3    0.474    0.286        -\n"
+            "\n"
+            "coverage:\n"
+            "judge  units  recorded  share  records\n"
+            "    1      5         4  0.800        4\n"
+            "    2      5         4  0.800        4\n"
+            "    3      5         4  0.800        5\n"
+            "\n"
             "consensus: 4 records written to reference.qor, 0 ties\n");
 }
 
@@ -133,7 +172,22 @@ TEST_F(AgreeToolTest, JsonHoldsTheSameFigures) {
             "    {\"type\": \"Summary\", \"units\": 5, \"counts\": [1, 1, 2], \"observed\": 0.867, \"fleiss\": 0.659}\r\n"
             "  ],\r\n"
             "  \"any_type\": {\"units\": 5, \"counts\": [4, 4, 4], \"observed\": 0.533, \"fleiss\": 0.403},\r\n"
-            "  \"direction\": {\"units\": 2, \"agreeing\": 1, \"share\": 0.500}\r\n"
+            "  \"direction\": {\"units\": 2, \"agreeing\": 1, \"share\": 0.500},\r\n"
+            "  \"unit_rule\": \"annotated\",\r\n"
+            "  \"alpha\": {\"types\": [{\"type\": \"Contradiction\", \"units\": 5, \"alpha\": 0.0000}, "
+            "{\"type\": \"Elaboration\", \"units\": 5, \"alpha\": 0.4815}, {\"type\": \"Equivalence\", \"units\": 5, "
+            "\"alpha\": 0.4615}, {\"type\": \"Summary\", \"units\": 5, \"alpha\": 0.6818}], "
+            "\"any_type\": {\"units\": 5, \"alpha\": 0.4432}},\r\n"
+            "  \"cohen_pairs\": [\r\n"
+            "    {\"judges\": [1, 2], \"units\": 5, \"observed\": 0.6000, \"expected\": 0.2000, \"kappa\": 0.5000},\r\n"
+            "    {\"judges\": [1, 3], \"units\": 5, \"observed\": 0.6000, \"expected\": 0.2400, \"kappa\": 0.4737},\r\n"
+            "    {\"judges\": [2, 3], \"units\": 5, \"observed\": 0.4000, \"expected\": 0.1600, \"kappa\": 0.2857}\r\n"
+            "  ],\r\n"
+            "  \"coverage\": [\r\n"
+            "    {\"judge\": 1, \"units\": 5, \"recorded\": 4, \"share\": 0.8000, \"records\": 4},\r\n"
+            "    {\"judge\": 2, \"units\": 5, \"recorded\": 4, \"share\": 0.8000, \"records\": 4},\r\n"
+            "    {\"judge\": 3, \"units\": 5, \"recorded\": 4, \"share\": 0.8000, \"records\": 5}\r\n"
+            "  ]\r\n"
             "}\r\n");
 }
 
