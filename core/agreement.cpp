@@ -1,5 +1,7 @@
 #include "core/agreement.h"
 
+#include "core/candidates.h"
+
 #include <algorithm>
 #include <bit>
 #include <map>
@@ -507,8 +509,8 @@ std::size_t ConfusionTable::count(std::size_t row, std::size_t column) const {
   return found != cells.end() && found->row == row && found->column == column ? found->units : 0;
 }
 
-AgreementFigures JudgeComparison::figures() const {
-  const std::size_t n = judgeCount(), unitTotal = unitCount();
+AgreementFigures JudgeComparison::figures(std::size_t unrecordedUnits) const {
+  const std::size_t n = judgeCount(), unitTotal = unitCount(), allUnits = unitTotal + unrecordedUnits;
   AgreementFigures figures;
   std::vector<std::size_t> categories(n);
 
@@ -540,7 +542,7 @@ AgreementFigures JudgeComparison::figures() const {
     }
   }
   for (std::size_t t = 0; t < m_types.size(); ++t) {
-    tallies[t].addUnitsOfCategoryZero(unitTotal - visited[t]);
+    tallies[t].addUnitsOfCategoryZero(allUnits - visited[t]);
     tallies[t].fill(figures.types[t]);
   }
   tallies = {};
@@ -573,18 +575,21 @@ AgreementFigures JudgeComparison::figures() const {
       for (std::size_t b = a + 1; b < n; ++b) pairAgreeing[a * n + b] += categories[a] == categories[b];
     anyTally.addUnit(categories);
   }
+  // The unrecorded units: the empty set from everyone.
+  anyTally.addUnitsOfCategoryZero(unrecordedUnits);
   anyTally.fill(any);
   for (std::size_t j = 0; j < n; ++j) {
     JudgeCoverage& coverage = figures.coverage[j];
-    coverage.units = unitTotal;
+    coverage.units = allUnits;
     coverage.recorded = any.judgeCounts[j];
-    if (unitTotal > 0)
-      coverage.share = quotient(static_cast<Wide>(coverage.recorded), static_cast<Wide>(unitTotal));
+    if (allUnits > 0) coverage.share = quotient(static_cast<Wide>(coverage.recorded), static_cast<Wide>(allUnits));
     judgeTotals[j].resize(setCategory.size());
+    judgeTotals[j][0] += unrecordedUnits;
   }
   for (std::size_t a = 0; a < n; ++a)
     for (std::size_t b = a + 1; b < n; ++b)
-      figures.judgePairs.push_back({a, b, unitTotal, cohenOf(unitTotal, pairAgreeing[a * n + b], judgeTotals[a], judgeTotals[b])});
+      figures.judgePairs.push_back(
+          {a, b, allUnits, cohenOf(allUnits, pairAgreeing[a * n + b] + unrecordedUnits, judgeTotals[a], judgeTotals[b])});
 
   DirectionAgreement& direction = figures.direction;
   for (std::size_t u = 0; u < unitTotal; ++u) {
@@ -662,6 +667,16 @@ Consensus JudgeComparison::consensus() const {
   Consensus consensus;
   forEachAgreed([&](const UnitRelation& relation, bool tie) { (tie ? consensus.ties : consensus.records).push_back(relation); });
   return consensus;
+}
+
+std::size_t UnrecordedCandidates(const JudgeComparison& comparison, std::string_view document1,
+                                 std::string_view document2, const CandidateList& candidates) {
+  std::size_t unrecorded = 0;
+  candidates.forEach([&](int i, int j) {
+    const Unit unit = Unit::Of(SegmentEnd::Of(document1, std::to_string(i)), SegmentEnd::Of(document2, std::to_string(j)));
+    unrecorded += !comparison.findUnit(unit).has_value();
+  });
+  return unrecorded;
 }
 
 }  // namespace velnor

@@ -225,7 +225,9 @@ class JudgeComparison {
   // Whether the judges' types or directions on the unit are not all the same.
   bool recordsDiffer(std::size_t unit) const;
 
-  AgreementFigures figures() const;
+  // The figures over the units of the comparison plus `unrecordedUnits` more on which no judge
+  // recorded anything, each judge's "no relation" (see UnrecordedCandidates).
+  AgreementFigures figures(std::size_t unrecordedUnits = 0) const;
   Consensus consensus() const;
   // The records of the consensus and the ties, in the order of consensus(), one at a time.
   void forEachAgreed(const std::function<void(const UnitRelation& relation, bool tie)>& visit) const;
@@ -251,5 +253,13 @@ class JudgeComparison {
   mutable std::once_flag m_unitsMade;
   mutable std::vector<Unit> m_units;
 };
+
+class CandidateList;
+
+// The candidate unit rule for one pair of texts: its units are every candidate of the pair plus
+// every pair a judge recorded something on. The candidates (segment i of document1, segment j
+// of document2) on which no judge recorded anything: the units this rule adds to the comparison's.
+std::size_t UnrecordedCandidates(const JudgeComparison& comparison, std::string_view document1,
+                                 std::string_view document2, const CandidateList& candidates);
 
 }  // namespace velnor

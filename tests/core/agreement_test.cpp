@@ -2,6 +2,8 @@
 // each judge recorded per unit, the figures of a comparison and its consensus.
 #include "core/agreement.h"
 
+#include "core/candidates.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -619,6 +621,58 @@ TEST(JudgeComparison, AgreesWithDenseTablesOnRandomJudges) {
     const Consensus consensus = comparison.consensus();
     EXPECT_EQ(consensus.records.size(), agreed) << "round " << round;
     EXPECT_EQ(consensus.ties.size(), ties) << "round " << round;
+  }
+}
+
+TEST(UnrecordedCandidates, TheCandidateUnitRuleOnSmallCases) {
+  // At threshold 0.5 without a lexicon the candidates are one 1 - two 1 and one 1 - two 3
+  // (Dice 2/3) and one 2 - two 2 (Dice 1); segment 3 of one.seg shares no word.
+  SegmentTable one, two;
+  for (const char* segment : {"sol mar", "lua rio", "pedra"}) one.append(segment);
+  for (const char* segment : {"sol", "lua rio", "mar"}) two.append(segment);
+  const PassResult pass = FindCandidatePairs(one, two, StopWordList(), LemmaDictionary(), 0.5);
+  ASSERT_EQ(pass.candidates.size(), 3);
+
+  struct Case {
+    const char* name;
+    std::vector<Rec> first, second;
+    std::size_t unrecorded, units;
+    // Judge 1's and judge 2's categories on every unit, for the alpha worked out pair by pair.
+    std::vector<std::vector<int>> ratings;
+  };
+  const std::vector<Case> cases = {
+      {"no record: every candidate a unit of no relation", {}, {}, 3, 3, {{0, 0}, {0, 0}, {0, 0}}},
+      {"one judge on a candidate", {{"one.seg", "1", "two.seg", "1", "E"}}, {}, 2, 3, {{1, 0}, {0, 0}, {0, 0}}},
+      {"recorded backward, still that candidate", {{"two.seg", "3", "one.seg", "1", "E"}},
+       {{"one.seg", "1", "two.seg", "3", "E"}}, 2, 3, {{1, 1}, {0, 0}, {0, 0}}},
+      {"a pair that is no candidate is a unit too", {{"one.seg", "3", "two.seg", "1", "E"}},
+       {{"one.seg", "2", "two.seg", "2", "S"}}, 2, 4, {{1, 0}, {0, 2}, {0, 0}, {0, 0}}},
+      {"another document pair takes no candidate", {{"one.seg", "1", "other.seg", "1", "E"}},
+       {{"one.seg", "1", "other.seg", "1", "S"}}, 3, 4, {{1, 2}, {0, 0}, {0, 0}, {0, 0}}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<RelationsText> judges = {judge(c.first), judge(c.second)};
+    const JudgeComparison comparison(judges);
+    const std::size_t unrecorded = UnrecordedCandidates(comparison, "one.seg", "two.seg", pass.candidates);
+    EXPECT_EQ(unrecorded, c.unrecorded) << c.name;
+    const AgreementFigures figures = comparison.figures(unrecorded);
+    EXPECT_EQ(figures.anyType.units, c.units) << c.name;
+    ASSERT_EQ(figures.coverage.size(), 2u);
+    EXPECT_EQ(figures.coverage[0].units, c.units) << c.name;
+    for (const AgreementRow& row : figures.types) EXPECT_EQ(row.units, c.units) << c.name << " " << row.type;
+    ASSERT_EQ(c.ratings.size(), c.units) << c.name;
+    const std::optional<double> alpha = alphaByPairs(c.ratings);
+    ASSERT_EQ(figures.anyType.alpha.has_value(), alpha.has_value()) << c.name;
+    if (alpha) {
+      EXPECT_NEAR(*figures.anyType.alpha, *alpha, 1e-12) << c.name;
+    }
+    std::size_t same = 0;
+    for (const auto& unit : c.ratings) same += unit[0] == unit[1];
+    ASSERT_EQ(figures.judgePairs.size(), 1u);
+    EXPECT_DOUBLE_EQ(figures.judgePairs[0].cohen.observed.value(), static_cast<double>(same) / static_cast<double>(c.units))
+        << c.name;
+    EXPECT_DOUBLE_EQ(figures.anyType.fleiss.observed.value(), static_cast<double>(same) / static_cast<double>(c.units))
+        << c.name;
   }
 }
 
