@@ -191,6 +191,47 @@ TEST_F(AgreeToolTest, JsonHoldsTheSameFigures) {
             "}\r\n");
 }
 
+TEST_F(AgreeToolTest, CandidatesOfATextPairCountAsUnitsOfNoRelation) {
+  // At 0.5 without stop words or lemmas the candidates are 1-1 and 1-3 (Dice 2/3) and 2-2
+  // (Dice 1). Both judges on 1-1, only Leo on 2-2, nobody on 1-3: three units, where the
+  // default rule sees two. Sets of types: {E}{E}, {}{S}, {}{}: alpha = (5*4 - 8) / (30 - 8).
+  folder.write("one.seg", "sol mar\r\nlua rio\r\npedra\r\n");
+  folder.write("two.seg", "sol\r\nlua rio\r\nmar\r\n");
+  folder.write("stoplist.txt", "");
+  folder.write("lemmas.txt", "");
+  folder.write("ida.qor", rec("one.seg", "1", "two.seg", "1", "E", "Ida"));
+  folder.write("leo.qor", rec("two.seg", "1", "one.seg", "1", "E", "Leo") + rec("one.seg", "2", "two.seg", "2", "S", "Leo"));
+  const ToolRun result = run(folder.path(), {"--csv", "k.csv", "--candidates", "one.seg", "two.seg", "--threshold", "0,5",
+                                             "--resources", folder.path(), "ida.qor", "leo.qor"});
+  ASSERT_EQ(result.status, 0) << stderrText();
+  EXPECT_EQ(readBytes(folder.file("k.csv")),
+            "row,type,units,ida.qor,leo.qor,observed,fleiss,cohen\r\n"
+            "type,E,3,1,1,1.000,1.000,1.000\r\n"
+            "type,S,3,0,1,0.667,-0.200,0.000\r\n"
+            "any type,,3,1,2,0.667,0.455,0.500\r\n"
+            "unit rule,candidates\r\n"
+            "alpha,E,3,1.0000\r\n"
+            "alpha,S,3,0.0000\r\n"
+            "alpha any type,,3,0.5455\r\n"
+            "cohen,1,2,3,0.6667,0.3333,0.5000\r\n"
+            "coverage,1,3,1,0.3333,1\r\n"
+            "coverage,2,3,2,0.6667,2\r\n");
+  EXPECT_NE(result.out.find("\nunit rule: candidates (the 3 candidates of one.seg and two.seg at threshold 0,5, and the "
+                            "segment pairs on which some judge recorded a relation)\n"),
+            std::string::npos)
+      << result.out;
+
+  // Without --candidates the same files have two units.
+  ASSERT_EQ(run(folder.path(), {"--csv", "k.csv", "ida.qor", "leo.qor"}).status, 0) << stderrText();
+  EXPECT_NE(readBytes(folder.file("k.csv")).find("any type,,2,1,2,0.500,"), std::string::npos);
+
+  // A text that cannot be read fails with its name.
+  const ToolRun missing = run(folder.path(), {"--candidates", "one.seg", "none.seg", "--resources", folder.path(),
+                                              "ida.qor", "leo.qor"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(stderrText(), "velnor-agree: none.seg: File not found\n");
+}
+
 TEST_F(AgreeToolTest, TwoJudgesInTwoEncodingsWithTies) {
   // The same type and document in Windows-1252 and in UTF-8 are one: the consensus is UTF-8.
   folder.write("a.qor", rec("s\xE3o.seg", "2", "b.seg", "1", "Elabora\xE7\xE3o", "Ana") +
@@ -246,6 +287,9 @@ TEST_F(AgreeToolTest, FailsClearlyAndWritesNothing) {
       {{"--bogus", "ana.qor", "rui.qor"}, 2, "unknown option --bogus"},
       {{"ana.qor", "rui.qor", "--csv"}, 2, "--csv needs a FILE"},
       {{"--json", "", "ana.qor", "rui.qor"}, 2, "--json needs a FILE"},
+      {{"ana.qor", "rui.qor", "--candidates", "one.seg"}, 2, "--candidates needs TEXT1 and TEXT2"},
+      {{"--threshold", "0.5", "ana.qor", "rui.qor"}, 2, "--threshold goes with --candidates"},
+      {{"--candidates", "a.seg", "b.seg", "--threshold", "x", "ana.qor", "rui.qor"}, 2, "--threshold: "},
       {{"ana.qor", ""}, 2, "a relations file needs a name"},
       {{"--consensus", "rui.qor", "ana.qor", "rui.qor"}, 2,
        "the consensus file rui.qor is the relations file rui.qor; writing it would overwrite it"},
