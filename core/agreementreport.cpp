@@ -94,6 +94,34 @@ std::string CsvField(std::string_view text) {
   return out + "\"";
 }
 
+std::string UnitsCsvHeader(const std::vector<std::string>& files) {
+  std::string csv = "document 1,segment 1,document 2,segment 2";
+  for (const std::string& file : files) csv += "," + CsvField(FileNameText(file));
+  return csv + ",status\r\n";
+}
+
+std::string UnitStatus(const JudgeComparison& comparison, std::size_t unit) {
+  if (comparison.typesDiffer(unit)) return "types differ";
+  return comparison.recordsDiffer(unit) ? "direction differs" : "agree";
+}
+
+std::string UnitsCsvRow(const JudgeComparison& comparison, std::size_t unit, TextEncoding encoding) {
+  const Unit u = comparison.unit(unit);
+  std::string row = CsvField(Utf8Text(u.first.document, encoding)) + "," + CsvField(Utf8Text(u.first.segment, encoding)) +
+                    "," + CsvField(Utf8Text(u.second.document, encoding)) + "," +
+                    CsvField(Utf8Text(u.second.segment, encoding));
+  for (std::size_t j = 0; j < comparison.judgeCount(); ++j) {
+    std::string cell;
+    for (const RecordedType& r : comparison.recorded(unit, j)) {
+      if (!cell.empty()) cell += "; ";
+      cell += Utf8Text(comparison.types()[r.type], encoding) +
+              (r.forward && r.backward ? " both" : r.forward ? " forward" : " backward");
+    }
+    row += "," + CsvField(cell);
+  }
+  return row + "," + UnitStatus(comparison, unit) + "\r\n";
+}
+
 std::string TieLine(const UnitRelation& tie, TextEncoding encoding) {
   auto end = [&](const SegmentEnd& e) { return Utf8Text(e.document, encoding) + " " + Utf8Text(e.segment, encoding); };
   return "tie: " + end(tie.unit.first) + " - " + end(tie.unit.second) + ", " + Utf8Text(tie.type, encoding) + ", " +

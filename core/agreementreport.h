@@ -66,6 +66,17 @@ std::string AgreementCsv(const AgreementReport& report);
 // "unit_rule", "alpha", "cohen_pairs" and "coverage", their figures with four decimals.
 std::string AgreementJson(const AgreementReport& report);
 
+// The CSV of who said what, one row per unit: the unit's two ends (document and segment each),
+// one column per judge and the unit's status. A judge's cell holds each type the judge recorded
+// on the unit with its direction ("Elaboration forward", "Summary backward", "E both": forward
+// runs from the first end to the second), joined by "; "; empty for no relation. Status:
+// "agree", "types differ" (the sets of types are not all the same) or "direction differs".
+// Lines end in CR LF.
+std::string UnitsCsvHeader(const std::vector<std::string>& files);
+std::string UnitsCsvRow(const JudgeComparison& comparison, std::size_t unit, TextEncoding encoding);
+// The status of a unit, as UnitsCsvRow writes it.
+std::string UnitStatus(const JudgeComparison& comparison, std::size_t unit);
+
 // "tie: one.seg 3 - two.seg 7, Elaboration, forward": a record half of the judges recorded.
 std::string TieLine(const UnitRelation& tie, TextEncoding encoding);
 

@@ -30,6 +30,8 @@ const char* const kUsage =
     "  --csv FILE        the figures, one row per relation type, as CSV\n"
     "  --json FILE       the figures as JSON\n"
     "  --consensus FILE  a relations file of the records that more than half of the judges recorded\n"
+    "  --units FILE      who said what: one row per unit with each judge's types and directions\n"
+    "                    and whether they agree, as CSV\n"
     "  --candidates TEXT1 TEXT2\n"
     "                    the units are the candidate pairs of the two texts as well as the pairs\n"
     "                    some judge recorded; a judge who recorded nothing on one said \"no relation\"\n"
@@ -79,7 +81,7 @@ std::optional<std::string> writeOutput(const std::string& path, const std::strin
 }
 
 int run(int argc, char* argv[]) {
-  std::optional<std::string> csv, json, consensus, thresholdText, resources;
+  std::optional<std::string> csv, json, consensus, units, thresholdText, resources;
   std::vector<std::string> files, candidateTexts;
   for (int k = 1; k < argc; ++k) {
     const std::string arg = argv[k];
@@ -96,6 +98,8 @@ int run(int argc, char* argv[]) {
       if (!value(json)) return usageError("--json needs a FILE");
     } else if (arg == "--consensus") {
       if (!value(consensus)) return usageError("--consensus needs a FILE");
+    } else if (arg == "--units") {
+      if (!value(units)) return usageError("--units needs a FILE");
     } else if (arg == "--candidates") {
       if (k + 2 >= argc || argv[k + 1][0] == '\0' || argv[k + 2][0] == '\0')
         return usageError("--candidates needs TEXT1 and TEXT2");
@@ -129,6 +133,7 @@ int run(int argc, char* argv[]) {
   if (csv) outputs.push_back({"CSV", *csv});
   if (json) outputs.push_back({"JSON", *json});
   if (consensus) outputs.push_back({"consensus", *consensus});
+  if (units) outputs.push_back({"units", *units});
   if (const auto conflict = outputConflict(outputs, files)) return usageError(*conflict);
 
   velnor::JudgeFilesReading read;
@@ -185,6 +190,14 @@ int run(int argc, char* argv[]) {
     if (const auto error = writeOutput(*csv, velnor::AgreementCsv(report))) return failure(*csv, *error);
   if (json)
     if (const auto error = writeOutput(*json, velnor::AgreementJson(report))) return failure(*json, *error);
+  if (units) {
+    // Row by row into the file, never held whole.
+    const velnor::WriteResult written = velnor::writeFileReplacing(*units, [&](velnor::ByteSink& sink) {
+      sink.write(velnor::UnitsCsvHeader(files));
+      for (std::size_t u = 0; u < comparison.unitCount(); ++u) sink.write(velnor::UnitsCsvRow(comparison, u, read.encoding));
+    });
+    if (!written) return failure(*units, velnor::tool::writeFailureMessage(*units, written.osError));
+  }
   if (consensus) {
     // The consensus records go to the file as they come, never held; the tie lines are printed
     // after the count.

@@ -191,6 +191,20 @@ TEST_F(AgreeToolTest, JsonHoldsTheSameFigures) {
             "}\r\n");
 }
 
+TEST_F(AgreeToolTest, UnitsFileSaysWhoRecordedWhatOnEveryUnit) {
+  // Rui's Elaboration runs from two 1 to one 1: backward; Eva's two types on the last unit
+  // share one cell; nobody's cell is filled by another's, and Ana and Eva left one 4 - two 6
+  // empty: no relation.
+  ASSERT_EQ(run(folder.path(), {"--units", "units.csv", "ana.qor", "rui.qor", "eva.qor"}).status, 0) << stderrText();
+  EXPECT_EQ(readBytes(folder.file("units.csv")),
+            "document 1,segment 1,document 2,segment 2,ana.qor,rui.qor,eva.qor,status\r\n"
+            "one.seg,1,two.seg,1,Elaboration forward,Elaboration backward,Elaboration forward,direction differs\r\n"
+            "one.seg,2,two.seg,3,Equivalence forward,Equivalence forward,Elaboration forward,types differ\r\n"
+            "one.seg,3,two.seg,4,Summary backward,Summary backward,Summary backward,agree\r\n"
+            "one.seg,4,two.seg,6,,Contradiction forward,,types differ\r\n"
+            "one.seg,10,two.seg,5,Elaboration forward,,Elaboration forward; Summary forward,types differ\r\n");
+}
+
 TEST_F(AgreeToolTest, CandidatesOfATextPairCountAsUnitsOfNoRelation) {
   // At 0.5 without stop words or lemmas the candidates are 1-1 and 1-3 (Dice 2/3) and 2-2
   // (Dice 1). Both judges on 1-1, only Leo on 2-2, nobody on 1-3: three units, where the
@@ -288,6 +302,7 @@ TEST_F(AgreeToolTest, FailsClearlyAndWritesNothing) {
       {{"ana.qor", "rui.qor", "--csv"}, 2, "--csv needs a FILE"},
       {{"--json", "", "ana.qor", "rui.qor"}, 2, "--json needs a FILE"},
       {{"ana.qor", "rui.qor", "--candidates", "one.seg"}, 2, "--candidates needs TEXT1 and TEXT2"},
+      {{"--units", "rui.qor", "ana.qor", "rui.qor"}, 2, "the units file rui.qor is the relations file rui.qor"},
       {{"--threshold", "0.5", "ana.qor", "rui.qor"}, 2, "--threshold goes with --candidates"},
       {{"--candidates", "a.seg", "b.seg", "--threshold", "x", "ana.qor", "rui.qor"}, 2, "--threshold: "},
       {{"ana.qor", ""}, 2, "a relations file needs a name"},
