@@ -637,35 +637,59 @@ AgreementFigures JudgeComparison::figures(std::size_t unrecordedUnits) const {
   return figures;
 }
 
-void JudgeComparison::forEachAgreed(const std::function<void(const UnitRelation& relation, bool tie)>& visit) const {
+void JudgeComparison::forEachAgreed(const std::function<void(const UnitRelation& relation, bool tie)>& visit,
+                                    const std::function<void(const DirectionSplit& split)>& onSplit) const {
   const std::size_t n = judgeCount();
-  std::vector<std::size_t> votes;  // type * 2, plus 1 for backward: sorted, they give the file's order
+  // The judges of one type on the unit: in each direction, and in either.
+  struct TypeVotes {
+    std::uint32_t type;
+    std::vector<std::size_t> forward, backward;
+    std::size_t judges = 0;
+  };
+  std::vector<TypeVotes> votes;  // sorted by type: the file's order
   for (std::size_t u = 0; u < unitCount(); ++u) {
     votes.clear();
     for (std::size_t j = 0; j < n; ++j)
       for (const RecordedType& r : recorded(u, j)) {
-        if (r.forward) votes.push_back(std::size_t{r.type} * 2);
-        if (r.backward) votes.push_back(std::size_t{r.type} * 2 + 1);
+        auto at = std::lower_bound(votes.begin(), votes.end(), r.type,
+                                   [](const TypeVotes& v, std::uint32_t type) { return v.type < type; });
+        if (at == votes.end() || at->type != r.type) at = votes.insert(at, TypeVotes{r.type, {}, {}, 0});
+        if (r.forward) at->forward.push_back(j);
+        if (r.backward) at->backward.push_back(j);
+        ++at->judges;
       }
-    std::sort(votes.begin(), votes.end());
     std::optional<Unit> unitOfVotes;
-    for (std::size_t k = 0; k < votes.size();) {
-      std::size_t run = 1;
-      while (k + run < votes.size() && votes[k + run] == votes[k]) ++run;
-      if (2 * run >= n) {
+    for (const TypeVotes& v : votes) {
+      const std::size_t f = v.forward.size(), b = v.backward.size();
+      auto emit = [&](Direction direction, bool tie) {
         if (!unitOfVotes) unitOfVotes = unit(u);
-        const UnitRelation relation{*unitOfVotes, m_types[votes[k] / 2],
-                                    votes[k] % 2 ? Direction::Backward : Direction::Forward};
-        visit(relation, 2 * run == n);
+        visit(UnitRelation{*unitOfVotes, m_types[v.type], direction}, tie);
+      };
+      if (2 * f <= n && 2 * b <= n && 2 * v.judges > n) {
+        // The type has a majority, its directions none: kept in the direction of more judges,
+        // or among the ties in both when the sides are even.
+        if (!unitOfVotes) unitOfVotes = unit(u);
+        DirectionSplit split{*unitOfVotes, m_types[v.type], v.forward, v.backward, std::nullopt};
+        if (f != b) split.kept = f > b ? Direction::Forward : Direction::Backward;
+        if (onSplit) onSplit(split);
+        if (split.kept) {
+          emit(*split.kept, false);
+        } else {
+          emit(Direction::Forward, true);
+          emit(Direction::Backward, true);
+        }
+        continue;
       }
-      k += run;
+      if (2 * f >= n && f > 0) emit(Direction::Forward, 2 * f == n);
+      if (2 * b >= n && b > 0) emit(Direction::Backward, 2 * b == n);
     }
   }
 }
 
 Consensus JudgeComparison::consensus() const {
   Consensus consensus;
-  forEachAgreed([&](const UnitRelation& relation, bool tie) { (tie ? consensus.ties : consensus.records).push_back(relation); });
+  forEachAgreed([&](const UnitRelation& relation, bool tie) { (tie ? consensus.ties : consensus.records).push_back(relation); },
+                [&](const DirectionSplit& split) { consensus.splits.push_back(split); });
   return consensus;
 }
 

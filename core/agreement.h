@@ -166,11 +166,23 @@ struct AgreementFigures {
   std::vector<JudgeCoverage> coverage;  // by judge
 };
 
-// The records more than half of the judges recorded, and those exactly half of them recorded.
-// Both sorted by unit, then type as bytes, then forward before backward.
+// A type more than half of the judges recorded on a unit while no direction of it was
+// recorded by more than half: the judges on each side (a judge who recorded both directions is
+// on both), and the direction kept when one side has more judges than the other. The type stays
+// in the consensus: in the kept direction among its records, else both directions among the ties.
+struct DirectionSplit {
+  Unit unit;
+  std::string type;
+  std::vector<std::size_t> forward, backward;  // judges, by index
+  std::optional<Direction> kept;
+};
+
+// The records more than half of the judges recorded, those exactly half of them recorded, and
+// the direction splits. All sorted by unit, then type as bytes, then forward before backward.
 struct Consensus {
   std::vector<UnitRelation> records;
   std::vector<UnitRelation> ties;
+  std::vector<DirectionSplit> splits;
 };
 
 inline constexpr std::string_view kConsensusJudge = "consensus";
@@ -230,7 +242,9 @@ class JudgeComparison {
   AgreementFigures figures(std::size_t unrecordedUnits = 0) const;
   Consensus consensus() const;
   // The records of the consensus and the ties, in the order of consensus(), one at a time.
-  void forEachAgreed(const std::function<void(const UnitRelation& relation, bool tie)>& visit) const;
+  // A direction split is told to onSplit (when given) before the records of its type.
+  void forEachAgreed(const std::function<void(const UnitRelation& relation, bool tie)>& visit,
+                     const std::function<void(const DirectionSplit& split)>& onSplit = nullptr) const;
 
  private:
   SegmentEnd endOf(std::size_t rank) const;

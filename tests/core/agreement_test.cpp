@@ -613,15 +613,72 @@ TEST(JudgeComparison, AgreesWithDenseTablesOnRandomJudges) {
       if (n == 2) expectSame(*figures.anyType.cohen, CohenKappa(cohen), "any type Cohen");
     }
 
-    std::size_t agreed = 0, ties = 0;
+    // By type on a unit: a direction more than half of the judges chose is a record, one that
+    // exactly half chose a tie; a type that more than half chose in no such direction is a
+    // direction split, a record in the direction of more judges, or two ties when even.
+    std::size_t agreed = 0, ties = 0, splits = 0;
+    std::map<std::pair<Key, std::string>, std::pair<std::set<std::size_t>, std::set<std::size_t>>> sides;
     for (const auto& [relation, judgesOf] : makers) {
-      agreed += 2 * judgesOf.size() > n;
-      ties += 2 * judgesOf.size() == n;
+      const auto& [key, type, backward] = relation;
+      (backward ? sides[{key, type}].second : sides[{key, type}].first) = judgesOf;
+    }
+    for (const auto& [unitType, side] : sides) {
+      const std::size_t f = side.first.size(), b = side.second.size();
+      std::set<std::size_t> either = side.first;
+      either.insert(side.second.begin(), side.second.end());
+      if (2 * f <= n && 2 * b <= n && 2 * either.size() > n) {
+        ++splits;
+        if (f == b) ties += 2;
+        else ++agreed;
+        continue;
+      }
+      for (std::size_t count : {f, b}) {
+        agreed += 2 * count > n;
+        ties += count > 0 && 2 * count == n;
+      }
     }
     const Consensus consensus = comparison.consensus();
     EXPECT_EQ(consensus.records.size(), agreed) << "round " << round;
     EXPECT_EQ(consensus.ties.size(), ties) << "round " << round;
+    EXPECT_EQ(consensus.splits.size(), splits) << "round " << round;
   }
+}
+
+TEST(JudgeComparison, ConsensusKeepsATypeOfTheMajorityWhoseDirectionsSplit) {
+  const std::vector<RelationsText> judges = {
+      // one 1 - two 1: E by three of four judges, two forward, one backward, none both:
+      // no direction has a majority; forward has more judges and is kept.
+      // one 2 - two 2: S by two of four judges, one forward, one both: no majority for the
+      // type; forward by two of four is a tie and backward by one nothing, as before.
+      // one 3 - two 3: C by all four, two each way: both directions stay, as ties.
+      judge({{"one.seg", "1", "two.seg", "1", "E"}, {"one.seg", "2", "two.seg", "2", "S"},
+             {"one.seg", "3", "two.seg", "3", "C"}}),
+      judge({{"two.seg", "1", "one.seg", "1", "E"}, {"one.seg", "2", "two.seg", "2", "S"},
+             {"two.seg", "2", "one.seg", "2", "S"}, {"one.seg", "3", "two.seg", "3", "C"}}),
+      judge({{"one.seg", "1", "two.seg", "1", "E"}, {"two.seg", "3", "one.seg", "3", "C"}}),
+      judge({{"two.seg", "3", "one.seg", "3", "C"}}),
+  };
+  const Consensus consensus = JudgeComparison(judges).consensus();
+  auto text = [](const UnitRelation& r) {
+    return r.unit.first.segment + "-" + r.unit.second.segment + " " + r.type +
+           (r.direction == Direction::Forward ? " forward" : " backward");
+  };
+  std::vector<std::string> records, ties;
+  for (const UnitRelation& r : consensus.records) records.push_back(text(r));
+  for (const UnitRelation& r : consensus.ties) ties.push_back(text(r));
+  EXPECT_EQ(records, (std::vector<std::string>{"1-1 E forward"}));
+  EXPECT_EQ(ties, (std::vector<std::string>{"2-2 S forward", "3-3 C forward", "3-3 C backward"}));
+  ASSERT_EQ(consensus.splits.size(), 2u);
+  const DirectionSplit& kept = consensus.splits[0];
+  EXPECT_EQ(kept.unit.first.segment + "-" + kept.unit.second.segment + " " + kept.type, "1-1 E");
+  EXPECT_EQ(kept.forward, (std::vector<std::size_t>{0, 2}));
+  EXPECT_EQ(kept.backward, (std::vector<std::size_t>{1}));
+  EXPECT_EQ(kept.kept, Direction::Forward);
+  const DirectionSplit& even = consensus.splits[1];
+  EXPECT_EQ(even.type, "C");
+  EXPECT_EQ(even.forward, (std::vector<std::size_t>{0, 1}));
+  EXPECT_EQ(even.backward, (std::vector<std::size_t>{2, 3}));
+  EXPECT_FALSE(even.kept);
 }
 
 TEST(UnrecordedCandidates, TheCandidateUnitRuleOnSmallCases) {
