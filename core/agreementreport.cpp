@@ -128,6 +128,20 @@ std::string TieLine(const UnitRelation& tie, TextEncoding encoding) {
          (tie.direction == Direction::Forward ? "forward" : "backward");
 }
 
+std::string SplitLine(const DirectionSplit& split, const std::vector<std::string>& files, TextEncoding encoding) {
+  auto end = [&](const SegmentEnd& e) { return Utf8Text(e.document, encoding) + " " + Utf8Text(e.segment, encoding); };
+  auto judges = [&](const std::vector<std::size_t>& side) {
+    std::string text;
+    for (std::size_t j : side) text += (text.empty() ? "" : ", ") + FileNameText(files[j]);
+    return text.empty() ? std::string("nobody") : text;
+  };
+  std::string line = "split: " + end(split.unit.first) + " - " + end(split.unit.second) + ", " +
+                     Utf8Text(split.type, encoding) + ": forward " + judges(split.forward) + "; backward " +
+                     judges(split.backward) + "; ";
+  if (!split.kept) return line + "both among the ties";
+  return line + "kept " + (*split.kept == Direction::Forward ? "forward" : "backward");
+}
+
 namespace {
 
 // Columns of cells, two spaces apart, each as wide as its widest cell (in characters); the

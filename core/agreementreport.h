@@ -80,6 +80,10 @@ std::string UnitStatus(const JudgeComparison& comparison, std::size_t unit);
 // "tie: one.seg 3 - two.seg 7, Elaboration, forward": a record half of the judges recorded.
 std::string TieLine(const UnitRelation& tie, TextEncoding encoding);
 
+// "split: one.seg 1 - two.seg 1, Elaboration: forward ana.qor, eva.qor; backward rui.qor; kept
+// forward" (or "; both among the ties"): a direction split, its judges named by their files.
+std::string SplitLine(const DirectionSplit& split, const std::vector<std::string>& files, TextEncoding encoding);
+
 // A JSON string literal of UTF-8 text.
 std::string JsonString(std::string_view utf8);
 

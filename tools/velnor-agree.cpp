@@ -201,24 +201,29 @@ int run(int argc, char* argv[]) {
   if (consensus) {
     // The consensus records go to the file as they come, never held; the tie lines are printed
     // after the count.
-    std::string ties;
+    std::string ties, splits;
     std::size_t records = 0;
     const velnor::WriteResult written = velnor::writeFileReplacing(*consensus, [&](velnor::ByteSink& sink) {
       ties.clear();
+      splits.clear();
       records = 0;
-      comparison.forEachAgreed([&](const velnor::UnitRelation& relation, bool tie) {
-        if (tie) {
-          ties += velnor::TieLine(relation, read.encoding) + "\n";
-        } else {
-          sink.write(velnor::UnitRelationRecord(relation, velnor::kConsensusJudge) + "\r\n");
-          ++records;
-        }
-      });
+      comparison.forEachAgreed(
+          [&](const velnor::UnitRelation& relation, bool tie) {
+            if (tie) {
+              ties += velnor::TieLine(relation, read.encoding) + "\n";
+            } else {
+              sink.write(velnor::UnitRelationRecord(relation, velnor::kConsensusJudge) + "\r\n");
+              ++records;
+            }
+          },
+          [&](const velnor::DirectionSplit& split) { splits += velnor::SplitLine(split, files, read.encoding) + "\n"; });
     });
     if (!written) return failure(*consensus, velnor::tool::writeFailureMessage(*consensus, written.osError));
     std::printf("\nconsensus: %zu records written to %s, %zu ties\n", records, velnor::FileNameText(*consensus).c_str(),
                 static_cast<std::size_t>(std::count(ties.begin(), ties.end(), '\n')));
     std::fputs(ties.c_str(), stdout);
+    // The types kept although their judges split on the direction, with who is on each side.
+    std::fputs(splits.c_str(), stdout);
   }
   return 0;
 }

@@ -60,6 +60,19 @@ TEST(TieLine, NamesTheUnitTheTypeAndTheDirection) {
   EXPECT_EQ(TieLine(tie, TextEncoding::Utf8), "tie: one.seg 3 - two.seg 7, Summary, forward");
 }
 
+TEST(SplitLine, NamesTheJudgesOnEachSideAndWhatWasKept) {
+  DirectionSplit split{Unit::Of(SegmentEnd::Of("one.seg", "1"), SegmentEnd::Of("two.seg", "4")), "Elabora\xE7\xE3o",
+                       {0}, {1, 2}, Direction::Backward};
+  const std::vector<std::string> files = {"ana.qor", "rui.qor", "e\nva.qor", "leo.qor"};
+  EXPECT_EQ(SplitLine(split, files, TextEncoding::Windows1252),
+            "split: one.seg 1 - two.seg 4, Elabora\xC3\xA7\xC3\xA3o: forward ana.qor; backward rui.qor, e\\nva.qor; kept backward");
+  split.forward = {};
+  split.kept = std::nullopt;
+  split.type = "Summary";
+  EXPECT_EQ(SplitLine(split, files, TextEncoding::Utf8),
+            "split: one.seg 1 - two.seg 4, Summary: forward nobody; backward rui.qor, e\\nva.qor; both among the ties");
+}
+
 // Two judges in Windows-1252; a type with a comma and one with letters beyond ASCII, a judge's
 // name with a backslash, files whose names need quoting.
 //   unit       judge 1          judge 2

@@ -265,9 +265,28 @@ TEST_F(AgreeToolTest, TwoJudgesInTwoEncodingsWithTies) {
                      "tie: b.seg 1 - s\xC3\xA3o.seg 2, Elabora\xC3\xA7\xC3\xA3o, forward\n"
                      "tie: b.seg 1 - s\xC3\xA3o.seg 2, Elabora\xC3\xA7\xC3\xA3o, backward\n"
                      "tie: b.seg 2 - s\xC3\xA3o.seg 3, Elabora\xC3\xA7\xC3\xA3o, backward\n"
-                     "tie: b.seg 2 - s\xC3\xA3o.seg 3, Summary, backward\n"),
+                     "tie: b.seg 2 - s\xC3\xA3o.seg 3, Summary, backward\n"
+                     // Both judges chose the type on the first unit, each its own direction.
+                     "split: b.seg 1 - s\xC3\xA3o.seg 2, Elabora\xC3\xA7\xC3\xA3o: forward b.qor; backward a.qor; "
+                     "both among the ties\n"),
             std::string::npos)
       << out;
+
+  // Three judges: two chose Elaboration on one unit in opposite directions, the third Summary.
+  // No record has two judges, yet Elaboration has: both directions stay among the ties, with
+  // the judges on each side, where they used to leave the consensus without a word.
+  folder.write("c1.qor", rec("one.seg", "1", "two.seg", "1", "Elaboration", "Ana"));
+  folder.write("c2.qor", rec("two.seg", "1", "one.seg", "1", "Elaboration", "Rui"));
+  folder.write("c3.qor", rec("one.seg", "1", "two.seg", "1", "Summary", "Eva"));
+  const ToolRun three = run(folder.path(), {"c1.qor", "c2.qor", "c3.qor", "--consensus", "c.qor"});
+  ASSERT_EQ(three.status, 0) << stderrText();
+  EXPECT_EQ(readBytes(folder.file("c.qor")), "");
+  EXPECT_NE(three.out.find("\nconsensus: 0 records written to c.qor, 2 ties\n"
+                           "tie: one.seg 1 - two.seg 1, Elaboration, forward\n"
+                           "tie: one.seg 1 - two.seg 1, Elaboration, backward\n"
+                           "split: one.seg 1 - two.seg 1, Elaboration: forward c1.qor; backward c2.qor; both among the ties\n"),
+            std::string::npos)
+      << three.out;
 
   // Agreed in both directions: written in UTF-8, the type as the UTF-8 file spells it.
   folder.write("a.qor", rec("b.seg", "1", "s\xE3o.seg", "2", "Elabora\xE7\xE3o", "Ana"));
