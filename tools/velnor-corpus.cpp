@@ -248,6 +248,24 @@ int agree(const Options& options) {
   }
   reportChanged(changed, "its figures may name the wrong sentences");
 
+  // Per type over the corpus: a judge's rating is whether the set of types holds the type.
+  std::vector<std::vector<bool>> holds;  // by type, by set
+  std::set<std::string> typeNames;
+  for (const auto& [types, index] : sets) typeNames.insert(types.begin(), types.end());
+  const std::vector<std::string> typeList(typeNames.begin(), typeNames.end());
+  for (const std::string& type : typeList) {
+    holds.emplace_back(sets.size());
+    for (const auto& [types, index] : sets) holds.back()[index] = types.count(type) > 0;
+  }
+  auto typeAlpha = [&](std::size_t t) {
+    std::vector<std::vector<std::size_t>> counts;
+    for (const auto& unit : corpus.units) {
+      counts.emplace_back(2);
+      for (std::size_t category : unit) ++counts.back()[holds[t][category] ? 1 : 0];
+    }
+    return KrippendorffAlpha(counts);
+  };
+
   auto figure = [&](const Ratings& ratings) { return FigureText(alphaOfSets(ratings, sets.size())); };
   auto figure4 = [&](const Ratings& ratings) {
     const std::optional<double> alpha = alphaOfSets(ratings, sets.size());
@@ -266,8 +284,14 @@ int agree(const Options& options) {
                          {"alpha", figure4(row.ratings)}});
       }
     }
+    Json types = Json::array();
+    for (std::size_t t = 0; t < typeList.size(); ++t) {
+      const std::optional<double> alpha = typeAlpha(t);
+      types.push_back({{"type", Utf8Text(typeList[t], TextEncoding::Utf8)},
+                       {"alpha", alpha ? Json(std::stod(FigureText4(alpha))) : Json(nullptr)}});
+    }
     const Json out = {{"unit_rule", "project candidates"}, {"document_pairs", pairs}, {"clusters", clusters},
-                      {"corpus", {{"units", corpus.units.size()}, {"alpha", figure4(corpus)}}}};
+                      {"corpus", {{"units", corpus.units.size()}, {"alpha", figure4(corpus)}, {"types", types}}}};
     std::printf("%s\n", out.dump(2).c_str());
     return 0;
   }
@@ -296,6 +320,15 @@ int agree(const Options& options) {
     }
     line.erase(line.find_last_not_of(' ') + 1);
     std::printf("%s\n", line.c_str());
+  }
+  if (!typeList.empty()) {
+    std::printf("\nper type over the corpus (recorded it or not):\n");
+    std::size_t width = 4;
+    for (const std::string& type : typeList) width = std::max(width, Utf8Text(type, TextEncoding::Utf8).size());
+    std::printf("%-*s  alpha\n", static_cast<int>(width), "type");
+    for (std::size_t t = 0; t < typeList.size(); ++t)
+      std::printf("%-*s  %5s\n", static_cast<int>(width), Utf8Text(typeList[t], TextEncoding::Utf8).c_str(),
+                  FigureText(typeAlpha(t)).c_str());
   }
   return 0;
 }

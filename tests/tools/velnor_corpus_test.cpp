@@ -292,7 +292,14 @@ TEST_F(CorpusExportTest, AgreeMeasuresFinishedPairsOnTheirCandidatesWithUnfinish
             "c1        (cluster)                  3         0.545\n"
             "c2        x.seg - y.seg       0      0  not finished\n"
             "c2        (cluster)                  0           n/a\n"
-            "(corpus)                             3         0.545\n");
+            "(corpus)                             3         0.545\n"
+            "\n"
+            // Elaboration: both judges on 1 - 1, neither elsewhere. Summary: Eva alone on 2 - 2,
+            // (5*4 - 5*4) / (6*5 - 5*4) = 0.
+            "per type over the corpus (recorded it or not):\n"
+            "type         alpha\n"
+            "Elaboration  1.000\n"
+            "Summary      0.000\n");
 
   const ToolRun json = run({"agree", "--json", corpus});
   ASSERT_EQ(json.status, 0) << error();
@@ -302,7 +309,8 @@ TEST_F(CorpusExportTest, AgreeMeasuresFinishedPairsOnTheirCandidatesWithUnfinish
       "finished": true, "judges": 2, "units": 3, "alpha": 0.5455})"));
   EXPECT_EQ(figures["document_pairs"][1]["finished"], false);
   EXPECT_EQ(figures["document_pairs"][1]["alpha"], nullptr);
-  EXPECT_EQ(figures["corpus"], nlohmann::json::parse(R"({"units": 3, "alpha": 0.5455})"));
+  EXPECT_EQ(figures["corpus"], nlohmann::json::parse(R"({"units": 3, "alpha": 0.5455, "types": [
+      {"type": "Elaboration", "alpha": 1.0}, {"type": "Summary", "alpha": 0.0}]})"));
 
   // Rui finishing a - b makes him a third rater: no relation on 1 - 1 and 2 - 1, Summary on
   // 2 - 2. Nine ratings, {E} 2, {} 5, {S} 2; pairs within units 2 + 6 + 2 = 10, over the
