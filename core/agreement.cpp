@@ -1,5 +1,7 @@
 #include "core/agreement.h"
 
+#include "core/candidates.h"
+
 #include <algorithm>
 #include <bit>
 #include <map>
@@ -41,6 +43,22 @@ Agreement fleissOf(std::size_t units, std::size_t raters, Wide sumSquares, std::
   if (!oneCategory)
     agreement.kappa = quotient(pairAgreements * ratings - totalSquares * (n - 1), (n - 1) * (ratings * ratings - totalSquares));
   return agreement;
+}
+
+// Nominal alpha of units each rated by all `raters`, from the same sums as fleissOf. With every
+// unit holding the same number of ratings the coincidences have one denominator, so the
+// quotient is of exact integers: ((V-1) D - (n-1) S) / ((n-1) (V(V-1) - S)), where V are the
+// ratings, D = sum over units and categories of n_uc(n_uc-1), and S = sum over categories of
+// n_c(n_c-1).
+std::optional<double> alphaOf(std::size_t units, std::size_t raters, Wide sumSquares, std::span<const std::size_t> totals) {
+  if (units == 0 || raters < 2) return std::nullopt;
+  const Wide n = static_cast<Wide>(raters), values = static_cast<Wide>(units) * n;
+  Wide totalSquares = 0;
+  for (std::size_t total : totals) totalSquares += static_cast<Wide>(total) * static_cast<Wide>(total);
+  const Wide within = sumSquares - values, overall = totalSquares - values;
+  const Wide denominator = (n - 1) * (values * (values - 1) - overall);
+  if (denominator == 0) return std::nullopt;
+  return quotient((values - 1) * within - (n - 1) * overall, denominator);
 }
 
 // Cohen's kappa from its sums: units N, units on which the raters agree, and each rater's
@@ -109,6 +127,7 @@ class KappaTally {
     row.units = m_units;
     row.fleiss = fleissOf(m_units, m_raters, m_sumSquares, m_totals);
     if (m_raters == 2) row.cohen = cohenOf(m_units, m_agreeing, m_first, m_second);
+    row.alpha = alphaOf(m_units, m_raters, m_sumSquares, m_totals);
   }
 
  private:
@@ -141,6 +160,41 @@ Agreement FleissKappa(const std::vector<std::vector<std::size_t>>& counts) {
     if (unitRaters != raters) throw std::invalid_argument("every unit needs the same number of raters");
   }
   return fleissOf(counts.size(), raters, sumSquares, totals);
+}
+
+std::optional<double> KrippendorffAlpha(const std::vector<std::vector<std::size_t>>& counts) {
+  if (counts.empty()) return std::nullopt;
+  const std::size_t categories = counts.front().size();
+  // The coincidences on the diagonal, sum over units of n_uc(n_uc-1) / (m_u-1), gathered as
+  // integers by the unit's number of ratings m_u and divided once per m_u.
+  std::map<std::size_t, Wide> within;
+  std::vector<Wide> totals(categories);
+  Wide values = 0;
+  for (const auto& unit : counts) {
+    if (unit.size() != categories) throw std::invalid_argument("every unit needs the same number of categories");
+    std::size_t ratings = 0;
+    for (std::size_t c : unit) ratings += c;
+    if (ratings < 2) continue;
+    Wide& sum = within[ratings];
+    for (std::size_t k = 0; k < categories; ++k) {
+      sum += static_cast<Wide>(unit[k]) * static_cast<Wide>(unit[k] - (unit[k] > 0));
+      totals[k] += static_cast<Wide>(unit[k]);
+    }
+    values += static_cast<Wide>(ratings);
+  }
+  Wide overall = 0;
+  for (Wide total : totals) overall += total * (total - (total > 0));
+  const Wide denominator = values * (values - 1) - overall;
+  if (values == 0 || denominator == 0) return std::nullopt;
+  if (within.size() == 1) {
+    const Wide m = static_cast<Wide>(within.begin()->first);
+    return quotient((values - 1) * within.begin()->second - (m - 1) * overall, (m - 1) * denominator);
+  }
+  long double diagonal = 0;
+  for (const auto& [ratings, sum] : within)
+    diagonal += static_cast<long double>(sum) / static_cast<long double>(ratings - 1);
+  return static_cast<double>((static_cast<long double>(values - 1) * diagonal - static_cast<long double>(overall)) /
+                             static_cast<long double>(denominator));
 }
 
 Agreement CohenKappa(const std::vector<std::vector<std::size_t>>& table) {
@@ -455,8 +509,8 @@ std::size_t ConfusionTable::count(std::size_t row, std::size_t column) const {
   return found != cells.end() && found->row == row && found->column == column ? found->units : 0;
 }
 
-AgreementFigures JudgeComparison::figures() const {
-  const std::size_t n = judgeCount(), unitTotal = unitCount();
+AgreementFigures JudgeComparison::figures(std::size_t unrecordedUnits) const {
+  const std::size_t n = judgeCount(), unitTotal = unitCount(), allUnits = unitTotal + unrecordedUnits;
   AgreementFigures figures;
   std::vector<std::size_t> categories(n);
 
@@ -488,7 +542,7 @@ AgreementFigures JudgeComparison::figures() const {
     }
   }
   for (std::size_t t = 0; t < m_types.size(); ++t) {
-    tallies[t].addUnitsOfCategoryZero(unitTotal - visited[t]);
+    tallies[t].addUnitsOfCategoryZero(allUnits - visited[t]);
     tallies[t].fill(figures.types[t]);
   }
   tallies = {};
@@ -499,16 +553,43 @@ AgreementFigures JudgeComparison::figures() const {
   AgreementRow& any = figures.anyType;
   any.judgeCounts.assign(n, 0);
   KappaTally anyTally(n, 1);
+  // For the kappa of every pair of judges: each judge's units per category, and the units on
+  // which each pair agrees (pair i < j at i * n + j).
+  std::vector<std::vector<std::size_t>> judgeTotals(n);
+  std::vector<std::size_t> pairAgreeing(n * n);
+  figures.coverage.assign(n, JudgeCoverage{});
   for (std::size_t u = 0; u < unitTotal; ++u) {
     for (std::size_t j = 0; j < n; ++j) {
       set.clear();
-      for (const RecordedType& r : recorded(u, j)) set.push_back(r.type);
+      const auto types = recorded(u, j);
+      for (const RecordedType& r : types) {
+        set.push_back(r.type);
+        figures.coverage[j].records += std::size_t{r.forward} + std::size_t{r.backward};
+      }
       categories[j] = setCategory.try_emplace(set, setCategory.size()).first->second;
       any.judgeCounts[j] += !set.empty();
+      if (judgeTotals[j].size() <= categories[j]) judgeTotals[j].resize(categories[j] + 1);
+      ++judgeTotals[j][categories[j]];
     }
+    for (std::size_t a = 0; a < n; ++a)
+      for (std::size_t b = a + 1; b < n; ++b) pairAgreeing[a * n + b] += categories[a] == categories[b];
     anyTally.addUnit(categories);
   }
+  // The unrecorded units: the empty set from everyone.
+  anyTally.addUnitsOfCategoryZero(unrecordedUnits);
   anyTally.fill(any);
+  for (std::size_t j = 0; j < n; ++j) {
+    JudgeCoverage& coverage = figures.coverage[j];
+    coverage.units = allUnits;
+    coverage.recorded = any.judgeCounts[j];
+    if (allUnits > 0) coverage.share = quotient(static_cast<Wide>(coverage.recorded), static_cast<Wide>(allUnits));
+    judgeTotals[j].resize(setCategory.size());
+    judgeTotals[j][0] += unrecordedUnits;
+  }
+  for (std::size_t a = 0; a < n; ++a)
+    for (std::size_t b = a + 1; b < n; ++b)
+      figures.judgePairs.push_back(
+          {a, b, allUnits, cohenOf(allUnits, pairAgreeing[a * n + b] + unrecordedUnits, judgeTotals[a], judgeTotals[b])});
 
   DirectionAgreement& direction = figures.direction;
   for (std::size_t u = 0; u < unitTotal; ++u) {
@@ -556,36 +637,70 @@ AgreementFigures JudgeComparison::figures() const {
   return figures;
 }
 
-void JudgeComparison::forEachAgreed(const std::function<void(const UnitRelation& relation, bool tie)>& visit) const {
+void JudgeComparison::forEachAgreed(const std::function<void(const UnitRelation& relation, bool tie)>& visit,
+                                    const std::function<void(const DirectionSplit& split)>& onSplit) const {
   const std::size_t n = judgeCount();
-  std::vector<std::size_t> votes;  // type * 2, plus 1 for backward: sorted, they give the file's order
+  // The judges of one type on the unit: in each direction, and in either.
+  struct TypeVotes {
+    std::uint32_t type;
+    std::vector<std::size_t> forward, backward;
+    std::size_t judges = 0;
+  };
+  std::vector<TypeVotes> votes;  // sorted by type: the file's order
   for (std::size_t u = 0; u < unitCount(); ++u) {
     votes.clear();
     for (std::size_t j = 0; j < n; ++j)
       for (const RecordedType& r : recorded(u, j)) {
-        if (r.forward) votes.push_back(std::size_t{r.type} * 2);
-        if (r.backward) votes.push_back(std::size_t{r.type} * 2 + 1);
+        auto at = std::lower_bound(votes.begin(), votes.end(), r.type,
+                                   [](const TypeVotes& v, std::uint32_t type) { return v.type < type; });
+        if (at == votes.end() || at->type != r.type) at = votes.insert(at, TypeVotes{r.type, {}, {}, 0});
+        if (r.forward) at->forward.push_back(j);
+        if (r.backward) at->backward.push_back(j);
+        ++at->judges;
       }
-    std::sort(votes.begin(), votes.end());
     std::optional<Unit> unitOfVotes;
-    for (std::size_t k = 0; k < votes.size();) {
-      std::size_t run = 1;
-      while (k + run < votes.size() && votes[k + run] == votes[k]) ++run;
-      if (2 * run >= n) {
+    for (const TypeVotes& v : votes) {
+      const std::size_t f = v.forward.size(), b = v.backward.size();
+      auto emit = [&](Direction direction, bool tie) {
         if (!unitOfVotes) unitOfVotes = unit(u);
-        const UnitRelation relation{*unitOfVotes, m_types[votes[k] / 2],
-                                    votes[k] % 2 ? Direction::Backward : Direction::Forward};
-        visit(relation, 2 * run == n);
+        visit(UnitRelation{*unitOfVotes, m_types[v.type], direction}, tie);
+      };
+      if (2 * f <= n && 2 * b <= n && 2 * v.judges > n) {
+        // The type has a majority, its directions none: kept in the direction of more judges,
+        // or among the ties in both when the sides are even.
+        if (!unitOfVotes) unitOfVotes = unit(u);
+        DirectionSplit split{*unitOfVotes, m_types[v.type], v.forward, v.backward, std::nullopt};
+        if (f != b) split.kept = f > b ? Direction::Forward : Direction::Backward;
+        if (onSplit) onSplit(split);
+        if (split.kept) {
+          emit(*split.kept, false);
+        } else {
+          emit(Direction::Forward, true);
+          emit(Direction::Backward, true);
+        }
+        continue;
       }
-      k += run;
+      if (2 * f >= n && f > 0) emit(Direction::Forward, 2 * f == n);
+      if (2 * b >= n && b > 0) emit(Direction::Backward, 2 * b == n);
     }
   }
 }
 
 Consensus JudgeComparison::consensus() const {
   Consensus consensus;
-  forEachAgreed([&](const UnitRelation& relation, bool tie) { (tie ? consensus.ties : consensus.records).push_back(relation); });
+  forEachAgreed([&](const UnitRelation& relation, bool tie) { (tie ? consensus.ties : consensus.records).push_back(relation); },
+                [&](const DirectionSplit& split) { consensus.splits.push_back(split); });
   return consensus;
+}
+
+std::size_t UnrecordedCandidates(const JudgeComparison& comparison, std::string_view document1,
+                                 std::string_view document2, const CandidateList& candidates) {
+  std::size_t unrecorded = 0;
+  candidates.forEach([&](int i, int j) {
+    const Unit unit = Unit::Of(SegmentEnd::Of(document1, std::to_string(i)), SegmentEnd::Of(document2, std::to_string(j)));
+    unrecorded += !comparison.findUnit(unit).has_value();
+  });
+  return unrecorded;
 }
 
 }  // namespace velnor

@@ -37,6 +37,13 @@ Agreement FleissKappa(const std::vector<std::vector<std::size_t>>& counts);
 // category b. The table must be square; std::invalid_argument otherwise.
 Agreement CohenKappa(const std::vector<std::vector<std::size_t>>& table);
 
+// Krippendorff's alpha for nominal data: counts[u][c] judges put unit u in category c. A unit
+// may have any number of ratings (a judge who did not rate it is missing and adds nothing); a
+// unit with fewer than two is not pairable and left out. Every row must have as many
+// categories; std::invalid_argument otherwise. Empty without pairable units and where every
+// pairable rating falls in one category.
+std::optional<double> KrippendorffAlpha(const std::vector<std::vector<std::size_t>>& counts);
+
 // One end of a unit: a document and a segment of it. Ends sort by document name as bytes, then
 // by segment number; a segment text that is no segment number (see SegmentNumber) sorts after
 // the numbered segments of its document, by its bytes.
@@ -105,6 +112,23 @@ struct AgreementRow {
   // Its observed agreement is the mean over the units of the share of pairs of judges that agree.
   Agreement fleiss;
   std::optional<Agreement> cohen;  // with two judges only
+  std::optional<double> alpha;     // Krippendorff's, nominal, over the same ratings
+};
+
+// Cohen's kappa of two judges (indexes, first < second) over the units both rated, the
+// categories being the sets of types each recorded on a unit (the empty set included).
+struct JudgePairAgreement {
+  std::size_t first = 0, second = 0;
+  std::size_t units = 0;
+  Agreement cohen;
+};
+
+// How much of the units a judge covered.
+struct JudgeCoverage {
+  std::size_t units = 0;     // units the judge rated (recording nothing on one is a rating too)
+  std::size_t recorded = 0;  // units on which the judge recorded some type
+  std::size_t records = 0;   // the judge's records counted once per unit, type and direction
+  std::optional<double> share;  // recorded / units; empty without units
 };
 
 // Among the units on which every judge recorded the same single type, those on which every
@@ -137,13 +161,28 @@ struct AgreementFigures {
   AgreementRow anyType;
   DirectionAgreement direction;
   std::optional<ConfusionTable> confusion;  // with two judges only
+  // Every pair of judges, in order of the first judge, then the second.
+  std::vector<JudgePairAgreement> judgePairs;
+  std::vector<JudgeCoverage> coverage;  // by judge
 };
 
-// The records more than half of the judges recorded, and those exactly half of them recorded.
-// Both sorted by unit, then type as bytes, then forward before backward.
+// A type more than half of the judges recorded on a unit while no direction of it was
+// recorded by more than half: the judges on each side (a judge who recorded both directions is
+// on both), and the direction kept when one side has more judges than the other. The type stays
+// in the consensus: in the kept direction among its records, else both directions among the ties.
+struct DirectionSplit {
+  Unit unit;
+  std::string type;
+  std::vector<std::size_t> forward, backward;  // judges, by index
+  std::optional<Direction> kept;
+};
+
+// The records more than half of the judges recorded, those exactly half of them recorded, and
+// the direction splits. All sorted by unit, then type as bytes, then forward before backward.
 struct Consensus {
   std::vector<UnitRelation> records;
   std::vector<UnitRelation> ties;
+  std::vector<DirectionSplit> splits;
 };
 
 inline constexpr std::string_view kConsensusJudge = "consensus";
@@ -198,10 +237,14 @@ class JudgeComparison {
   // Whether the judges' types or directions on the unit are not all the same.
   bool recordsDiffer(std::size_t unit) const;
 
-  AgreementFigures figures() const;
+  // The figures over the units of the comparison plus `unrecordedUnits` more on which no judge
+  // recorded anything, each judge's "no relation" (see UnrecordedCandidates).
+  AgreementFigures figures(std::size_t unrecordedUnits = 0) const;
   Consensus consensus() const;
   // The records of the consensus and the ties, in the order of consensus(), one at a time.
-  void forEachAgreed(const std::function<void(const UnitRelation& relation, bool tie)>& visit) const;
+  // A direction split is told to onSplit (when given) before the records of its type.
+  void forEachAgreed(const std::function<void(const UnitRelation& relation, bool tie)>& visit,
+                     const std::function<void(const DirectionSplit& split)>& onSplit = nullptr) const;
 
  private:
   SegmentEnd endOf(std::size_t rank) const;
@@ -224,5 +267,13 @@ class JudgeComparison {
   mutable std::once_flag m_unitsMade;
   mutable std::vector<Unit> m_units;
 };
+
+class CandidateList;
+
+// The candidate unit rule for one pair of texts: its units are every candidate of the pair plus
+// every pair a judge recorded something on. The candidates (segment i of document1, segment j
+// of document2) on which no judge recorded anything: the units this rule adds to the comparison's.
+std::size_t UnrecordedCandidates(const JudgeComparison& comparison, std::string_view document1,
+                                 std::string_view document2, const CandidateList& candidates);
 
 }  // namespace velnor

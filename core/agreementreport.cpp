@@ -50,6 +50,16 @@ std::string FigureText(std::optional<double> figure) {
   return written == "-0.000" ? "0.000" : written;
 }
 
+std::string FigureText4(std::optional<double> figure) {
+  if (!figure) return "n/a";
+  char text[64];
+  std::snprintf(text, sizeof text, "%.4f", *figure);
+  const std::string written = text;
+  return written == "-0.0000" ? "0.0000" : written;
+}
+
+UnitRule AnnotatedUnitRule() { return {"annotated", "the segment pairs on which some judge recorded a relation"}; }
+
 std::string JsonString(std::string_view utf8) {
   std::string out = "\"";
   for (char c : utf8) {
@@ -84,10 +94,52 @@ std::string CsvField(std::string_view text) {
   return out + "\"";
 }
 
+std::string UnitsCsvHeader(const std::vector<std::string>& files) {
+  std::string csv = "document 1,segment 1,document 2,segment 2";
+  for (const std::string& file : files) csv += "," + CsvField(FileNameText(file));
+  return csv + ",status\r\n";
+}
+
+std::string UnitStatus(const JudgeComparison& comparison, std::size_t unit) {
+  if (comparison.typesDiffer(unit)) return "types differ";
+  return comparison.recordsDiffer(unit) ? "direction differs" : "agree";
+}
+
+std::string UnitsCsvRow(const JudgeComparison& comparison, std::size_t unit, TextEncoding encoding) {
+  const Unit u = comparison.unit(unit);
+  std::string row = CsvField(Utf8Text(u.first.document, encoding)) + "," + CsvField(Utf8Text(u.first.segment, encoding)) +
+                    "," + CsvField(Utf8Text(u.second.document, encoding)) + "," +
+                    CsvField(Utf8Text(u.second.segment, encoding));
+  for (std::size_t j = 0; j < comparison.judgeCount(); ++j) {
+    std::string cell;
+    for (const RecordedType& r : comparison.recorded(unit, j)) {
+      if (!cell.empty()) cell += "; ";
+      cell += Utf8Text(comparison.types()[r.type], encoding) +
+              (r.forward && r.backward ? " both" : r.forward ? " forward" : " backward");
+    }
+    row += "," + CsvField(cell);
+  }
+  return row + "," + UnitStatus(comparison, unit) + "\r\n";
+}
+
 std::string TieLine(const UnitRelation& tie, TextEncoding encoding) {
   auto end = [&](const SegmentEnd& e) { return Utf8Text(e.document, encoding) + " " + Utf8Text(e.segment, encoding); };
   return "tie: " + end(tie.unit.first) + " - " + end(tie.unit.second) + ", " + Utf8Text(tie.type, encoding) + ", " +
          (tie.direction == Direction::Forward ? "forward" : "backward");
+}
+
+std::string SplitLine(const DirectionSplit& split, const std::vector<std::string>& files, TextEncoding encoding) {
+  auto end = [&](const SegmentEnd& e) { return Utf8Text(e.document, encoding) + " " + Utf8Text(e.segment, encoding); };
+  auto judges = [&](const std::vector<std::size_t>& side) {
+    std::string text;
+    for (std::size_t j : side) text += (text.empty() ? "" : ", ") + FileNameText(files[j]);
+    return text.empty() ? std::string("nobody") : text;
+  };
+  std::string line = "split: " + end(split.unit.first) + " - " + end(split.unit.second) + ", " +
+                     Utf8Text(split.type, encoding) + ": forward " + judges(split.forward) + "; backward " +
+                     judges(split.backward) + "; ";
+  if (!split.kept) return line + "both among the ties";
+  return line + "kept " + (*split.kept == Direction::Forward ? "forward" : "backward");
 }
 
 namespace {
@@ -204,6 +256,39 @@ std::string AgreementTableText(const AgreementReport& report) {
       text += layOut(table, {false, false, true});
     }
   }
+
+  text += "\nunit rule: " + report.unitRule.name + " (" + report.unitRule.text + ")\n";
+  text += "\nKrippendorff's alpha (nominal):\n";
+  std::vector<std::vector<std::string>> alphas = {{"type", "units", "alpha"}};
+  for (const AgreementRow& row : report.figures.types)
+    alphas.push_back({Utf8Text(row.type, report.encoding), std::to_string(row.units), FigureText(row.alpha)});
+  alphas.push_back({"any type", std::to_string(report.figures.anyType.units), FigureText(report.figures.anyType.alpha)});
+  text += layOut(alphas, {false, true, true});
+
+  text += "\nCohen's kappa of each pair of judges, over the sets of types each recorded on a unit:\n";
+  std::vector<std::vector<std::string>> matrix = {{""}};
+  for (std::size_t j = 0; j < n; ++j) {
+    matrix[0].push_back("judge " + std::to_string(j + 1));
+    matrix.push_back({"judge " + std::to_string(j + 1)});
+    matrix.back().resize(n + 1, "-");
+  }
+  for (const JudgePairAgreement& pair : report.figures.judgePairs) {
+    const std::string figure = FigureText(pair.cohen.kappa);
+    matrix[pair.first + 1][pair.second + 1] = figure;
+    matrix[pair.second + 1][pair.first + 1] = figure;
+  }
+  std::vector<bool> numbers(n + 1, true);
+  numbers[0] = false;
+  text += layOut(matrix, numbers);
+
+  text += "\ncoverage:\n";
+  std::vector<std::vector<std::string>> coverage = {{"judge", "units", "recorded", "share", "records"}};
+  for (std::size_t j = 0; j < report.figures.coverage.size(); ++j) {
+    const JudgeCoverage& c = report.figures.coverage[j];
+    coverage.push_back({std::to_string(j + 1), std::to_string(c.units), std::to_string(c.recorded), FigureText(c.share),
+                        std::to_string(c.records)});
+  }
+  text += layOut(coverage, std::vector<bool>(5, true));
   return text;
 }
 
@@ -220,12 +305,29 @@ std::string AgreementCsv(const AgreementReport& report) {
   };
   for (const AgreementRow& row : report.figures.types) addRow("type", row);
   addRow("any type", report.figures.anyType);
+
+  csv += "unit rule," + CsvField(report.unitRule.name) + "\r\n";
+  for (const AgreementRow& row : report.figures.types)
+    csv += "alpha," + CsvField(Utf8Text(row.type, report.encoding)) + "," + std::to_string(row.units) + "," +
+           FigureText4(row.alpha) + "\r\n";
+  csv += "alpha any type,," + std::to_string(report.figures.anyType.units) + "," + FigureText4(report.figures.anyType.alpha) +
+         "\r\n";
+  for (const JudgePairAgreement& pair : report.figures.judgePairs)
+    csv += "cohen," + std::to_string(pair.first + 1) + "," + std::to_string(pair.second + 1) + "," +
+           std::to_string(pair.units) + "," + FigureText4(pair.cohen.observed) + "," + FigureText4(pair.cohen.expected) +
+           "," + FigureText4(pair.cohen.kappa) + "\r\n";
+  for (std::size_t j = 0; j < report.figures.coverage.size(); ++j) {
+    const JudgeCoverage& c = report.figures.coverage[j];
+    csv += "coverage," + std::to_string(j + 1) + "," + std::to_string(c.units) + "," + std::to_string(c.recorded) + "," +
+           FigureText4(c.share) + "," + std::to_string(c.records) + "\r\n";
+  }
   return csv;
 }
 
 namespace {
 
 std::string jsonFigure(std::optional<double> figure) { return figure ? FigureText(figure) : "null"; }
+std::string jsonFigure4(std::optional<double> figure) { return figure ? FigureText4(figure) : "null"; }
 
 std::string jsonCounts(const std::vector<std::size_t>& counts) {
   std::string text = "[";
@@ -287,6 +389,28 @@ std::string AgreementJson(const AgreementReport& report) {
     }
     json += "]}";
   }
+  json += std::string(",") + br + "  \"unit_rule\": " + JsonString(report.unitRule.name) + "," + br;
+  json += "  \"alpha\": {\"types\": [";
+  for (std::size_t t = 0; t < types.size(); ++t)
+    json += (t ? ", " : "") + std::string("{\"type\": ") + JsonString(Utf8Text(types[t].type, report.encoding)) +
+            ", \"units\": " + std::to_string(types[t].units) + ", \"alpha\": " + jsonFigure4(types[t].alpha) + "}";
+  json += "], \"any_type\": {\"units\": " + std::to_string(report.figures.anyType.units) + ", \"alpha\": " +
+          jsonFigure4(report.figures.anyType.alpha) + "}}," + br;
+  json += "  \"cohen_pairs\": [";
+  const auto& pairs = report.figures.judgePairs;
+  for (std::size_t k = 0; k < pairs.size(); ++k)
+    json += (k ? "," : "") + std::string(br) + "    {\"judges\": [" + std::to_string(pairs[k].first + 1) + ", " +
+            std::to_string(pairs[k].second + 1) + "], \"units\": " + std::to_string(pairs[k].units) +
+            ", \"observed\": " + jsonFigure4(pairs[k].cohen.observed) + ", \"expected\": " +
+            jsonFigure4(pairs[k].cohen.expected) + ", \"kappa\": " + jsonFigure4(pairs[k].cohen.kappa) + "}";
+  json += (pairs.empty() ? "]," : std::string(br) + "  ],") + br;
+  json += "  \"coverage\": [";
+  const auto& coverage = report.figures.coverage;
+  for (std::size_t j = 0; j < coverage.size(); ++j)
+    json += (j ? "," : "") + std::string(br) + "    {\"judge\": " + std::to_string(j + 1) + ", \"units\": " +
+            std::to_string(coverage[j].units) + ", \"recorded\": " + std::to_string(coverage[j].recorded) +
+            ", \"share\": " + jsonFigure4(coverage[j].share) + ", \"records\": " + std::to_string(coverage[j].records) + "}";
+  json += coverage.empty() ? "]" : std::string(br) + "  ]";
   return json + br + "}" + br;
 }
 

@@ -12,10 +12,14 @@
 
 #include "core/agreement.h"
 #include "core/agreementreport.h"
+#include "core/annotationsession.h"
+#include "core/candidates.h"
 #include "core/failure.h"
 #include "core/judgerecords.h"
+#include "core/relations.h"
 #include "core/resources.h"
 #include "core/textfile.h"
+#include "core/threshold.h"
 #include "toolsupport.h"
 
 namespace {
@@ -26,6 +30,14 @@ const char* const kUsage =
     "  --csv FILE        the figures, one row per relation type, as CSV\n"
     "  --json FILE       the figures as JSON\n"
     "  --consensus FILE  a relations file of the records that more than half of the judges recorded\n"
+    "  --units FILE      who said what: one row per unit with each judge's types and directions\n"
+    "                    and whether they agree, as CSV\n"
+    "  --candidates TEXT1 TEXT2\n"
+    "                    the units are the candidate pairs of the two texts as well as the pairs\n"
+    "                    some judge recorded; a judge who recorded nothing on one said \"no relation\"\n"
+    "  --threshold NUMBER  least Dice score of a candidate (default 0.12)\n"
+    "  --resources DIR   folder holding stoplist.txt and lemmas.txt (default: the current directory\n"
+    "                    when it has them, else the installed ones)\n"
     "  --help, --version\n";
 
 int usageError(const std::string& message) { return velnor::tool::usageError("velnor-agree", message, kUsage); }
@@ -69,8 +81,8 @@ std::optional<std::string> writeOutput(const std::string& path, const std::strin
 }
 
 int run(int argc, char* argv[]) {
-  std::optional<std::string> csv, json, consensus;
-  std::vector<std::string> files;
+  std::optional<std::string> csv, json, consensus, units, thresholdText, resources;
+  std::vector<std::string> files, candidateTexts;
   for (int k = 1; k < argc; ++k) {
     const std::string arg = argv[k];
     auto value = [&](std::optional<std::string>& into) {
@@ -86,6 +98,17 @@ int run(int argc, char* argv[]) {
       if (!value(json)) return usageError("--json needs a FILE");
     } else if (arg == "--consensus") {
       if (!value(consensus)) return usageError("--consensus needs a FILE");
+    } else if (arg == "--units") {
+      if (!value(units)) return usageError("--units needs a FILE");
+    } else if (arg == "--candidates") {
+      if (k + 2 >= argc || argv[k + 1][0] == '\0' || argv[k + 2][0] == '\0')
+        return usageError("--candidates needs TEXT1 and TEXT2");
+      candidateTexts = {argv[k + 1], argv[k + 2]};
+      k += 2;
+    } else if (arg == "--threshold") {
+      if (!value(thresholdText)) return usageError("--threshold needs a NUMBER");
+    } else if (arg == "--resources") {
+      if (!value(resources)) return usageError("--resources needs a DIR");
     } else if (arg.size() > 1 && arg[0] == '-' && arg != "--") {
       return usageError("unknown option " + arg);
     } else {
@@ -96,6 +119,11 @@ int run(int argc, char* argv[]) {
       files.push_back(arg);
     }
   }
+  if (candidateTexts.empty() && (thresholdText || resources))
+    return usageError(std::string(thresholdText ? "--threshold" : "--resources") + " goes with --candidates");
+  if (thresholdText)
+    if (const std::optional<std::string> problem = velnor::tool::thresholdProblem(*thresholdText))
+      return usageError("--threshold: " + *problem);
   if (files.size() < 2)
     return usageError("expected two or more relations files, one per judge, got " + std::to_string(files.size()));
   for (const std::string& file : files)
@@ -105,6 +133,7 @@ int run(int argc, char* argv[]) {
   if (csv) outputs.push_back({"CSV", *csv});
   if (json) outputs.push_back({"JSON", *json});
   if (consensus) outputs.push_back({"consensus", *consensus});
+  if (units) outputs.push_back({"units", *units});
   if (const auto conflict = outputConflict(outputs, files)) return usageError(*conflict);
 
   velnor::JudgeFilesReading read;
@@ -117,36 +146,84 @@ int run(int argc, char* argv[]) {
     for (std::size_t line : read.malformed[j])
       std::fprintf(stderr, "velnor-agree: %s: line %zu: not a relation record\n", files[j].c_str(), line);
   read.malformed = {};
-
   const velnor::JudgeComparison comparison(std::move(read.records));
-  velnor::AgreementReport report{files, read.encoding, comparison.judges(), comparison.figures()};
+  std::size_t unrecorded = 0;
+  velnor::UnitRule rule = velnor::AnnotatedUnitRule();
+  if (!candidateTexts.empty()) {
+    // The candidates of the two texts, found as velnor-pairs finds them; those no judge
+    // recorded anything on are units too.
+    velnor::AnnotationSession session;
+    const std::string shownThreshold = thresholdText.value_or(velnor::defaultThresholdText('.'));
+    const std::string threshold = velnor::utf8ToCp1252(shownThreshold);
+    try {
+      session.setThreshold(threshold, ',');
+    } catch (const velnor::Failure&) {
+      session.setThreshold(threshold, '.');
+    }
+    std::vector<velnor::TableCut> cuts;
+    try {
+      session.loadLexicon(resources.value_or(velnor::ResourceFolder(".", velnor::InstalledDataFolder())), cuts);
+    } catch (const velnor::Failure& error) {
+      return failure(error.file(), velnor::tool::failureMessage(error));
+    }
+    velnor::AnnotationSession::Text texts[2];
+    for (std::size_t k = 0; k < 2; ++k) {
+      const std::string& given = candidateTexts[k];
+      try {
+        velnor::AnnotationSession::readText(texts[k], given, given).end.throwIfFailed();
+      } catch (const velnor::Failure& error) {
+        return failure(given, velnor::tool::failureMessage(error));
+      }
+    }
+    const velnor::PassResult pass = velnor::FindCandidatePairs(texts[0].segments, texts[1].segments, session.stopList(),
+                                                               session.lemmas(), session.threshold(), 1);
+    const std::string first = velnor::DocumentName(candidateTexts[0]), second = velnor::DocumentName(candidateTexts[1]);
+    unrecorded = velnor::UnrecordedCandidates(comparison, first, second, pass.candidates);
+    rule = {"candidates", "the " + std::to_string(pass.candidates.size()) + " candidates of " +
+                              velnor::FileNameText(first) + " and " + velnor::FileNameText(second) + " at threshold " +
+                              shownThreshold + ", and the segment pairs on which some judge recorded a relation"};
+  }
+  velnor::AgreementReport report{files, read.encoding, comparison.judges(), comparison.figures(unrecorded), rule};
   std::fputs(velnor::AgreementTableText(report).c_str(), stdout);
 
   if (csv)
     if (const auto error = writeOutput(*csv, velnor::AgreementCsv(report))) return failure(*csv, *error);
   if (json)
     if (const auto error = writeOutput(*json, velnor::AgreementJson(report))) return failure(*json, *error);
+  if (units) {
+    // Row by row into the file, never held whole.
+    const velnor::WriteResult written = velnor::writeFileReplacing(*units, [&](velnor::ByteSink& sink) {
+      sink.write(velnor::UnitsCsvHeader(files));
+      for (std::size_t u = 0; u < comparison.unitCount(); ++u) sink.write(velnor::UnitsCsvRow(comparison, u, read.encoding));
+    });
+    if (!written) return failure(*units, velnor::tool::writeFailureMessage(*units, written.osError));
+  }
   if (consensus) {
     // The consensus records go to the file as they come, never held; the tie lines are printed
     // after the count.
-    std::string ties;
+    std::string ties, splits;
     std::size_t records = 0;
     const velnor::WriteResult written = velnor::writeFileReplacing(*consensus, [&](velnor::ByteSink& sink) {
       ties.clear();
+      splits.clear();
       records = 0;
-      comparison.forEachAgreed([&](const velnor::UnitRelation& relation, bool tie) {
-        if (tie) {
-          ties += velnor::TieLine(relation, read.encoding) + "\n";
-        } else {
-          sink.write(velnor::UnitRelationRecord(relation, velnor::kConsensusJudge) + "\r\n");
-          ++records;
-        }
-      });
+      comparison.forEachAgreed(
+          [&](const velnor::UnitRelation& relation, bool tie) {
+            if (tie) {
+              ties += velnor::TieLine(relation, read.encoding) + "\n";
+            } else {
+              sink.write(velnor::UnitRelationRecord(relation, velnor::kConsensusJudge) + "\r\n");
+              ++records;
+            }
+          },
+          [&](const velnor::DirectionSplit& split) { splits += velnor::SplitLine(split, files, read.encoding) + "\n"; });
     });
     if (!written) return failure(*consensus, velnor::tool::writeFailureMessage(*consensus, written.osError));
     std::printf("\nconsensus: %zu records written to %s, %zu ties\n", records, velnor::FileNameText(*consensus).c_str(),
                 static_cast<std::size_t>(std::count(ties.begin(), ties.end(), '\n')));
     std::fputs(ties.c_str(), stdout);
+    // The types kept although their judges split on the direction, with who is on each side.
+    std::fputs(splits.c_str(), stdout);
   }
   return 0;
 }

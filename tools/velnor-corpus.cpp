@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/agreement.h"
 #include "core/agreementreport.h"
 #include "core/annotationsession.h"
 #include "core/cp1252.h"
@@ -47,6 +48,8 @@ const char* const kUsage =
     "  export (--jsonl FILE | --csv FILE) [--judge NAME | --consensus] [--negatives] DIR\n"
     "                      one row per relation, with both sentences; --negatives adds the\n"
     "                      candidates of finished pairs that no relation names\n"
+    "  agree DIR           Krippendorff's alpha per document pair, per cluster and over the corpus,\n"
+    "                      on the candidates of finished pairs and every annotated pair\n"
     "  remap DIR           moves every judge's records on a document segmented again to its new\n"
     "                      sentences, and lists those on sentences split, merged or gone\n"
     "  --resources DIR2    folder of relations.txt, stoplist.txt, lemmas.txt and segmenter.txt\n"
@@ -161,6 +164,173 @@ void reportChanged(const std::vector<std::string>& changed, const char* conseque
   for (const std::string& document : changed)
     std::fprintf(stderr, "%s: %s: the segmented text changed since the project was written; %s\n", kProgram,
                  document.c_str(), consequence);
+}
+
+// ---- agree ----
+
+// The ratings of some units by the judges of a cluster: per unit, the category of each judge
+// who rated it (a set of types as its index in `sets`); a judge who did not is left out.
+struct Ratings {
+  std::vector<std::vector<std::size_t>> units;  // categories of the judges who rated the unit
+  std::size_t judgesRating = 0;
+
+  void add(const Ratings& other) { units.insert(units.end(), other.units.begin(), other.units.end()); }
+};
+
+// Krippendorff's alpha over the sets of types, and per type over "recorded it or not".
+std::optional<double> alphaOfSets(const Ratings& ratings, std::size_t categories) {
+  std::vector<std::vector<std::size_t>> counts;
+  for (const auto& unit : ratings.units) {
+    counts.emplace_back(categories);
+    for (std::size_t category : unit) ++counts.back()[category];
+  }
+  return KrippendorffAlpha(counts);
+}
+
+int agree(const Options& options) {
+  const Project project = readProject(options.folder);
+  AnnotationSession lexicon;
+  std::vector<TableCut> cuts;
+  lexicon.loadLexicon(options.resources, cuts);
+  CandidatePairFinder finder;
+  std::map<std::set<std::string>, std::size_t> sets{{{}, 0}};  // each set of types, the empty set first
+  struct Row {
+    std::string cluster, pair;
+    Ratings ratings;
+    bool finished = false;
+  };
+  std::vector<Row> rows;  // the pairs of each cluster, then the cluster
+  Ratings corpus;
+  std::vector<std::string> changed;
+  for (const ProjectCluster& cluster : project.clusters) {
+    const LoadedCluster loaded = loadCluster(options.folder, cluster);
+    changed.insert(changed.end(), loaded.changed.begin(), loaded.changed.end());
+    Ratings clusterRatings;
+    for (const auto& [a, b] : DocumentPairs(cluster)) {
+      const std::string& first = cluster.documents[a].name;
+      const std::string& second = cluster.documents[b].name;
+      Row row{cluster.name, first + " - " + second, {}, false};
+      std::vector<const Judge*> finishers;
+      for (const Judge& judge : loaded.judges)
+        if (judge.finished.count({first, second}) > 0) finishers.push_back(&judge);
+      row.finished = !finishers.empty();
+      if (row.finished) {
+        // The units: the candidates at the project's threshold and every pair a judge annotated
+        // within the two texts; each finishing judge's set of types on each.
+        const int n1 = loaded.texts[a].segments.count(), n2 = loaded.texts[b].segments.count();
+        std::map<std::pair<int, int>, std::vector<std::set<std::string>>> units;
+        const PassResult pass = finder.run(loaded.texts[a].segments, loaded.texts[b].segments, lexicon.stopList(),
+                                           lexicon.lemmas(), project.threshold, 1);
+        pass.candidates.forEach([&](int i, int j) { units[{i, j}].resize(finishers.size()); });
+        for (const Judge& judge : loaded.judges)
+          for (const ParsedRecord& record : judge.records.records)
+            if (const auto pair = PairOfRecord(record, first, second))
+              if (pair->first >= 1 && pair->first <= n1 && pair->second >= 1 && pair->second <= n2)
+                units[*pair].resize(finishers.size());
+        for (std::size_t k = 0; k < finishers.size(); ++k)
+          for (const ParsedRecord& record : finishers[k]->records.records)
+            if (const auto pair = PairOfRecord(record, first, second)) {
+              const auto unit = units.find(*pair);
+              if (unit != units.end()) unit->second[k].insert(record.type);
+            }
+        for (const auto& [pair, judgesSets] : units) {
+          std::vector<std::size_t> categories;
+          for (const auto& types : judgesSets) categories.push_back(sets.try_emplace(types, sets.size()).first->second);
+          row.ratings.units.push_back(std::move(categories));
+        }
+        row.ratings.judgesRating = finishers.size();
+      }
+      clusterRatings.add(row.ratings);
+      rows.push_back(std::move(row));
+    }
+    corpus.add(clusterRatings);
+    rows.push_back({cluster.name, "", std::move(clusterRatings), true});
+  }
+  reportChanged(changed, "its figures may name the wrong sentences");
+
+  // Per type over the corpus: a judge's rating is whether the set of types holds the type.
+  std::vector<std::vector<bool>> holds;  // by type, by set
+  std::set<std::string> typeNames;
+  for (const auto& [types, index] : sets) typeNames.insert(types.begin(), types.end());
+  const std::vector<std::string> typeList(typeNames.begin(), typeNames.end());
+  for (const std::string& type : typeList) {
+    holds.emplace_back(sets.size());
+    for (const auto& [types, index] : sets) holds.back()[index] = types.count(type) > 0;
+  }
+  auto typeAlpha = [&](std::size_t t) {
+    std::vector<std::vector<std::size_t>> counts;
+    for (const auto& unit : corpus.units) {
+      counts.emplace_back(2);
+      for (std::size_t category : unit) ++counts.back()[holds[t][category] ? 1 : 0];
+    }
+    return KrippendorffAlpha(counts);
+  };
+
+  auto figure = [&](const Ratings& ratings) { return FigureText(alphaOfSets(ratings, sets.size())); };
+  auto figure4 = [&](const Ratings& ratings) {
+    const std::optional<double> alpha = alphaOfSets(ratings, sets.size());
+    return alpha ? Json(std::stod(FigureText4(alpha))) : Json(nullptr);
+  };
+  const std::string rule = "candidates of each finished document pair at threshold " + ThresholdText(project.threshold, '.') +
+                           " and every annotated pair; a judge who has not finished a pair is missing on its units";
+  if (options.json) {
+    Json pairs = Json::array(), clusters = Json::array();
+    for (const Row& row : rows) {
+      if (row.pair.empty()) {
+        clusters.push_back({{"cluster", row.cluster}, {"units", row.ratings.units.size()}, {"alpha", figure4(row.ratings)}});
+      } else {
+        pairs.push_back({{"cluster", row.cluster}, {"pair", row.pair}, {"finished", row.finished},
+                         {"judges", row.ratings.judgesRating}, {"units", row.ratings.units.size()},
+                         {"alpha", figure4(row.ratings)}});
+      }
+    }
+    Json types = Json::array();
+    for (std::size_t t = 0; t < typeList.size(); ++t) {
+      const std::optional<double> alpha = typeAlpha(t);
+      types.push_back({{"type", Utf8Text(typeList[t], TextEncoding::Utf8)},
+                       {"alpha", alpha ? Json(std::stod(FigureText4(alpha))) : Json(nullptr)}});
+    }
+    const Json out = {{"unit_rule", "project candidates"}, {"document_pairs", pairs}, {"clusters", clusters},
+                      {"corpus", {{"units", corpus.units.size()}, {"alpha", figure4(corpus)}, {"types", types}}}};
+    std::printf("%s\n", out.dump(2).c_str());
+    return 0;
+  }
+  std::printf("unit rule: %s\n\nKrippendorff's alpha (nominal) over the sets of types:\n", rule.c_str());
+  std::vector<std::vector<std::string>> table = {{"cluster", "document pair", "judges", "units", "alpha"}};
+  for (const Row& row : rows) {
+    if (row.pair.empty()) {
+      table.push_back({row.cluster, "(cluster)", "", std::to_string(row.ratings.units.size()), figure(row.ratings)});
+    } else if (!row.finished) {
+      table.push_back({row.cluster, row.pair, "0", "0", "not finished"});
+    } else {
+      table.push_back({row.cluster, row.pair, std::to_string(row.ratings.judgesRating),
+                       std::to_string(row.ratings.units.size()), figure(row.ratings)});
+    }
+  }
+  table.push_back({"(corpus)", "", "", std::to_string(corpus.units.size()), figure(corpus)});
+  std::vector<std::size_t> widths(5);
+  for (const auto& cells : table)
+    for (std::size_t c = 0; c < cells.size(); ++c) widths[c] = std::max(widths[c], cells[c].size());
+  for (const auto& cells : table) {
+    std::string line;
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+      const std::string padding(widths[c] - cells[c].size(), ' ');
+      if (c > 0) line += "  ";
+      line += c >= 2 ? padding + cells[c] : cells[c] + padding;
+    }
+    line.erase(line.find_last_not_of(' ') + 1);
+    std::printf("%s\n", line.c_str());
+  }
+  if (!typeList.empty()) {
+    std::printf("\nper type over the corpus (recorded it or not):\n");
+    std::size_t width = 4;
+    for (const std::string& type : typeList) width = std::max(width, Utf8Text(type, TextEncoding::Utf8).size());
+    std::printf("%-*s  alpha\n", static_cast<int>(width), "type");
+    for (std::size_t t = 0; t < typeList.size(); ++t)
+      std::printf("%-*s  %5s\n", static_cast<int>(width), Utf8Text(typeList[t], TextEncoding::Utf8).c_str(),
+                  FigureText(typeAlpha(t)).c_str());
+  }
+  return 0;
 }
 
 // ---- status ----
@@ -581,14 +751,15 @@ int run(int argc, char* argv[]) {
   }
   if (operands.empty()) return usageError("no COMMAND");
   options.command = operands[0];
-  if (options.command != "init" && options.command != "status" && options.command != "pairs" &&
+  if (options.command != "init" && options.command != "status" && options.command != "pairs" && options.command != "agree" &&
       options.command != "export" && options.command != "remap")
     return usageError("unknown command " + options.command);
   if (operands.size() != 2 || operands[1].empty()) return usageError(options.command + " needs one DIR");
   options.folder = operands[1];
   if ((options.name || options.threshold != "0.12") && options.command != "init")
     return usageError("--name and --threshold belong to init");
-  if (options.json && options.command != "status") return usageError("--json belongs to status");
+  if (options.json && options.command != "status" && options.command != "agree")
+    return usageError("--json belongs to status and agree");
   const bool exportOption = options.jsonl || options.csv || options.judge || options.consensus || options.negatives;
   if (exportOption && options.command != "export")
     return usageError("--jsonl, --csv, --judge, --consensus and --negatives belong to export");
@@ -601,6 +772,7 @@ int run(int argc, char* argv[]) {
     if (options.command == "status") return status(options);
     if (options.command == "export") return exportRows(options);
     if (options.command == "remap") return remap(options);
+    if (options.command == "agree") return agree(options);
     return pairs(options);
   } catch (const Failure& error) {
     std::fprintf(stderr, "%s: %s%s%s\n", kProgram, error.file().empty() ? "" : error.file().c_str(),

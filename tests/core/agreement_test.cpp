@@ -2,6 +2,8 @@
 // each judge recorded per unit, the figures of a comparison and its consensus.
 #include "core/agreement.h"
 
+#include "core/candidates.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -87,6 +89,93 @@ TEST(CohenKappa, CasesWorkedOutByHand) {
   };
   for (const KappaCase& c : cases) expectFigures(CohenKappa(c.counts), c);
   EXPECT_THROW(CohenKappa({{1, 0}}), std::invalid_argument);
+}
+
+// Krippendorff's alpha as its definition reads, value pair by value pair: 1 - Do / De, where Do
+// counts the ordered pairs of differing values within each unit, weighted 1 / (m_u - 1), over
+// the pairable values, and De the ordered pairs of differing values among all pairable values.
+// data[u][j] is judge j's category of unit u, -1 where the judge is missing.
+std::optional<double> alphaByPairs(const std::vector<std::vector<int>>& data) {
+  std::vector<int> values;
+  double within = 0;
+  for (const auto& unit : data) {
+    std::vector<int> rated;
+    for (int v : unit)
+      if (v >= 0) rated.push_back(v);
+    if (rated.size() < 2) continue;
+    std::size_t differing = 0;
+    for (std::size_t a = 0; a < rated.size(); ++a)
+      for (std::size_t b = 0; b < rated.size(); ++b) differing += a != b && rated[a] != rated[b];
+    within += static_cast<double>(differing) / static_cast<double>(rated.size() - 1);
+    values.insert(values.end(), rated.begin(), rated.end());
+  }
+  std::size_t differing = 0;
+  for (std::size_t a = 0; a < values.size(); ++a)
+    for (std::size_t b = 0; b < values.size(); ++b) differing += a != b && values[a] != values[b];
+  if (differing == 0) return std::nullopt;
+  const double n = static_cast<double>(values.size());
+  return 1 - (within / n) / (static_cast<double>(differing) / (n * (n - 1)));
+}
+
+// The counts KrippendorffAlpha takes from a table of units by judges.
+Counts countsOf(const std::vector<std::vector<int>>& data, std::size_t categories) {
+  Counts counts;
+  for (const auto& unit : data) {
+    counts.emplace_back(categories);
+    for (int v : unit)
+      if (v >= 0) ++counts.back()[static_cast<std::size_t>(v)];
+  }
+  return counts;
+}
+
+TEST(KrippendorffAlpha, ReproducesKrippendorffsNominalExampleWithMissingData) {
+  // Krippendorff, "Computing Krippendorff's Alpha-Reliability" (2011), the example of four
+  // observers, twelve units and missing values, read as nominal data: alpha = 0.743.
+  const int _ = -1;
+  const std::vector<std::vector<int>> observers = {
+      {1, 2, 3, 3, 2, 1, 4, 1, 2, _, _, _},
+      {1, 2, 3, 3, 2, 2, 4, 1, 2, 5, _, 3},
+      {_, 3, 3, 3, 2, 3, 4, 2, 2, 5, 1, _},
+      {1, 2, 3, 3, 2, 4, 4, 1, 2, 5, 1, _},
+  };
+  std::vector<std::vector<int>> units(12);
+  for (const auto& observer : observers)
+    for (std::size_t u = 0; u < units.size(); ++u) units[u].push_back(observer[u]);
+  const std::optional<double> alpha = KrippendorffAlpha(countsOf(units, 6));
+  ASSERT_TRUE(alpha);
+  EXPECT_NEAR(*alpha, 0.743, 0.0005);
+  // Its exact value: 1 - Do/De with Do = 10/40 and De = 1 - 212/(40*39), i.e. 113/152.
+  EXPECT_DOUBLE_EQ(*alpha, 113.0 / 152.0);
+}
+
+TEST(KrippendorffAlpha, CasesAtItsEdges) {
+  // No pairable unit, one category only: undefined. Perfect agreement with missing judges: 1.
+  EXPECT_FALSE(KrippendorffAlpha({}));
+  EXPECT_FALSE(KrippendorffAlpha({{1, 0}, {0, 1}}));
+  EXPECT_FALSE(KrippendorffAlpha({{3, 0}, {2, 0}}));
+  EXPECT_EQ(KrippendorffAlpha({{3, 0}, {0, 2}, {1, 0}}), 1.0);
+  // Two judges who disagree on both units: Do = 1, De = 8/12, alpha = -1/2.
+  EXPECT_DOUBLE_EQ(KrippendorffAlpha({{1, 1}, {1, 1}}).value(), -0.5);
+  // Units of two ratings and of three: the coincidences of each weighted by its own 1/(m-1).
+  EXPECT_DOUBLE_EQ(KrippendorffAlpha({{2, 0}, {0, 3}, {1, 1}}).value(), alphaByPairs({{0, 0, -1}, {1, 1, 1}, {0, 1, -1}}).value());
+  EXPECT_THROW(KrippendorffAlpha({{1, 1}, {1}}), std::invalid_argument);
+}
+
+TEST(KrippendorffAlpha, AgreesWithThePairByPairDefinitionOnRandomDataWithMissingJudges) {
+  std::mt19937 random(7041);
+  for (int round = 0; round < 500; ++round) {
+    const std::size_t judges = 2 + random() % 5, units = 1 + random() % 15, categories = 2 + random() % 4;
+    const unsigned missing = random() % 4;  // in quarters: from no judge missing to many
+    std::vector<std::vector<int>> data(units);
+    for (auto& unit : data)
+      for (std::size_t j = 0; j < judges; ++j)
+        unit.push_back(random() % 4 < missing ? -1 : static_cast<int>(random() % categories));
+    const std::optional<double> want = alphaByPairs(data), got = KrippendorffAlpha(countsOf(data, categories));
+    ASSERT_EQ(got.has_value(), want.has_value()) << "round " << round;
+    if (want) {
+      EXPECT_NEAR(*got, *want, 1e-9) << "round " << round;
+    }
+  }
 }
 
 TEST(SegmentEnd, SortsByDocumentBytesThenSegmentNumber) {
@@ -465,6 +554,16 @@ TEST(JudgeComparison, AgreesWithDenseTablesOnRandomJudges) {
         if (n == 2) ++cohen[perJudge[0].count(row.type)][perJudge[1].count(row.type)];
       }
       expectSame(row.fleiss, FleissKappa(fleiss), row.type);
+      std::vector<std::vector<int>> binary;
+      for (const auto& [key, perJudge] : sets) {
+        binary.emplace_back();
+        for (const auto& types : perJudge) binary.back().push_back(static_cast<int>(types.count(row.type)));
+      }
+      const std::optional<double> alpha = alphaByPairs(binary);
+      ASSERT_EQ(row.alpha.has_value(), alpha.has_value()) << row.type << " round " << round;
+      if (alpha) {
+        EXPECT_NEAR(*row.alpha, *alpha, 1e-12) << row.type << " round " << round;
+      }
       if (n == 2) expectSame(*row.cohen, CohenKappa(cohen), row.type + " Cohen");
     }
     std::map<std::set<std::string>, std::size_t> category;
@@ -477,19 +576,160 @@ TEST(JudgeComparison, AgreesWithDenseTablesOnRandomJudges) {
       fleiss.push_back(unit);
       if (n == 2) ++cohen[category[perJudge[0]]][category[perJudge[1]]];
     }
+    // The "any type" alpha, each pair of judges' Cohen's kappa and each judge's coverage.
+    std::vector<std::vector<int>> setCategories;
+    for (const auto& [key, perJudge] : sets) {
+      setCategories.emplace_back();
+      for (const auto& types : perJudge) setCategories.back().push_back(static_cast<int>(category[types]));
+    }
+    const std::optional<double> anyAlpha = alphaByPairs(setCategories);
+    ASSERT_EQ(figures.anyType.alpha.has_value(), anyAlpha.has_value()) << "round " << round;
+    if (anyAlpha) {
+      EXPECT_NEAR(*figures.anyType.alpha, *anyAlpha, 1e-12) << "round " << round;
+    }
+    ASSERT_EQ(figures.judgePairs.size(), n * (n - 1) / 2);
+    std::size_t pair = 0;
+    for (std::size_t a = 0; a < n; ++a)
+      for (std::size_t b = a + 1; b < n; ++b, ++pair) {
+        const JudgePairAgreement& got = figures.judgePairs[pair];
+        EXPECT_EQ(std::pair(got.first, got.second), std::pair(a, b));
+        EXPECT_EQ(got.units, sets.size());
+        Counts table(category.size(), std::vector<std::size_t>(category.size()));
+        for (const auto& [key, perJudge] : sets) ++table[category[perJudge[a]]][category[perJudge[b]]];
+        if (!sets.empty()) expectSame(got.cohen, CohenKappa(table), "pair " + std::to_string(a) + std::to_string(b));
+        if (n == 2) expectSame(got.cohen, *figures.anyType.cohen, "pair of two");
+      }
+    ASSERT_EQ(figures.coverage.size(), n);
+    for (std::size_t j = 0; j < n; ++j) {
+      std::size_t recorded = 0, records = 0;
+      for (const auto& [key, perJudge] : sets) recorded += !perJudge[j].empty();
+      for (const auto& [relation, judgesOf] : makers) records += judgesOf.count(j);
+      EXPECT_EQ(figures.coverage[j].units, sets.size());
+      EXPECT_EQ(figures.coverage[j].recorded, recorded);
+      EXPECT_EQ(figures.coverage[j].records, records);
+    }
     if (!sets.empty()) {
       expectSame(figures.anyType.fleiss, FleissKappa(fleiss), "any type");
       if (n == 2) expectSame(*figures.anyType.cohen, CohenKappa(cohen), "any type Cohen");
     }
 
-    std::size_t agreed = 0, ties = 0;
+    // By type on a unit: a direction more than half of the judges chose is a record, one that
+    // exactly half chose a tie; a type that more than half chose in no such direction is a
+    // direction split, a record in the direction of more judges, or two ties when even.
+    std::size_t agreed = 0, ties = 0, splits = 0;
+    std::map<std::pair<Key, std::string>, std::pair<std::set<std::size_t>, std::set<std::size_t>>> sides;
     for (const auto& [relation, judgesOf] : makers) {
-      agreed += 2 * judgesOf.size() > n;
-      ties += 2 * judgesOf.size() == n;
+      const auto& [key, type, backward] = relation;
+      (backward ? sides[{key, type}].second : sides[{key, type}].first) = judgesOf;
+    }
+    for (const auto& [unitType, side] : sides) {
+      const std::size_t f = side.first.size(), b = side.second.size();
+      std::set<std::size_t> either = side.first;
+      either.insert(side.second.begin(), side.second.end());
+      if (2 * f <= n && 2 * b <= n && 2 * either.size() > n) {
+        ++splits;
+        if (f == b) ties += 2;
+        else ++agreed;
+        continue;
+      }
+      for (std::size_t count : {f, b}) {
+        agreed += 2 * count > n;
+        ties += count > 0 && 2 * count == n;
+      }
     }
     const Consensus consensus = comparison.consensus();
     EXPECT_EQ(consensus.records.size(), agreed) << "round " << round;
     EXPECT_EQ(consensus.ties.size(), ties) << "round " << round;
+    EXPECT_EQ(consensus.splits.size(), splits) << "round " << round;
+  }
+}
+
+TEST(JudgeComparison, ConsensusKeepsATypeOfTheMajorityWhoseDirectionsSplit) {
+  const std::vector<RelationsText> judges = {
+      // one 1 - two 1: E by three of four judges, two forward, one backward, none both:
+      // no direction has a majority; forward has more judges and is kept.
+      // one 2 - two 2: S by two of four judges, one forward, one both: no majority for the
+      // type; forward by two of four is a tie and backward by one nothing, as before.
+      // one 3 - two 3: C by all four, two each way: both directions stay, as ties.
+      judge({{"one.seg", "1", "two.seg", "1", "E"}, {"one.seg", "2", "two.seg", "2", "S"},
+             {"one.seg", "3", "two.seg", "3", "C"}}),
+      judge({{"two.seg", "1", "one.seg", "1", "E"}, {"one.seg", "2", "two.seg", "2", "S"},
+             {"two.seg", "2", "one.seg", "2", "S"}, {"one.seg", "3", "two.seg", "3", "C"}}),
+      judge({{"one.seg", "1", "two.seg", "1", "E"}, {"two.seg", "3", "one.seg", "3", "C"}}),
+      judge({{"two.seg", "3", "one.seg", "3", "C"}}),
+  };
+  const Consensus consensus = JudgeComparison(judges).consensus();
+  auto text = [](const UnitRelation& r) {
+    return r.unit.first.segment + "-" + r.unit.second.segment + " " + r.type +
+           (r.direction == Direction::Forward ? " forward" : " backward");
+  };
+  std::vector<std::string> records, ties;
+  for (const UnitRelation& r : consensus.records) records.push_back(text(r));
+  for (const UnitRelation& r : consensus.ties) ties.push_back(text(r));
+  EXPECT_EQ(records, (std::vector<std::string>{"1-1 E forward"}));
+  EXPECT_EQ(ties, (std::vector<std::string>{"2-2 S forward", "3-3 C forward", "3-3 C backward"}));
+  ASSERT_EQ(consensus.splits.size(), 2u);
+  const DirectionSplit& kept = consensus.splits[0];
+  EXPECT_EQ(kept.unit.first.segment + "-" + kept.unit.second.segment + " " + kept.type, "1-1 E");
+  EXPECT_EQ(kept.forward, (std::vector<std::size_t>{0, 2}));
+  EXPECT_EQ(kept.backward, (std::vector<std::size_t>{1}));
+  EXPECT_EQ(kept.kept, Direction::Forward);
+  const DirectionSplit& even = consensus.splits[1];
+  EXPECT_EQ(even.type, "C");
+  EXPECT_EQ(even.forward, (std::vector<std::size_t>{0, 1}));
+  EXPECT_EQ(even.backward, (std::vector<std::size_t>{2, 3}));
+  EXPECT_FALSE(even.kept);
+}
+
+TEST(UnrecordedCandidates, TheCandidateUnitRuleOnSmallCases) {
+  // At threshold 0.5 without a lexicon the candidates are one 1 - two 1 and one 1 - two 3
+  // (Dice 2/3) and one 2 - two 2 (Dice 1); segment 3 of one.seg shares no word.
+  SegmentTable one, two;
+  for (const char* segment : {"sol mar", "lua rio", "pedra"}) one.append(segment);
+  for (const char* segment : {"sol", "lua rio", "mar"}) two.append(segment);
+  const PassResult pass = FindCandidatePairs(one, two, StopWordList(), LemmaDictionary(), 0.5);
+  ASSERT_EQ(pass.candidates.size(), 3);
+
+  struct Case {
+    const char* name;
+    std::vector<Rec> first, second;
+    std::size_t unrecorded, units;
+    // Judge 1's and judge 2's categories on every unit, for the alpha worked out pair by pair.
+    std::vector<std::vector<int>> ratings;
+  };
+  const std::vector<Case> cases = {
+      {"no record: every candidate a unit of no relation", {}, {}, 3, 3, {{0, 0}, {0, 0}, {0, 0}}},
+      {"one judge on a candidate", {{"one.seg", "1", "two.seg", "1", "E"}}, {}, 2, 3, {{1, 0}, {0, 0}, {0, 0}}},
+      {"recorded backward, still that candidate", {{"two.seg", "3", "one.seg", "1", "E"}},
+       {{"one.seg", "1", "two.seg", "3", "E"}}, 2, 3, {{1, 1}, {0, 0}, {0, 0}}},
+      {"a pair that is no candidate is a unit too", {{"one.seg", "3", "two.seg", "1", "E"}},
+       {{"one.seg", "2", "two.seg", "2", "S"}}, 2, 4, {{1, 0}, {0, 2}, {0, 0}, {0, 0}}},
+      {"another document pair takes no candidate", {{"one.seg", "1", "other.seg", "1", "E"}},
+       {{"one.seg", "1", "other.seg", "1", "S"}}, 3, 4, {{1, 2}, {0, 0}, {0, 0}, {0, 0}}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<RelationsText> judges = {judge(c.first), judge(c.second)};
+    const JudgeComparison comparison(judges);
+    const std::size_t unrecorded = UnrecordedCandidates(comparison, "one.seg", "two.seg", pass.candidates);
+    EXPECT_EQ(unrecorded, c.unrecorded) << c.name;
+    const AgreementFigures figures = comparison.figures(unrecorded);
+    EXPECT_EQ(figures.anyType.units, c.units) << c.name;
+    ASSERT_EQ(figures.coverage.size(), 2u);
+    EXPECT_EQ(figures.coverage[0].units, c.units) << c.name;
+    for (const AgreementRow& row : figures.types) EXPECT_EQ(row.units, c.units) << c.name << " " << row.type;
+    ASSERT_EQ(c.ratings.size(), c.units) << c.name;
+    const std::optional<double> alpha = alphaByPairs(c.ratings);
+    ASSERT_EQ(figures.anyType.alpha.has_value(), alpha.has_value()) << c.name;
+    if (alpha) {
+      EXPECT_NEAR(*figures.anyType.alpha, *alpha, 1e-12) << c.name;
+    }
+    std::size_t same = 0;
+    for (const auto& unit : c.ratings) same += unit[0] == unit[1];
+    ASSERT_EQ(figures.judgePairs.size(), 1u);
+    EXPECT_DOUBLE_EQ(figures.judgePairs[0].cohen.observed.value(), static_cast<double>(same) / static_cast<double>(c.units))
+        << c.name;
+    EXPECT_DOUBLE_EQ(figures.anyType.fleiss.observed.value(), static_cast<double>(same) / static_cast<double>(c.units))
+        << c.name;
   }
 }
 

@@ -83,7 +83,24 @@ TEST_F(AgreeToolTest, ThreeJudgesFiguresAndConsensusWorkedOutByHand) {
             "type,Elaboration,5,2,1,3,0.733,0.444\r\n"
             "type,Equivalence,5,1,1,0,0.867,0.423\r\n"
             "type,Summary,5,1,1,2,0.867,0.659\r\n"
-            "any type,,5,4,4,4,0.533,0.403\r\n");
+            "any type,,5,4,4,4,0.533,0.403\r\n"
+            // Added after the kappas. Alpha of Elaboration: 15 ratings, 6 ones; the pairs within
+            // units sum_u,c n_uc(n_uc - 1) = 6 + 2 + 6 + 6 + 2 = 22, over the categories
+            // 6*5 + 9*8 = 102: alpha = (14*22 - 2*102) / (2 * (15*14 - 102)) = 104/216.
+            // Contradiction: (14*26 - 2*182) / ... = 0. Ana and Rui on sets of types: the same
+            // set on 3 units of 5, chance (2*1 + 1*1 + 1*1 + 1*1) / 25 = 0.2, kappa 0.5.
+            "unit rule,annotated\r\n"
+            "alpha,Contradiction,5,0.0000\r\n"
+            "alpha,Elaboration,5,0.4815\r\n"
+            "alpha,Equivalence,5,0.4615\r\n"
+            "alpha,Summary,5,0.6818\r\n"
+            "alpha any type,,5,0.4432\r\n"
+            "cohen,1,2,5,0.6000,0.2000,0.5000\r\n"
+            "cohen,1,3,5,0.6000,0.2400,0.4737\r\n"
+            "cohen,2,3,5,0.4000,0.1600,0.2857\r\n"
+            "coverage,1,5,4,0.8000,4\r\n"
+            "coverage,2,5,4,0.8000,4\r\n"
+            "coverage,3,5,4,0.8000,5\r\n");
 
   // Two judges of three make a record; Rui's backward Elaboration and the lone records do not.
   // The unit of segment 10 comes last: segments sort as numbers.
@@ -114,6 +131,28 @@ TEST_F(AgreeToolTest, ThreeJudgesFiguresAndConsensusWorkedOutByHand) {
             "\n"
             "direction: 0.500 (1 of 2 units where every judge recorded the same single type)\n"
             "\n"
+            "unit rule: annotated (the segment pairs on which some judge recorded a relation)\n"
+            "\n"
+            "Krippendorff's alpha (nominal):\n"
+            "type           units  alpha\n"
+            "Contradiction      5  0.000\n"
+            "Elaboration        5  0.481\n"
+            "Equivalence        5  0.462\n"
+            "Summary            5  0.682\n"
+            "any type           5  0.443\n"
+            "\n"
+            "Cohen's kappa of each pair of judges, over the sets of types each recorded on a unit:\n"
+            "         judge 1  judge 2  judge 3\n"
+            "judge 1        -    0.500    0.474\n"
+            "judge 2    0.500        -    0.286\n"
+            "judge 3    0.474    0.286        -\n"
+            "\n"
+            "coverage:\n"
+            "judge  units  recorded  share  records\n"
+            "    1      5         4  0.800        4\n"
+            "    2      5         4  0.800        4\n"
+            "    3      5         4  0.800        5\n"
+            "\n"
             "consensus: 4 records written to reference.qor, 0 ties\n");
 }
 
@@ -133,8 +172,78 @@ TEST_F(AgreeToolTest, JsonHoldsTheSameFigures) {
             "    {\"type\": \"Summary\", \"units\": 5, \"counts\": [1, 1, 2], \"observed\": 0.867, \"fleiss\": 0.659}\r\n"
             "  ],\r\n"
             "  \"any_type\": {\"units\": 5, \"counts\": [4, 4, 4], \"observed\": 0.533, \"fleiss\": 0.403},\r\n"
-            "  \"direction\": {\"units\": 2, \"agreeing\": 1, \"share\": 0.500}\r\n"
+            "  \"direction\": {\"units\": 2, \"agreeing\": 1, \"share\": 0.500},\r\n"
+            "  \"unit_rule\": \"annotated\",\r\n"
+            "  \"alpha\": {\"types\": [{\"type\": \"Contradiction\", \"units\": 5, \"alpha\": 0.0000}, "
+            "{\"type\": \"Elaboration\", \"units\": 5, \"alpha\": 0.4815}, {\"type\": \"Equivalence\", \"units\": 5, "
+            "\"alpha\": 0.4615}, {\"type\": \"Summary\", \"units\": 5, \"alpha\": 0.6818}], "
+            "\"any_type\": {\"units\": 5, \"alpha\": 0.4432}},\r\n"
+            "  \"cohen_pairs\": [\r\n"
+            "    {\"judges\": [1, 2], \"units\": 5, \"observed\": 0.6000, \"expected\": 0.2000, \"kappa\": 0.5000},\r\n"
+            "    {\"judges\": [1, 3], \"units\": 5, \"observed\": 0.6000, \"expected\": 0.2400, \"kappa\": 0.4737},\r\n"
+            "    {\"judges\": [2, 3], \"units\": 5, \"observed\": 0.4000, \"expected\": 0.1600, \"kappa\": 0.2857}\r\n"
+            "  ],\r\n"
+            "  \"coverage\": [\r\n"
+            "    {\"judge\": 1, \"units\": 5, \"recorded\": 4, \"share\": 0.8000, \"records\": 4},\r\n"
+            "    {\"judge\": 2, \"units\": 5, \"recorded\": 4, \"share\": 0.8000, \"records\": 4},\r\n"
+            "    {\"judge\": 3, \"units\": 5, \"recorded\": 4, \"share\": 0.8000, \"records\": 5}\r\n"
+            "  ]\r\n"
             "}\r\n");
+}
+
+TEST_F(AgreeToolTest, UnitsFileSaysWhoRecordedWhatOnEveryUnit) {
+  // Rui's Elaboration runs from two 1 to one 1: backward; Eva's two types on the last unit
+  // share one cell; nobody's cell is filled by another's, and Ana and Eva left one 4 - two 6
+  // empty: no relation.
+  ASSERT_EQ(run(folder.path(), {"--units", "units.csv", "ana.qor", "rui.qor", "eva.qor"}).status, 0) << stderrText();
+  EXPECT_EQ(readBytes(folder.file("units.csv")),
+            "document 1,segment 1,document 2,segment 2,ana.qor,rui.qor,eva.qor,status\r\n"
+            "one.seg,1,two.seg,1,Elaboration forward,Elaboration backward,Elaboration forward,direction differs\r\n"
+            "one.seg,2,two.seg,3,Equivalence forward,Equivalence forward,Elaboration forward,types differ\r\n"
+            "one.seg,3,two.seg,4,Summary backward,Summary backward,Summary backward,agree\r\n"
+            "one.seg,4,two.seg,6,,Contradiction forward,,types differ\r\n"
+            "one.seg,10,two.seg,5,Elaboration forward,,Elaboration forward; Summary forward,types differ\r\n");
+}
+
+TEST_F(AgreeToolTest, CandidatesOfATextPairCountAsUnitsOfNoRelation) {
+  // At 0.5 without stop words or lemmas the candidates are 1-1 and 1-3 (Dice 2/3) and 2-2
+  // (Dice 1). Both judges on 1-1, only Leo on 2-2, nobody on 1-3: three units, where the
+  // default rule sees two. Sets of types: {E}{E}, {}{S}, {}{}: alpha = (5*4 - 8) / (30 - 8).
+  folder.write("one.seg", "sol mar\r\nlua rio\r\npedra\r\n");
+  folder.write("two.seg", "sol\r\nlua rio\r\nmar\r\n");
+  folder.write("stoplist.txt", "");
+  folder.write("lemmas.txt", "");
+  folder.write("ida.qor", rec("one.seg", "1", "two.seg", "1", "E", "Ida"));
+  folder.write("leo.qor", rec("two.seg", "1", "one.seg", "1", "E", "Leo") + rec("one.seg", "2", "two.seg", "2", "S", "Leo"));
+  const ToolRun result = run(folder.path(), {"--csv", "k.csv", "--candidates", "one.seg", "two.seg", "--threshold", "0,5",
+                                             "--resources", folder.path(), "ida.qor", "leo.qor"});
+  ASSERT_EQ(result.status, 0) << stderrText();
+  EXPECT_EQ(readBytes(folder.file("k.csv")),
+            "row,type,units,ida.qor,leo.qor,observed,fleiss,cohen\r\n"
+            "type,E,3,1,1,1.000,1.000,1.000\r\n"
+            "type,S,3,0,1,0.667,-0.200,0.000\r\n"
+            "any type,,3,1,2,0.667,0.455,0.500\r\n"
+            "unit rule,candidates\r\n"
+            "alpha,E,3,1.0000\r\n"
+            "alpha,S,3,0.0000\r\n"
+            "alpha any type,,3,0.5455\r\n"
+            "cohen,1,2,3,0.6667,0.3333,0.5000\r\n"
+            "coverage,1,3,1,0.3333,1\r\n"
+            "coverage,2,3,2,0.6667,2\r\n");
+  EXPECT_NE(result.out.find("\nunit rule: candidates (the 3 candidates of one.seg and two.seg at threshold 0,5, and the "
+                            "segment pairs on which some judge recorded a relation)\n"),
+            std::string::npos)
+      << result.out;
+
+  // Without --candidates the same files have two units.
+  ASSERT_EQ(run(folder.path(), {"--csv", "k.csv", "ida.qor", "leo.qor"}).status, 0) << stderrText();
+  EXPECT_NE(readBytes(folder.file("k.csv")).find("any type,,2,1,2,0.500,"), std::string::npos);
+
+  // A text that cannot be read fails with its name.
+  const ToolRun missing = run(folder.path(), {"--candidates", "one.seg", "none.seg", "--resources", folder.path(),
+                                              "ida.qor", "leo.qor"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(stderrText(), "velnor-agree: none.seg: File not found\n");
 }
 
 TEST_F(AgreeToolTest, TwoJudgesInTwoEncodingsWithTies) {
@@ -156,9 +265,28 @@ TEST_F(AgreeToolTest, TwoJudgesInTwoEncodingsWithTies) {
                      "tie: b.seg 1 - s\xC3\xA3o.seg 2, Elabora\xC3\xA7\xC3\xA3o, forward\n"
                      "tie: b.seg 1 - s\xC3\xA3o.seg 2, Elabora\xC3\xA7\xC3\xA3o, backward\n"
                      "tie: b.seg 2 - s\xC3\xA3o.seg 3, Elabora\xC3\xA7\xC3\xA3o, backward\n"
-                     "tie: b.seg 2 - s\xC3\xA3o.seg 3, Summary, backward\n"),
+                     "tie: b.seg 2 - s\xC3\xA3o.seg 3, Summary, backward\n"
+                     // Both judges chose the type on the first unit, each its own direction.
+                     "split: b.seg 1 - s\xC3\xA3o.seg 2, Elabora\xC3\xA7\xC3\xA3o: forward b.qor; backward a.qor; "
+                     "both among the ties\n"),
             std::string::npos)
       << out;
+
+  // Three judges: two chose Elaboration on one unit in opposite directions, the third Summary.
+  // No record has two judges, yet Elaboration has: both directions stay among the ties, with
+  // the judges on each side, where they used to leave the consensus without a word.
+  folder.write("c1.qor", rec("one.seg", "1", "two.seg", "1", "Elaboration", "Ana"));
+  folder.write("c2.qor", rec("two.seg", "1", "one.seg", "1", "Elaboration", "Rui"));
+  folder.write("c3.qor", rec("one.seg", "1", "two.seg", "1", "Summary", "Eva"));
+  const ToolRun three = run(folder.path(), {"c1.qor", "c2.qor", "c3.qor", "--consensus", "c.qor"});
+  ASSERT_EQ(three.status, 0) << stderrText();
+  EXPECT_EQ(readBytes(folder.file("c.qor")), "");
+  EXPECT_NE(three.out.find("\nconsensus: 0 records written to c.qor, 2 ties\n"
+                           "tie: one.seg 1 - two.seg 1, Elaboration, forward\n"
+                           "tie: one.seg 1 - two.seg 1, Elaboration, backward\n"
+                           "split: one.seg 1 - two.seg 1, Elaboration: forward c1.qor; backward c2.qor; both among the ties\n"),
+            std::string::npos)
+      << three.out;
 
   // Agreed in both directions: written in UTF-8, the type as the UTF-8 file spells it.
   folder.write("a.qor", rec("b.seg", "1", "s\xE3o.seg", "2", "Elabora\xE7\xE3o", "Ana"));
@@ -192,6 +320,10 @@ TEST_F(AgreeToolTest, FailsClearlyAndWritesNothing) {
       {{"--bogus", "ana.qor", "rui.qor"}, 2, "unknown option --bogus"},
       {{"ana.qor", "rui.qor", "--csv"}, 2, "--csv needs a FILE"},
       {{"--json", "", "ana.qor", "rui.qor"}, 2, "--json needs a FILE"},
+      {{"ana.qor", "rui.qor", "--candidates", "one.seg"}, 2, "--candidates needs TEXT1 and TEXT2"},
+      {{"--units", "rui.qor", "ana.qor", "rui.qor"}, 2, "the units file rui.qor is the relations file rui.qor"},
+      {{"--threshold", "0.5", "ana.qor", "rui.qor"}, 2, "--threshold goes with --candidates"},
+      {{"--candidates", "a.seg", "b.seg", "--threshold", "x", "ana.qor", "rui.qor"}, 2, "--threshold: "},
       {{"ana.qor", ""}, 2, "a relations file needs a name"},
       {{"--consensus", "rui.qor", "ana.qor", "rui.qor"}, 2,
        "the consensus file rui.qor is the relations file rui.qor; writing it would overwrite it"},

@@ -267,6 +267,60 @@ TEST_F(CorpusExportTest, TheConsensusAndTheCandidatesNoRelationNames) {
   EXPECT_EQ(jsonLines(readBytes(folder.file("c.jsonl"))).size(), 1u);
 }
 
+TEST_F(CorpusExportTest, AgreeMeasuresFinishedPairsOnTheirCandidatesWithUnfinishedJudgesMissing) {
+  // Eva finishes a - b too and adds Summary on 2 - 2; Rui finished nothing and is missing.
+  folder.write("corpus/c1/relations/eva.qor", rec("a.seg", 1, "b.seg", 1, "Elaboration", "Eva") +
+                                                  rec("a.seg", 2, "b.seg", 2, "Summary", "Eva"));
+  folder.write("corpus/c1/relations/eva.progress.json", R"({"finished": [["a.seg", "b.seg"]]})");
+  // a - b is finished by Ana and Eva: its units are its candidates 1 - 1, 2 - 1 and 2 - 2 (Ana's
+  // a.seg 9 names no sentence). Sets of types: {E}{E}, {}{}, {}{S}; Rui's Summary on 2 - 2 does
+  // not count, he is missing there. Six ratings, {E} 2, {} 3, {S} 1; pairs within units
+  // 2 + 2 + 0 = 4, over the categories 2 + 6 + 0 = 8: alpha = (5*4 - 8) / (6*5 - 8) = 12/22.
+  // Counted as "no relation" instead, Rui would make it nine ratings and another figure.
+  // Nobody finished the other pairs: no units.
+  const ToolRun result = run({"agree", corpus});
+  ASSERT_EQ(result.status, 0) << error();
+  EXPECT_EQ(result.out,
+            "unit rule: candidates of each finished document pair at threshold 0.12 and every annotated pair; a judge "
+            "who has not finished a pair is missing on its units\n"
+            "\n"
+            "Krippendorff's alpha (nominal) over the sets of types:\n"
+            "cluster   document pair  judges  units         alpha\n"
+            "c1        a.seg - b.seg       2      3         0.545\n"
+            "c1        a.seg - c.seg       0      0  not finished\n"
+            "c1        b.seg - c.seg       0      0  not finished\n"
+            "c1        (cluster)                  3         0.545\n"
+            "c2        x.seg - y.seg       0      0  not finished\n"
+            "c2        (cluster)                  0           n/a\n"
+            "(corpus)                             3         0.545\n"
+            "\n"
+            // Elaboration: both judges on 1 - 1, neither elsewhere. Summary: Eva alone on 2 - 2,
+            // (5*4 - 5*4) / (6*5 - 5*4) = 0.
+            "per type over the corpus (recorded it or not):\n"
+            "type         alpha\n"
+            "Elaboration  1.000\n"
+            "Summary      0.000\n");
+
+  const ToolRun json = run({"agree", "--json", corpus});
+  ASSERT_EQ(json.status, 0) << error();
+  const nlohmann::json figures = nlohmann::json::parse(json.out);
+  EXPECT_EQ(figures["unit_rule"], "project candidates");
+  EXPECT_EQ(figures["document_pairs"][0], nlohmann::json::parse(R"({"cluster": "c1", "pair": "a.seg - b.seg",
+      "finished": true, "judges": 2, "units": 3, "alpha": 0.5455})"));
+  EXPECT_EQ(figures["document_pairs"][1]["finished"], false);
+  EXPECT_EQ(figures["document_pairs"][1]["alpha"], nullptr);
+  EXPECT_EQ(figures["corpus"], nlohmann::json::parse(R"({"units": 3, "alpha": 0.5455, "types": [
+      {"type": "Elaboration", "alpha": 1.0}, {"type": "Summary", "alpha": 0.0}]})"));
+
+  // Rui finishing a - b makes him a third rater: no relation on 1 - 1 and 2 - 1, Summary on
+  // 2 - 2. Nine ratings, {E} 2, {} 5, {S} 2; pairs within units 2 + 6 + 2 = 10, over the
+  // categories 2 + 20 + 2 = 24: alpha = (8*10 - 2*24) / (2 * (9*8 - 24)) = 1/3.
+  folder.write("corpus/c1/relations/rui.progress.json", R"({"finished": [["a.seg", "b.seg"]]})");
+  const ToolRun three = run({"agree", corpus});
+  ASSERT_EQ(three.status, 0) << error();
+  EXPECT_NE(three.out.find("\nc1        a.seg - b.seg       3      3         0.333\n"), std::string::npos) << three.out;
+}
+
 TEST_F(CorpusExportTest, NothingIsExportedFromAChangedSegmentation) {
   folder.write("corpus/c1/b.seg", "Uma frase nova.\r\nOs gatos dormem na casa.\r\nA casa caiu ontem.\r\n");
   EXPECT_EQ(run({"export", "--jsonl", folder.file("none.jsonl"), corpus}).status, 3);
