@@ -13,6 +13,7 @@
 #include "core/relations.h"
 #include "core/texts.h"
 #include "platform/textcodec.h"
+#include "ui/captionnote.h"
 #include "ui/relationseditor.h"
 #include "ui/textboxfile.h"
 #include "ui/windowservices.h"
@@ -82,13 +83,7 @@ RelationsPanel::RelationsPanel(QWidget* parent)
   m_relations = new RelationsEditor(m_ui->Memo4, this);
   for (QLabel* label : findChildren<QLabel*>()) label->adjustSize();
   m_pairsCaption = m_ui->Label5->text();
-  // The status line runs from the caption of the relations text to the box's right edge.
-  m_status = new QLabel(this);
-  m_status->setObjectName("recordedLabel");
-  const QRect caption = m_ui->Label11->geometry();
-  const int left = caption.right() + 16;
-  m_status->setGeometry(left, caption.y(), m_ui->Memo4->geometry().right() + 1 - left, caption.height());
-  m_status->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  m_status = new CaptionNote(*m_ui->Label11, *m_ui->Memo4, "recordedLabel");  // the status line
   m_ui->BitBtn1->setIcon(includeGlyph());
   m_ui->BitBtn1->setIconSize(QSize(kGlyphSize, kGlyphSize));
   m_ui->ComboBox1->setEditText({});
@@ -216,8 +211,7 @@ void RelationsPanel::cycleDirection() {
 }
 
 void RelationsPanel::showRecorded(const QString& what) {
-  m_status->setToolTip(what);
-  m_status->setText(QFontMetrics(m_status->font()).elidedText(what, Qt::ElideRight, m_status->width()));
+  m_status->say(what, Qt::ElideRight, what);
   // The new record is the text's last: the view shows the end.
   QPlainTextEdit* box = m_ui->Memo4;
   box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum());

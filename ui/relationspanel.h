@@ -24,6 +24,7 @@ class RelationsPanel;
 namespace velnor {
 
 class CandidateList;
+class CaptionNote;
 class RelationsEditor;
 class WindowServices;
 
@@ -119,7 +120,7 @@ class RelationsPanel : public QGroupBox {
   void showPairsCaption(const QString& caption);
 
   std::unique_ptr<Ui::RelationsPanel> m_ui;
-  QLabel* m_status;  // the status line beside the relations text's caption
+  CaptionNote* m_status;  // the status line beside the relations text's caption
   WindowServices* m_window = nullptr;
   QString m_pairsCaption;  // the pair list's caption while no pass stands
   FileDialog m_openDialog;

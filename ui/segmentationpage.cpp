@@ -11,6 +11,7 @@
 #include "core/segmenttable.h"
 #include "core/texts.h"
 #include "platform/textcodec.h"
+#include "ui/captionnote.h"
 #include "ui/textboxfile.h"
 #include "ui/windowservices.h"
 #include "ui_segmentationpage.h"
@@ -27,12 +28,7 @@ SegmentationPage::SegmentationPage(WindowServices& window, QWidget* parent)
   m_encoding = new BoxEncoding(m_ui->Memo3);
   for (QLabel* label : findChildren<QLabel*>()) label->adjustSize();
   // The file the box stands for, on the line of the box's caption.
-  m_fileLabel = new QLabel(m_ui->GroupBox3);
-  m_fileLabel->setObjectName("segmentationFileLabel");
-  const QRect caption = m_ui->Label4->geometry();
-  const int left = caption.right() + 16;
-  m_fileLabel->setGeometry(left, caption.y(), m_ui->Memo3->geometry().right() + 1 - left, caption.height());
-  m_fileLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  m_fileLabel = new CaptionNote(*m_ui->Label4, *m_ui->Memo3, "segmentationFileLabel");
   standsForFile({});
   const std::pair<QPushButton*, void (SegmentationPage::*)()> clicks[] = {
       {m_ui->Button1, &SegmentationPage::chooseFileToSegment},  // Open
@@ -95,8 +91,7 @@ void SegmentationPage::standsForFile(const QString& path) {
   m_fileTextHash = qHash(text);
   m_ui->Memo3->document()->setModified(false);
   const QString name = path.isEmpty() ? QString() : tr("File: ") + path;
-  m_fileLabel->setText(QFontMetrics(m_fileLabel->font()).elidedText(name, Qt::ElideMiddle, m_fileLabel->width()));
-  m_fileLabel->setToolTip(path);
+  m_fileLabel->say(name, Qt::ElideMiddle, path);
   emit fileChanged();
 }
 

@@ -11,14 +11,13 @@ class QPlainTextEdit;
 #include "ui/boxencoding.h"
 #include "ui/filedialog.h"
 
-class QLabel;
-
 namespace Ui {
 class SegmentationPage;
 }
 
 namespace velnor {
 
+class CaptionNote;
 class WindowServices;
 
 class SegmentationPage : public QWidget {
@@ -64,7 +63,7 @@ class SegmentationPage : public QWidget {
   bool m_linesUnwrapped = false;
   BoxEncoding* m_encoding;  // of the box's text, which a save keeps
   QString m_filePath;       // opened or saved last
-  QLabel* m_fileLabel;      // names that file
+  CaptionNote* m_fileLabel;  // names that file
   // The text of that file as the box held it, by size and hash: the box is modified while its
   // text differs.
   qsizetype m_fileTextSize = 0;

@@ -347,7 +347,7 @@ void StructuringPage::includeRelation() {
   recordValue(documentName(1), QT_TR_NOOP("name of text 1"), encoding);
   recordValue(documentName(2), QT_TR_NOOP("name of text 2"), encoding);
   const std::string pair = recordValue(inputs.pair, QT_TR_NOOP("segment pair"), encoding);
-  recordValue(inputs.type, QT_TR_NOOP("relation type"), encoding);
+  std::string type = recordValue(inputs.type, QT_TR_NOOP("relation type"), encoding);
   const std::string judge = recordValue(inputs.judge, QT_TR_NOOP("judge's name"), encoding);
   const PairNumbers numbers = CutPairText(pair);
   checkSegmentExists(numbers.first, session.text(1), 1);
@@ -362,7 +362,7 @@ void StructuringPage::includeRelation() {
       return;
     typeName = inputs.type;
   }
-  const std::string type = recordValue(typeName, QT_TR_NOOP("relation type"), encoding);
+  if (typeName != inputs.type) type = recordValue(typeName, QT_TR_NOOP("relation type"), encoding);  // the list's spelling
   const std::string record = session.relationRecord(pair, inputs.directionValue, type, judge, encoding);
   // The same record twice is one relation counted twice: refused, with the line that holds it.
   const RelationsText added = ParseRelationsText(record);
