@@ -134,7 +134,7 @@ std::string RelationsFileName(std::string_view judge) { return std::string(judge
 std::string ProgressFileName(std::string_view judge) { return std::string(judge) + ".progress.json"; }
 
 bool IsJudgeName(std::string_view name) {
-  if (name.empty() || name.size() > 100 || name.front() == '.') return false;
+  if (name.empty() || name.size() > 100 || name.front() == '.' || name == kCuratedName) return false;
   return std::all_of(name.begin(), name.end(), [](char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
            c == '.';

@@ -51,8 +51,14 @@ FinishedPairs ParseProgressFile(std::string_view text);
 std::string RelationsFileName(std::string_view judge);
 std::string ProgressFileName(std::string_view judge);
 // Whether a name can be a judge's: a file name of letters, digits, "-", "_" and ".", not
-// beginning with a dot.
+// beginning with a dot, and not the curated file's name.
 bool IsJudgeName(std::string_view name);
+
+// The adjudicated relations of a cluster: a relations file like a judge's, beside theirs in the
+// relations folder, and the curator's decisions and notes on each unit beside it.
+inline constexpr const char* kCuratedName = "curated";
+inline constexpr const char* kCuratedRelationsFileName = "curated.qor";
+inline constexpr const char* kCuratedNotesFileName = "curated.notes.json";
 
 // What a folder holds for a project: its clusters, each with the segmented texts and the
 // plain texts that have none yet.

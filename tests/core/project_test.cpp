@@ -83,7 +83,7 @@ TEST(ProgressFile, FinishedPairsComeBackInNameOrder) {
 
 TEST(JudgeName, IsAPlainFileName) {
   for (const char* good : {"ana", "Rui_2", "eva-m.s"}) EXPECT_TRUE(IsJudgeName(good)) << good;
-  for (const char* bad : {"", ".hidden", "a/b", "..", "a b", "\xC3\xA9"}) EXPECT_FALSE(IsJudgeName(bad)) << bad;
+  for (const char* bad : {"", ".hidden", "a/b", "..", "a b", "\xC3\xA9", "curated"}) EXPECT_FALSE(IsJudgeName(bad)) << bad;
 }
 
 }  // namespace
