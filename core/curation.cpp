@@ -1,0 +1,245 @@
+#include "core/curation.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "core/encoding.h"
+#include "core/failure.h"
+
+namespace velnor {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+int StandingRank(UnitStanding standing) {
+  switch (standing) {
+    case UnitStanding::TypesDiffer:
+    case UnitStanding::DirectionDiffers: return 0;
+    case UnitStanding::OneJudge: return 1;
+    case UnitStanding::Agree: return 2;
+  }
+  return 2;
+}
+
+UnitStanding StandingOf(const std::vector<std::optional<std::vector<CuratedRelation>>>& judges) {
+  std::vector<const std::vector<CuratedRelation>*> said;
+  for (const auto& judge : judges)
+    if (judge) said.push_back(&*judge);
+  if (said.size() < 2) return UnitStanding::OneJudge;
+  auto typesOf = [](const std::vector<CuratedRelation>& relations) {
+    std::vector<std::string> types;
+    for (const CuratedRelation& relation : relations) types.push_back(relation.type);
+    types.erase(std::unique(types.begin(), types.end()), types.end());  // sorted by type first
+    return types;
+  };
+  const std::vector<std::string> types = typesOf(*said.front());
+  bool directionDiffers = false;
+  for (const auto* relations : said) {
+    if (typesOf(*relations) != types) return UnitStanding::TypesDiffer;
+    if (*relations != *said.front()) directionDiffers = true;
+  }
+  return directionDiffers ? UnitStanding::DirectionDiffers : UnitStanding::Agree;
+}
+
+const char* KindName(CurationDecision::Kind kind) {
+  switch (kind) {
+    case CurationDecision::Kind::Judge: return "judge";
+    case CurationDecision::Kind::None: return "none";
+    case CurationDecision::Kind::Custom: return "custom";
+  }
+  return "none";
+}
+
+}  // namespace
+
+std::optional<std::pair<CurationKey, CuratedRelation>> CurationRecord(const ParsedRecord& record,
+                                                                      const std::string& first,
+                                                                      const std::string& second, int firstCount,
+                                                                      int secondCount) {
+  const int source = SegmentNumber(record.sourceSegment), target = SegmentNumber(record.targetSegment);
+  CurationKey key{first, second, 0, 0};
+  bool forward = true;
+  if (record.sourceDocument == first && record.targetDocument == second) {
+    key.firstSegment = source;
+    key.secondSegment = target;
+  } else if (record.sourceDocument == second && record.targetDocument == first) {
+    key.firstSegment = target;
+    key.secondSegment = source;
+    forward = false;
+  } else {
+    return std::nullopt;
+  }
+  if (key.firstSegment < 1 || key.firstSegment > firstCount || key.secondSegment < 1 || key.secondSegment > secondCount)
+    return std::nullopt;
+  return std::pair{std::move(key), CuratedRelation{record.type, forward}};
+}
+
+std::vector<CurationUnit> CurationUnits(int clusterIndex, const ProjectCluster& cluster, const ClusterFiles& files) {
+  std::vector<CurationUnit> units;
+  for (const auto& [a, b] : DocumentPairs(cluster)) {
+    const std::string& first = cluster.documents[a].name;
+    const std::string& second = cluster.documents[b].name;
+    const int firstCount = files.texts[a].segments.count(), secondCount = files.texts[b].segments.count();
+    // By unit, by judge: what the judge recorded there.
+    std::map<std::pair<int, int>, std::vector<std::vector<CuratedRelation>>> recorded;
+    for (std::size_t j = 0; j < files.judges.size(); ++j)
+      for (const ParsedRecord& record : files.judges[j].records.records)
+        if (auto unit = CurationRecord(record, first, second, firstCount, secondCount)) {
+          auto& byJudge = recorded[{unit->first.firstSegment, unit->first.secondSegment}];
+          byJudge.resize(files.judges.size());
+          auto& relations = byJudge[j];
+          // A record a judge repeated is one relation.
+          if (std::find(relations.begin(), relations.end(), unit->second) == relations.end())
+            relations.push_back(std::move(unit->second));
+        }
+    for (auto& [segments, byJudge] : recorded) {
+      CurationUnit unit{clusterIndex, a, b, {first, second, segments.first, segments.second}, {}, UnitStanding::Agree};
+      for (std::size_t j = 0; j < files.judges.size(); ++j) {
+        std::vector<CuratedRelation>& relations = byJudge[j];
+        if (!relations.empty() || files.judges[j].finished.count({first, second}) > 0) {
+          std::sort(relations.begin(), relations.end());
+          unit.judges.emplace_back(std::move(relations));
+        } else {
+          unit.judges.emplace_back(std::nullopt);
+        }
+      }
+      unit.standing = StandingOf(unit.judges);
+      units.push_back(std::move(unit));
+    }
+  }
+  return units;
+}
+
+void SortCurationQueue(std::vector<CurationUnit>& units) {
+  std::stable_sort(units.begin(), units.end(), [](const CurationUnit& a, const CurationUnit& b) {
+    return StandingRank(a.standing) < StandingRank(b.standing);
+  });
+}
+
+std::string CurationNotesText(const CurationNotes& notes) {
+  Json decisions = Json::array();
+  for (const auto& [key, decision] : notes) {
+    Json entry;
+    entry["first"] = key.first;
+    entry["first_segment"] = key.firstSegment;
+    entry["second"] = key.second;
+    entry["second_segment"] = key.secondSegment;
+    entry["decision"] = KindName(decision.kind);
+    if (decision.kind == CurationDecision::Kind::Judge) entry["judge"] = decision.judge;
+    entry["curator"] = decision.curator;
+    entry["note"] = decision.note;
+    decisions.push_back(std::move(entry));
+  }
+  Json file;
+  file["decisions"] = std::move(decisions);
+  return file.dump(2) + "\n";
+}
+
+CurationNotes ParseCurationNotes(std::string_view text) {
+  Json file;
+  try {
+    file = Json::parse(text);
+  } catch (const Json::exception&) {
+    throw Failure("not a notes file: not JSON");
+  }
+  const auto decisions = file.is_object() ? file.find("decisions") : file.end();
+  if (decisions == file.end() || !decisions->is_array()) throw Failure("not a notes file: no list \"decisions\"");
+  CurationNotes notes;
+  for (const Json& entry : *decisions) {
+    auto text = [&](const char* name, bool required) -> std::string {
+      const auto value = entry.is_object() ? entry.find(name) : entry.end();
+      if (value == entry.end() && !required) return {};
+      if (value == entry.end() || !value->is_string())
+        throw Failure(std::string("not a notes file: a decision without text \"") + name + "\"");
+      return value->get<std::string>();
+    };
+    auto number = [&](const char* name) {
+      const auto value = entry.find(name);
+      if (value == entry.end() || !value->is_number_integer() || value->get<long long>() < 1 ||
+          value->get<long long>() > 1'000'000'000)
+        throw Failure(std::string("not a notes file: a decision without a segment number \"") + name + "\"");
+      return value->get<int>();
+    };
+    CurationKey key{text("first", true), text("second", true), 0, 0};
+    key.firstSegment = number("first_segment");
+    key.secondSegment = number("second_segment");
+    CurationDecision decision;
+    const std::string kind = text("decision", true);
+    if (kind == "judge") {
+      decision.kind = CurationDecision::Kind::Judge;
+      decision.judge = text("judge", true);
+    } else if (kind == "none") {
+      decision.kind = CurationDecision::Kind::None;
+    } else if (kind == "custom") {
+      decision.kind = CurationDecision::Kind::Custom;
+    } else {
+      throw Failure("not a notes file: a decision that is none of \"judge\", \"none\" and \"custom\"");
+    }
+    decision.curator = text("curator", false);
+    decision.note = text("note", false);
+    notes[std::move(key)] = std::move(decision);
+  }
+  return notes;
+}
+
+std::string CuratedTextWith(std::string_view fileBytes, const CurationKey& key,
+                            const std::vector<CuratedRelation>& relations, std::string_view curator) {
+  const TextEncoding encoding = DetectEncoding(fileBytes);
+  const std::string_view text = TextOf(fileBytes, encoding);
+  const std::string_view bom = fileBytes.substr(0, fileBytes.size() - text.size());
+  // A Windows-1252 text with letters past ASCII stays in its code page; any other becomes UTF-8.
+  const bool codePage = encoding == TextEncoding::Windows1252 &&
+                        std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  auto encoded = [&](const std::string& value) {
+    if (!codePage) return value;
+    std::string bytes = ToWindows1252(value, TextEncoding::Utf8);
+    if (FromWindows1252(bytes, TextEncoding::Utf8) != value)
+      throw Failure("\"" + value + "\" cannot be written in the curated file's encoding (Windows-1252)");
+    return bytes;
+  };
+  const std::string first = encoded(key.first), second = encoded(key.second);
+  // The records on the unit, whichever way they go, are taken out; the rest stays as it stands.
+  std::string result(bom);
+  std::size_t kept = 0;
+  for (const ParsedRecord& record : ParseRelationsText(text).records) {
+    const int source = SegmentNumber(record.sourceSegment), target = SegmentNumber(record.targetSegment);
+    const bool onUnit = (record.sourceDocument == first && record.targetDocument == second &&
+                         source == key.firstSegment && target == key.secondSegment) ||
+                        (record.sourceDocument == second && record.targetDocument == first &&
+                         source == key.secondSegment && target == key.firstSegment);
+    if (!onUnit) continue;
+    result.append(text.substr(kept, record.begin - kept));
+    kept = record.end;
+  }
+  result.append(text.substr(kept));
+  if (!result.empty() && result.size() > bom.size() && result.back() != '\n' && result.back() != '\r') result += "\r\n";
+  const std::string judge = encoded(std::string(curator));
+  for (const CuratedRelation& relation : relations) {
+    const std::string type = encoded(relation.type);
+    const std::string a = std::to_string(key.firstSegment), b = std::to_string(key.secondSegment);
+    const RelationEnds ends = relation.forward ? RelationEnds{first, a, second, b} : RelationEnds{second, b, first, a};
+    result += RelationRecord(ends, type, judge) + "\r\n";
+  }
+  return result;
+}
+
+std::map<CurationKey, std::vector<CuratedRelation>> CuratedRelations(const RelationsText& curated,
+                                                                     const ProjectCluster& cluster,
+                                                                     const ClusterFiles& files) {
+  std::map<CurationKey, std::vector<CuratedRelation>> units;
+  for (const auto& [a, b] : DocumentPairs(cluster)) {
+    const int firstCount = files.texts[a].segments.count(), secondCount = files.texts[b].segments.count();
+    for (const ParsedRecord& record : curated.records)
+      if (auto unit = CurationRecord(record, cluster.documents[a].name, cluster.documents[b].name, firstCount,
+                                     secondCount)) {
+        auto& relations = units[unit->first];
+        if (std::find(relations.begin(), relations.end(), unit->second) == relations.end())
+          relations.push_back(std::move(unit->second));
+      }
+  }
+  for (auto& [key, relations] : units) std::sort(relations.begin(), relations.end());
+  return units;
+}
+
+}  // namespace velnor

@@ -1,0 +1,103 @@
+// Adjudication of a project's clusters: the units the judges annotated, what each judge recorded
+// on each, whether they agree, and the curator's decisions. Decisions go to the cluster's
+// curated relations file (a relations file like a judge's) and, with the curator's notes, to
+// the notes file beside it.
+#pragma once
+
+#include <compare>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/project.h"
+#include "core/projectfiles.h"
+#include "core/relations.h"
+
+namespace velnor {
+
+// A relation on a unit: its type and whether it goes from the first document of the pair to the
+// second (forward) or back.
+struct CuratedRelation {
+  std::string type;
+  bool forward = true;
+  friend bool operator==(const CuratedRelation&, const CuratedRelation&) = default;
+  friend std::strong_ordering operator<=>(const CuratedRelation&, const CuratedRelation&) = default;
+};
+
+// A unit of a cluster: a segment of the first document of a document pair (in name order) and one
+// of the second.
+struct CurationKey {
+  std::string first, second;  // document names
+  int firstSegment = 0, secondSegment = 0;
+  friend bool operator==(const CurationKey&, const CurationKey&) = default;
+  friend std::strong_ordering operator<=>(const CurationKey&, const CurationKey&) = default;
+};
+
+// How the judges stand on a unit, in the order a curator takes them. Judges who have not
+// finished the document pair and recorded nothing on the unit are left out; a judge who has
+// finished it and recorded nothing said "no relation".
+enum class UnitStanding {
+  TypesDiffer,      // the judges' sets of types are not all the same
+  DirectionDiffers, // same types, another direction
+  OneJudge,         // fewer than two judges said anything on it
+  Agree,
+};
+
+struct CurationUnit {
+  int cluster = 0;                   // index in the project
+  std::size_t first = 0, second = 0;  // the documents, by index in the cluster
+  CurationKey key;
+  // By judge of the cluster: what the judge recorded on the unit, sorted; empty for "no
+  // relation"; nothing for a judge who said nothing on it (see UnitStanding).
+  std::vector<std::optional<std::vector<CuratedRelation>>> judges;
+  UnitStanding standing = UnitStanding::Agree;
+};
+
+// What a judge's records are to a unit: each record that joins a segment of the first document to
+// one of the second, both within the texts' segment counts.
+std::optional<std::pair<CurationKey, CuratedRelation>> CurationRecord(const ParsedRecord& record,
+                                                                      const std::string& first,
+                                                                      const std::string& second, int firstCount,
+                                                                      int secondCount);
+
+// The units of a cluster that some judge recorded something on, document pair after document pair
+// (in DocumentPairs order), then by segments. The cluster's texts must be read (ClusterFiles::texts).
+std::vector<CurationUnit> CurationUnits(int clusterIndex, const ProjectCluster& cluster, const ClusterFiles& files);
+
+// The units of a project in the order a curator takes them: the units where judges disagree
+// first, then those only one judge rated, then the agreed ones; each group document pair after
+// document pair, as the units came. Stable.
+void SortCurationQueue(std::vector<CurationUnit>& units);
+
+// What the curator decided on a unit.
+struct CurationDecision {
+  enum class Kind { Judge, None, Custom };
+  Kind kind = Kind::None;
+  std::string judge;    // whose records were taken, for Kind::Judge
+  std::string curator;  // who decided
+  std::string note;     // may be empty
+  friend bool operator==(const CurationDecision&, const CurationDecision&) = default;
+};
+using CurationNotes = std::map<CurationKey, CurationDecision>;
+
+// The notes file: JSON, UTF-8, two-space indents, one entry per decided unit in unit order, a line
+// break at the end.
+std::string CurationNotesText(const CurationNotes& notes);
+// Fails (Failure) with a message that says what is wrong.
+CurationNotes ParseCurationNotes(std::string_view text);
+
+// A curated relations file's text with the records on a unit replaced: the records that join the
+// unit's two segments (either way) taken out, the given relations appended with the curator's
+// name, each followed by CR LF. Every other byte stays. The text keeps its encoding (see
+// FileText); a new one is UTF-8. Fails (Failure) for a value the encoding cannot hold.
+std::string CuratedTextWith(std::string_view fileBytes, const CurationKey& key,
+                            const std::vector<CuratedRelation>& relations, std::string_view curator);
+
+// What a curated relations text holds on each unit of a cluster, sorted per unit.
+std::map<CurationKey, std::vector<CuratedRelation>> CuratedRelations(const RelationsText& curated,
+                                                                     const ProjectCluster& cluster,
+                                                                     const ClusterFiles& files);
+
+}  // namespace velnor
