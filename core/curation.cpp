@@ -1,10 +1,12 @@
 #include "core/curation.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "core/encoding.h"
 #include "core/failure.h"
+#include "core/textfile.h"
 
 namespace velnor {
 
@@ -240,6 +242,118 @@ std::map<CurationKey, std::vector<CuratedRelation>> CuratedRelations(const Relat
   }
   for (auto& [key, relations] : units) std::sort(relations.begin(), relations.end());
   return units;
+}
+
+namespace {
+
+std::string ReadIfThere(const std::string& path) {
+  if (!std::filesystem::exists(path)) return {};
+  FileBytes file = readWholeFile(path);
+  file.end.throwIfFailed();
+  return std::move(file.bytes);
+}
+
+void WriteOrFail(const std::string& path, std::string_view bytes) {
+  if (const WriteResult result = writeFileReplacing(path, bytes); !result)
+    throw Failure(fileErrorMessage(result.osError), path);
+}
+
+}  // namespace
+
+Curation::Curation(std::string folder, Project project, std::string curator)
+    : m_folder(std::move(folder)), m_project(std::move(project)), m_curator(std::move(curator)) {
+  for (std::size_t c = 0; c < m_project.clusters.size(); ++c) {
+    const ProjectCluster& projectCluster = m_project.clusters[c];
+    Cluster cluster;
+    cluster.files = ReadCluster(m_folder, projectCluster);
+    if (!cluster.files.changed.empty())
+      throw Failure(cluster.files.changed.front() +
+                    " was segmented again after the project was written: its relations may name other sentences "
+                    "now. Run velnor-corpus remap on the project before curating it.");
+    for (const ClusterJudge& judge : cluster.files.judges)
+      if (judge.name == m_curator)
+        throw Failure("\"" + m_curator + "\" is a judge of this project: the curator decides under a name of their own.");
+    cluster.curated = CuratedRelations(ReadRelationsFile(curatedFile(static_cast<int>(c))), projectCluster, cluster.files);
+    const std::string notes = notesFile(static_cast<int>(c));
+    try {
+      const std::string bytes = ReadIfThere(notes);
+      if (!bytes.empty()) cluster.notes = ParseCurationNotes(bytes);
+    } catch (const Failure& error) {
+      throw Failure(notes + ": " + error.what());
+    }
+    std::vector<CurationUnit> units = CurationUnits(static_cast<int>(c), projectCluster, cluster.files);
+    m_queue.insert(m_queue.end(), std::make_move_iterator(units.begin()), std::make_move_iterator(units.end()));
+    m_clusters.push_back(std::move(cluster));
+  }
+  SortCurationQueue(m_queue);
+}
+
+std::string Curation::curatedFile(int cluster) const {
+  return RelationsFolder(m_folder, m_project.clusters[static_cast<std::size_t>(cluster)]) + "/" + kCuratedRelationsFileName;
+}
+
+std::string Curation::notesFile(int cluster) const {
+  return RelationsFolder(m_folder, m_project.clusters[static_cast<std::size_t>(cluster)]) + "/" + kCuratedNotesFileName;
+}
+
+std::string Curation::sentence(const CurationUnit& unit, bool second) const {
+  const AnnotationSession::Text& text = cluster(unit.cluster).texts[second ? unit.second : unit.first];
+  const std::string_view line = text.lines()[second ? unit.key.secondSegment : unit.key.firstSegment];
+  return isUtf8(text.encoding) ? std::string(line) : FromWindows1252(line, TextEncoding::Utf8);
+}
+
+const std::vector<CuratedRelation>& Curation::curated(const CurationUnit& unit) const {
+  static const std::vector<CuratedRelation> none;
+  const auto& curated = m_clusters[static_cast<std::size_t>(unit.cluster)].curated;
+  const auto found = curated.find(unit.key);
+  return found == curated.end() ? none : found->second;
+}
+
+const CurationDecision* Curation::decision(const CurationUnit& unit) const {
+  const CurationNotes& notes = m_clusters[static_cast<std::size_t>(unit.cluster)].notes;
+  const auto found = notes.find(unit.key);
+  return found == notes.end() ? nullptr : &found->second;
+}
+
+bool Curation::decided(const CurationUnit& unit) const { return decision(unit) || !curated(unit).empty(); }
+
+std::size_t Curation::decidedCount() const {
+  return static_cast<std::size_t>(std::count_if(m_queue.begin(), m_queue.end(), [this](const CurationUnit& unit) { return decided(unit); }));
+}
+
+void Curation::writeNotes(int cluster, const CurationNotes& notes) const { WriteOrFail(notesFile(cluster), CurationNotesText(notes)); }
+
+void Curation::decide(std::size_t index, CurationDecision::Kind kind, const std::string& judge,
+                      const std::vector<CuratedRelation>& relations, const std::string& note) {
+  const CurationUnit& unit = m_queue.at(index);
+  Cluster& cluster = m_clusters[static_cast<std::size_t>(unit.cluster)];
+  std::filesystem::create_directories(RelationsFolder(m_folder, m_project.clusters[static_cast<std::size_t>(unit.cluster)]));
+  // The curated file as it stands now, so that what another program wrote to it stays.
+  const std::string path = curatedFile(unit.cluster);
+  const std::string bytes = CuratedTextWith(ReadIfThere(path), unit.key, relations, m_curator);
+  CurationNotes notes = cluster.notes;
+  notes[unit.key] = {kind, kind == CurationDecision::Kind::Judge ? judge : std::string(), m_curator, note};
+  WriteOrFail(path, bytes);
+  writeNotes(unit.cluster, notes);
+  cluster.notes = std::move(notes);
+  std::vector<CuratedRelation> sorted = relations;
+  std::sort(sorted.begin(), sorted.end());
+  sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+  if (sorted.empty()) cluster.curated.erase(unit.key);
+  else cluster.curated[unit.key] = std::move(sorted);
+}
+
+void Curation::setNote(std::size_t index, const std::string& note) {
+  const CurationUnit& unit = m_queue.at(index);
+  Cluster& cluster = m_clusters[static_cast<std::size_t>(unit.cluster)];
+  const auto found = cluster.notes.find(unit.key);
+  if (found != cluster.notes.end() ? found->second.note == note : curated(unit).empty()) return;
+  CurationNotes notes = cluster.notes;
+  // Curated records no decision explains were written by hand: their decision is the curator's own.
+  if (found == cluster.notes.end()) notes[unit.key] = {CurationDecision::Kind::Custom, {}, m_curator, {}};
+  notes[unit.key].note = note;
+  writeNotes(unit.cluster, notes);
+  cluster.notes = std::move(notes);
 }
 
 }  // namespace velnor

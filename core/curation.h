@@ -100,4 +100,55 @@ std::map<CurationKey, std::vector<CuratedRelation>> CuratedRelations(const Relat
                                                                      const ProjectCluster& cluster,
                                                                      const ClusterFiles& files);
 
+// A project being adjudicated: every cluster's texts, judges, curated relations and notes, the
+// units in the curator's order, and the decisions written as they are made.
+class Curation {
+ public:
+  // Reads the project's clusters. Fails (Failure), naming the file, for a segmented text that
+  // changed since the project was written (its records may name other sentences), a notes file
+  // that cannot be read, and a curator's name that is a judge's of the project.
+  Curation(std::string folder, Project project, std::string curator);
+
+  const Project& project() const { return m_project; }
+  const std::string& curator() const { return m_curator; }
+  // The units in the curator's order (see SortCurationQueue).
+  const std::vector<CurationUnit>& queue() const { return m_queue; }
+  const ClusterFiles& cluster(int index) const { return m_clusters[static_cast<std::size_t>(index)].files; }
+  // A segment of the unit's first (or second) document as its line stands, in UTF-8.
+  std::string sentence(const CurationUnit& unit, bool second) const;
+  // What the curated file holds on the unit, sorted; empty when nothing.
+  const std::vector<CuratedRelation>& curated(const CurationUnit& unit) const;
+  // The decision of the notes file on the unit, if any.
+  const CurationDecision* decision(const CurationUnit& unit) const;
+  // Whether the unit was decided: a decision in the notes, or curated records on it.
+  bool decided(const CurationUnit& unit) const;
+  std::size_t decidedCount() const;
+
+  // Records a decision on a unit of the queue: the curated file's records on it replaced by the
+  // relations, the decision and its note in the notes file, both files written at once. Fails
+  // (Failure), naming the file, when one cannot be written; nothing is kept then.
+  void decide(std::size_t unit, CurationDecision::Kind kind, const std::string& judge,
+              const std::vector<CuratedRelation>& relations, const std::string& note);
+  // The note of a decided unit changed: the notes file is written again. A unit decided by
+  // curated records alone gets a decision of the curator's own (Custom) with the note.
+  void setNote(std::size_t unit, const std::string& note);
+
+  std::string curatedFile(int cluster) const;
+  std::string notesFile(int cluster) const;
+
+ private:
+  struct Cluster {
+    ClusterFiles files;
+    std::map<CurationKey, std::vector<CuratedRelation>> curated;
+    CurationNotes notes;
+  };
+  void writeNotes(int cluster, const CurationNotes& notes) const;
+
+  std::string m_folder;
+  Project m_project;
+  std::string m_curator;
+  std::vector<Cluster> m_clusters;
+  std::vector<CurationUnit> m_queue;
+};
+
 }  // namespace velnor

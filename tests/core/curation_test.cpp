@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "core/failure.h"
+#include "core/sha256.h"
+#include "tempfolder.h"
 
 namespace velnor {
 namespace {
@@ -131,6 +133,73 @@ TEST(CurationNotes, ComeBackAsWrittenAndRefuseWhatIsNoNotesFile) {
                                          "second_segment": 2, "decision": "judge"}]})"}) {
     EXPECT_THROW(ParseCurationNotes(bad), Failure) << bad;
   }
+}
+
+// A project of one cluster, a and b, that ana and rui finished: they agree on 1 - 1 and differ
+// on 2 - 2.
+class CurationFolder : public ::testing::Test {
+ protected:
+  testing::TempFolder folder;
+  Project project;
+
+  void SetUp() override {
+    std::filesystem::create_directories(folder.file("c1/relations"));
+    project.name = "p";
+    project.clusters = {{"c1", {}}};
+    for (const char* name : {"a.seg", "b.seg"}) {
+      const std::string text = std::string(name) + " one\r\n" + name + " two\r\n";
+      folder.write(std::string("c1/") + name, text);
+      project.clusters[0].documents.push_back({name, Sha256Hex(text)});
+    }
+    const std::string progress = ProgressFileText({{"a.seg", "b.seg"}});
+    for (const char* judge : {"ana", "rui"}) folder.write(std::string("c1/relations/") + judge + ".progress.json", progress);
+    folder.write("c1/relations/ana.qor", Record("a.seg", 1, "b.seg", 1, "Elab", "ana") + Record("a.seg", 2, "b.seg", 2, "Elab", "ana"));
+    folder.write("c1/relations/rui.qor", Record("a.seg", 1, "b.seg", 1, "Elab", "rui") + Record("b.seg", 2, "a.seg", 2, "Summary", "rui"));
+  }
+};
+
+TEST_F(CurationFolder, DecisionsGoToTheCuratedFileAndTheNotesAndComeBack) {
+  std::string curatedBytes;
+  {
+    Curation curation(folder.path(), project, "cur");
+    ASSERT_EQ(curation.queue().size(), 2u);
+    EXPECT_EQ(curation.queue()[0].key.firstSegment, 2);  // the disagreement first
+    EXPECT_EQ(curation.sentence(curation.queue()[0], false), "a.seg two");
+    EXPECT_EQ(curation.sentence(curation.queue()[0], true), "b.seg two");
+    EXPECT_EQ(curation.decidedCount(), 0u);
+    curation.decide(0, CurationDecision::Kind::Judge, "rui", *curation.queue()[0].judges[1], "rui saw the summary");
+    curation.decide(1, CurationDecision::Kind::None, "", {}, "");
+    curation.setNote(1, "both wrong");
+    EXPECT_EQ(curation.decidedCount(), 2u);
+    curatedBytes = testing::readBytes(folder.file("c1/relations/curated.qor"));
+    EXPECT_EQ(curatedBytes, Record("b.seg", 2, "a.seg", 2, "Summary", "cur"));
+    // Deciding again replaces the unit's records.
+    curation.decide(0, CurationDecision::Kind::Custom, "", {{"Elab", true}, {"Summary", false}}, "");
+  }
+  EXPECT_EQ(testing::readBytes(folder.file("c1/relations/curated.qor")),
+            Record("a.seg", 2, "b.seg", 2, "Elab", "cur") + Record("b.seg", 2, "a.seg", 2, "Summary", "cur"));
+  EXPECT_EQ(testing::readBytes(folder.file("c1/relations/ana.qor")).find("cur"), std::string::npos);
+
+  Curation again(folder.path(), project, "cur");
+  EXPECT_EQ(again.decidedCount(), 2u);
+  EXPECT_EQ(again.curated(again.queue()[0]), (Relations{{"Elab", true}, {"Summary", false}}));
+  ASSERT_TRUE(again.decision(again.queue()[1]));
+  EXPECT_EQ(*again.decision(again.queue()[1]), (CurationDecision{CurationDecision::Kind::None, "", "cur", "both wrong"}));
+  EXPECT_EQ(again.decision(again.queue()[0])->kind, CurationDecision::Kind::Custom);
+}
+
+TEST_F(CurationFolder, RefusesAJudgesNameAChangedTextAndABrokenNotesFile) {
+  EXPECT_THROW(Curation(folder.path(), project, "ana"), Failure);
+  folder.write("c1/relations/curated.notes.json", "{");
+  try {
+    Curation(folder.path(), project, "cur");
+    ADD_FAILURE() << "a broken notes file was taken";
+  } catch (const Failure& error) {
+    EXPECT_NE(std::string(error.what()).find("curated.notes.json: not a notes file"), std::string::npos) << error.what();
+  }
+  std::filesystem::remove(folder.file("c1/relations/curated.notes.json"));
+  folder.write("c1/b.seg", "b.seg new\r\n");
+  EXPECT_THROW(Curation(folder.path(), project, "cur"), Failure);
 }
 
 }  // namespace
