@@ -330,15 +330,15 @@ void Curation::decide(std::size_t index, CurationDecision::Kind kind, const std:
   std::filesystem::create_directories(RelationsFolder(m_folder, m_project.clusters[static_cast<std::size_t>(unit.cluster)]));
   // The curated file as it stands now, so that what another program wrote to it stays.
   const std::string path = curatedFile(unit.cluster);
-  const std::string bytes = CuratedTextWith(ReadIfThere(path), unit.key, relations, m_curator);
+  std::vector<CuratedRelation> sorted = relations;
+  std::sort(sorted.begin(), sorted.end());
+  sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+  const std::string bytes = CuratedTextWith(ReadIfThere(path), unit.key, sorted, m_curator);
   CurationNotes notes = cluster.notes;
   notes[unit.key] = {kind, kind == CurationDecision::Kind::Judge ? judge : std::string(), m_curator, note};
   WriteOrFail(path, bytes);
   writeNotes(unit.cluster, notes);
   cluster.notes = std::move(notes);
-  std::vector<CuratedRelation> sorted = relations;
-  std::sort(sorted.begin(), sorted.end());
-  sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
   if (sorted.empty()) cluster.curated.erase(unit.key);
   else cluster.curated[unit.key] = std::move(sorted);
 }

@@ -125,7 +125,7 @@ class Curation {
   std::size_t decidedCount() const;
 
   // Records a decision on a unit of the queue: the curated file's records on it replaced by the
-  // relations, the decision and its note in the notes file, both files written at once. Fails
+  // relations (sorted, each once), the decision and its note in the notes file, both files written at once. Fails
   // (Failure), naming the file, when one cannot be written; nothing is kept then.
   void decide(std::size_t unit, CurationDecision::Kind kind, const std::string& judge,
               const std::vector<CuratedRelation>& relations, const std::string& note);

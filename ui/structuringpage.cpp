@@ -19,6 +19,7 @@
 #include "platform/textcodec.h"
 #include "platform/translations.h"
 #include "ui/pairreviewwindow.h"
+#include "ui/curatorwindow.h"
 #include "ui/projectnavigator.h"
 #include "ui/relationseditor.h"
 #include "ui/relationspanel.h"
@@ -120,6 +121,7 @@ void StructuringPage::addShortcuts(QWidget* owner, Qt::ShortcutContext context) 
   add(QKeySequence::Save, [this] { m_ui->GroupBox1->saveRelationsFile(); });
   add(QKeySequence::Open, [this] { m_ui->GroupBox1->openRelationsFile(); });
   add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), [this] { m_window.runHandler([this] { openProject(); }); });
+  add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), [this] { m_window.runHandler([this] { curateProject(); }); });
   add(QKeySequence(Qt::Key_F6), [this] { m_window.runHandler([this] { openNextUnfinishedPair(); }); });
   add(QKeySequence(Qt::Key_F7), [this] { m_window.runHandler([this] { toggleFinished(); }); });
   if (owner == this) {
@@ -156,6 +158,9 @@ void StructuringPage::addReviewToContextMenu(QWidget* widget) {
     QAction* project = menu->addAction(tr("Open project..."), this, [this] { m_window.runHandler([this] { openProject(); }); });
     project->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
     project->setObjectName("openProjectAction");
+    QAction* curate = menu->addAction(tr("Curate project..."), this, [this] { m_window.runHandler([this] { curateProject(); }); });
+    curate->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    curate->setObjectName("curateProjectAction");
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(widget->mapToGlobal(at));
   });
@@ -419,6 +424,31 @@ void StructuringPage::openProject() {
   m_navigator->show();
   m_navigator->raise();
   m_navigator->activateWindow();
+}
+
+void StructuringPage::curateProject() {
+  std::optional<QString> file = m_projectDialog.run(m_window.platform(), window());
+  if (!file) return;
+  const QString folder = QFileInfo(*file).absolutePath();
+  Project project = ReadProject(osPath(folder));
+  QSettings settings;
+  const QString key = "projects/" + QString(folder).replace('/', '|') + "/curator";
+  const std::optional<QString> given = m_window.platform().askText(
+      window(), tr("Curate project"),
+      tr("Your name as the curator of this project, which no judge of it has (letters, digits, - _ .):"),
+      settings.value(key, QString("curator")).toString());
+  if (!given) return;
+  const QString curator = given->trimmed();
+  if (!IsJudgeName(curator.toStdString()))
+    failWith(tr("\"%1\" cannot name the curator: use letters, digits, \"-\", \"_\" and \".\"").arg(curator));
+  auto curation = std::make_unique<Curation>(osPath(folder), std::move(project), curator.toStdString());
+  settings.setValue(key, curator);
+  delete m_curator;
+  m_curator = new CuratorWindow(std::move(curation), m_window, this);
+  writeControlMapWhenShown(*m_curator, ".curator");  // for the end-to-end test
+  m_curator->show();
+  m_curator->raise();
+  m_curator->activateWindow();
 }
 
 void StructuringPage::openProjectPair(const ProjectPair& pair) {

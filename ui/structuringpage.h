@@ -16,6 +16,7 @@ namespace velnor {
 
 class PairReviewWindow;
 class ProjectNavigator;
+class CuratorWindow;
 struct ProjectPair;
 class RelationsEditor;
 class ReviewState;
@@ -42,6 +43,7 @@ class StructuringPage : public QWidget {
   void showReview();
   PairReviewWindow* review() const { return m_review; }
   ProjectNavigator* navigator() const { return m_navigator; }
+  CuratorWindow* curator() const { return m_curator; }
 
  private:
   TextPane& pane(int k) const;
@@ -54,6 +56,8 @@ class StructuringPage : public QWidget {
   void openNextUnfinishedPair();
   void toggleFinished();
   void projectRelationsChanged();
+  // A project's curator's queue, under a name that is no judge's, asked once per project.
+  void curateProject();
   void clearText(int k);
   void applyThreshold();
   // The pass, its report and the list of its candidates, then the highlight of the first;
@@ -78,6 +82,7 @@ class StructuringPage : public QWidget {
   FileDialog m_textDialog;  // shared by "Open Text 1" and "Open Text 2"
   FileDialog m_projectDialog;
   ProjectNavigator* m_navigator = nullptr;
+  CuratorWindow* m_curator = nullptr;
   ReviewState* m_reviewState;
   QString m_lastThresholdText;  // the threshold text the candidates were listed with
   PairReviewWindow* m_review = nullptr;
