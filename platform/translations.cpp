@@ -45,6 +45,17 @@ const char* const kCoreMessages[] = {
     QT_TRANSLATE_NOOP("velnor::core", "%1: not a folder"),
     QT_TRANSLATE_NOOP("velnor::core", "%1: a file name that is not UTF-8"),
     QT_TRANSLATE_NOOP("velnor::core", "%1: a folder name that is not UTF-8"),
+    QT_TRANSLATE_NOOP("velnor::core",
+                      "%1 was segmented again after the project was written: its relations may name other sentences "
+                      "now. Run velnor-corpus remap on the project before curating it."),
+    QT_TRANSLATE_NOOP("velnor::core", "\"%1\" is a judge of this project: the curator decides under a name of their own."),
+    QT_TRANSLATE_NOOP("velnor::core", "\"%1\" cannot be written in the curated file's encoding (Windows-1252)"),
+    QT_TRANSLATE_NOOP("velnor::core", "not a notes file: not JSON"),
+    QT_TRANSLATE_NOOP("velnor::core", "not a notes file: no list \"decisions\""),
+    QT_TRANSLATE_NOOP("velnor::core", "not a notes file: a decision without text \"%1\""),
+    QT_TRANSLATE_NOOP("velnor::core", "not a notes file: a decision without a segment number \"%1\""),
+    QT_TRANSLATE_NOOP("velnor::core",
+                      "not a notes file: a decision that is none of \"judge\", \"none\" and \"custom\""),
 };
 
 struct CoreMessage {

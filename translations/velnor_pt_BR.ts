@@ -205,6 +205,140 @@ F2: janela de revisão dos pares</translation>
     </message>
 </context>
 <context>
+    <name>velnor::CurationQueueModel</name>
+    <message>
+        <source>types differ</source>
+        <translation>tipos divergem</translation>
+    </message>
+    <message>
+        <source>direction differs</source>
+        <translation>direção diverge</translation>
+    </message>
+    <message>
+        <source>one judge</source>
+        <translation>um anotador</translation>
+    </message>
+    <message>
+        <source>agree</source>
+        <translation>concordam</translation>
+    </message>
+    <message>
+        <source>judge %1</source>
+        <translation>anotador %1</translation>
+    </message>
+    <message>
+        <source>no relation</source>
+        <translation>sem relação</translation>
+    </message>
+    <message>
+        <source>own</source>
+        <translation>própria</translation>
+    </message>
+    <message>
+        <source>Cluster</source>
+        <translation>Coleção</translation>
+    </message>
+    <message>
+        <source>Document pair</source>
+        <translation>Par de documentos</translation>
+    </message>
+    <message>
+        <source>Segments</source>
+        <translation>Segmentos</translation>
+    </message>
+    <message>
+        <source>Judges</source>
+        <translation>Anotadores</translation>
+    </message>
+    <message>
+        <source>Decision</source>
+        <translation>Decisão</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>Observação</translation>
+    </message>
+</context>
+<context>
+    <name>velnor::CuratorWindow</name>
+    <message>
+        <source>Curation of %1 — %2</source>
+        <translation>Curadoria de %1 — %2</translation>
+    </message>
+    <message>
+        <source>&amp;Only units not decided</source>
+        <translation>&amp;Somente unidades não decididas</translation>
+    </message>
+    <message>
+        <source>Key</source>
+        <translation>Tecla</translation>
+    </message>
+    <message>
+        <source>Judge</source>
+        <translation>Anotador</translation>
+    </message>
+    <message>
+        <source>Records</source>
+        <translation>Registros</translation>
+    </message>
+    <message>
+        <source>&amp;Record</source>
+        <translation>&amp;Registrar</translation>
+    </message>
+    <message>
+        <source>&amp;Add</source>
+        <translation>&amp;Acrescentar</translation>
+    </message>
+    <message>
+        <source>&amp;No relation</source>
+        <translation>Sem re&amp;lação</translation>
+    </message>
+    <message>
+        <source>&amp;Type:</source>
+        <translation>&amp;Tipo:</translation>
+    </message>
+    <message>
+        <source>Why, for whoever reads the corpus later (optional)</source>
+        <translation>Por quê, para quem ler o corpus depois (opcional)</translation>
+    </message>
+    <message>
+        <source>Curated:</source>
+        <translation>Curadoria:</translation>
+    </message>
+    <message>
+        <source>N&amp;ote:</source>
+        <translation>N&amp;ota:</translation>
+    </message>
+    <message>
+        <source>Ctrl+1..9 takes a judge&apos;s records · Ctrl+0 no relation · Ctrl+Enter records the type chosen, Ctrl+Shift+Enter adds it · Ctrl+D direction · F3 / Shift+F3 next / previous unit · F6 next unit not decided</source>
+        <translation>Ctrl+1..9 aceita os registros de um anotador · Ctrl+0 sem relação · Ctrl+Enter registra o tipo escolhido, Ctrl+Shift+Enter o acrescenta · Ctrl+D direção · F3 / Shift+F3 unidade seguinte / anterior · F6 próxima unidade não decidida</translation>
+    </message>
+    <message>
+        <source>No judge of this project recorded a relation yet: there is nothing to decide.</source>
+        <translation>Nenhum anotador deste projeto registrou uma relação ainda: não há nada a decidir.</translation>
+    </message>
+    <message>
+        <source>%1: %2 %3 - %4 %5 · %6</source>
+        <translation>%1: %2 %3 - %4 %5 · %6</translation>
+    </message>
+    <message>
+        <source>(said nothing: not finished)</source>
+        <translation>(não disse nada: não concluiu)</translation>
+    </message>
+    <message>
+        <source>no relation</source>
+        <translation>sem relação</translation>
+    </message>
+    <message>
+        <source>not decided yet</source>
+        <translation>ainda não decidida</translation>
+    </message>
+    <message>
+        <source>%1 of %2 units decided · disagreements left: %3</source>
+        <translation>%1 de %2 unidades decididas · divergências restantes: %3</translation>
+    </message>
+</context>
+<context>
     <name>velnor::MainWindow</name>
     <message>
         <source>Text Segmentation</source>
@@ -741,6 +875,22 @@ Acrescentá-lo à lista e incluir a relação?</translation>
         <source>%1/%2 was segmented again after the project was written: its relations may name other sentences now. Run velnor-corpus remap on the project before annotating it.</source>
         <translation>%1/%2 foi segmentado de novo depois que o projeto foi escrito: suas relações podem agora apontar para outras frases. Rode velnor-corpus remap no projeto antes de anotá-lo.</translation>
     </message>
+    <message>
+        <source>Curate project...</source>
+        <translation>Curadoria do projeto...</translation>
+    </message>
+    <message>
+        <source>Curate project</source>
+        <translation>Curadoria do projeto</translation>
+    </message>
+    <message>
+        <source>Your name as the curator of this project, which no judge of it has (letters, digits, - _ .):</source>
+        <translation>Seu nome como curador deste projeto, que nenhum anotador dele tenha (letras, dígitos, - _ .):</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; cannot name the curator: use letters, digits, &quot;-&quot;, &quot;_&quot; and &quot;.&quot;</source>
+        <translation>&quot;%1&quot; não pode ser o nome do curador: use letras, dígitos, &quot;-&quot;, &quot;_&quot; e &quot;.&quot;</translation>
+    </message>
 </context>
 <context>
     <name>velnor::TextBoxFile</name>
@@ -876,6 +1026,38 @@ Acrescentá-lo à lista e incluir a relação?</translation>
     <message>
         <source>%1: a folder name that is not UTF-8</source>
         <translation>%1: um nome de pasta que não é UTF-8</translation>
+    </message>
+    <message>
+        <source>%1 was segmented again after the project was written: its relations may name other sentences now. Run velnor-corpus remap on the project before curating it.</source>
+        <translation>%1 foi segmentado de novo depois que o projeto foi escrito: suas relações podem agora apontar para outras frases. Rode velnor-corpus remap no projeto antes da curadoria.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is a judge of this project: the curator decides under a name of their own.</source>
+        <translation>&quot;%1&quot; é anotador deste projeto: o curador decide sob um nome próprio.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; cannot be written in the curated file&apos;s encoding (Windows-1252)</source>
+        <translation>&quot;%1&quot; não pode ser escrito na codificação do arquivo da curadoria (Windows-1252)</translation>
+    </message>
+    <message>
+        <source>not a notes file: not JSON</source>
+        <translation>não é um arquivo de notas: não é JSON</translation>
+    </message>
+    <message>
+        <source>not a notes file: no list &quot;decisions&quot;</source>
+        <translation>não é um arquivo de notas: não há a lista &quot;decisions&quot;</translation>
+    </message>
+    <message>
+        <source>not a notes file: a decision without text &quot;%1&quot;</source>
+        <translation>não é um arquivo de notas: uma decisão sem o texto &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>not a notes file: a decision without a segment number &quot;%1&quot;</source>
+        <translation>não é um arquivo de notas: uma decisão sem o número de segmento &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>not a notes file: a decision that is none of &quot;judge&quot;, &quot;none&quot; and &quot;custom&quot;</source>
+        <translation>não é um arquivo de notas: uma decisão que não é &quot;judge&quot;, &quot;none&quot; nem &quot;custom&quot;</translation>
     </message>
 </context>
 </TS>

@@ -363,6 +363,25 @@ record_of() {
 printf "$(record_of three.seg "$c1")$(record_of two.seg "$c2")" > "$work/expected/ana.qor"
 wait_for 50 same_bytes "$work/corpus/greve/relations/ana.qor" "$work/expected/ana.qor" ||
   fail "the judge's relations file differs from the two relations included"
+
+begin "7b the curator's queue: the judges' disagreement first, one judge's record taken"
+# A second judge saw another type on the first pair's candidate.
+printf "$(record_of three.seg "$c1" | sed 's/Contradiction/Elaboration/; s/"ana"/"rui"/')" \
+  > "$work/corpus/greve/relations/rui.qor"
+click_on Memo2
+xdotool key ctrl+shift+c
+answer_dialog Open "$work/corpus/velnor-project.json"
+wait_for 100 has_window "Curate project" || fail "the curator's name was not asked"
+xdotool windowfocus --sync "$(window_named "Curate project")"
+xdotool key Return                     # the name offered: curator
+wait_for 100 has_window "Curation of corpus .*" || fail "no curator's queue"
+xdotool windowfocus --sync "$(window_named "Curation of corpus .*")"
+xdotool key ctrl+2                     # rui's record on the unit shown first
+printf "$(record_of three.seg "$c1" | sed 's/Contradiction/Elaboration/; s/"ana"/"curator"/')" > "$work/expected/curated.qor"
+wait_for 50 same_bytes "$work/corpus/greve/relations/curated.qor" "$work/expected/curated.qor" ||
+  fail "the curated file differs from rui's record under the curator's name"
+grep -q '"judge": "rui"' "$work/corpus/greve/relations/curated.notes.json" || fail "the notes do not name rui's records"
+cmp -s "$work/corpus/greve/relations/ana.qor" "$work/expected/ana.qor" || fail "a judge's file changed in curation"
 "$build/tests/xclose" "$main"
 wait_for 100 sh -c "! kill -0 $velnor_pid" || fail "the program asked something at close although every relation was saved"
 velnor_pid=""
