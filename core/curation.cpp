@@ -49,6 +49,7 @@ const char* KindName(CurationDecision::Kind kind) {
     case CurationDecision::Kind::Judge: return "judge";
     case CurationDecision::Kind::None: return "none";
     case CurationDecision::Kind::Custom: return "custom";
+    case CurationDecision::Kind::Agreed: return "agreed";
   }
   return "none";
 }
@@ -175,8 +176,10 @@ CurationNotes ParseCurationNotes(std::string_view text) {
       decision.kind = CurationDecision::Kind::None;
     } else if (kind == "custom") {
       decision.kind = CurationDecision::Kind::Custom;
+    } else if (kind == "agreed") {
+      decision.kind = CurationDecision::Kind::Agreed;
     } else {
-      throw Failure("not a notes file: a decision that is none of \"judge\", \"none\" and \"custom\"");
+      throw Failure("not a notes file: a decision that is none of \"judge\", \"none\", \"custom\" and \"agreed\"");
     }
     decision.curator = text("curator", false);
     decision.note = text("note", false);
@@ -341,6 +344,38 @@ void Curation::decide(std::size_t index, CurationDecision::Kind kind, const std:
   cluster.notes = std::move(notes);
   if (sorted.empty()) cluster.curated.erase(unit.key);
   else cluster.curated[unit.key] = std::move(sorted);
+}
+
+std::size_t Curation::takeAgreed() {
+  std::size_t taken = 0;
+  for (std::size_t c = 0; c < m_clusters.size(); ++c) {
+    Cluster& cluster = m_clusters[c];
+    const int index = static_cast<int>(c);
+    std::string bytes;
+    bool read = false;
+    CurationNotes notes = cluster.notes;
+    std::vector<std::pair<CurationKey, std::vector<CuratedRelation>>> agreed;
+    for (const CurationUnit& unit : m_queue) {
+      if (unit.cluster != index || unit.standing != UnitStanding::Agree || decided(unit)) continue;
+      if (!read) {
+        bytes = ReadIfThere(curatedFile(index));
+        read = true;
+      }
+      const auto& relations = *std::find_if(unit.judges.begin(), unit.judges.end(), [](const auto& said) { return said.has_value(); });
+      bytes = CuratedTextWith(bytes, unit.key, *relations, m_curator);
+      notes[unit.key] = {CurationDecision::Kind::Agreed, {}, m_curator, {}};
+      agreed.emplace_back(unit.key, *relations);
+    }
+    if (agreed.empty()) continue;
+    std::filesystem::create_directories(RelationsFolder(m_folder, m_project.clusters[c]));
+    WriteOrFail(curatedFile(index), bytes);
+    writeNotes(index, notes);
+    cluster.notes = std::move(notes);
+    for (auto& [key, relations] : agreed)
+      if (!relations.empty()) cluster.curated[key] = std::move(relations);
+    taken += agreed.size();
+  }
+  return taken;
 }
 
 void Curation::setNote(std::size_t index, const std::string& note) {

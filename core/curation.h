@@ -73,7 +73,8 @@ void SortCurationQueue(std::vector<CurationUnit>& units);
 
 // What the curator decided on a unit.
 struct CurationDecision {
-  enum class Kind { Judge, None, Custom };
+  // Custom: relations of the curator's own; Agreed: the records every judge who rated the unit agreed on.
+  enum class Kind { Judge, None, Custom, Agreed };
   Kind kind = Kind::None;
   std::string judge;    // whose records were taken, for Kind::Judge
   std::string curator;  // who decided
@@ -129,6 +130,10 @@ class Curation {
   // (Failure), naming the file, when one cannot be written; nothing is kept then.
   void decide(std::size_t unit, CurationDecision::Kind kind, const std::string& judge,
               const std::vector<CuratedRelation>& relations, const std::string& note);
+  // Takes the judges' records on every agreed unit not decided yet, writing each cluster's files
+  // once; the number of units taken. Fails (Failure) as decide() does; the clusters written
+  // before the failure keep their decisions.
+  std::size_t takeAgreed();
   // The note of a decided unit changed: the notes file is written again. A unit decided by
   // curated records alone gets a decision of the curator's own (Custom) with the note.
   void setNote(std::size_t unit, const std::string& note);

@@ -55,7 +55,7 @@ const char* const kCoreMessages[] = {
     QT_TRANSLATE_NOOP("velnor::core", "not a notes file: a decision without text \"%1\""),
     QT_TRANSLATE_NOOP("velnor::core", "not a notes file: a decision without a segment number \"%1\""),
     QT_TRANSLATE_NOOP("velnor::core",
-                      "not a notes file: a decision that is none of \"judge\", \"none\" and \"custom\""),
+                      "not a notes file: a decision that is none of \"judge\", \"none\", \"custom\" and \"agreed\""),
 };
 
 struct CoreMessage {

@@ -258,6 +258,10 @@ F2: janela de revisão dos pares</translation>
         <source>Note</source>
         <translation>Observação</translation>
     </message>
+    <message>
+        <source>agreed</source>
+        <translation>acordada</translation>
+    </message>
 </context>
 <context>
     <name>velnor::CuratorWindow</name>
@@ -310,10 +314,6 @@ F2: janela de revisão dos pares</translation>
         <translation>N&amp;ota:</translation>
     </message>
     <message>
-        <source>Ctrl+1..9 takes a judge&apos;s records · Ctrl+0 no relation · Ctrl+Enter records the type chosen, Ctrl+Shift+Enter adds it · Ctrl+D direction · F3 / Shift+F3 next / previous unit · F6 next unit not decided</source>
-        <translation>Ctrl+1..9 aceita os registros de um anotador · Ctrl+0 sem relação · Ctrl+Enter registra o tipo escolhido, Ctrl+Shift+Enter o acrescenta · Ctrl+D direção · F3 / Shift+F3 unidade seguinte / anterior · F6 próxima unidade não decidida</translation>
-    </message>
-    <message>
         <source>No judge of this project recorded a relation yet: there is nothing to decide.</source>
         <translation>Nenhum anotador deste projeto registrou uma relação ainda: não há nada a decidir.</translation>
     </message>
@@ -336,6 +336,26 @@ F2: janela de revisão dos pares</translation>
     <message>
         <source>%1 of %2 units decided · disagreements left: %3</source>
         <translation>%1 de %2 unidades decididas · divergências restantes: %3</translation>
+    </message>
+    <message>
+        <source>Take the agreed units...</source>
+        <translation>Aceitar as unidades acordadas...</translation>
+    </message>
+    <message>
+        <source>Takes the judges&apos; records on every unit they agree on that is not decided yet (Ctrl+Shift+A)</source>
+        <translation>Aceita os registros dos anotadores em cada unidade em que concordam e que ainda não foi decidida (Ctrl+Shift+A)</translation>
+    </message>
+    <message>
+        <source>Ctrl+1..9 takes a judge&apos;s records · Ctrl+0 no relation · Ctrl+Enter records the type chosen, Ctrl+Shift+Enter adds it · Ctrl+D direction · F3 / Shift+F3 next / previous unit · F6 next unit not decided · Ctrl+Shift+A takes the agreed units</source>
+        <translation>Ctrl+1..9 aceita os registros de um anotador · Ctrl+0 sem relação · Ctrl+Enter registra o tipo escolhido, Ctrl+Shift+Enter o acrescenta · Ctrl+D direção · F3 / Shift+F3 unidade seguinte / anterior · F6 próxima unidade não decidida · Ctrl+Shift+A aceita as unidades acordadas</translation>
+    </message>
+    <message>
+        <source>Every unit the judges agree on is decided already.</source>
+        <translation>Todas as unidades em que os anotadores concordam já estão decididas.</translation>
+    </message>
+    <message>
+        <source>Take the judges&apos; records on the %1 agreed units not decided yet?</source>
+        <translation>Aceitar os registros dos anotadores nas %1 unidades acordadas ainda não decididas?</translation>
     </message>
 </context>
 <context>
@@ -1056,8 +1076,8 @@ Acrescentá-lo à lista e incluir a relação?</translation>
         <translation>não é um arquivo de notas: uma decisão sem o número de segmento &quot;%1&quot;</translation>
     </message>
     <message>
-        <source>not a notes file: a decision that is none of &quot;judge&quot;, &quot;none&quot; and &quot;custom&quot;</source>
-        <translation>não é um arquivo de notas: uma decisão que não é &quot;judge&quot;, &quot;none&quot; nem &quot;custom&quot;</translation>
+        <source>not a notes file: a decision that is none of &quot;judge&quot;, &quot;none&quot;, &quot;custom&quot; and &quot;agreed&quot;</source>
+        <translation>não é um arquivo de notas: uma decisão que não é &quot;judge&quot;, &quot;none&quot;, &quot;custom&quot; nem &quot;agreed&quot;</translation>
     </message>
 </context>
 </TS>

@@ -65,6 +65,7 @@ QVariant CurationQueueModel::data(const QModelIndex& index, int role) const {
           case CurationDecision::Kind::Judge: return tr("judge %1").arg(fromUtf8(decision->judge));
           case CurationDecision::Kind::None: return tr("no relation");
           case CurationDecision::Kind::Custom: return tr("own");
+          case CurationDecision::Kind::Agreed: return tr("agreed");
         }
       }
       return m_curation.curated(unit).empty() ? QString() : tr("own");
@@ -110,8 +111,12 @@ CuratorWindow::CuratorWindow(std::unique_ptr<Curation> curation, WindowServices&
   m_onlyUndecided->setObjectName("curatorOnlyUndecided");
   m_progress = new QLabel;
   m_progress->setObjectName("curatorProgress");
+  auto* takeAgreedButton = new QPushButton(tr("Take the agreed units..."));
+  takeAgreedButton->setObjectName("curatorTakeAgreed");
+  takeAgreedButton->setToolTip(tr("Takes the judges' records on every unit they agree on that is not decided yet (Ctrl+Shift+A)"));
   auto* top = new QHBoxLayout;
   top->addWidget(m_onlyUndecided);
+  top->addWidget(takeAgreedButton);
   top->addStretch();
   top->addWidget(m_progress);
 
@@ -186,7 +191,7 @@ CuratorWindow::CuratorWindow(std::unique_ptr<Curation> curation, WindowServices&
 
   auto* keys = new QLabel(tr("Ctrl+1..9 takes a judge's records \u00b7 Ctrl+0 no relation \u00b7 Ctrl+Enter records the type "
                              "chosen, Ctrl+Shift+Enter adds it \u00b7 Ctrl+D direction \u00b7 F3 / Shift+F3 next / previous "
-                             "unit \u00b7 F6 next unit not decided"));
+                             "unit \u00b7 F6 next unit not decided \u00b7 Ctrl+Shift+A takes the agreed units"));
   keys->setWordWrap(true);
   keys->setEnabled(false);
 
@@ -219,6 +224,7 @@ CuratorWindow::CuratorWindow(std::unique_ptr<Curation> curation, WindowServices&
   connect(record, &QPushButton::clicked, this, run([this] { recordOwn(false); }));
   connect(add, &QPushButton::clicked, this, run([this] { recordOwn(true); }));
   connect(none, &QPushButton::clicked, this, run([this] { acceptNone(); }));
+  connect(takeAgreedButton, &QPushButton::clicked, this, run([this] { takeAgreed(); }));
   connect(m_note, &QLineEdit::returnPressed, this, run([this] { keepNote(); }));
 
   auto key = [this](const QKeySequence& keys, auto handler) {
@@ -235,6 +241,7 @@ CuratorWindow::CuratorWindow(std::unique_ptr<Curation> curation, WindowServices&
   key(QKeySequence(Qt::Key_F3), run([this] { stepUnit(1); }));
   key(QKeySequence(Qt::SHIFT | Qt::Key_F3), run([this] { stepUnit(-1); }));
   key(QKeySequence(Qt::Key_F6), run([this] { showNextUndecided(); }));
+  key(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A), run([this] { takeAgreed(); }));
 
   showProgress();
   if (!m_curation->queue().empty()) {
@@ -347,6 +354,29 @@ void CuratorWindow::recordOwn(bool add) {
   const CuratedRelation relation{m_type->currentText().toStdString(), m_direction->currentIndex() == 0};
   if (std::find(relations.begin(), relations.end(), relation) == relations.end()) relations.push_back(relation);
   decide(CurationDecision::Kind::Custom, {}, relations);
+}
+
+void CuratorWindow::takeAgreed() {
+  keepNote();
+  std::size_t agreed = 0;
+  for (const CurationUnit& unit : m_curation->queue())
+    agreed += unit.standing == UnitStanding::Agree && !m_curation->decided(unit);
+  if (agreed == 0) {
+    m_window.showMessage(tr("Every unit the judges agree on is decided already."), MessageIcon::Information);
+    return;
+  }
+  if (m_window.ask(tr("Take the judges' records on the %1 agreed units not decided yet?").arg(agreed), Answer::Yes) !=
+      Answer::Yes)
+    return;
+  m_curation->takeAgreed();
+  m_proxy->invalidate();
+  emit m_model->dataChanged(m_model->index(0, 0), m_model->index(m_model->rowCount() - 1, CurationQueueModel::ColumnCount - 1));
+  showProgress();
+  if (m_current) {
+    const int unit = *m_current;
+    if (m_curation->decided(m_curation->queue()[static_cast<std::size_t>(unit)])) showNextUndecided();
+    if (m_current == unit) showUnit(unit);
+  }
 }
 
 void CuratorWindow::showNextUndecided() {

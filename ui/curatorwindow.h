@@ -62,6 +62,8 @@ class CuratorWindow : public QWidget {
   // The next unit after the one shown, in the queue's order, that is not decided.
   void showNextUndecided();
   void stepUnit(int step);
+  // Asks, then takes the judges' records on every agreed unit not decided yet.
+  void takeAgreed();
 
  protected:
   void closeEvent(QCloseEvent* event) override;

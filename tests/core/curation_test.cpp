@@ -120,6 +120,7 @@ TEST(CurationNotes, ComeBackAsWrittenAndRefuseWhatIsNoNotesFile) {
   notes[{"a.seg", "b.seg", 2, 10}] = {CurationDecision::Kind::Judge, "ana", "cur", "ana read \"it\" right"};
   notes[{"a.seg", "b.seg", 2, 3}] = {CurationDecision::Kind::None, "", "cur", ""};
   notes[{"a.seg", "c.seg", 1, 1}] = {CurationDecision::Kind::Custom, "", "cur", "n\xC3\xA3o"};
+  notes[{"a.seg", "c.seg", 1, 2}] = {CurationDecision::Kind::Agreed, "", "cur", ""};
   const std::string text = CurationNotesText(notes);
   EXPECT_EQ(text.substr(0, 53), "{\n  \"decisions\": [\n    {\n      \"first\": \"a.seg\",\n    ");
   EXPECT_NE(text.find("\"second_segment\": 3,\n      \"decision\": \"none\",\n      \"curator\": \"cur\""), std::string::npos);
@@ -186,6 +187,17 @@ TEST_F(CurationFolder, DecisionsGoToTheCuratedFileAndTheNotesAndComeBack) {
   ASSERT_TRUE(again.decision(again.queue()[1]));
   EXPECT_EQ(*again.decision(again.queue()[1]), (CurationDecision{CurationDecision::Kind::None, "", "cur", "both wrong"}));
   EXPECT_EQ(again.decision(again.queue()[0])->kind, CurationDecision::Kind::Custom);
+}
+
+TEST_F(CurationFolder, AgreedUnitsAreTakenTogetherOnce) {
+  Curation curation(folder.path(), project, "cur");
+  curation.decide(0, CurationDecision::Kind::None, "", {}, "");
+  EXPECT_EQ(curation.takeAgreed(), 1u);
+  EXPECT_EQ(testing::readBytes(folder.file("c1/relations/curated.qor")), Record("a.seg", 1, "b.seg", 1, "Elab", "cur"));
+  EXPECT_EQ(curation.decision(curation.queue()[1])->kind, CurationDecision::Kind::Agreed);
+  EXPECT_EQ(curation.decision(curation.queue()[0])->kind, CurationDecision::Kind::None);  // what was decided stays
+  EXPECT_EQ(curation.takeAgreed(), 0u);
+  EXPECT_EQ(Curation(folder.path(), project, "cur").decidedCount(), 2u);
 }
 
 TEST_F(CurationFolder, RefusesAJudgesNameAChangedTextAndABrokenNotesFile) {

@@ -161,6 +161,15 @@ TEST_F(CuratorTest, OnlyUndecidedUnitsShowAndTheQueueOpensAtTheFirstOfThem) {
   EXPECT_EQ(in<QAbstractItemView>("curatorQueue")->model()->rowCount(), 1);
   EXPECT_EQ(unit(), QString::fromUtf8("c1: a.seg 1 - b.seg 1 \u00b7 agree"));
   EXPECT_EQ(curatedFile(), Record("a.seg", 2, "b.seg", 2, "Elaboration", "cur"));
+
+  // The agreed unit taken with the others, after a question.
+  platform.questionAnswers = {Answer::Yes};
+  key(Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_EQ(platform.questions.size(), 1u);
+  EXPECT_EQ(platform.questions[0].text, "Take the judges' records on the 1 agreed units not decided yet?");
+  EXPECT_EQ(curatedFile(), Record("a.seg", 2, "b.seg", 2, "Elaboration", "cur") + Record("a.seg", 1, "b.seg", 1, "Elaboration", "cur"));
+  EXPECT_EQ(in<QAbstractItemView>("curatorQueue")->model()->rowCount(), 0);
+  EXPECT_EQ(in<QLabel>("curatorProgress")->text(), QString::fromUtf8("3 of 3 units decided \u00b7 disagreements left: 0"));
 }
 
 TEST_F(CuratorTest, AJudgesNameIsRefusedForTheCurator) {
