@@ -45,9 +45,10 @@ const char* const kUsage =
     "  status [--json] DIR per cluster and document pair: segments, candidates, and each judge's\n"
     "                      relations, candidates annotated and whether the pair is finished\n"
     "  pairs DIR           the candidate pass of every document pair, its report in CLUSTER/pairs/\n"
-    "  export (--jsonl FILE | --csv FILE) [--judge NAME | --consensus] [--negatives] DIR\n"
-    "                      one row per relation, with both sentences; --negatives adds the\n"
-    "                      candidates of finished pairs that no relation names\n"
+    "  export (--jsonl FILE | --csv FILE) [--judge NAME | --consensus | --curated] [--negatives] DIR\n"
+    "                      one row per relation, with both sentences; --curated takes each\n"
+    "                      cluster's relations/curated.qor; --negatives adds the candidates of\n"
+    "                      finished pairs that no relation names\n"
     "  agree DIR           Krippendorff's alpha per document pair, per cluster and over the corpus,\n"
     "                      on the candidates of finished pairs and every annotated pair\n"
     "  remap DIR           moves every judge's records on a document segmented again to its new\n"
@@ -68,7 +69,7 @@ struct Options {
   std::string threshold = "0.12";
   bool json = false;
   std::optional<std::string> jsonl, csv, judge;
-  bool consensus = false, negatives = false;
+  bool consensus = false, curated = false, negatives = false;
 };
 
 std::string readFile(const fs::path& path) {
@@ -512,17 +513,32 @@ int exportRows(const Options& options) {
   if (options.csv)
     bytes = "cluster,source_document,source_sentence,source_text,target_document,target_sentence,target_text,type,"
             "direction,judges\r\n";
-  std::size_t written = 0, judgesSeen = 0;
+  std::size_t written = 0, judgesSeen = 0, curatedSeen = 0;
+  std::vector<std::string> uncurated;  // the clusters without a curated file
   for (const ProjectCluster& cluster : project.clusters) {
     LoadedCluster loaded = loadCluster(options.folder, cluster);
     changed.insert(changed.end(), loaded.changed.begin(), loaded.changed.end());
     if (options.judge)
       std::erase_if(loaded.judges, [&](const Judge& judge) { return judge.name != *options.judge; });
     judgesSeen += loaded.judges.size();
+    // The curated relations are read as one more judge's, named "curated"; the judges stay for
+    // the pairs they finished.
+    std::vector<Judge> curated;
+    if (options.curated) {
+      const std::string file = (fs::path(RelationsFolder(options.folder, cluster)) / kCuratedRelationsFileName).string();
+      if (!fs::exists(file)) {
+        uncurated.push_back(cluster.name);
+        continue;
+      }
+      curated.push_back({kCuratedName, file, ReadRelationsFile(file), {}});
+      ++curatedSeen;
+    }
+    const std::vector<Judge>& sources = options.curated ? curated : loaded.judges;
     std::vector<ExportRow> rows;
-    // Each judge's records, or the consensus: what more than half of the cluster's judges recorded.
+    // Each judge's records (or the curated ones), or the consensus: what more than half of the
+    // cluster's judges recorded.
     std::map<std::tuple<std::size_t, int, std::size_t, int, std::string>, std::vector<std::string>> recorded;
-    for (const Judge& judge : loaded.judges)
+    for (const Judge& judge : sources)
       for (const ParsedRecord& record : judge.records.records)
         if (const auto ends = endsOf(record, cluster, loaded.texts, judge)) {
           auto& judges = recorded[{ends->first.document, ends->first.sentence, ends->second.document,
@@ -544,13 +560,14 @@ int exportRows(const Options& options) {
     }
     if (options.negatives) {
       // The candidates of finished pairs that no exported relation names, for each judge who
-      // finished the pair (in consensus, for the pairs every judge finished).
+      // finished the pair (in consensus and curated, for the pairs every judge finished).
       for (const auto& [a, b] : DocumentPairs(cluster)) {
         const std::pair<std::string, std::string> names{cluster.documents[a].name, cluster.documents[b].name};
         std::vector<std::string> finishedBy;
         for (const Judge& judge : loaded.judges)
           if (judge.finished.count(names)) finishedBy.push_back(judge.name);
-        if (finishedBy.empty() || (options.consensus && finishedBy.size() != loaded.judges.size())) continue;
+        const bool everyJudge = options.consensus || options.curated;
+        if (finishedBy.empty() || (everyJudge && finishedBy.size() != loaded.judges.size())) continue;
         const PassResult pass = finder.run(loaded.texts[a].segments, loaded.texts[b].segments, lexicon.stopList(),
                                            lexicon.lemmas(), project.threshold, 1);
         std::set<std::pair<std::pair<int, int>, std::string>> named;  // (pair, judge), judge empty in consensus
@@ -568,6 +585,9 @@ int exportRows(const Options& options) {
           if (options.consensus) {
             if (!named.count({{pair.i, pair.j}, ""}))
               rows.push_back({cluster.name, {a, pair.i}, {b, pair.j}, "", "", finishedBy});
+          } else if (options.curated) {
+            if (!named.count({{pair.i, pair.j}, kCuratedName}))
+              rows.push_back({cluster.name, {a, pair.i}, {b, pair.j}, "", "", {kCuratedName}});
           } else {
             for (const std::string& judge : finishedBy)
               if (!named.count({{pair.i, pair.j}, judge}))
@@ -612,6 +632,12 @@ int exportRows(const Options& options) {
     return 3;
   }
   if (options.judge && judgesSeen == 0) throw Failure("no cluster has a judge " + *options.judge);
+  if (options.curated && curatedSeen == 0)
+    throw Failure(std::string("no cluster has curated relations (CLUSTER/") + kRelationsFolder + "/" +
+                  kCuratedRelationsFileName + ")");
+  if (!uncurated.empty())
+    std::fprintf(stderr, "%s: %zu of %zu clusters have no %s/%s and add nothing: %s\n", kProgram, uncurated.size(),
+                 project.clusters.size(), kRelationsFolder, kCuratedRelationsFileName, JoinedWithCommas(uncurated).c_str());
   writeFile(output, bytes);
   std::printf("%zu rows written to %s\n", written, output.c_str());
   return 0;
@@ -739,6 +765,8 @@ int run(int argc, char* argv[]) {
       options.judge = judge;
     } else if (arg == "--consensus") {
       options.consensus = true;
+    } else if (arg == "--curated") {
+      options.curated = true;
     } else if (arg == "--negatives") {
       options.negatives = true;
     } else if (arg.size() > 1 && arg[0] == '-' && arg != "--") {
@@ -760,12 +788,14 @@ int run(int argc, char* argv[]) {
     return usageError("--name and --threshold belong to init");
   if (options.json && options.command != "status" && options.command != "agree")
     return usageError("--json belongs to status and agree");
-  const bool exportOption = options.jsonl || options.csv || options.judge || options.consensus || options.negatives;
+  const bool exportOption =
+      options.jsonl || options.csv || options.judge || options.consensus || options.curated || options.negatives;
   if (exportOption && options.command != "export")
-    return usageError("--jsonl, --csv, --judge, --consensus and --negatives belong to export");
+    return usageError("--jsonl, --csv, --judge, --consensus, --curated and --negatives belong to export");
   if (options.command == "export") {
     if (options.jsonl.has_value() == options.csv.has_value()) return usageError("export needs one of --jsonl FILE and --csv FILE");
-    if (options.judge && options.consensus) return usageError("--judge and --consensus exclude each other");
+    if ((options.judge ? 1 : 0) + (options.consensus ? 1 : 0) + (options.curated ? 1 : 0) > 1)
+      return usageError("--judge, --consensus and --curated exclude each other");
   }
   try {
     if (options.command == "init") return init(options);

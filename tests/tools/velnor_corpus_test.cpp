@@ -267,6 +267,59 @@ TEST_F(CorpusExportTest, TheConsensusAndTheCandidatesNoRelationNames) {
   EXPECT_EQ(jsonLines(readBytes(folder.file("c.jsonl"))).size(), 1u);
 }
 
+TEST_F(CorpusExportTest, TheCuratedRelationsOfTheClustersThatHaveThem) {
+  // c1 has a curated file: 1 - 1 (recorded twice, one relation) and 2 - 2 backward; c2 has none.
+  const std::string curated = corpus + "/c1/relations/curated.qor";
+  folder.write("corpus/c1/relations/curated.qor", rec("a.seg", 1, "b.seg", 1, "Elaboration", "Curator") +
+                                                      rec("b.seg", 2, "a.seg", 2, "Summary", "Curator") +
+                                                      rec("a.seg", 1, "b.seg", 1, "Elaboration", "Curator"));
+  const std::string header =
+      "cluster,source_document,source_sentence,source_text,target_document,target_sentence,target_text,type,"
+      "direction,judges\r\n";
+  const ToolRun csv = run({"export", "--csv", folder.file("curated.csv"), "--curated", corpus});
+  ASSERT_EQ(csv.status, 0) << error();
+  EXPECT_EQ(csv.out, "2 rows written to " + folder.file("curated.csv") + "\n");
+  EXPECT_EQ(error(), "velnor-corpus: 1 of 2 clusters have no relations/curated.qor and add nothing: c2\n");
+  EXPECT_EQ(readBytes(folder.file("curated.csv")),
+            header +
+                "c1,a.seg,1,O gato dorme.,b.seg,1,Os gatos dormem na casa.,Elaboration,forward,curated\r\n"
+                "c1,b.seg,2,A casa caiu ontem.,a.seg,2,A casa caiu.,Summary,backward,curated\r\n");
+
+  // With --negatives, the candidates of the pairs every judge finished that no curated record
+  // names: none while only Ana finished a - b; its 2 - 1 once Eva and Rui finished it too.
+  const std::string jsonl = folder.file("curated.jsonl");
+  const std::string a1b1 =
+      R"({"cluster":"c1","source_document":"a.seg","source_sentence":1,"source_text":"O gato dorme.",)"
+      R"("target_document":"b.seg","target_sentence":1,"target_text":"Os gatos dormem na casa.",)"
+      R"("type":"Elaboration","direction":"forward","judges":["curated"]})" "\n";
+  const std::string b2a2 =
+      R"({"cluster":"c1","source_document":"b.seg","source_sentence":2,"source_text":"A casa caiu ontem.",)"
+      R"("target_document":"a.seg","target_sentence":2,"target_text":"A casa caiu.",)"
+      R"("type":"Summary","direction":"backward","judges":["curated"]})" "\n";
+  const std::string a2b1 =
+      R"({"cluster":"c1","source_document":"a.seg","source_sentence":2,"source_text":"A casa caiu.",)"
+      R"("target_document":"b.seg","target_sentence":1,"target_text":"Os gatos dormem na casa.",)"
+      R"("type":"","direction":"","judges":["curated"]})" "\n";
+  ASSERT_EQ(run({"export", "--jsonl", jsonl, "--curated", "--negatives", corpus}).status, 0) << error();
+  EXPECT_EQ(readBytes(jsonl), a1b1 + b2a2);
+  folder.write("corpus/c1/relations/eva.progress.json", R"({"finished": [["a.seg", "b.seg"]]})");
+  folder.write("corpus/c1/relations/rui.progress.json", R"({"finished": [["a.seg", "b.seg"]]})");
+  ASSERT_EQ(run({"export", "--jsonl", jsonl, "--curated", "--negatives", corpus}).status, 0) << error();
+  EXPECT_EQ(readBytes(jsonl), a1b1 + a2b1 + b2a2);
+
+  // The curated file is no judge's: the judges' rows stay as they were.
+  ASSERT_EQ(run({"export", "--jsonl", folder.file("all.jsonl"), corpus}).status, 0) << error();
+  EXPECT_EQ(jsonLines(readBytes(folder.file("all.jsonl"))).size(), 4u);
+
+  // No cluster with a curated file: a failure, and no file written.
+  fs::remove(curated);
+  const ToolRun none = run({"export", "--csv", folder.file("none.csv"), "--curated", corpus});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.out, "");
+  EXPECT_EQ(error(), "velnor-corpus: no cluster has curated relations (CLUSTER/relations/curated.qor)\n");
+  EXPECT_FALSE(fileExists(folder.file("none.csv")));
+}
+
 TEST_F(CorpusExportTest, AgreeMeasuresFinishedPairsOnTheirCandidatesWithUnfinishedJudgesMissing) {
   // Eva finishes a - b too and adds Summary on 2 - 2; Rui finished nothing and is missing.
   folder.write("corpus/c1/relations/eva.qor", rec("a.seg", 1, "b.seg", 1, "Elaboration", "Eva") +
@@ -369,7 +422,9 @@ TEST_F(CorpusToolTest, AWrongCommandLineOrNoProjectIsRefused) {
        {std::vector<std::string>{"status"}, {"frobnicate", corpus}, {"status", corpus, corpus}, {"init", "--json", corpus},
         {"status", "--name", "x", corpus}, {"status", "--bogus", corpus}, {"export", corpus},
        {"export", "--csv", "a", "--jsonl", "b", corpus}, {"export", "--csv", "a", "--judge", "ana", "--consensus", corpus},
-       {"status", "--negatives", corpus}}) {
+       {"export", "--csv", "a", "--judge", "ana", "--curated", corpus},
+       {"export", "--csv", "a", "--consensus", "--curated", corpus}, {"export", "--csv", "a", "--judge", "curated", corpus},
+       {"status", "--negatives", corpus}, {"agree", "--curated", corpus}}) {
     const ToolRun refused = testing::runTool(VELNOR_CORPUS, folder.path(), arguments);
     EXPECT_EQ(refused.status, 2) << arguments[0];
     EXPECT_NE(error().find("usage: velnor-corpus"), std::string::npos);
