@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/encoding.h"
@@ -275,5 +276,10 @@ class CandidateList;
 // of document2) on which no judge recorded anything: the units this rule adds to the comparison's.
 std::size_t UnrecordedCandidates(const JudgeComparison& comparison, std::string_view document1,
                                  std::string_view document2, const CandidateList& candidates);
+// The same candidates, each as (i, j), in the order of their units.
+std::vector<std::pair<int, int>> UnrecordedCandidatePairs(const JudgeComparison& comparison, std::string_view document1,
+                                                          std::string_view document2, const CandidateList& candidates);
+// The unit of the candidate of segment i of document1 and segment j of document2.
+Unit CandidateUnit(std::string_view document1, int i, std::string_view document2, int j);
 
 }  // namespace velnor

@@ -712,6 +712,7 @@ TEST(UnrecordedCandidates, TheCandidateUnitRuleOnSmallCases) {
     const JudgeComparison comparison(judges);
     const std::size_t unrecorded = UnrecordedCandidates(comparison, "one.seg", "two.seg", pass.candidates);
     EXPECT_EQ(unrecorded, c.unrecorded) << c.name;
+    EXPECT_EQ(UnrecordedCandidatePairs(comparison, "one.seg", "two.seg", pass.candidates).size(), c.unrecorded) << c.name;
     const AgreementFigures figures = comparison.figures(unrecorded);
     EXPECT_EQ(figures.anyType.units, c.units) << c.name;
     ASSERT_EQ(figures.coverage.size(), 2u);
