@@ -213,6 +213,28 @@ Agreement CohenKappa(const std::vector<std::vector<std::size_t>>& table) {
   return cohenOf(units, agreeing, first, second);
 }
 
+Agreement CohenKappaOfRatings(std::span<const std::pair<std::size_t, std::size_t>> ratings) {
+  // Each category used, numbered densely, with each rater's units in it.
+  std::unordered_map<std::size_t, std::size_t> dense;
+  std::vector<std::size_t> first, second;
+  std::size_t agreeing = 0;
+  auto place = [&](std::size_t category) {
+    const auto [at, added] = dense.try_emplace(category, first.size());
+    if (added) {
+      first.push_back(0);
+      second.push_back(0);
+    }
+    return at->second;
+  };
+  for (const auto& [a, b] : ratings) {
+    const std::size_t x = place(a), y = place(b);
+    ++first[x];
+    ++second[y];
+    agreeing += a == b;
+  }
+  return cohenOf(ratings.size(), agreeing, first, second);
+}
+
 SegmentEnd SegmentEnd::Of(std::string_view document, std::string_view segment) {
   const int number = SegmentNumber(segment);
   return {std::string(document), number > 0 ? std::to_string(number) : std::string(segment), number};

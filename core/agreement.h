@@ -37,6 +37,9 @@ Agreement FleissKappa(const std::vector<std::vector<std::size_t>>& counts);
 // Cohen's kappa of two raters: table[a][b] units that rater 1 put in category a and rater 2 in
 // category b. The table must be square; std::invalid_argument otherwise.
 Agreement CohenKappa(const std::vector<std::vector<std::size_t>>& table);
+// The same from each unit's two categories, rater 1's and rater 2's; categories are any numbers,
+// and only those used take room.
+Agreement CohenKappaOfRatings(std::span<const std::pair<std::size_t, std::size_t>> ratings);
 
 // Krippendorff's alpha for nominal data: counts[u][c] judges put unit u in category c. A unit
 // may have any number of ratings (a judge who did not rate it is missing and adds nothing); a

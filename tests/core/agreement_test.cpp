@@ -87,8 +87,17 @@ TEST(CohenKappa, CasesWorkedOutByHand) {
       // Each rater in one category, not the same one: pe = 0, so kappa = po = 0.
       {"raters each in their own category", {{0, 3}, {0, 0}}, 0.0, 0.0, 0.0},
   };
-  for (const KappaCase& c : cases) expectFigures(CohenKappa(c.counts), c);
+  for (const KappaCase& c : cases) {
+    expectFigures(CohenKappa(c.counts), c);
+    // The same table as each unit's two categories, numbered sparsely.
+    std::vector<std::pair<std::size_t, std::size_t>> ratings;
+    for (std::size_t a = 0; a < c.counts.size(); ++a)
+      for (std::size_t b = 0; b < c.counts[a].size(); ++b)
+        ratings.insert(ratings.end(), c.counts[a][b], {a * 1000 + 7, b * 1000 + 7});
+    expectFigures(CohenKappaOfRatings(ratings), c);
+  }
   EXPECT_THROW(CohenKappa({{1, 0}}), std::invalid_argument);
+  EXPECT_FALSE(CohenKappaOfRatings({}).observed);
 }
 
 // Krippendorff's alpha as its definition reads, value pair by value pair: 1 - Do / De, where Do

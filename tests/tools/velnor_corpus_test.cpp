@@ -352,18 +352,72 @@ TEST_F(CorpusExportTest, AgreeMeasuresFinishedPairsOnTheirCandidatesWithUnfinish
             "per type over the corpus (recorded it or not):\n"
             "type         alpha\n"
             "Elaboration  1.000\n"
-            "Summary      0.000\n");
+            "Summary      0.000\n"
+            "\n"
+            // The same two judges rated every unit of a - b, of c1 and of the corpus. Ana's sets
+            // {E}{}{}, Eva's {E}{}{S}: the same on 2 of 3 units, po = 2/3; by chance
+            // pe = ({E} 1*1 + {} 2*1 + {S} 0*1) / 3^2 = 1/3, kappa = (2/3 - 1/3) / (1 - 1/3) = 0.5.
+            // Ana recorded something on 1 unit of 3, Eva on 2.
+            "per document pair, per cluster and over the corpus, among the judges who rated its units:\n"
+            "\n"
+            "c1  a.seg - b.seg: 2 judges, 3 units\n"
+            "Cohen's kappa of each pair of judges, over the sets of types, on the units both rated:\n"
+            "       ana    eva\n"
+            "ana      -  0.500\n"
+            "eva  0.500      -\n"
+            "coverage:\n"
+            "judge  units  recorded  share\n"
+            "ana        3         1  0.333\n"
+            "eva        3         2  0.667\n"
+            "alpha per type (recorded it or not):\n"
+            "type         alpha\n"
+            "Elaboration  1.000\n"
+            "Summary      0.000\n"
+            "\n"
+            "c1  (cluster): 2 judges, 3 units\n"
+            "Cohen's kappa of each pair of judges, over the sets of types, on the units both rated:\n"
+            "       ana    eva\n"
+            "ana      -  0.500\n"
+            "eva  0.500      -\n"
+            "coverage:\n"
+            "judge  units  recorded  share\n"
+            "ana        3         1  0.333\n"
+            "eva        3         2  0.667\n"
+            "alpha per type (recorded it or not):\n"
+            "type         alpha\n"
+            "Elaboration  1.000\n"
+            "Summary      0.000\n"
+            "\n"
+            "(corpus): 2 judges, 3 units\n"
+            "Cohen's kappa of each pair of judges, over the sets of types, on the units both rated:\n"
+            "       ana    eva\n"
+            "ana      -  0.500\n"
+            "eva  0.500      -\n"
+            "coverage:\n"
+            "judge  units  recorded  share\n"
+            "ana        3         1  0.333\n"
+            "eva        3         2  0.667\n");
 
   const ToolRun json = run({"agree", "--json", corpus});
   ASSERT_EQ(json.status, 0) << error();
   const nlohmann::json figures = nlohmann::json::parse(json.out);
   EXPECT_EQ(figures["unit_rule"], "project candidates");
+  const std::string added = R"("types": [{"type": "Elaboration", "alpha": 1.0}, {"type": "Summary", "alpha": 0.0}],
+      "cohen_pairs": [{"judges": ["ana", "eva"], "units": 3, "observed": 0.6667, "expected": 0.3333, "kappa": 0.5}],
+      "coverage": [{"judge": "ana", "units": 3, "recorded": 1, "share": 0.3333},
+                   {"judge": "eva", "units": 3, "recorded": 2, "share": 0.6667}]})";
   EXPECT_EQ(figures["document_pairs"][0], nlohmann::json::parse(R"({"cluster": "c1", "pair": "a.seg - b.seg",
-      "finished": true, "judges": 2, "units": 3, "alpha": 0.5455})"));
-  EXPECT_EQ(figures["document_pairs"][1]["finished"], false);
-  EXPECT_EQ(figures["document_pairs"][1]["alpha"], nullptr);
-  EXPECT_EQ(figures["corpus"], nlohmann::json::parse(R"({"units": 3, "alpha": 0.5455, "types": [
-      {"type": "Elaboration", "alpha": 1.0}, {"type": "Summary", "alpha": 0.0}]})"));
+      "finished": true, "judges": 2, "units": 3, "alpha": 0.5455, )" + added));
+  EXPECT_EQ(figures["document_pairs"][1], nlohmann::json::parse(R"({"cluster": "c1", "pair": "a.seg - c.seg",
+      "finished": false, "judges": 0, "units": 0, "alpha": null, "types": [], "cohen_pairs": [], "coverage": []})"));
+  EXPECT_EQ(figures["clusters"][0], nlohmann::json::parse(R"({"cluster": "c1", "units": 3, "alpha": 0.5455, )" + added));
+  EXPECT_EQ(figures["corpus"], nlohmann::json::parse(R"({"units": 3, "alpha": 0.5455, )" + added));
+  // The members in the order they are written: those there before, then the added ones.
+  const nlohmann::ordered_json ordered = nlohmann::ordered_json::parse(json.out);
+  std::vector<std::string> members;
+  for (const auto& member : ordered["document_pairs"][0].items()) members.push_back(member.key());
+  EXPECT_EQ(members, (std::vector<std::string>{"cluster", "pair", "finished", "judges", "units", "alpha", "types",
+                                               "cohen_pairs", "coverage"}));
 
   // Rui finishing a - b makes him a third rater: no relation on 1 - 1 and 2 - 1, Summary on
   // 2 - 2. Nine ratings, {E} 2, {} 5, {S} 2; pairs within units 2 + 6 + 2 = 10, over the
@@ -372,6 +426,112 @@ TEST_F(CorpusExportTest, AgreeMeasuresFinishedPairsOnTheirCandidatesWithUnfinish
   const ToolRun three = run({"agree", corpus});
   ASSERT_EQ(three.status, 0) << error();
   EXPECT_NE(three.out.find("\nc1        a.seg - b.seg       3      3         0.333\n"), std::string::npos) << three.out;
+}
+
+TEST_F(CorpusExportTest, AgreeGivesKappasCoverageAndAlphaPerTypeAmongTheJudgesWhoRatedEachScope) {
+  // c1: Ana and Eva finish a - b (as above); Rui finishes a - c, whose one unit is Ana's
+  // annotated 1 - 1, where Rui recorded nothing. c2: Ana and Rui finish x - y, whose units are
+  // its candidate x 2 - y 1 and Rui's annotated x 1 - y 1.
+  folder.write("corpus/c1/relations/eva.qor", rec("a.seg", 1, "b.seg", 1, "Elaboration", "Eva") +
+                                                  rec("a.seg", 2, "b.seg", 2, "Summary", "Eva"));
+  folder.write("corpus/c1/relations/eva.progress.json", R"({"finished": [["a.seg", "b.seg"]]})");
+  folder.write("corpus/c1/relations/rui.progress.json", R"({"finished": [["a.seg", "c.seg"]]})");
+  fs::create_directories(corpus + "/c2/relations");
+  folder.write("corpus/c2/relations/ana.qor", rec("x.seg", 2, "y.seg", 1, "Elaboration"));
+  folder.write("corpus/c2/relations/rui.qor", rec("x.seg", 2, "y.seg", 1, "Elaboration", "Rui") +
+                                                  rec("x.seg", 1, "y.seg", 1, "Summary", "Rui"));
+  for (const char* judge : {"ana", "rui"})
+    folder.write("corpus/c2/relations/" + std::string(judge) + ".progress.json", R"({"finished": [["x.seg", "y.seg"]]})");
+
+  const ToolRun json = run({"agree", "--json", corpus});
+  ASSERT_EQ(json.status, 0) << error();
+  const nlohmann::json figures = nlohmann::json::parse(json.out);
+  // x - y: Ana {} on x 1 - y 1 and {E} on x 2 - y 1, Rui {S} and {E}. Cohen: po = 1/2,
+  // pe = ({} 1*0 + {E} 1*1 + {S} 0*1) / 2^2 = 1/4, kappa = (1/2 - 1/4) / (3/4) = 1/3. Alpha over
+  // the sets: 4 ratings, {E} 2; pairs within units 2, over the categories 2:
+  // (3*2 - 2) / (4*3 - 2) = 0.4. Elaboration agrees wholly; Summary: 1 of 4 ratings, pairs
+  // within units 2, over the categories 6: (3*2 - 6) / (12 - 6) = 0.
+  const nlohmann::json xy = nlohmann::json::parse(R"({"units": 2, "alpha": 0.4,
+      "types": [{"type": "Elaboration", "alpha": 1.0}, {"type": "Summary", "alpha": 0.0}],
+      "cohen_pairs": [{"judges": ["ana", "rui"], "units": 2, "observed": 0.5, "expected": 0.25, "kappa": 0.3333}],
+      "coverage": [{"judge": "ana", "units": 2, "recorded": 1, "share": 0.5},
+                   {"judge": "rui", "units": 2, "recorded": 2, "share": 1.0}]})");
+  nlohmann::json pair = figures["document_pairs"][3], cluster = figures["clusters"][1];
+  EXPECT_EQ(pair["pair"], "x.seg - y.seg");
+  for (const char* member : {"cluster", "pair", "finished", "judges"}) pair.erase(member);
+  EXPECT_EQ(pair, xy);
+  EXPECT_EQ(cluster["cluster"], "c2");
+  cluster.erase("cluster");
+  EXPECT_EQ(cluster, xy);
+
+  // a - c: Rui alone, on one unit: no pair of judges, no figure.
+  EXPECT_EQ(figures["document_pairs"][1]["cohen_pairs"], nlohmann::json::array());
+  EXPECT_EQ(figures["document_pairs"][1]["coverage"],
+            nlohmann::json::parse(R"([{"judge": "rui", "units": 1, "recorded": 0, "share": 0.0}])"));
+  EXPECT_EQ(figures["document_pairs"][1]["alpha"], nullptr);
+
+  // c1: Rui rated no unit that Ana or Eva rated, so neither pair with him has a figure.
+  EXPECT_EQ(figures["clusters"][0]["cohen_pairs"], nlohmann::json::parse(R"([
+      {"judges": ["ana", "eva"], "units": 3, "observed": 0.6667, "expected": 0.3333, "kappa": 0.5},
+      {"judges": ["ana", "rui"], "units": 0, "observed": null, "expected": null, "kappa": null},
+      {"judges": ["eva", "rui"], "units": 0, "observed": null, "expected": null, "kappa": null}])"));
+
+  // The corpus: 6 units, 5 of them rated twice. Alpha over the sets: a - b {E}{E}, {}{}, {}{S},
+  // x - y {}{S}, {E}{E}: 10 ratings, {E} 4, {} 4, {S} 2; pairs within units 6, over the
+  // categories 12 + 12 + 2 = 26: (9*6 - 26) / (90 - 26) = 28/64. Summary: 2 of 10 ratings,
+  // pairs within units 6, over the categories 56 + 2: (54 - 58) / (90 - 58) = -1/8. Each judge's
+  // units are those of the pairs the judge finished, in both clusters.
+  EXPECT_EQ(figures["corpus"], nlohmann::json::parse(R"({"units": 6, "alpha": 0.4375,
+      "types": [{"type": "Elaboration", "alpha": 1.0}, {"type": "Summary", "alpha": -0.125}],
+      "cohen_pairs": [
+        {"judges": ["ana", "eva"], "units": 3, "observed": 0.6667, "expected": 0.3333, "kappa": 0.5},
+        {"judges": ["ana", "rui"], "units": 2, "observed": 0.5, "expected": 0.25, "kappa": 0.3333},
+        {"judges": ["eva", "rui"], "units": 0, "observed": null, "expected": null, "kappa": null}],
+      "coverage": [{"judge": "ana", "units": 5, "recorded": 2, "share": 0.4},
+                   {"judge": "eva", "units": 3, "recorded": 2, "share": 0.6667},
+                   {"judge": "rui", "units": 3, "recorded": 2, "share": 0.6667}]})"));
+
+  // The table says the same with three decimals.
+  const ToolRun table = run({"agree", corpus});
+  ASSERT_EQ(table.status, 0) << error();
+  EXPECT_NE(table.out.find("\nc1        a.seg - c.seg       1      1           n/a\n"), std::string::npos) << table.out;
+  EXPECT_NE(table.out.find("\nc1  a.seg - c.seg: 1 judge, 1 unit\n"
+                           "Cohen's kappa: no pair of judges\n"
+                           "coverage:\n"
+                           "judge  units  recorded  share\n"
+                           "rui        1         0  0.000\n"
+                           "\n"),
+            std::string::npos)
+      << table.out;
+  EXPECT_NE(table.out.find("\nc2  x.seg - y.seg: 2 judges, 2 units\n"
+                           "Cohen's kappa of each pair of judges, over the sets of types, on the units both rated:\n"
+                           "       ana    rui\n"
+                           "ana      -  0.333\n"
+                           "rui  0.333      -\n"
+                           "coverage:\n"
+                           "judge  units  recorded  share\n"
+                           "ana        2         1  0.500\n"
+                           "rui        2         2  1.000\n"
+                           "alpha per type (recorded it or not):\n"
+                           "type         alpha\n"
+                           "Elaboration  1.000\n"
+                           "Summary      0.000\n"),
+            std::string::npos)
+      << table.out;
+  EXPECT_EQ(table.out.substr(table.out.find("\n(corpus): ")),
+            "\n(corpus): 3 judges, 6 units\n"
+            "Cohen's kappa of each pair of judges, over the sets of types, on the units both rated:\n"
+            "       ana    eva    rui\n"
+            "ana      -  0.500  0.333\n"
+            "eva  0.500      -    n/a\n"
+            "rui  0.333    n/a      -\n"
+            "coverage:\n"
+            "judge  units  recorded  share\n"
+            "ana        5         2  0.400\n"
+            "eva        3         2  0.667\n"
+            "rui        3         2  0.667\n");
+  EXPECT_NE(table.out.find("\n(corpus)                             6         0.438\n"), std::string::npos) << table.out;
+  EXPECT_NE(table.out.find("\nSummary      -0.125\n"), std::string::npos) << table.out;
 }
 
 TEST_F(CorpusExportTest, NothingIsExportedFromAChangedSegmentation) {
