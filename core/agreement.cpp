@@ -213,6 +213,28 @@ Agreement CohenKappa(const std::vector<std::vector<std::size_t>>& table) {
   return cohenOf(units, agreeing, first, second);
 }
 
+Agreement CohenKappaOfRatings(std::span<const std::pair<std::size_t, std::size_t>> ratings) {
+  // Each category used, numbered densely, with each rater's units in it.
+  std::unordered_map<std::size_t, std::size_t> dense;
+  std::vector<std::size_t> first, second;
+  std::size_t agreeing = 0;
+  auto place = [&](std::size_t category) {
+    const auto [at, added] = dense.try_emplace(category, first.size());
+    if (added) {
+      first.push_back(0);
+      second.push_back(0);
+    }
+    return at->second;
+  };
+  for (const auto& [a, b] : ratings) {
+    const std::size_t x = place(a), y = place(b);
+    ++first[x];
+    ++second[y];
+    agreeing += a == b;
+  }
+  return cohenOf(ratings.size(), agreeing, first, second);
+}
+
 SegmentEnd SegmentEnd::Of(std::string_view document, std::string_view segment) {
   const int number = SegmentNumber(segment);
   return {std::string(document), number > 0 ? std::to_string(number) : std::string(segment), number};
@@ -693,13 +715,33 @@ Consensus JudgeComparison::consensus() const {
   return consensus;
 }
 
+Unit CandidateUnit(std::string_view document1, int i, std::string_view document2, int j) {
+  return Unit::Of(SegmentEnd::Of(document1, std::to_string(i)), SegmentEnd::Of(document2, std::to_string(j)));
+}
+
 std::size_t UnrecordedCandidates(const JudgeComparison& comparison, std::string_view document1,
                                  std::string_view document2, const CandidateList& candidates) {
   std::size_t unrecorded = 0;
+  candidates.forEach([&](int i, int j) { unrecorded += !comparison.findUnit(CandidateUnit(document1, i, document2, j)); });
+  return unrecorded;
+}
+
+std::vector<std::pair<int, int>> UnrecordedCandidatePairs(const JudgeComparison& comparison, std::string_view document1,
+                                                          std::string_view document2, const CandidateList& candidates) {
+  std::vector<std::pair<int, int>> unrecorded;
   candidates.forEach([&](int i, int j) {
-    const Unit unit = Unit::Of(SegmentEnd::Of(document1, std::to_string(i)), SegmentEnd::Of(document2, std::to_string(j)));
-    unrecorded += !comparison.findUnit(unit).has_value();
+    if (!comparison.findUnit(CandidateUnit(document1, i, document2, j))) unrecorded.emplace_back(i, j);
   });
+  // Every unit's ends are numbered segments of the two documents, so the unit order is that of
+  // the segment numbers, text 1's first when its document sorts first, text 2's first when
+  // it does, and the lower first for one document named twice.
+  auto key = [&](const std::pair<int, int>& candidate) {
+    const auto [i, j] = candidate;
+    if (document1 < document2) return std::pair{i, j};
+    if (document2 < document1) return std::pair{j, i};
+    return std::pair{std::min(i, j), std::max(i, j)};
+  };
+  std::sort(unrecorded.begin(), unrecorded.end(), [&](const auto& a, const auto& b) { return key(a) < key(b); });
   return unrecorded;
 }
 

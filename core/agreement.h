@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/encoding.h"
@@ -36,6 +37,9 @@ Agreement FleissKappa(const std::vector<std::vector<std::size_t>>& counts);
 // Cohen's kappa of two raters: table[a][b] units that rater 1 put in category a and rater 2 in
 // category b. The table must be square; std::invalid_argument otherwise.
 Agreement CohenKappa(const std::vector<std::vector<std::size_t>>& table);
+// The same from each unit's two categories, rater 1's and rater 2's; categories are any numbers,
+// and only those used take room.
+Agreement CohenKappaOfRatings(std::span<const std::pair<std::size_t, std::size_t>> ratings);
 
 // Krippendorff's alpha for nominal data: counts[u][c] judges put unit u in category c. A unit
 // may have any number of ratings (a judge who did not rate it is missing and adds nothing); a
@@ -275,5 +279,10 @@ class CandidateList;
 // of document2) on which no judge recorded anything: the units this rule adds to the comparison's.
 std::size_t UnrecordedCandidates(const JudgeComparison& comparison, std::string_view document1,
                                  std::string_view document2, const CandidateList& candidates);
+// The same candidates, each as (i, j), in the order of their units.
+std::vector<std::pair<int, int>> UnrecordedCandidatePairs(const JudgeComparison& comparison, std::string_view document1,
+                                                          std::string_view document2, const CandidateList& candidates);
+// The unit of the candidate of segment i of document1 and segment j of document2.
+Unit CandidateUnit(std::string_view document1, int i, std::string_view document2, int j);
 
 }  // namespace velnor

@@ -105,11 +105,22 @@ std::string UnitStatus(const JudgeComparison& comparison, std::size_t unit) {
   return comparison.recordsDiffer(unit) ? "direction differs" : "agree";
 }
 
+namespace {
+
+// The four fields of a unit's two ends.
+std::string unitFields(const Unit& u, TextEncoding encoding) {
+  return CsvField(Utf8Text(u.first.document, encoding)) + "," + CsvField(Utf8Text(u.first.segment, encoding)) + "," +
+         CsvField(Utf8Text(u.second.document, encoding)) + "," + CsvField(Utf8Text(u.second.segment, encoding));
+}
+
+}  // namespace
+
+std::string UnitsCsvEmptyRow(const Unit& unit, std::size_t judges, TextEncoding encoding) {
+  return unitFields(unit, encoding) + std::string(judges, ',') + ",agree\r\n";
+}
+
 std::string UnitsCsvRow(const JudgeComparison& comparison, std::size_t unit, TextEncoding encoding) {
-  const Unit u = comparison.unit(unit);
-  std::string row = CsvField(Utf8Text(u.first.document, encoding)) + "," + CsvField(Utf8Text(u.first.segment, encoding)) +
-                    "," + CsvField(Utf8Text(u.second.document, encoding)) + "," +
-                    CsvField(Utf8Text(u.second.segment, encoding));
+  std::string row = unitFields(comparison.unit(unit), encoding);
   for (std::size_t j = 0; j < comparison.judgeCount(); ++j) {
     std::string cell;
     for (const RecordedType& r : comparison.recorded(unit, j)) {

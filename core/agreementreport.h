@@ -74,6 +74,9 @@ std::string AgreementJson(const AgreementReport& report);
 // Lines end in CR LF.
 std::string UnitsCsvHeader(const std::vector<std::string>& files);
 std::string UnitsCsvRow(const JudgeComparison& comparison, std::size_t unit, TextEncoding encoding);
+// The row of a unit on which no judge recorded anything (a candidate the unit rule added):
+// every judge's cell empty, status "agree".
+std::string UnitsCsvEmptyRow(const Unit& unit, std::size_t judges, TextEncoding encoding);
 // The status of a unit, as UnitsCsvRow writes it.
 std::string UnitStatus(const JudgeComparison& comparison, std::size_t unit);
 

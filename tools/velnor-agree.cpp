@@ -148,6 +148,9 @@ int run(int argc, char* argv[]) {
   read.malformed = {};
   const velnor::JudgeComparison comparison(std::move(read.records));
   std::size_t unrecorded = 0;
+  // The candidates no judge recorded anything on, in unit order, and the documents they join.
+  std::vector<std::pair<int, int>> unrecordedPairs;
+  std::string first, second;
   velnor::UnitRule rule = velnor::AnnotatedUnitRule();
   if (!candidateTexts.empty()) {
     // The candidates of the two texts, found as velnor-pairs finds them; those no judge
@@ -177,8 +180,10 @@ int run(int argc, char* argv[]) {
     }
     const velnor::PassResult pass = velnor::FindCandidatePairs(texts[0].segments, texts[1].segments, session.stopList(),
                                                                session.lemmas(), session.threshold(), 1);
-    const std::string first = velnor::DocumentName(candidateTexts[0]), second = velnor::DocumentName(candidateTexts[1]);
-    unrecorded = velnor::UnrecordedCandidates(comparison, first, second, pass.candidates);
+    first = velnor::DocumentName(candidateTexts[0]);
+    second = velnor::DocumentName(candidateTexts[1]);
+    unrecordedPairs = velnor::UnrecordedCandidatePairs(comparison, first, second, pass.candidates);
+    unrecorded = unrecordedPairs.size();
     rule = {"candidates", "the " + std::to_string(pass.candidates.size()) + " candidates of " +
                               velnor::FileNameText(first) + " and " + velnor::FileNameText(second) + " at threshold " +
                               shownThreshold + ", and the segment pairs on which some judge recorded a relation"};
@@ -191,10 +196,26 @@ int run(int argc, char* argv[]) {
   if (json)
     if (const auto error = writeOutput(*json, velnor::AgreementJson(report))) return failure(*json, *error);
   if (units) {
-    // Row by row into the file, never held whole.
+    // Row by row into the file, never held whole: every unit the figures count, the candidates
+    // no judge recorded anything on among the others in unit order.
     const velnor::WriteResult written = velnor::writeFileReplacing(*units, [&](velnor::ByteSink& sink) {
       sink.write(velnor::UnitsCsvHeader(files));
-      for (std::size_t u = 0; u < comparison.unitCount(); ++u) sink.write(velnor::UnitsCsvRow(comparison, u, read.encoding));
+      std::size_t next = 0;
+      auto writeUnrecordedBefore = [&](const velnor::Unit* unit) {
+        for (; next < unrecordedPairs.size(); ++next) {
+          const auto [i, j] = unrecordedPairs[next];
+          const velnor::Unit candidate = velnor::CandidateUnit(first, i, second, j);
+          if (unit && !(candidate < *unit)) break;
+          // Its document names are the texts' file names, not a record's bytes.
+          sink.write(velnor::UnitsCsvEmptyRow(candidate, files.size(), velnor::TextEncoding::Utf8));
+        }
+      };
+      for (std::size_t u = 0; u < comparison.unitCount(); ++u) {
+        const velnor::Unit unit = comparison.unit(u);
+        writeUnrecordedBefore(&unit);
+        sink.write(velnor::UnitsCsvRow(comparison, u, read.encoding));
+      }
+      writeUnrecordedBefore(nullptr);
     });
     if (!written) return failure(*units, velnor::tool::writeFailureMessage(*units, written.osError));
   }

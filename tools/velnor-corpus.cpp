@@ -45,11 +45,13 @@ const char* const kUsage =
     "  status [--json] DIR per cluster and document pair: segments, candidates, and each judge's\n"
     "                      relations, candidates annotated and whether the pair is finished\n"
     "  pairs DIR           the candidate pass of every document pair, its report in CLUSTER/pairs/\n"
-    "  export (--jsonl FILE | --csv FILE) [--judge NAME | --consensus] [--negatives] DIR\n"
-    "                      one row per relation, with both sentences; --negatives adds the\n"
-    "                      candidates of finished pairs that no relation names\n"
+    "  export (--jsonl FILE | --csv FILE) [--judge NAME | --consensus | --curated] [--negatives] DIR\n"
+    "                      one row per relation, with both sentences; --curated takes each\n"
+    "                      cluster's relations/curated.qor; --negatives adds the candidates of\n"
+    "                      finished pairs that no relation names\n"
     "  agree DIR           Krippendorff's alpha per document pair, per cluster and over the corpus,\n"
-    "                      on the candidates of finished pairs and every annotated pair\n"
+    "                      on the candidates of finished pairs and every annotated pair; then\n"
+    "                      Cohen's kappa of each pair of judges, coverage and alpha per type\n"
     "  remap DIR           moves every judge's records on a document segmented again to its new\n"
     "                      sentences, and lists those on sentences split, merged or gone\n"
     "  --resources DIR2    folder of relations.txt, stoplist.txt, lemmas.txt and segmenter.txt\n"
@@ -68,7 +70,7 @@ struct Options {
   std::string threshold = "0.12";
   bool json = false;
   std::optional<std::string> jsonl, csv, judge;
-  bool consensus = false, negatives = false;
+  bool consensus = false, curated = false, negatives = false;
 };
 
 std::string readFile(const fs::path& path) {
@@ -168,23 +170,125 @@ void reportChanged(const std::vector<std::string>& changed, const char* conseque
 
 // ---- agree ----
 
-// The ratings of some units by the judges of a cluster: per unit, the category of each judge
-// who rated it (a set of types as its index in `sets`); a judge who did not is left out.
+// One judge's rating of a unit: the judge (an index in the project's judges) and the set of
+// types the judge recorded there (its index in `sets`, the empty set 0).
+struct Rating {
+  std::size_t judge = 0;
+  std::size_t category = 0;
+};
+
+// The ratings of some units: per unit, those of the judges who rated it; a judge who did not
+// is left out.
 struct Ratings {
-  std::vector<std::vector<std::size_t>> units;  // categories of the judges who rated the unit
+  std::vector<std::vector<Rating>> units;
   std::size_t judgesRating = 0;
 
   void add(const Ratings& other) { units.insert(units.end(), other.units.begin(), other.units.end()); }
 };
 
-// Krippendorff's alpha over the sets of types, and per type over "recorded it or not".
-std::optional<double> alphaOfSets(const Ratings& ratings, std::size_t categories) {
+// Krippendorff's alpha over `categories` categories, category(rating) being a rating's.
+template <typename Category>
+std::optional<double> alphaOf(const Ratings& ratings, std::size_t categories, Category category) {
   std::vector<std::vector<std::size_t>> counts;
+  counts.reserve(ratings.units.size());
   for (const auto& unit : ratings.units) {
     counts.emplace_back(categories);
-    for (std::size_t category : unit) ++counts.back()[category];
+    for (const Rating& rating : unit) ++counts.back()[category(rating)];
   }
   return KrippendorffAlpha(counts);
+}
+
+// Cohen's kappa of two judges over the units both rated, the categories being the sets of types.
+struct JudgePairFigures {
+  std::size_t first = 0, second = 0;  // judges, the first by name
+  std::size_t units = 0;
+  Agreement cohen;
+};
+
+// The units a judge rated, those on which the judge recorded some type, and their share.
+struct CoverageFigures {
+  std::size_t judge = 0;
+  std::size_t units = 0, recorded = 0;
+  std::optional<double> share;
+};
+
+// What a document pair, a cluster or the corpus gives beside its alpha: every two of the judges
+// who rated some of its units, each of those judges' coverage, and alpha per type recorded there.
+struct ScopeFigures {
+  std::vector<JudgePairFigures> pairs;    // by the first judge's name, then the second's
+  std::vector<CoverageFigures> coverage;  // by the judge's name
+  std::vector<std::pair<std::string, std::optional<double>>> types;  // by type
+};
+
+ScopeFigures scopeFigures(const Ratings& ratings, const std::vector<std::string>& judges,
+                          const std::vector<const std::set<std::string>*>& typesOf) {
+  ScopeFigures figures;
+  std::map<std::string, CoverageFigures> coverage;  // by name
+  // Each two judges' categories on the units both rated, the judge whose name sorts first first.
+  std::map<std::pair<std::size_t, std::size_t>, std::vector<std::pair<std::size_t, std::size_t>>> both;
+  std::set<std::size_t> categories;
+  for (const auto& unit : ratings.units)
+    for (std::size_t k = 0; k < unit.size(); ++k) {
+      CoverageFigures& judge = coverage[judges[unit[k].judge]];
+      judge.judge = unit[k].judge;
+      ++judge.units;
+      judge.recorded += unit[k].category != 0;
+      categories.insert(unit[k].category);
+      for (std::size_t l = k + 1; l < unit.size(); ++l) {
+        const Rating* x = &unit[k];
+        const Rating* y = &unit[l];
+        if (judges[y->judge] < judges[x->judge]) std::swap(x, y);
+        both[{x->judge, y->judge}].emplace_back(x->category, y->category);
+      }
+    }
+  for (auto& [name, judge] : coverage) {
+    judge.share = static_cast<double>(judge.recorded) / static_cast<double>(judge.units);
+    figures.coverage.push_back(judge);
+  }
+  // Every two of them, also two who rated no unit in common (no figures then).
+  for (std::size_t x = 0; x < figures.coverage.size(); ++x)
+    for (std::size_t y = x + 1; y < figures.coverage.size(); ++y) {
+      const std::size_t first = figures.coverage[x].judge, second = figures.coverage[y].judge;
+      const auto shared = both.find({first, second});
+      if (shared == both.end()) {
+        figures.pairs.push_back({first, second, 0, {}});
+      } else {
+        figures.pairs.push_back({first, second, shared->second.size(), CohenKappaOfRatings(shared->second)});
+      }
+    }
+  // Per type, a judge's rating is whether the judge's set of types holds it.
+  std::set<std::string> types;
+  for (std::size_t category : categories) types.insert(typesOf[category]->begin(), typesOf[category]->end());
+  for (const std::string& type : types)
+    figures.types.emplace_back(
+        type, alphaOf(ratings, 2, [&](const Rating& rating) { return typesOf[rating.category]->count(type) > 0 ? 1 : 0; }));
+  return figures;
+}
+
+// Columns two spaces apart, each as wide as its widest cell in characters; the columns marked
+// aligned right. No line ends in a blank.
+void printColumns(const std::vector<std::vector<std::string>>& table, const std::vector<bool>& alignRight) {
+  auto width = [](const std::string& cell) {
+    std::size_t characters = 0;
+    for (unsigned char c : cell) characters += (c & 0xC0) != 0x80;
+    return characters;
+  };
+  std::vector<std::size_t> widths;
+  for (const auto& cells : table)
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+      if (widths.size() <= c) widths.push_back(0);
+      widths[c] = std::max(widths[c], width(cells[c]));
+    }
+  for (const auto& cells : table) {
+    std::string line;
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+      const std::string padding(widths[c] - width(cells[c]), ' ');
+      if (c > 0) line += "  ";
+      line += c < alignRight.size() && alignRight[c] ? padding + cells[c] : cells[c] + padding;
+    }
+    line.erase(line.find_last_not_of(' ') + 1);
+    std::printf("%s\n", line.c_str());
+  }
 }
 
 int agree(const Options& options) {
@@ -194,10 +298,13 @@ int agree(const Options& options) {
   lexicon.loadLexicon(options.resources, cuts);
   CandidatePairFinder finder;
   std::map<std::set<std::string>, std::size_t> sets{{{}, 0}};  // each set of types, the empty set first
+  std::map<std::string, std::size_t> judgeIndex;  // each judge who rated a unit, in judges
+  std::vector<std::string> judges;
   struct Row {
     std::string cluster, pair;
     Ratings ratings;
     bool finished = false;
+    ScopeFigures figures;
   };
   std::vector<Row> rows;  // the pairs of each cluster, then the cluster
   Ratings corpus;
@@ -209,7 +316,7 @@ int agree(const Options& options) {
     for (const auto& [a, b] : DocumentPairs(cluster)) {
       const std::string& first = cluster.documents[a].name;
       const std::string& second = cluster.documents[b].name;
-      Row row{cluster.name, first + " - " + second, {}, false};
+      Row row{cluster.name, first + " - " + second, {}, false, {}};
       std::vector<const Judge*> finishers;
       for (const Judge& judge : loaded.judges)
         if (judge.finished.count({first, second}) > 0) finishers.push_back(&judge);
@@ -233,10 +340,17 @@ int agree(const Options& options) {
               const auto unit = units.find(*pair);
               if (unit != units.end()) unit->second[k].insert(record.type);
             }
+        std::vector<std::size_t> finisherIndex;
+        for (const Judge* judge : finishers) {
+          const auto [at, added] = judgeIndex.try_emplace(judge->name, judges.size());
+          if (added) judges.push_back(judge->name);
+          finisherIndex.push_back(at->second);
+        }
         for (const auto& [pair, judgesSets] : units) {
-          std::vector<std::size_t> categories;
-          for (const auto& types : judgesSets) categories.push_back(sets.try_emplace(types, sets.size()).first->second);
-          row.ratings.units.push_back(std::move(categories));
+          std::vector<Rating> ratings;
+          for (std::size_t k = 0; k < judgesSets.size(); ++k)
+            ratings.push_back({finisherIndex[k], sets.try_emplace(judgesSets[k], sets.size()).first->second});
+          row.ratings.units.push_back(std::move(ratings));
         }
         row.ratings.judgesRating = finishers.size();
       }
@@ -244,54 +358,66 @@ int agree(const Options& options) {
       rows.push_back(std::move(row));
     }
     corpus.add(clusterRatings);
-    rows.push_back({cluster.name, "", std::move(clusterRatings), true});
+    rows.push_back({cluster.name, "", std::move(clusterRatings), true, {}});
   }
   reportChanged(changed, "its figures may name the wrong sentences");
 
-  // Per type over the corpus: a judge's rating is whether the set of types holds the type.
-  std::vector<std::vector<bool>> holds;  // by type, by set
-  std::set<std::string> typeNames;
-  for (const auto& [types, index] : sets) typeNames.insert(types.begin(), types.end());
-  const std::vector<std::string> typeList(typeNames.begin(), typeNames.end());
-  for (const std::string& type : typeList) {
-    holds.emplace_back(sets.size());
-    for (const auto& [types, index] : sets) holds.back()[index] = types.count(type) > 0;
-  }
-  auto typeAlpha = [&](std::size_t t) {
-    std::vector<std::vector<std::size_t>> counts;
-    for (const auto& unit : corpus.units) {
-      counts.emplace_back(2);
-      for (std::size_t category : unit) ++counts.back()[holds[t][category] ? 1 : 0];
-    }
-    return KrippendorffAlpha(counts);
-  };
+  // The types of each set, by its index.
+  std::vector<const std::set<std::string>*> typesOf(sets.size());
+  for (const auto& [types, index] : sets) typesOf[index] = &types;
+  for (Row& row : rows) row.figures = scopeFigures(row.ratings, judges, typesOf);
+  const ScopeFigures corpusFigures = scopeFigures(corpus, judges, typesOf);
 
-  auto figure = [&](const Ratings& ratings) { return FigureText(alphaOfSets(ratings, sets.size())); };
-  auto figure4 = [&](const Ratings& ratings) {
-    const std::optional<double> alpha = alphaOfSets(ratings, sets.size());
-    return alpha ? Json(std::stod(FigureText4(alpha))) : Json(nullptr);
+  auto alphaOfSets = [&](const Ratings& ratings) {
+    return alphaOf(ratings, sets.size(), [](const Rating& rating) { return rating.category; });
+  };
+  auto figure = [&](const Ratings& ratings) { return FigureText(alphaOfSets(ratings)); };
+  auto number4 = [](std::optional<double> figure) {
+    return figure ? Json(std::stod(FigureText4(figure))) : Json(nullptr);
   };
   const std::string rule = "candidates of each finished document pair at threshold " + ThresholdText(project.threshold, '.') +
                            " and every annotated pair; a judge who has not finished a pair is missing on its units";
   if (options.json) {
+    // After the members a scope always had: alpha per type, Cohen's kappa of every two judges
+    // and each judge's coverage.
+    auto addFigures = [&](Json& scope, const ScopeFigures& figures, bool types) {
+      if (types) {
+        Json list = Json::array();
+        for (const auto& [type, alpha] : figures.types)
+          list.push_back({{"type", Utf8Text(type, TextEncoding::Utf8)}, {"alpha", number4(alpha)}});
+        scope["types"] = std::move(list);
+      }
+      Json pairs = Json::array();
+      for (const JudgePairFigures& pair : figures.pairs)
+        pairs.push_back({{"judges", Json::array({judges[pair.first], judges[pair.second]})},
+                         {"units", pair.units},
+                         {"observed", number4(pair.cohen.observed)},
+                         {"expected", number4(pair.cohen.expected)},
+                         {"kappa", number4(pair.cohen.kappa)}});
+      scope["cohen_pairs"] = std::move(pairs);
+      Json coverage = Json::array();
+      for (const CoverageFigures& judge : figures.coverage)
+        coverage.push_back({{"judge", judges[judge.judge]}, {"units", judge.units}, {"recorded", judge.recorded},
+                            {"share", number4(judge.share)}});
+      scope["coverage"] = std::move(coverage);
+    };
     Json pairs = Json::array(), clusters = Json::array();
     for (const Row& row : rows) {
+      Json scope;
       if (row.pair.empty()) {
-        clusters.push_back({{"cluster", row.cluster}, {"units", row.ratings.units.size()}, {"alpha", figure4(row.ratings)}});
+        scope = {{"cluster", row.cluster}, {"units", row.ratings.units.size()}, {"alpha", number4(alphaOfSets(row.ratings))}};
       } else {
-        pairs.push_back({{"cluster", row.cluster}, {"pair", row.pair}, {"finished", row.finished},
-                         {"judges", row.ratings.judgesRating}, {"units", row.ratings.units.size()},
-                         {"alpha", figure4(row.ratings)}});
+        scope = {{"cluster", row.cluster}, {"pair", row.pair}, {"finished", row.finished},
+                 {"judges", row.ratings.judgesRating}, {"units", row.ratings.units.size()},
+                 {"alpha", number4(alphaOfSets(row.ratings))}};
       }
+      addFigures(scope, row.figures, true);
+      (row.pair.empty() ? clusters : pairs).push_back(std::move(scope));
     }
-    Json types = Json::array();
-    for (std::size_t t = 0; t < typeList.size(); ++t) {
-      const std::optional<double> alpha = typeAlpha(t);
-      types.push_back({{"type", Utf8Text(typeList[t], TextEncoding::Utf8)},
-                       {"alpha", alpha ? Json(std::stod(FigureText4(alpha))) : Json(nullptr)}});
-    }
+    Json corpusScope = {{"units", corpus.units.size()}, {"alpha", number4(alphaOfSets(corpus))}};
+    addFigures(corpusScope, corpusFigures, true);
     const Json out = {{"unit_rule", "project candidates"}, {"document_pairs", pairs}, {"clusters", clusters},
-                      {"corpus", {{"units", corpus.units.size()}, {"alpha", figure4(corpus)}, {"types", types}}}};
+                      {"corpus", corpusScope}};
     std::printf("%s\n", out.dump(2).c_str());
     return 0;
   }
@@ -321,14 +447,63 @@ int agree(const Options& options) {
     line.erase(line.find_last_not_of(' ') + 1);
     std::printf("%s\n", line.c_str());
   }
-  if (!typeList.empty()) {
+  if (!corpusFigures.types.empty()) {
     std::printf("\nper type over the corpus (recorded it or not):\n");
     std::size_t width = 4;
-    for (const std::string& type : typeList) width = std::max(width, Utf8Text(type, TextEncoding::Utf8).size());
+    for (const auto& [type, alpha] : corpusFigures.types) width = std::max(width, Utf8Text(type, TextEncoding::Utf8).size());
     std::printf("%-*s  alpha\n", static_cast<int>(width), "type");
-    for (std::size_t t = 0; t < typeList.size(); ++t)
-      std::printf("%-*s  %5s\n", static_cast<int>(width), Utf8Text(typeList[t], TextEncoding::Utf8).c_str(),
-                  FigureText(typeAlpha(t)).c_str());
+    for (const auto& [type, alpha] : corpusFigures.types)
+      std::printf("%-*s  %5s\n", static_cast<int>(width), Utf8Text(type, TextEncoding::Utf8).c_str(),
+                  FigureText(alpha).c_str());
+  }
+
+  // Then, for each document pair and cluster with units and for the corpus, the figures among
+  // the judges who rated its units; the corpus's alpha per type is above.
+  auto printScope = [&](const std::string& title, const ScopeFigures& figures, std::size_t units, bool types) {
+    auto counted = [](std::size_t n, const char* what) { return std::to_string(n) + " " + what + (n == 1 ? "" : "s"); };
+    std::printf("\n%s: %s, %s\n", title.c_str(), counted(figures.coverage.size(), "judge").c_str(),
+                counted(units, "unit").c_str());
+    if (figures.coverage.size() < 2) {
+      std::printf("Cohen's kappa: no pair of judges\n");
+    } else {
+      std::printf("Cohen's kappa of each pair of judges, over the sets of types, on the units both rated:\n");
+      std::vector<std::vector<std::string>> matrix = {{""}};
+      std::map<std::size_t, std::size_t> place;  // judge, its row and column
+      for (const CoverageFigures& judge : figures.coverage) {
+        place[judge.judge] = matrix.size();
+        matrix[0].push_back(judges[judge.judge]);
+        matrix.push_back({judges[judge.judge]});
+        matrix.back().resize(figures.coverage.size() + 1, "-");
+      }
+      for (const JudgePairFigures& pair : figures.pairs) {
+        const std::string kappa = FigureText(pair.cohen.kappa);
+        matrix[place[pair.first]][place[pair.second]] = kappa;
+        matrix[place[pair.second]][place[pair.first]] = kappa;
+      }
+      std::vector<bool> right(matrix[0].size(), true);
+      right[0] = false;
+      printColumns(matrix, right);
+    }
+    std::printf("coverage:\n");
+    std::vector<std::vector<std::string>> coverage = {{"judge", "units", "recorded", "share"}};
+    for (const CoverageFigures& judge : figures.coverage)
+      coverage.push_back({judges[judge.judge], std::to_string(judge.units), std::to_string(judge.recorded),
+                          FigureText(judge.share)});
+    printColumns(coverage, {false, true, true, true});
+    if (types && !figures.types.empty()) {
+      std::printf("alpha per type (recorded it or not):\n");
+      std::vector<std::vector<std::string>> alphas = {{"type", "alpha"}};
+      for (const auto& [type, alpha] : figures.types) alphas.push_back({Utf8Text(type, TextEncoding::Utf8), FigureText(alpha)});
+      printColumns(alphas, {false, true});
+    }
+  };
+  if (!corpus.units.empty()) {
+    std::printf("\nper document pair, per cluster and over the corpus, among the judges who rated its units:\n");
+    for (const Row& row : rows)
+      if (!row.ratings.units.empty())
+        printScope(row.cluster + "  " + (row.pair.empty() ? "(cluster)" : row.pair), row.figures, row.ratings.units.size(),
+                   true);
+    printScope("(corpus)", corpusFigures, corpus.units.size(), false);
   }
   return 0;
 }
@@ -512,17 +687,32 @@ int exportRows(const Options& options) {
   if (options.csv)
     bytes = "cluster,source_document,source_sentence,source_text,target_document,target_sentence,target_text,type,"
             "direction,judges\r\n";
-  std::size_t written = 0, judgesSeen = 0;
+  std::size_t written = 0, judgesSeen = 0, curatedSeen = 0;
+  std::vector<std::string> uncurated;  // the clusters without a curated file
   for (const ProjectCluster& cluster : project.clusters) {
     LoadedCluster loaded = loadCluster(options.folder, cluster);
     changed.insert(changed.end(), loaded.changed.begin(), loaded.changed.end());
     if (options.judge)
       std::erase_if(loaded.judges, [&](const Judge& judge) { return judge.name != *options.judge; });
     judgesSeen += loaded.judges.size();
+    // The curated relations are read as one more judge's, named "curated"; the judges stay for
+    // the pairs they finished.
+    std::vector<Judge> curated;
+    if (options.curated) {
+      const std::string file = (fs::path(RelationsFolder(options.folder, cluster)) / kCuratedRelationsFileName).string();
+      if (!fs::exists(file)) {
+        uncurated.push_back(cluster.name);
+        continue;
+      }
+      curated.push_back({kCuratedName, file, ReadRelationsFile(file), {}});
+      ++curatedSeen;
+    }
+    const std::vector<Judge>& sources = options.curated ? curated : loaded.judges;
     std::vector<ExportRow> rows;
-    // Each judge's records, or the consensus: what more than half of the cluster's judges recorded.
+    // Each judge's records (or the curated ones), or the consensus: what more than half of the
+    // cluster's judges recorded.
     std::map<std::tuple<std::size_t, int, std::size_t, int, std::string>, std::vector<std::string>> recorded;
-    for (const Judge& judge : loaded.judges)
+    for (const Judge& judge : sources)
       for (const ParsedRecord& record : judge.records.records)
         if (const auto ends = endsOf(record, cluster, loaded.texts, judge)) {
           auto& judges = recorded[{ends->first.document, ends->first.sentence, ends->second.document,
@@ -544,13 +734,14 @@ int exportRows(const Options& options) {
     }
     if (options.negatives) {
       // The candidates of finished pairs that no exported relation names, for each judge who
-      // finished the pair (in consensus, for the pairs every judge finished).
+      // finished the pair (in consensus and curated, for the pairs every judge finished).
       for (const auto& [a, b] : DocumentPairs(cluster)) {
         const std::pair<std::string, std::string> names{cluster.documents[a].name, cluster.documents[b].name};
         std::vector<std::string> finishedBy;
         for (const Judge& judge : loaded.judges)
           if (judge.finished.count(names)) finishedBy.push_back(judge.name);
-        if (finishedBy.empty() || (options.consensus && finishedBy.size() != loaded.judges.size())) continue;
+        const bool everyJudge = options.consensus || options.curated;
+        if (finishedBy.empty() || (everyJudge && finishedBy.size() != loaded.judges.size())) continue;
         const PassResult pass = finder.run(loaded.texts[a].segments, loaded.texts[b].segments, lexicon.stopList(),
                                            lexicon.lemmas(), project.threshold, 1);
         std::set<std::pair<std::pair<int, int>, std::string>> named;  // (pair, judge), judge empty in consensus
@@ -568,6 +759,9 @@ int exportRows(const Options& options) {
           if (options.consensus) {
             if (!named.count({{pair.i, pair.j}, ""}))
               rows.push_back({cluster.name, {a, pair.i}, {b, pair.j}, "", "", finishedBy});
+          } else if (options.curated) {
+            if (!named.count({{pair.i, pair.j}, kCuratedName}))
+              rows.push_back({cluster.name, {a, pair.i}, {b, pair.j}, "", "", {kCuratedName}});
           } else {
             for (const std::string& judge : finishedBy)
               if (!named.count({{pair.i, pair.j}, judge}))
@@ -612,6 +806,12 @@ int exportRows(const Options& options) {
     return 3;
   }
   if (options.judge && judgesSeen == 0) throw Failure("no cluster has a judge " + *options.judge);
+  if (options.curated && curatedSeen == 0)
+    throw Failure(std::string("no cluster has curated relations (CLUSTER/") + kRelationsFolder + "/" +
+                  kCuratedRelationsFileName + ")");
+  if (!uncurated.empty())
+    std::fprintf(stderr, "%s: %zu of %zu clusters have no %s/%s and add nothing: %s\n", kProgram, uncurated.size(),
+                 project.clusters.size(), kRelationsFolder, kCuratedRelationsFileName, JoinedWithCommas(uncurated).c_str());
   writeFile(output, bytes);
   std::printf("%zu rows written to %s\n", written, output.c_str());
   return 0;
@@ -739,6 +939,8 @@ int run(int argc, char* argv[]) {
       options.judge = judge;
     } else if (arg == "--consensus") {
       options.consensus = true;
+    } else if (arg == "--curated") {
+      options.curated = true;
     } else if (arg == "--negatives") {
       options.negatives = true;
     } else if (arg.size() > 1 && arg[0] == '-' && arg != "--") {
@@ -760,12 +962,14 @@ int run(int argc, char* argv[]) {
     return usageError("--name and --threshold belong to init");
   if (options.json && options.command != "status" && options.command != "agree")
     return usageError("--json belongs to status and agree");
-  const bool exportOption = options.jsonl || options.csv || options.judge || options.consensus || options.negatives;
+  const bool exportOption =
+      options.jsonl || options.csv || options.judge || options.consensus || options.curated || options.negatives;
   if (exportOption && options.command != "export")
-    return usageError("--jsonl, --csv, --judge, --consensus and --negatives belong to export");
+    return usageError("--jsonl, --csv, --judge, --consensus, --curated and --negatives belong to export");
   if (options.command == "export") {
     if (options.jsonl.has_value() == options.csv.has_value()) return usageError("export needs one of --jsonl FILE and --csv FILE");
-    if (options.judge && options.consensus) return usageError("--judge and --consensus exclude each other");
+    if ((options.judge ? 1 : 0) + (options.consensus ? 1 : 0) + (options.curated ? 1 : 0) > 1)
+      return usageError("--judge, --consensus and --curated exclude each other");
   }
   try {
     if (options.command == "init") return init(options);

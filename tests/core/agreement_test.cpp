@@ -87,8 +87,17 @@ TEST(CohenKappa, CasesWorkedOutByHand) {
       // Each rater in one category, not the same one: pe = 0, so kappa = po = 0.
       {"raters each in their own category", {{0, 3}, {0, 0}}, 0.0, 0.0, 0.0},
   };
-  for (const KappaCase& c : cases) expectFigures(CohenKappa(c.counts), c);
+  for (const KappaCase& c : cases) {
+    expectFigures(CohenKappa(c.counts), c);
+    // The same table as each unit's two categories, numbered sparsely.
+    std::vector<std::pair<std::size_t, std::size_t>> ratings;
+    for (std::size_t a = 0; a < c.counts.size(); ++a)
+      for (std::size_t b = 0; b < c.counts[a].size(); ++b)
+        ratings.insert(ratings.end(), c.counts[a][b], {a * 1000 + 7, b * 1000 + 7});
+    expectFigures(CohenKappaOfRatings(ratings), c);
+  }
   EXPECT_THROW(CohenKappa({{1, 0}}), std::invalid_argument);
+  EXPECT_FALSE(CohenKappaOfRatings({}).observed);
 }
 
 // Krippendorff's alpha as its definition reads, value pair by value pair: 1 - Do / De, where Do
@@ -712,6 +721,7 @@ TEST(UnrecordedCandidates, TheCandidateUnitRuleOnSmallCases) {
     const JudgeComparison comparison(judges);
     const std::size_t unrecorded = UnrecordedCandidates(comparison, "one.seg", "two.seg", pass.candidates);
     EXPECT_EQ(unrecorded, c.unrecorded) << c.name;
+    EXPECT_EQ(UnrecordedCandidatePairs(comparison, "one.seg", "two.seg", pass.candidates).size(), c.unrecorded) << c.name;
     const AgreementFigures figures = comparison.figures(unrecorded);
     EXPECT_EQ(figures.anyType.units, c.units) << c.name;
     ASSERT_EQ(figures.coverage.size(), 2u);

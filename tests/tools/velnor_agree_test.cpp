@@ -215,9 +215,23 @@ TEST_F(AgreeToolTest, CandidatesOfATextPairCountAsUnitsOfNoRelation) {
   folder.write("lemmas.txt", "");
   folder.write("ida.qor", rec("one.seg", "1", "two.seg", "1", "E", "Ida"));
   folder.write("leo.qor", rec("two.seg", "1", "one.seg", "1", "E", "Leo") + rec("one.seg", "2", "two.seg", "2", "S", "Leo"));
-  const ToolRun result = run(folder.path(), {"--csv", "k.csv", "--candidates", "one.seg", "two.seg", "--threshold", "0,5",
-                                             "--resources", folder.path(), "ida.qor", "leo.qor"});
+  const ToolRun result = run(folder.path(), {"--csv", "k.csv", "--units", "units.csv", "--candidates", "one.seg", "two.seg",
+                                             "--threshold", "0,5", "--resources", folder.path(), "ida.qor", "leo.qor"});
   ASSERT_EQ(result.status, 0) << stderrText();
+  // The units file has a row for each of the three units, the candidate nobody recorded in its
+  // place in unit order; the same whichever text comes first.
+  const std::string units =
+      "document 1,segment 1,document 2,segment 2,ida.qor,leo.qor,status\r\n"
+      "one.seg,1,two.seg,1,E forward,E backward,direction differs\r\n"
+      "one.seg,1,two.seg,3,,,agree\r\n"
+      "one.seg,2,two.seg,2,,S forward,types differ\r\n";
+  EXPECT_EQ(readBytes(folder.file("units.csv")), units);
+  ASSERT_EQ(run(folder.path(), {"--units", "swapped.csv", "--candidates", "two.seg", "one.seg", "--threshold", "0.5",
+                                "--resources", folder.path(), "ida.qor", "leo.qor"})
+                .status,
+            0)
+      << stderrText();
+  EXPECT_EQ(readBytes(folder.file("swapped.csv")), units);
   EXPECT_EQ(readBytes(folder.file("k.csv")),
             "row,type,units,ida.qor,leo.qor,observed,fleiss,cohen\r\n"
             "type,E,3,1,1,1.000,1.000,1.000\r\n"
