@@ -182,10 +182,16 @@ int run(int argc, char* argv[]) {
                                                                session.lemmas(), session.threshold(), 1);
     first = velnor::DocumentName(candidateTexts[0]);
     second = velnor::DocumentName(candidateTexts[1]);
+    const std::string shownFirst = first, shownSecond = second;
+    // Records in Windows-1252 name the documents in that code page; the names given here are
+    // UTF-8 when they hold letters past ASCII.
+    if (!velnor::isUtf8(read.encoding))
+      for (std::string* name : {&first, &second})
+        if (velnor::DetectEncoding(*name) == velnor::TextEncoding::Utf8) *name = velnor::utf8ToCp1252(*name);
     unrecordedPairs = velnor::UnrecordedCandidatePairs(comparison, first, second, pass.candidates);
     unrecorded = unrecordedPairs.size();
     rule = {"candidates", "the " + std::to_string(pass.candidates.size()) + " candidates of " +
-                              velnor::FileNameText(first) + " and " + velnor::FileNameText(second) + " at threshold " +
+                              velnor::FileNameText(shownFirst) + " and " + velnor::FileNameText(shownSecond) + " at threshold " +
                               shownThreshold + ", and the segment pairs on which some judge recorded a relation"};
   }
   velnor::AgreementReport report{files, read.encoding, comparison.judges(), comparison.figures(unrecorded), rule};

@@ -65,7 +65,7 @@ int usageError(const std::string& message) { return tool::usageError(kProgram, m
 struct Options {
   std::string command;
   std::string folder;
-  std::string resources = VELNOR_DATA_DIR;
+  std::string resources = InstalledDataFolder();
   std::optional<std::string> name;
   std::string threshold = "0.12";
   bool json = false;

@@ -253,6 +253,27 @@ TEST_F(AgreeToolTest, CandidatesOfATextPairCountAsUnitsOfNoRelation) {
   ASSERT_EQ(run(folder.path(), {"--csv", "k.csv", "ida.qor", "leo.qor"}).status, 0) << stderrText();
   EXPECT_NE(readBytes(folder.file("k.csv")).find("any type,,2,1,2,0.500,"), std::string::npos);
 
+  // Relations files in Windows-1252 name a document "s\xE3o.seg" that the command line names in
+  // UTF-8: still the same document, and still three units.
+  std::filesystem::rename(folder.file("one.seg"), folder.file("s\xC3\xA3o.seg"));
+  folder.write("ida.qor", rec("s\xE3o.seg", "1", "two.seg", "1", "E", "Ida"));
+  folder.write("leo.qor", rec("two.seg", "1", "s\xE3o.seg", "1", "E", "Leo") + rec("s\xE3o.seg", "2", "two.seg", "2", "S", "Leo"));
+  ASSERT_EQ(run(folder.path(), {"--csv", "k.csv", "--units", "units.csv", "--candidates", "s\xC3\xA3o.seg", "two.seg",
+                                "--threshold", "0,5", "--resources", folder.path(), "ida.qor", "leo.qor"})
+                .status,
+            0)
+      << stderrText();
+  EXPECT_NE(readBytes(folder.file("k.csv")).find("any type,,3,1,2,0.667,"), std::string::npos) << readBytes(folder.file("k.csv"));
+  // The units file is UTF-8, whatever the records' encoding.
+  EXPECT_EQ(readBytes(folder.file("units.csv")),
+            "document 1,segment 1,document 2,segment 2,ida.qor,leo.qor,status\r\n"
+            "s\xC3\xA3o.seg,1,two.seg,1,E forward,E backward,direction differs\r\n"
+            "s\xC3\xA3o.seg,1,two.seg,3,,,agree\r\n"
+            "s\xC3\xA3o.seg,2,two.seg,2,,S forward,types differ\r\n");
+  std::filesystem::rename(folder.file("s\xC3\xA3o.seg"), folder.file("one.seg"));
+  folder.write("ida.qor", rec("one.seg", "1", "two.seg", "1", "E", "Ida"));
+  folder.write("leo.qor", rec("two.seg", "1", "one.seg", "1", "E", "Leo") + rec("one.seg", "2", "two.seg", "2", "S", "Leo"));
+
   // A text that cannot be read fails with its name.
   const ToolRun missing = run(folder.path(), {"--candidates", "one.seg", "none.seg", "--resources", folder.path(),
                                               "ida.qor", "leo.qor"});
