@@ -310,10 +310,6 @@ F2: janela de revisão dos pares</translation>
         <translation>Curadoria:</translation>
     </message>
     <message>
-        <source>N&amp;ote:</source>
-        <translation>N&amp;ota:</translation>
-    </message>
-    <message>
         <source>No judge of this project recorded a relation yet: there is nothing to decide.</source>
         <translation>Nenhum anotador deste projeto registrou uma relação ainda: não há nada a decidir.</translation>
     </message>
@@ -356,6 +352,10 @@ F2: janela de revisão dos pares</translation>
     <message>
         <source>Take the judges&apos; records on the %1 agreed units not decided yet?</source>
         <translation>Aceitar os registros dos anotadores nas %1 unidades acordadas ainda não decididas?</translation>
+    </message>
+    <message>
+        <source>Not&amp;e:</source>
+        <translation>N&amp;ota:</translation>
     </message>
 </context>
 <context>

@@ -187,7 +187,7 @@ CuratorWindow::CuratorWindow(std::unique_ptr<Curation> curation, WindowServices&
   m_note->setPlaceholderText(tr("Why, for whoever reads the corpus later (optional)"));
   auto* form = new QFormLayout;
   form->addRow(tr("Curated:"), m_decision);
-  form->addRow(tr("N&ote:"), m_note);
+  form->addRow(tr("Not&e:"), m_note);
 
   auto* keys = new QLabel(tr("Ctrl+1..9 takes a judge's records \u00b7 Ctrl+0 no relation \u00b7 Ctrl+Enter records the type "
                              "chosen, Ctrl+Shift+Enter adds it \u00b7 Ctrl+D direction \u00b7 F3 / Shift+F3 next / previous "
@@ -205,18 +205,16 @@ CuratorWindow::CuratorWindow(std::unique_ptr<Curation> curation, WindowServices&
   layout->addLayout(own);
   layout->addLayout(form);
   layout->addWidget(keys);
-  resize(820, 640);
+  resize(720, 640);
 
   auto run = [this](auto handler) { return [this, handler] { m_window.runHandler(handler); }; };
   connect(m_onlyUndecided, &QCheckBox::toggled, this, [this](bool only) {
-    m_proxy->setFilterFixedString(only ? "0" : "");
-    if (m_current) {
-      const QModelIndex at = m_proxy->mapFromSource(m_model->index(*m_current, 0));
-      if (at.isValid()) m_queue->setCurrentIndex(at);
-    }
+    refilter([&] { m_proxy->setFilterFixedString(only ? "0" : ""); });
   });
   connect(m_queue->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
     const QModelIndex source = m_proxy->mapToSource(current);
+    // While the queue filters again, its rows move under the unit shown: the unit stays.
+    if (m_refiltering) return;
     if (source.isValid() && source.row() != m_current) m_window.runHandler([&] { showUnit(source.row()); });
   });
   connect(m_judges, &QAbstractItemView::activated, this,
@@ -304,6 +302,15 @@ void CuratorWindow::showUnit(int index) {
   }
 }
 
+void CuratorWindow::refilter(const std::function<void()>& change) {
+  m_refiltering = true;
+  change();
+  m_refiltering = false;
+  if (!m_current) return;
+  const QModelIndex at = m_proxy->mapFromSource(m_model->index(*m_current, 0));
+  if (at.isValid()) m_queue->setCurrentIndex(at);
+}
+
 void CuratorWindow::keepNote() {
   if (!m_current || !m_note->isModified()) return;
   const int unit = *m_current;
@@ -325,8 +332,8 @@ void CuratorWindow::decide(CurationDecision::Kind kind, const std::string& judge
   m_curation->decide(static_cast<std::size_t>(unit), kind, judge, relations, m_note->text().trimmed().toStdString());
   m_pendingNotes.erase(unit);
   m_note->setModified(false);
-  m_model->unitChanged(unit);
-  m_proxy->invalidate();
+  // The proxy filters as the data changes: a decided unit leaves it then.
+  refilter([this, unit] { m_model->unitChanged(unit); });
   showProgress();
   showNextUndecided();
   if (m_current == unit) showUnit(unit);  // the last one: its decision shows
@@ -369,8 +376,10 @@ void CuratorWindow::takeAgreed() {
       Answer::Yes)
     return;
   m_curation->takeAgreed();
-  m_proxy->invalidate();
-  emit m_model->dataChanged(m_model->index(0, 0), m_model->index(m_model->rowCount() - 1, CurationQueueModel::ColumnCount - 1));
+  refilter([this] {
+    emit m_model->dataChanged(m_model->index(0, 0),
+                              m_model->index(m_model->rowCount() - 1, CurationQueueModel::ColumnCount - 1));
+  });
   showProgress();
   if (m_current) {
     const int unit = *m_current;

@@ -6,6 +6,7 @@
 
 #include <QAbstractTableModel>
 #include <QWidget>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -73,6 +74,8 @@ class CuratorWindow : public QWidget {
   // Keeps the note typed for the unit shown: in the notes file once the unit is decided.
   void keepNote();
   void showProgress();
+  // Filters the queue again (change does it) keeping the unit shown as it is.
+  void refilter(const std::function<void()>& change);
   QString relationsText(const std::vector<CuratedRelation>& relations) const;
 
   std::unique_ptr<Curation> m_curation;
@@ -91,6 +94,7 @@ class CuratorWindow : public QWidget {
   QComboBox* m_direction;
   QLineEdit* m_note;
   std::optional<int> m_current;
+  bool m_refiltering = false;
   std::map<int, QString> m_pendingNotes;  // notes typed on units not decided yet, by unit
 };
 

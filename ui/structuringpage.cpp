@@ -415,15 +415,19 @@ void StructuringPage::openProject() {
           [this] { m_window.runHandler([this] { toggleFinished(); }); });
   panel->setJudgeName(judge);
   writeControlMapWhenShown(*m_navigator, ".project");  // for the end-to-end test
+  showBesideWindow(*m_navigator);
+}
+
+void StructuringPage::showBesideWindow(QWidget& other) {
   // Beside the main window, where the screen has room for it.
   const QRect main = window()->frameGeometry();
   const QRect screen = window()->screen()->availableGeometry();
   int x = main.right() + 8;
-  if (x + m_navigator->width() > screen.right()) x = std::max(screen.left(), main.left() - m_navigator->width() - 8);
-  m_navigator->move(x, main.top());
-  m_navigator->show();
-  m_navigator->raise();
-  m_navigator->activateWindow();
+  if (x + other.width() > screen.right()) x = std::max(screen.left(), main.left() - other.width() - 8);
+  other.move(x, main.top());
+  other.show();
+  other.raise();
+  other.activateWindow();
 }
 
 void StructuringPage::curateProject() {
@@ -446,9 +450,7 @@ void StructuringPage::curateProject() {
   delete m_curator;
   m_curator = new CuratorWindow(std::move(curation), m_window, this);
   writeControlMapWhenShown(*m_curator, ".curator");  // for the end-to-end test
-  m_curator->show();
-  m_curator->raise();
-  m_curator->activateWindow();
+  showBesideWindow(*m_curator);
 }
 
 void StructuringPage::openProjectPair(const ProjectPair& pair) {

@@ -58,6 +58,8 @@ class StructuringPage : public QWidget {
   void projectRelationsChanged();
   // A project's curator's queue, under a name that is no judge's, asked once per project.
   void curateProject();
+  // Shows a window of the page's own beside the main window, where the screen has room.
+  void showBesideWindow(QWidget& other);
   void clearText(int k);
   void applyThreshold();
   // The pass, its report and the list of its candidates, then the highlight of the first;

@@ -149,7 +149,10 @@ TEST_F(CuratorTest, DecisionsGoToTheCuratedFileAndTheNotesUnitByUnitDisagreement
 TEST_F(CuratorTest, OnlyUndecidedUnitsShowAndTheQueueOpensAtTheFirstOfThem) {
   curate("cur");
   ASSERT_TRUE(curator());
-  key(Qt::Key_1, Qt::ControlModifier);  // ana: no relation on 2 - 1
+  in<QAbstractButton>("curatorOnlyUndecided")->click();
+  key(Qt::Key_1, Qt::ControlModifier);  // ana: no relation on 2 - 1; the next unit in the queue comes
+  EXPECT_EQ(unit(), QString::fromUtf8("c1: a.seg 2 - b.seg 2 \u00b7 types differ"));
+  EXPECT_EQ(in<QAbstractItemView>("curatorQueue")->model()->rowCount(), 2);
   curator()->close();
   curate("cur");  // again: the remembered name, the first unit not decided
   ASSERT_TRUE(curator());
