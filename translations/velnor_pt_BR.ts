@@ -667,12 +667,12 @@ linha %1: %2</translation>
         <translation>Não é possível pegar o registro: o caractere &quot;%1&quot; não pode ser escrito na página de código Windows-1252 do texto das relações</translation>
     </message>
     <message>
-        <source>The relations text holds records of several judges or of a judge loaded here, so it is left out: the figures are those of the judges&apos; files.</source>
-        <translation>O texto das relações contém registros de vários anotadores ou de um anotador carregado aqui, por isso fica de fora: os números são os dos arquivos dos anotadores.</translation>
-    </message>
-    <message>
         <source>Load a second judge&apos;s file to measure their agreement.</source>
         <translation>Carregue o arquivo de um segundo anotador para medir a concordância entre eles.</translation>
+    </message>
+    <message>
+        <source>The relations text is a curator&apos;s (records of several judges or of a judge loaded here, or a curated file), so it is left out: the figures are those of the judges&apos; files.</source>
+        <translation>O texto das relações é de um curador (registros de vários anotadores ou de um anotador carregado aqui, ou um arquivo de curadoria), por isso fica de fora: os números são os dos arquivos dos anotadores.</translation>
     </message>
 </context>
 <context>

@@ -99,6 +99,7 @@ CuratorWindow::CuratorWindow(std::unique_ptr<Curation> curation, WindowServices&
   m_queue->setSelectionMode(QAbstractItemView::SingleSelection);
   m_queue->setEditTriggers(QAbstractItemView::NoEditTriggers);
   m_queue->verticalHeader()->hide();
+  m_queue->setWordWrap(false);
   m_queue->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   m_queue->horizontalHeader()->setStretchLastSection(true);
   m_queue->setColumnWidth(CurationQueueModel::ClusterColumn, 90);

@@ -1,11 +1,14 @@
 #include "ui/reviewstate.h"
 
+#include <QFileInfo>
+
 #include <QPlainTextEdit>
 #include <algorithm>
 
 #include "core/agreementreport.h"
 #include "core/annotationsession.h"
 #include "core/failure.h"
+#include "core/project.h"
 #include "platform/textcodec.h"
 #include "ui/relationseditor.h"
 #include "ui/textboxfile.h"
@@ -204,11 +207,13 @@ const std::vector<std::uint32_t>& ReviewState::comparedCandidates() const {
 QString ReviewState::agreementTable() const {
   const std::shared_ptr<const Compared> c = comparison();
   if (!c) return {};
-  // A relations text with records of several judges, or of a judge whose file is loaded, is a
-  // curator's, made of the judges' records: measuring it against them would count their own
-  // records as agreement. The panel then measures the judges' files against each other.
+  // A relations text with records of several judges, or of a judge whose file is loaded, or a
+  // project's curated file, is a curator's, made of the judges' records: measuring it against
+  // them would count their own records as agreement. The panel then measures the judges' files
+  // against each other.
   const std::vector<JudgeSummary>& judges = c->comparison->judges();
-  bool curated = judges[0].names.size() > 1;
+  bool curated = judges[0].names.size() > 1 ||
+                 QFileInfo(m_relations.filePath()).fileName() == QLatin1String(kCuratedRelationsFileName);
   for (std::size_t k = 1; k < judges.size() && !curated; ++k)
     for (const std::string& name : judges[0].names)
       if (std::find(judges[k].names.begin(), judges[k].names.end(), name) != judges[k].names.end()) curated = true;
@@ -221,8 +226,8 @@ QString ReviewState::agreementTable() const {
     report.figures = c->comparison->figures();
     return QString::fromStdString(AgreementTableText(report));  // UTF-8
   }
-  const QString leftOut = tr("The relations text holds records of several judges or of a judge loaded here, so it "
-                             "is left out: the figures are those of the judges' files.");
+  const QString leftOut = tr("The relations text is a curator's (records of several judges or of a judge loaded here, "
+                             "or a curated file), so it is left out: the figures are those of the judges' files.");
   if (m_judgeFiles.size() < 2) return leftOut + "\n" + tr("Load a second judge's file to measure their agreement.");
   if (!m_judgesOnlyTable) {
     std::vector<EncodedText> texts;

@@ -476,5 +476,19 @@ TEST_F(ReviewTest, OnceTheRelationsTextHoldsTheJudgesRecordsTheAgreementIsTheJud
   EXPECT_TRUE(text("agreementTable").contains("(relations text)"));
 }
 
+TEST_F(ReviewTest, AProjectsCuratedFileAsTheRelationsTextIsLeftOutOfTheAgreement) {
+  platform.answerDialog(QString::fromStdString(folder.write("rui.qor", record("one.seg", 2, "two.seg", 2, "Elaboration", "Rui"))));
+  click("compareJudges");
+  EXPECT_TRUE(text("agreementTable").contains("(relations text)"));
+  std::filesystem::create_directories(folder.file("c1/relations"));
+  platform.questionAnswers = {Answer::No};  // the pasted text is let go
+  openWith("Button14", QString::fromStdString(folder.write("c1/relations/curated.qor",
+                                                           record("one.seg", 2, "two.seg", 2, "Elaboration", "cur"))));
+  ASSERT_EQ(bytesOf("Memo4"), record("one.seg", 2, "two.seg", 2, "Elaboration", "cur"));
+  const QString agreement = text("agreementTable");
+  EXPECT_FALSE(agreement.contains("(relations text)")) << agreement.toStdString();
+  EXPECT_TRUE(agreement.contains("Load a second judge's file")) << agreement.toStdString();
+}
+
 }  // namespace
 }  // namespace velnor
