@@ -263,9 +263,10 @@ void WriteOrFail(const std::string& path, std::string_view bytes) {
 
 }  // namespace
 
-Curation::Curation(std::string folder, Project project, std::string curator)
+Curation::Curation(std::string folder, Project project, std::string curator, const std::atomic<bool>* cancel)
     : m_folder(std::move(folder)), m_project(std::move(project)), m_curator(std::move(curator)) {
   for (std::size_t c = 0; c < m_project.clusters.size(); ++c) {
+    if (cancel && cancel->load()) break;
     const ProjectCluster& projectCluster = m_project.clusters[c];
     Cluster cluster;
     cluster.files = ReadCluster(m_folder, projectCluster);

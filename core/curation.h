@@ -4,6 +4,7 @@
 // the notes file beside it.
 #pragma once
 
+#include <atomic>
 #include <compare>
 #include <map>
 #include <optional>
@@ -107,8 +108,9 @@ class Curation {
  public:
   // Reads the project's clusters. Fails (Failure), naming the file, for a segmented text that
   // changed since the project was written (its records may name other sentences), a notes file
-  // that cannot be read, and a curator's name that is a judge's of the project.
-  Curation(std::string folder, Project project, std::string curator);
+  // that cannot be read, and a curator's name that is a judge's of the project. Stops between
+  // two clusters once *cancel is set, leaving a curation of the clusters read so far.
+  Curation(std::string folder, Project project, std::string curator, const std::atomic<bool>* cancel = nullptr);
 
   const Project& project() const { return m_project; }
   const std::string& curator() const { return m_curator; }

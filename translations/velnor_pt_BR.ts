@@ -911,6 +911,10 @@ Acrescentá-lo à lista e incluir a relação?</translation>
         <source>&quot;%1&quot; cannot name the curator: use letters, digits, &quot;-&quot;, &quot;_&quot; and &quot;.&quot;</source>
         <translation>&quot;%1&quot; não pode ser o nome do curador: use letras, dígitos, &quot;-&quot;, &quot;_&quot; e &quot;.&quot;</translation>
     </message>
+    <message>
+        <source>Reading the project&apos;s texts and relations...</source>
+        <translation>Lendo os textos e as relações do projeto...</translation>
+    </message>
 </context>
 <context>
     <name>velnor::TextBoxFile</name>

@@ -445,7 +445,14 @@ void StructuringPage::curateProject() {
   const QString curator = given->trimmed();
   if (!IsJudgeName(curator.toStdString()))
     failWith(tr("\"%1\" cannot name the curator: use letters, digits, \"-\", \"_\" and \".\"").arg(curator));
-  auto curation = std::make_unique<Curation>(osPath(folder), std::move(project), curator.toStdString());
+  // Every text and every judge's file of the project is read: a large one takes seconds.
+  std::unique_ptr<Curation> curation;
+  if (!m_window.platform().runInBackground(window(), tr("Reading the project's texts and relations..."),
+                                           [&](const std::atomic<bool>& cancel) {
+                                             curation = std::make_unique<Curation>(
+                                                 osPath(folder), std::move(project), curator.toStdString(), &cancel);
+                                           }))
+    return;
   settings.setValue(key, curator);
   delete m_curator;
   m_curator = new CuratorWindow(std::move(curation), m_window, this);
