@@ -357,6 +357,10 @@ F2: janela de revisão dos pares</translation>
         <source>Not&amp;e:</source>
         <translation>N&amp;ota:</translation>
     </message>
+    <message>
+        <source>%1 note(s) typed on units not decided yet would be lost: a note is kept with a decision. Close the curator&apos;s queue anyway?</source>
+        <translation>%1 nota(s) digitada(s) em unidades ainda não decididas se perderia(m): uma nota é guardada com uma decisão. Fechar a fila do curador assim mesmo?</translation>
+    </message>
 </context>
 <context>
     <name>velnor::MainWindow</name>

@@ -424,6 +424,18 @@ void CuratorWindow::showProgress() {
 
 void CuratorWindow::closeEvent(QCloseEvent* event) {
   m_window.runHandler([this] { keepNote(); });
+  // A note is kept with a decision: one typed on a unit not decided yet would go with the window.
+  const auto waiting = std::count_if(m_pendingNotes.begin(), m_pendingNotes.end(),
+                                     [](const auto& note) { return !note.second.isEmpty(); });
+  if (waiting > 0 &&
+      m_window.ask(tr("%1 note(s) typed on units not decided yet would be lost: a note is kept with a decision. "
+                      "Close the curator's queue anyway?")
+                       .arg(waiting),
+                   Answer::No) != Answer::Yes) {
+    event->ignore();
+    return;
+  }
+  m_pendingNotes.clear();
   QWidget::closeEvent(event);
 }
 

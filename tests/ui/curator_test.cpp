@@ -175,6 +175,29 @@ TEST_F(CuratorTest, OnlyUndecidedUnitsShowAndTheQueueOpensAtTheFirstOfThem) {
   EXPECT_EQ(in<QLabel>("curatorProgress")->text(), QString::fromUtf8("3 of 3 units decided \u00b7 disagreements left: 0"));
 }
 
+TEST_F(CuratorTest, ClosingAsksBeforeNotesOnUndecidedUnitsGo) {
+  curate("cur");
+  ASSERT_TRUE(curator());
+  typeNote("look again");
+  key(Qt::Key_F3);  // the note waits for its unit's decision
+  key(Qt::Key_F3, Qt::ShiftModifier);
+  EXPECT_EQ(in<QLineEdit>("curatorNote")->text(), "look again");
+  key(Qt::Key_F3);
+  platform.questionAnswers = {Answer::No};
+  EXPECT_FALSE(curator()->close());
+  ASSERT_EQ(platform.questions.size(), 1u);
+  EXPECT_TRUE(platform.questions[0].text.startsWith("1 note(s) typed on units not decided yet")) << platform.questions[0].text.toStdString();
+  // Deciding the unit keeps its note; nothing is asked then.
+  key(Qt::Key_F3, Qt::ShiftModifier);
+  key(Qt::Key_0, Qt::ControlModifier);
+  EXPECT_TRUE(curator()->close());
+  EXPECT_EQ(platform.questions.size(), 1u);
+  EXPECT_EQ(ParseCurationNotes(readBytes(folder.file("corpus/c1/relations/curated.notes.json")))
+                .at({"a.seg", "b.seg", 2, 1})
+                .note,
+            "look again");
+}
+
 TEST_F(CuratorTest, AJudgesNameIsRefusedForTheCurator) {
   for (const char* name : {"ana", "curated", "a b"}) {
     curate(name);
