@@ -6,6 +6,7 @@
 
 #include "core/encoding.h"
 #include "core/failure.h"
+#include "core/remap.h"
 #include "core/textfile.h"
 
 namespace velnor {
@@ -186,6 +187,43 @@ CurationNotes ParseCurationNotes(std::string_view text) {
     notes[std::move(key)] = std::move(decision);
   }
   return notes;
+}
+
+CurationNotes RemapCurationNotes(const CurationNotes& notes, const std::string& document, const SegmentMap& map,
+                                 std::vector<std::string>& look) {
+  auto unitText = [](const CurationKey& key) {
+    return key.first + " " + std::to_string(key.firstSegment) + " - " + key.second + " " + std::to_string(key.secondSegment);
+  };
+  // A segment's new number, and whether a person must look at the unit.
+  auto moved = [&](int segment, bool& needsLook) {
+    const std::size_t old = static_cast<std::size_t>(segment);
+    if (old >= map.newOf.size() || map.newOf[old] == 0) {
+      needsLook = true;
+      return segment;
+    }
+    if (map.changedShape[old]) needsLook = true;
+    return map.newOf[old];
+  };
+  CurationNotes remapped;
+  std::vector<std::pair<CurationKey, const CurationDecision*>> landed;
+  for (const auto& [key, decision] : notes) {
+    if (key.first != document && key.second != document) {
+      remapped.emplace(key, decision);
+      continue;
+    }
+    CurationKey now = key;
+    bool needsLook = false;
+    if (key.first == document) now.firstSegment = moved(key.firstSegment, needsLook);
+    if (key.second == document) now.secondSegment = moved(key.secondSegment, needsLook);
+    landed.emplace_back(now, &decision);
+    if (needsLook) look.push_back(unitText(key) + " -> " + unitText(now));
+  }
+  // Units whose segments were merged land on one: the first decision stays.
+  for (const auto& [now, decision] : landed) {
+    const auto [at, inserted] = remapped.emplace(now, *decision);
+    if (!inserted && !(at->second == *decision)) look.push_back(unitText(now) + ": two decisions land here; the first stays");
+  }
+  return remapped;
 }
 
 std::string CuratedTextWith(std::string_view fileBytes, const CurationKey& key,

@@ -97,6 +97,15 @@ CurationNotes ParseCurationNotes(std::string_view text);
 std::string CuratedTextWith(std::string_view fileBytes, const CurationKey& key,
                             const std::vector<CuratedRelation>& relations, std::string_view curator);
 
+struct SegmentMap;
+
+// The notes after a document was segmented again: the segment numbers of the units on it moved by
+// the map, as the records' are. A number whose text is in no new segment is kept; a unit that lost
+// its segment or sits on a split or merged one is told to look ("a.seg 3 - b.seg 5 -> a.seg 4 -
+// b.seg 5"), and so is a unit two decisions land on, which keeps the first in unit order.
+CurationNotes RemapCurationNotes(const CurationNotes& notes, const std::string& document, const SegmentMap& map,
+                                 std::vector<std::string>& look);
+
 // What a curated relations text holds on each unit of a cluster, sorted per unit.
 std::map<CurationKey, std::vector<CuratedRelation>> CuratedRelations(const RelationsText& curated,
                                                                      const ProjectCluster& cluster,

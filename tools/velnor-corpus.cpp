@@ -14,6 +14,7 @@
 #include "core/agreementreport.h"
 #include "core/annotationsession.h"
 #include "core/cp1252.h"
+#include "core/curation.h"
 #include "core/encoding.h"
 #include "core/failure.h"
 #include "core/pairrecords.h"
@@ -845,10 +846,14 @@ int remap(const Options& options) {
         throw Failure(cluster.name + "/" + document.name + ": the project kept no copy of the segmentation its records " +
                       "number (" + old.string() + "), so they cannot be moved");
       const SegmentMap map = AlignSegmentations(segmentsOf(old.string()), segmentsOf(path.string()));
-      // Every judge's relations file of the cluster, each replaced whole, the old one kept beside it.
+      // Every judge's relations file of the cluster and the curated one, each replaced whole, the
+      // old one kept beside it.
       const std::string relations = RelationsFolder(options.folder, cluster);
-      for (const std::string& judge : JudgesOf(relations)) {
-        const fs::path file = fs::path(relations) / RelationsFileName(judge);
+      std::vector<fs::path> files;
+      for (const std::string& judge : JudgesOf(relations)) files.push_back(fs::path(relations) / RelationsFileName(judge));
+      files.push_back(fs::path(relations) / kCuratedRelationsFileName);
+      const std::string backupSuffix = ".before-remap-" + document.fingerprint.substr(0, 12);
+      for (const fs::path& file : files) {
         if (!fs::exists(file)) continue;
         const std::string bytes = readFile(file);
         const TextEncoding encoding = DetectEncoding(bytes);
@@ -856,8 +861,7 @@ int remap(const Options& options) {
         const std::string name = isUtf8(encoding) ? document.name : utf8ToCp1252(document.name);
         const RemapResult result = RemapRecords(text, name, map);
         if (result.text == text) continue;
-        const fs::path backup = file.string() + ".before-remap-" + document.fingerprint.substr(0, 12);
-        writeFile(backup, bytes);
+        writeFile(file.string() + backupSuffix, bytes);
         writeFile(file, std::string(bytes.substr(0, bytes.size() - text.size())) + result.text);
         for (const RemappedRecord& record : result.records) {
           ++moved;
@@ -865,6 +869,28 @@ int remap(const Options& options) {
           ++toLook;
           std::printf("%s: line %zu: %s -> %s: its sentence was split, merged or removed; look at it\n",
                       file.string().c_str(), record.line, record.before.c_str(), record.after.c_str());
+        }
+      }
+      // The curator's decisions name their units by segment numbers too.
+      const fs::path notesFile = fs::path(relations) / kCuratedNotesFileName;
+      if (fs::exists(notesFile)) {
+        const std::string bytes = readFile(notesFile);
+        CurationNotes notes;
+        try {
+          notes = ParseCurationNotes(bytes);
+        } catch (const Failure& error) {
+          throw Failure(notesFile.string() + ": " + error.what());
+        }
+        std::vector<std::string> look;
+        const std::string text = CurationNotesText(RemapCurationNotes(notes, document.name, map, look));
+        if (text != bytes) {
+          writeFile(notesFile.string() + backupSuffix, bytes);
+          writeFile(notesFile, text);
+        }
+        for (const std::string& unit : look) {
+          ++toLook;
+          std::printf("%s: %s: its sentence was split, merged or removed; look at it\n", notesFile.string().c_str(),
+                      unit.c_str());
         }
       }
       writeFile(copies / (fingerprint + ".seg"), now);

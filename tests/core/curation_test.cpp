@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/failure.h"
+#include "core/remap.h"
 #include "core/sha256.h"
 #include "tempfolder.h"
 
@@ -134,6 +135,24 @@ TEST(CurationNotes, ComeBackAsWrittenAndRefuseWhatIsNoNotesFile) {
                                          "second_segment": 2, "decision": "judge"}]})"}) {
     EXPECT_THROW(ParseCurationNotes(bad), Failure) << bad;
   }
+}
+
+TEST(CurationNotes, FollowANewSegmentationOfTheirDocument) {
+  // a.seg's old segments 1 and 2 merged into new 1, old 3 is gone.
+  const SegmentMap map{{0, 1, 1, 0}, {false, true, true, false}};
+  CurationNotes notes;
+  notes[{"a.seg", "b.seg", 1, 5}] = {CurationDecision::Kind::Judge, "ana", "cur", "first"};
+  notes[{"a.seg", "b.seg", 2, 5}] = {CurationDecision::Kind::None, "", "cur", "second"};
+  notes[{"a.seg", "b.seg", 3, 5}] = {CurationDecision::Kind::None, "", "cur", ""};
+  notes[{"b.seg", "c.seg", 1, 1}] = {CurationDecision::Kind::None, "", "cur", "elsewhere"};
+  std::vector<std::string> look;
+  const CurationNotes remapped = RemapCurationNotes(notes, "a.seg", map, look);
+  EXPECT_EQ(remapped, (CurationNotes{{{"a.seg", "b.seg", 1, 5}, notes[{"a.seg", "b.seg", 1, 5}]},
+                                     {{"a.seg", "b.seg", 3, 5}, notes[{"a.seg", "b.seg", 3, 5}]},
+                                     {{"b.seg", "c.seg", 1, 1}, notes[{"b.seg", "c.seg", 1, 1}]}}));
+  EXPECT_EQ(look, (std::vector<std::string>{"a.seg 1 - b.seg 5 -> a.seg 1 - b.seg 5", "a.seg 2 - b.seg 5 -> a.seg 1 - b.seg 5",
+                                            "a.seg 3 - b.seg 5 -> a.seg 3 - b.seg 5",
+                                            "a.seg 1 - b.seg 5: two decisions land here; the first stays"}));
 }
 
 // A project of one cluster, a and b, that ana and rui finished: they agree on 1 - 1 and differ

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "core/curation.h"
 #include "core/relations.h"
 #include "core/sha256.h"
 #include "tempfolder.h"
@@ -574,6 +575,39 @@ TEST_F(CorpusToolTest, ADocumentSegmentedAgainIsRefusedUntilRemappedThenItsRecor
   EXPECT_NE(exported.find(R"("target_document":"b.seg","target_sentence":2,"target_text":"Os gatos dormem na casa.")"),
             std::string::npos)
       << exported;
+}
+
+TEST_F(CorpusToolTest, TheCuratedFileAndTheCuratorsDecisionsFollowARemap) {
+  makeCorpus();
+  ASSERT_EQ(run({"init", corpus}).status, 0) << error();
+  fs::create_directories(corpus + "/c1/relations");
+  const std::string curated = rec("a.seg", 1, "b.seg", 1, "Elaboration", "cur") + rec("b.seg", 2, "a.seg", 2, "Summary", "cur");
+  folder.write("corpus/c1/relations/curated.qor", curated);
+  CurationNotes notes;
+  notes[{"a.seg", "b.seg", 1, 1}] = {CurationDecision::Kind::Judge, "ana", "cur", "fine"};
+  notes[{"a.seg", "b.seg", 2, 2}] = {CurationDecision::Kind::Custom, "", "cur", ""};
+  notes[{"a.seg", "c.seg", 1, 1}] = {CurationDecision::Kind::None, "", "cur", ""};  // not on b.seg
+  const std::string notesText = CurationNotesText(notes);
+  folder.write("corpus/c1/relations/curated.notes.json", notesText);
+  folder.write("corpus/c1/b.seg", "Manchete.\r\nOs gatos dormem na casa.\r\nA casa caiu\r\nontem.\r\n");
+
+  const ToolRun remap = run({"remap", corpus});
+  ASSERT_EQ(remap.status, 0) << error();
+  const std::string relations = corpus + "/c1/relations/";
+  const std::string backup = ".before-remap-" + Sha256Hex("Os gatos dormem na casa.\r\nA casa caiu ontem.\r\n").substr(0, 12);
+  EXPECT_EQ(readBytes(relations + "curated.qor"),
+            rec("a.seg", 1, "b.seg", 2, "Elaboration", "cur") + rec("b.seg", 3, "a.seg", 2, "Summary", "cur"));
+  EXPECT_EQ(readBytes(relations + "curated.qor" + backup), curated);
+  CurationNotes moved;
+  moved[{"a.seg", "b.seg", 1, 2}] = notes[{"a.seg", "b.seg", 1, 1}];
+  moved[{"a.seg", "b.seg", 2, 3}] = notes[{"a.seg", "b.seg", 2, 2}];
+  moved[{"a.seg", "c.seg", 1, 1}] = notes[{"a.seg", "c.seg", 1, 1}];
+  EXPECT_EQ(ParseCurationNotes(readBytes(relations + "curated.notes.json")), moved);
+  EXPECT_EQ(readBytes(relations + "curated.notes.json" + backup), notesText);
+  EXPECT_NE(remap.out.find(relations + "curated.notes.json: a.seg 2 - b.seg 2 -> a.seg 2 - b.seg 3: its sentence was split"),
+            std::string::npos)
+      << remap.out;
+  EXPECT_NE(remap.out.find("1 documents remapped, 2 records moved or listed, 2 to look at"), std::string::npos) << remap.out;
 }
 
 TEST_F(CorpusToolTest, AWrongCommandLineOrNoProjectIsRefused) {
