@@ -230,7 +230,11 @@ void StructuringPage::setRelationTypes(const std::vector<std::string>& types, bo
   m_reviewState->setListedTypes(std::move(listed));
 }
 
-bool StructuringPage::offerToSaveBeforeClose() { return m_ui->GroupBox1->offerToSaveChanges(); }
+bool StructuringPage::offerToSaveBeforeClose() {
+  // The curator's queue keeps a note being typed, or asks, as when it is closed itself.
+  if (m_curator && m_curator->isVisible() && !m_curator->close()) return false;
+  return m_ui->GroupBox1->offerToSaveChanges();
+}
 
 RelationsEditor& StructuringPage::relations() const { return m_ui->GroupBox1->relations(); }
 

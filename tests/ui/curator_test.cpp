@@ -198,6 +198,19 @@ TEST_F(CuratorTest, ClosingAsksBeforeNotesOnUndecidedUnitsGo) {
             "look again");
 }
 
+TEST_F(CuratorTest, ClosingTheMainWindowKeepsANoteBeingTyped) {
+  curate("cur");
+  ASSERT_TRUE(curator());
+  key(Qt::Key_2, Qt::ControlModifier);  // rui's record on 2 - 1
+  key(Qt::Key_F3, Qt::ShiftModifier);
+  typeNote("rui is right");
+  EXPECT_TRUE(window->close());
+  EXPECT_EQ(ParseCurationNotes(readBytes(folder.file("corpus/c1/relations/curated.notes.json")))
+                .at({"a.seg", "b.seg", 2, 1})
+                .note,
+            "rui is right");
+}
+
 TEST_F(CuratorTest, AJudgesNameIsRefusedForTheCurator) {
   for (const char* name : {"ana", "curated", "a b"}) {
     curate(name);
