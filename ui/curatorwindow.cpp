@@ -104,7 +104,7 @@ CuratorWindow::CuratorWindow(std::unique_ptr<Curation> curation, WindowServices&
   m_queue->horizontalHeader()->setStretchLastSection(true);
   m_queue->setColumnWidth(CurationQueueModel::ClusterColumn, 90);
   m_queue->setColumnWidth(CurationQueueModel::PairColumn, 200);
-  m_queue->setColumnWidth(CurationQueueModel::SegmentsColumn, 70);
+  m_queue->setColumnWidth(CurationQueueModel::SegmentsColumn, 84);
   m_queue->setColumnWidth(CurationQueueModel::JudgesColumn, 110);
   m_queue->setColumnWidth(CurationQueueModel::DecisionColumn, 100);
 
