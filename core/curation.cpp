@@ -301,6 +301,48 @@ void WriteOrFail(const std::string& path, std::string_view bytes) {
 
 }  // namespace
 
+namespace {
+
+CurationNotes ReadNotes(const std::string& path) {
+  try {
+    const std::string bytes = ReadIfThere(path);
+    return bytes.empty() ? CurationNotes{} : ParseCurationNotes(bytes);
+  } catch (const Failure& error) {
+    throw Failure(path + ": " + error.what());
+  }
+}
+
+bool Disagree(const CurationUnit& unit) {
+  return unit.standing == UnitStanding::TypesDiffer || unit.standing == UnitStanding::DirectionDiffers;
+}
+
+}  // namespace
+
+void CurationProgress::add(const CurationProgress& other) {
+  units += other.units;
+  decided += other.decided;
+  disagreements += other.disagreements;
+  disagreementsDecided += other.disagreementsDecided;
+}
+
+CurationProgress ClusterCurationProgress(const std::string& folder, const ProjectCluster& cluster,
+                                         const ClusterFiles& files) {
+  const std::string relations = RelationsFolder(folder, cluster);
+  const auto curated = CuratedRelations(ReadRelationsFile(relations + "/" + kCuratedRelationsFileName), cluster, files);
+  const CurationNotes notes = ReadNotes(relations + "/" + kCuratedNotesFileName);
+  CurationProgress progress;
+  for (const CurationUnit& unit : CurationUnits(0, cluster, files)) {
+    const bool decided = notes.count(unit.key) > 0 || curated.count(unit.key) > 0;
+    ++progress.units;
+    progress.decided += decided;
+    if (Disagree(unit)) {
+      ++progress.disagreements;
+      progress.disagreementsDecided += decided;
+    }
+  }
+  return progress;
+}
+
 Curation::Curation(std::string folder, Project project, std::string curator, const std::atomic<bool>* cancel)
     : m_folder(std::move(folder)), m_project(std::move(project)), m_curator(std::move(curator)) {
   for (std::size_t c = 0; c < m_project.clusters.size(); ++c) {
@@ -316,13 +358,7 @@ Curation::Curation(std::string folder, Project project, std::string curator, con
       if (judge.name == m_curator)
         throw Failure("\"" + m_curator + "\" is a judge of this project: the curator decides under a name of their own.");
     cluster.curated = CuratedRelations(ReadRelationsFile(curatedFile(static_cast<int>(c))), projectCluster, cluster.files);
-    const std::string notes = notesFile(static_cast<int>(c));
-    try {
-      const std::string bytes = ReadIfThere(notes);
-      if (!bytes.empty()) cluster.notes = ParseCurationNotes(bytes);
-    } catch (const Failure& error) {
-      throw Failure(notes + ": " + error.what());
-    }
+    cluster.notes = ReadNotes(notesFile(static_cast<int>(c)));
     std::vector<CurationUnit> units = CurationUnits(static_cast<int>(c), projectCluster, cluster.files);
     m_queue.insert(m_queue.end(), std::make_move_iterator(units.begin()), std::make_move_iterator(units.end()));
     m_clusters.push_back(std::move(cluster));

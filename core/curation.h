@@ -111,6 +111,18 @@ std::map<CurationKey, std::vector<CuratedRelation>> CuratedRelations(const Relat
                                                                      const ProjectCluster& cluster,
                                                                      const ClusterFiles& files);
 
+// How far a cluster's adjudication has come: its units (see CurationUnits), those where judges
+// disagree, and how many of each a decision of the notes or records of the curated file settle.
+struct CurationProgress {
+  std::size_t units = 0, decided = 0;
+  std::size_t disagreements = 0, disagreementsDecided = 0;
+  void add(const CurationProgress& other);
+};
+// Reads the cluster's curated file and notes; fails (Failure), naming the file, for a notes file
+// that cannot be read.
+CurationProgress ClusterCurationProgress(const std::string& folder, const ProjectCluster& cluster,
+                                         const ClusterFiles& files);
+
 // A project being adjudicated: every cluster's texts, judges, curated relations and notes, the
 // units in the curator's order, and the decisions written as they are made.
 class Curation {

@@ -533,8 +533,12 @@ int status(const Options& options) {
   std::vector<PairStatus> rows;
   std::vector<std::string> changed;
   std::set<std::string> allJudges;
+  std::vector<CurationProgress> curation;  // by cluster
+  CurationProgress curationTotal;
   for (const ProjectCluster& cluster : project.clusters) {
     const LoadedCluster loaded = loadCluster(options.folder, cluster);
+    curation.push_back(ClusterCurationProgress(options.folder, cluster, loaded));
+    curationTotal.add(curation.back());
     const std::vector<AnnotationSession::Text>& texts = loaded.texts;
     const std::vector<Judge>& judges = loaded.judges;
     changed.insert(changed.end(), loaded.changed.begin(), loaded.changed.end());
@@ -569,9 +573,16 @@ int status(const Options& options) {
       finishedPairs[judge] += figures.finished;
     }
   }
+  auto curationJson = [](const CurationProgress& p) {
+    return Json{{"units", p.units},
+                {"decided", p.decided},
+                {"disagreements", p.disagreements},
+                {"disagreements_decided", p.disagreementsDecided}};
+  };
   if (options.json) {
     Json clusters = Json::array();
-    for (const ProjectCluster& cluster : project.clusters) {
+    for (std::size_t c = 0; c < project.clusters.size(); ++c) {
+      const ProjectCluster& cluster = project.clusters[c];
       Json pairs = Json::array();
       for (const PairStatus& row : rows) {
         if (row.cluster != cluster.name) continue;
@@ -583,7 +594,7 @@ int status(const Options& options) {
                          {"candidates", row.candidates},
                          {"judges", std::move(judges)}});
       }
-      clusters.push_back({{"name", cluster.name}, {"pairs", std::move(pairs)}});
+      clusters.push_back({{"name", cluster.name}, {"pairs", std::move(pairs)}, {"curation", curationJson(curation[c])}});
     }
     Json judges = Json::object();
     for (const std::string& judge : allJudges)
@@ -594,7 +605,11 @@ int status(const Options& options) {
                       {"threshold", project.threshold},
                       {"clusters", std::move(clusters)},
                       {"changed", changed},
-                      {"totals", {{"document_pairs", rows.size()}, {"candidates", candidates}, {"judges", std::move(judges)}}}};
+                      {"totals",
+                       {{"document_pairs", rows.size()},
+                        {"candidates", candidates},
+                        {"judges", std::move(judges)},
+                        {"curation", curationJson(curationTotal)}}}};
     std::printf("%s\n", out.dump(2).c_str());
   } else {
     std::printf("%s: threshold %.2f, %zu clusters, %zu document pairs, judges: %s\n\n", project.name.c_str(),
@@ -626,6 +641,9 @@ int status(const Options& options) {
     for (const std::string& judge : allJudges)
       std::printf("  %s: %zu relations, %zu candidates annotated, %zu of %zu document pairs finished\n", judge.c_str(),
                   totals[judge].relations, totals[judge].annotated, finishedPairs[judge], rows.size());
+    if (curationTotal.units > 0)
+      std::printf("curation: %zu of %zu units decided, %zu of %zu where judges disagree\n", curationTotal.decided,
+                  curationTotal.units, curationTotal.disagreementsDecided, curationTotal.disagreements);
   }
   reportChanged(changed, "records on it may name the wrong sentences");
   return changed.empty() ? 0 : 3;

@@ -138,6 +138,11 @@ TEST_F(CorpusToolTest, StatusCountsEachJudgesRelationsAnnotationsAndFinishedPair
                                                   rec("a.seg", 1, "c.seg", 1, "Summary"));
   folder.write("corpus/c1/relations/ana.progress.json", R"({"finished": [["b.seg", "a.seg"]]})");
   folder.write("corpus/c1/relations/rui.qor", rec("c.seg", 1, "b.seg", 2, "Summary", "Rui"));
+  // The curator decided two of the four units someone annotated: one in the curated file, one in the notes.
+  folder.write("corpus/c1/relations/curated.qor", rec("a.seg", 1, "b.seg", 1, "Elaboration", "cur"));
+  CurationNotes notes;
+  notes[{"a.seg", "c.seg", 1, 1}] = {CurationDecision::Kind::None, "", "cur", ""};
+  folder.write("corpus/c1/relations/curated.notes.json", CurationNotesText(notes));
   const ToolRun status = run({"status", "--json", corpus});
   ASSERT_EQ(status.status, 0) << error();
   const nlohmann::json figures = nlohmann::json::parse(status.out);
@@ -155,12 +160,17 @@ TEST_F(CorpusToolTest, StatusCountsEachJudgesRelationsAnnotationsAndFinishedPair
   EXPECT_EQ(figures["totals"]["judges"]["ana"],
             nlohmann::json({{"relations", 4}, {"annotated", 2}, {"finished_pairs", 1}}));
   EXPECT_EQ(figures["changed"], nlohmann::json::array());
+  EXPECT_EQ(figures["totals"]["curation"],
+            nlohmann::json({{"units", 4}, {"decided", 2}, {"disagreements", 0}, {"disagreements_decided", 0}}));
+  EXPECT_EQ(figures["clusters"][1]["curation"]["units"], 0);
 
   const ToolRun table = run({"status", corpus});
   ASSERT_EQ(table.status, 0) << error();
   EXPECT_NE(table.out.find("judges: ana, rui"), std::string::npos) << table.out;
   EXPECT_NE(table.out.find("ana: 4 relations, 2 candidates annotated, 1 of 4 document pairs finished"),
             std::string::npos)
+      << table.out;
+  EXPECT_NE(table.out.find("\ncuration: 2 of 4 units decided, 0 of 0 where judges disagree\n"), std::string::npos)
       << table.out;
 }
 
