@@ -287,8 +287,9 @@ std::map<CurationKey, std::vector<CuratedRelation>> CuratedRelations(const Relat
 
 namespace {
 
-std::string ReadIfThere(const std::string& path) {
-  if (!std::filesystem::exists(path)) return {};
+// A file's bytes; nothing when there is no file.
+std::optional<std::string> ReadIfThere(const std::string& path) {
+  if (!std::filesystem::exists(path)) return std::nullopt;
   FileBytes file = readWholeFile(path);
   file.end.throwIfFailed();
   return std::move(file.bytes);
@@ -297,6 +298,22 @@ std::string ReadIfThere(const std::string& path) {
 void WriteOrFail(const std::string& path, std::string_view bytes) {
   if (const WriteResult result = writeFileReplacing(path, bytes); !result)
     throw Failure(fileErrorMessage(result.osError), path);
+}
+
+// Writes a cluster's curated file, then its notes. When the notes cannot be written, the curated
+// file goes back to what it was (before: its bytes, nothing when there was none), so that the
+// two files never tell different decisions.
+void WriteDecisions(const std::string& curatedPath, const std::optional<std::string>& before, std::string_view curated,
+                    const std::string& notesPath, std::string_view notes) {
+  WriteOrFail(curatedPath, curated);
+  try {
+    WriteOrFail(notesPath, notes);
+  } catch (const Failure&) {
+    std::error_code ignored;
+    if (before) (void)writeFileReplacing(curatedPath, *before);
+    else std::filesystem::remove(curatedPath, ignored);
+    throw;
+  }
 }
 
 }  // namespace
@@ -318,8 +335,8 @@ Curation::Curation(std::string folder, Project project, std::string curator, con
     cluster.curated = CuratedRelations(ReadRelationsFile(curatedFile(static_cast<int>(c))), projectCluster, cluster.files);
     const std::string notes = notesFile(static_cast<int>(c));
     try {
-      const std::string bytes = ReadIfThere(notes);
-      if (!bytes.empty()) cluster.notes = ParseCurationNotes(bytes);
+      const std::optional<std::string> bytes = ReadIfThere(notes);
+      if (bytes && !bytes->empty()) cluster.notes = ParseCurationNotes(*bytes);
     } catch (const Failure& error) {
       throw Failure(notes + ": " + error.what());
     }
@@ -375,11 +392,11 @@ void Curation::decide(std::size_t index, CurationDecision::Kind kind, const std:
   std::vector<CuratedRelation> sorted = relations;
   std::sort(sorted.begin(), sorted.end());
   sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
-  const std::string bytes = CuratedTextWith(ReadIfThere(path), unit.key, sorted, m_curator);
+  const std::optional<std::string> before = ReadIfThere(path);
+  const std::string bytes = CuratedTextWith(before.value_or(""), unit.key, sorted, m_curator);
   CurationNotes notes = cluster.notes;
   notes[unit.key] = {kind, kind == CurationDecision::Kind::Judge ? judge : std::string(), m_curator, note};
-  WriteOrFail(path, bytes);
-  writeNotes(unit.cluster, notes);
+  WriteDecisions(path, before, bytes, notesFile(unit.cluster), CurationNotesText(notes));
   cluster.notes = std::move(notes);
   if (sorted.empty()) cluster.curated.erase(unit.key);
   else cluster.curated[unit.key] = std::move(sorted);
@@ -390,6 +407,7 @@ std::size_t Curation::takeAgreed() {
   for (std::size_t c = 0; c < m_clusters.size(); ++c) {
     Cluster& cluster = m_clusters[c];
     const int index = static_cast<int>(c);
+    std::optional<std::string> before;
     std::string bytes;
     bool read = false;
     CurationNotes notes = cluster.notes;
@@ -397,7 +415,8 @@ std::size_t Curation::takeAgreed() {
     for (const CurationUnit& unit : m_queue) {
       if (unit.cluster != index || unit.standing != UnitStanding::Agree || decided(unit)) continue;
       if (!read) {
-        bytes = ReadIfThere(curatedFile(index));
+        before = ReadIfThere(curatedFile(index));
+        bytes = before.value_or("");
         read = true;
       }
       const auto& relations = *std::find_if(unit.judges.begin(), unit.judges.end(), [](const auto& said) { return said.has_value(); });
@@ -407,8 +426,7 @@ std::size_t Curation::takeAgreed() {
     }
     if (agreed.empty()) continue;
     std::filesystem::create_directories(RelationsFolder(m_folder, m_project.clusters[c]));
-    WriteOrFail(curatedFile(index), bytes);
-    writeNotes(index, notes);
+    WriteDecisions(curatedFile(index), before, bytes, notesFile(index), CurationNotesText(notes));
     cluster.notes = std::move(notes);
     for (auto& [key, relations] : agreed)
       if (!relations.empty()) cluster.curated[key] = std::move(relations);
