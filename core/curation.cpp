@@ -241,6 +241,14 @@ std::string CuratedTextWith(std::string_view fileBytes, const CurationKey& key,
       throw Failure("\"" + value + "\" cannot be written in the curated file's encoding (Windows-1252)");
     return bytes;
   };
+  // Values go into the record as they stand: one that would break its form is refused.
+  auto value = [&](const std::string& text) {
+    std::string bytes = encoded(text);
+    if (const char breaking = RecordBreakingCharacter(bytes))
+      throw Failure("\"" + text + "\" cannot go into a relation record: it holds " +
+                    (breaking == '\r' || breaking == '\n' ? std::string("a line break") : std::string(1, breaking)));
+    return bytes;
+  };
   const std::string first = encoded(key.first), second = encoded(key.second);
   // The records on the unit, whichever way they go, are taken out; the rest stays as it stands.
   std::string result(bom);
@@ -257,9 +265,12 @@ std::string CuratedTextWith(std::string_view fileBytes, const CurationKey& key,
   }
   result.append(text.substr(kept));
   if (!result.empty() && result.size() > bom.size() && result.back() != '\n' && result.back() != '\r') result += "\r\n";
-  const std::string judge = encoded(std::string(curator));
+  if (relations.empty()) return result;
+  value(key.first);  // the names go into the records as well
+  value(key.second);
+  const std::string judge = value(std::string(curator));
   for (const CuratedRelation& relation : relations) {
-    const std::string type = encoded(relation.type);
+    const std::string type = value(relation.type);
     const std::string a = std::to_string(key.firstSegment), b = std::to_string(key.secondSegment);
     const RelationEnds ends = relation.forward ? RelationEnds{first, a, second, b} : RelationEnds{second, b, first, a};
     result += RelationRecord(ends, type, judge) + "\r\n";

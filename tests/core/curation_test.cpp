@@ -116,6 +116,16 @@ TEST(CuratedText, KeepsTheFilesEncoding) {
   EXPECT_THROW(CuratedTextWith(cp1252, key, {{"\xE2\x88\x80", true}}, "cur"), Failure);  // U+2200 has no code
 }
 
+TEST(CuratedText, RefusesAValueThatWouldBreakARecord) {
+  const CurationKey key{"a.seg", "b.seg", 1, 1};
+  const std::string before = Record("a.seg", 2, "b.seg", 2, "Elab", "cur");
+  for (const std::string type : {"say \"why\"", "a<b", "a>b", "two\r\nlines"})
+    EXPECT_THROW(CuratedTextWith(before, key, {{type, true}}, "cur"), Failure) << type;
+  EXPECT_THROW(CuratedTextWith(before, {"a\".seg", "b.seg", 1, 1}, {{"Elab", true}}, "cur"), Failure);
+  // No relation puts no value in the file.
+  EXPECT_EQ(CuratedTextWith(before, {"a\".seg", "b.seg", 1, 1}, {}, "cur"), before);
+}
+
 TEST(CurationNotes, ComeBackAsWrittenAndRefuseWhatIsNoNotesFile) {
   CurationNotes notes;
   notes[{"a.seg", "b.seg", 2, 10}] = {CurationDecision::Kind::Judge, "ana", "cur", "ana read \"it\" right"};
