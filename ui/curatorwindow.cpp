@@ -211,6 +211,9 @@ CuratorWindow::CuratorWindow(std::unique_ptr<Curation> curation, WindowServices&
   auto run = [this](auto handler) { return [this, handler] { m_window.runHandler(handler); }; };
   connect(m_onlyUndecided, &QCheckBox::toggled, this, [this](bool only) {
     refilter([&] { m_proxy->setFilterFixedString(only ? "0" : ""); });
+    // A decided unit shown would stay, hidden, while the queue marks another: the next one it shows comes.
+    if (m_current && !m_proxy->mapFromSource(m_model->index(*m_current, 0)).isValid())
+      m_window.runHandler([this] { showNextUndecided(); });
   });
   connect(m_queue->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
     const QModelIndex source = m_proxy->mapToSource(current);

@@ -175,6 +175,23 @@ TEST_F(CuratorTest, OnlyUndecidedUnitsShowAndTheQueueOpensAtTheFirstOfThem) {
   EXPECT_EQ(in<QLabel>("curatorProgress")->text(), QString::fromUtf8("3 of 3 units decided \u00b7 disagreements left: 0"));
 }
 
+TEST_F(CuratorTest, HidingTheDecidedUnitsWhileOneShowsMovesToAUnitTheQueueShows) {
+  curate("cur");
+  ASSERT_TRUE(curator());
+  key(Qt::Key_0, Qt::ControlModifier);  // 2 - 1 decided; 2 - 2 comes
+  key(Qt::Key_F3, Qt::ShiftModifier);   // back to 2 - 1
+  ASSERT_EQ(unit(), QString::fromUtf8("c1: a.seg 2 - b.seg 1 \u00b7 types differ"));
+  in<QAbstractButton>("curatorOnlyUndecided")->click();
+  // The unit shown is the one the queue marks, so that Ctrl+1 decides what the curator sees marked.
+  auto* queue = in<QAbstractItemView>("curatorQueue");
+  EXPECT_EQ(unit(), QString::fromUtf8("c1: a.seg 2 - b.seg 2 \u00b7 types differ"));
+  EXPECT_EQ(queue->currentIndex().siblingAtColumn(2).data().toString(), "2 - 2");
+  key(Qt::Key_1, Qt::ControlModifier);
+  EXPECT_EQ(ParseCurationNotes(readBytes(folder.file("corpus/c1/relations/curated.notes.json"))),
+            (CurationNotes{{{"a.seg", "b.seg", 2, 1}, {CurationDecision::Kind::None, "", "cur", ""}},
+                           {{"a.seg", "b.seg", 2, 2}, {CurationDecision::Kind::Judge, "ana", "cur", ""}}}));
+}
+
 TEST_F(CuratorTest, ClosingAsksBeforeNotesOnUndecidedUnitsGo) {
   curate("cur");
   ASSERT_TRUE(curator());
