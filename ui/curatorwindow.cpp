@@ -380,6 +380,15 @@ void CuratorWindow::takeAgreed() {
       Answer::Yes)
     return;
   m_curation->takeAgreed();
+  // The notes typed on the units taken go with their decisions.
+  for (auto note = m_pendingNotes.begin(); note != m_pendingNotes.end();) {
+    if (m_curation->decided(m_curation->queue()[static_cast<std::size_t>(note->first)])) {
+      m_curation->setNote(static_cast<std::size_t>(note->first), note->second.toStdString());
+      note = m_pendingNotes.erase(note);
+    } else {
+      ++note;
+    }
+  }
   refilter([this] {
     emit m_model->dataChanged(m_model->index(0, 0),
                               m_model->index(m_model->rowCount() - 1, CurationQueueModel::ColumnCount - 1));

@@ -192,6 +192,23 @@ TEST_F(CuratorTest, HidingTheDecidedUnitsWhileOneShowsMovesToAUnitTheQueueShows)
                            {{"a.seg", "b.seg", 2, 2}, {CurationDecision::Kind::Judge, "ana", "cur", ""}}}));
 }
 
+TEST_F(CuratorTest, NotesTypedOnAgreedUnitsGoWithThemWhenTheyAreTaken) {
+  curate("cur");
+  ASSERT_TRUE(curator());
+  key(Qt::Key_F3);
+  key(Qt::Key_F3);
+  ASSERT_EQ(unit(), QString::fromUtf8("c1: a.seg 1 - b.seg 1 \u00b7 agree"));
+  typeNote("all saw the cat");
+  key(Qt::Key_F3, Qt::ShiftModifier);  // the note waits for the decision
+  platform.questionAnswers = {Answer::Yes};
+  key(Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(ParseCurationNotes(readBytes(folder.file("corpus/c1/relations/curated.notes.json"))),
+            (CurationNotes{{{"a.seg", "b.seg", 1, 1}, {CurationDecision::Kind::Agreed, "", "cur", "all saw the cat"}}}));
+  // Nothing waits any more: closing asks nothing.
+  EXPECT_TRUE(curator()->close());
+  EXPECT_EQ(platform.questions.size(), 1u);
+}
+
 TEST_F(CuratorTest, ClosingAsksBeforeNotesOnUndecidedUnitsGo) {
   curate("cur");
   ASSERT_TRUE(curator());
