@@ -15,6 +15,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <exception>
 #include <set>
 
 #include "ui/windowservices.h"
@@ -379,7 +380,14 @@ void CuratorWindow::takeAgreed() {
   if (m_window.ask(tr("Take the judges' records on the %1 agreed units not decided yet?").arg(agreed), Answer::Yes) !=
       Answer::Yes)
     return;
-  m_curation->takeAgreed();
+  // The clusters written before a failure keep their decisions: their notes and the queue follow
+  // them before the failure is told.
+  std::exception_ptr failure;
+  try {
+    m_curation->takeAgreed();
+  } catch (...) {
+    failure = std::current_exception();
+  }
   // The notes typed on the units taken go with their decisions.
   for (auto note = m_pendingNotes.begin(); note != m_pendingNotes.end();) {
     if (m_curation->decided(m_curation->queue()[static_cast<std::size_t>(note->first)])) {
@@ -399,6 +407,7 @@ void CuratorWindow::takeAgreed() {
     if (m_curation->decided(m_curation->queue()[static_cast<std::size_t>(unit)])) showNextUndecided();
     if (m_current == unit) showUnit(unit);
   }
+  if (failure) std::rethrow_exception(failure);
 }
 
 void CuratorWindow::showNextUndecided() {
