@@ -241,6 +241,14 @@ std::string CuratedTextWith(std::string_view fileBytes, const CurationKey& key,
       throw Failure("\"" + value + "\" cannot be written in the curated file's encoding (Windows-1252)");
     return bytes;
   };
+  // Values go into the record as they stand: one that would break its form is refused.
+  auto value = [&](const std::string& text) {
+    std::string bytes = encoded(text);
+    if (const char breaking = RecordBreakingCharacter(bytes))
+      throw Failure("\"" + text + "\" cannot go into a relation record: it holds " +
+                    (breaking == '\r' || breaking == '\n' ? std::string("a line break") : std::string(1, breaking)));
+    return bytes;
+  };
   const std::string first = encoded(key.first), second = encoded(key.second);
   // The records on the unit, whichever way they go, are taken out; the rest stays as it stands.
   std::string result(bom);
@@ -257,9 +265,12 @@ std::string CuratedTextWith(std::string_view fileBytes, const CurationKey& key,
   }
   result.append(text.substr(kept));
   if (!result.empty() && result.size() > bom.size() && result.back() != '\n' && result.back() != '\r') result += "\r\n";
-  const std::string judge = encoded(std::string(curator));
+  if (relations.empty()) return result;
+  value(key.first);  // the names go into the records as well
+  value(key.second);
+  const std::string judge = value(std::string(curator));
   for (const CuratedRelation& relation : relations) {
-    const std::string type = encoded(relation.type);
+    const std::string type = value(relation.type);
     const std::string a = std::to_string(key.firstSegment), b = std::to_string(key.secondSegment);
     const RelationEnds ends = relation.forward ? RelationEnds{first, a, second, b} : RelationEnds{second, b, first, a};
     result += RelationRecord(ends, type, judge) + "\r\n";
@@ -287,8 +298,9 @@ std::map<CurationKey, std::vector<CuratedRelation>> CuratedRelations(const Relat
 
 namespace {
 
-std::string ReadIfThere(const std::string& path) {
-  if (!std::filesystem::exists(path)) return {};
+// A file's bytes; nothing when there is no file.
+std::optional<std::string> ReadIfThere(const std::string& path) {
+  if (!std::filesystem::exists(path)) return std::nullopt;
   FileBytes file = readWholeFile(path);
   file.end.throwIfFailed();
   return std::move(file.bytes);
@@ -299,14 +311,26 @@ void WriteOrFail(const std::string& path, std::string_view bytes) {
     throw Failure(fileErrorMessage(result.osError), path);
 }
 
-}  // namespace
-
-namespace {
+// Writes a cluster's curated file, then its notes. When the notes cannot be written, the curated
+// file goes back to what it was (before: its bytes, nothing when there was none), so that the
+// two files never tell different decisions.
+void WriteDecisions(const std::string& curatedPath, const std::optional<std::string>& before, std::string_view curated,
+                    const std::string& notesPath, std::string_view notes) {
+  WriteOrFail(curatedPath, curated);
+  try {
+    WriteOrFail(notesPath, notes);
+  } catch (const Failure&) {
+    std::error_code ignored;
+    if (before) (void)writeFileReplacing(curatedPath, *before);
+    else std::filesystem::remove(curatedPath, ignored);
+    throw;
+  }
+}
 
 CurationNotes ReadNotes(const std::string& path) {
   try {
-    const std::string bytes = ReadIfThere(path);
-    return bytes.empty() ? CurationNotes{} : ParseCurationNotes(bytes);
+    const std::optional<std::string> bytes = ReadIfThere(path);
+    return bytes && !bytes->empty() ? ParseCurationNotes(*bytes) : CurationNotes{};
   } catch (const Failure& error) {
     throw Failure(path + ": " + error.what());
   }
@@ -411,11 +435,11 @@ void Curation::decide(std::size_t index, CurationDecision::Kind kind, const std:
   std::vector<CuratedRelation> sorted = relations;
   std::sort(sorted.begin(), sorted.end());
   sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
-  const std::string bytes = CuratedTextWith(ReadIfThere(path), unit.key, sorted, m_curator);
+  const std::optional<std::string> before = ReadIfThere(path);
+  const std::string bytes = CuratedTextWith(before.value_or(""), unit.key, sorted, m_curator);
   CurationNotes notes = cluster.notes;
   notes[unit.key] = {kind, kind == CurationDecision::Kind::Judge ? judge : std::string(), m_curator, note};
-  WriteOrFail(path, bytes);
-  writeNotes(unit.cluster, notes);
+  WriteDecisions(path, before, bytes, notesFile(unit.cluster), CurationNotesText(notes));
   cluster.notes = std::move(notes);
   if (sorted.empty()) cluster.curated.erase(unit.key);
   else cluster.curated[unit.key] = std::move(sorted);
@@ -426,6 +450,7 @@ std::size_t Curation::takeAgreed() {
   for (std::size_t c = 0; c < m_clusters.size(); ++c) {
     Cluster& cluster = m_clusters[c];
     const int index = static_cast<int>(c);
+    std::optional<std::string> before;
     std::string bytes;
     bool read = false;
     CurationNotes notes = cluster.notes;
@@ -433,7 +458,8 @@ std::size_t Curation::takeAgreed() {
     for (const CurationUnit& unit : m_queue) {
       if (unit.cluster != index || unit.standing != UnitStanding::Agree || decided(unit)) continue;
       if (!read) {
-        bytes = ReadIfThere(curatedFile(index));
+        before = ReadIfThere(curatedFile(index));
+        bytes = before.value_or("");
         read = true;
       }
       const auto& relations = *std::find_if(unit.judges.begin(), unit.judges.end(), [](const auto& said) { return said.has_value(); });
@@ -443,8 +469,7 @@ std::size_t Curation::takeAgreed() {
     }
     if (agreed.empty()) continue;
     std::filesystem::create_directories(RelationsFolder(m_folder, m_project.clusters[c]));
-    WriteOrFail(curatedFile(index), bytes);
-    writeNotes(index, notes);
+    WriteDecisions(curatedFile(index), before, bytes, notesFile(index), CurationNotesText(notes));
     cluster.notes = std::move(notes);
     for (auto& [key, relations] : agreed)
       if (!relations.empty()) cluster.curated[key] = std::move(relations);

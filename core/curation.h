@@ -93,7 +93,8 @@ CurationNotes ParseCurationNotes(std::string_view text);
 // A curated relations file's text with the records on a unit replaced: the records that join the
 // unit's two segments (either way) taken out, the given relations appended with the curator's
 // name, each followed by CR LF. Every other byte stays. The text keeps its encoding (see
-// FileText); a new one is UTF-8. Fails (Failure) for a value the encoding cannot hold.
+// FileText); a new one is UTF-8. Fails (Failure) for a value the encoding cannot hold or that
+// would break a record's form (see RecordBreakingCharacter).
 std::string CuratedTextWith(std::string_view fileBytes, const CurationKey& key,
                             const std::vector<CuratedRelation>& relations, std::string_view curator);
 

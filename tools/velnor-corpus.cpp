@@ -849,9 +849,30 @@ std::vector<std::string> segmentsOf(const std::string& path) {
   return segments;
 }
 
+// The curator's notes of a relations folder, failing with the file's name for one that cannot be read.
+CurationNotes readNotes(const fs::path& notesFile, const std::string& bytes) {
+  try {
+    return ParseCurationNotes(bytes);
+  } catch (const Failure& error) {
+    throw Failure(notesFile.string() + ": " + error.what());
+  }
+}
+
 int remap(const Options& options) {
   Project project = readProject(options.folder);
   const fs::path copies = fs::path(options.folder) / kSegmentationsFolder;
+  // The notes of every cluster to remap are read before any file is written: a remap stopped
+  // halfway would leave records moved under a project that still names the old segmentations,
+  // and the next run would move them again.
+  for (const ProjectCluster& cluster : project.clusters) {
+    const fs::path notesFile = fs::path(RelationsFolder(options.folder, cluster)) / kCuratedNotesFileName;
+    if (!fs::exists(notesFile)) continue;
+    for (const ProjectDocument& document : cluster.documents)
+      if (Sha256Hex(readFile(documentPath(options.folder, cluster, document))) != document.fingerprint) {
+        readNotes(notesFile, readFile(notesFile));
+        break;
+      }
+  }
   std::size_t documents = 0, moved = 0, toLook = 0;
   for (ProjectCluster& cluster : project.clusters)
     for (ProjectDocument& document : cluster.documents) {
@@ -893,12 +914,7 @@ int remap(const Options& options) {
       const fs::path notesFile = fs::path(relations) / kCuratedNotesFileName;
       if (fs::exists(notesFile)) {
         const std::string bytes = readFile(notesFile);
-        CurationNotes notes;
-        try {
-          notes = ParseCurationNotes(bytes);
-        } catch (const Failure& error) {
-          throw Failure(notesFile.string() + ": " + error.what());
-        }
+        const CurationNotes notes = readNotes(notesFile, bytes);
         std::vector<std::string> look;
         const std::string text = CurationNotesText(RemapCurationNotes(notes, document.name, map, look));
         if (text != bytes) {

@@ -15,6 +15,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <exception>
 #include <set>
 
 #include "ui/windowservices.h"
@@ -211,6 +212,9 @@ CuratorWindow::CuratorWindow(std::unique_ptr<Curation> curation, WindowServices&
   auto run = [this](auto handler) { return [this, handler] { m_window.runHandler(handler); }; };
   connect(m_onlyUndecided, &QCheckBox::toggled, this, [this](bool only) {
     refilter([&] { m_proxy->setFilterFixedString(only ? "0" : ""); });
+    // A decided unit shown would stay, hidden, while the queue marks another: the next one it shows comes.
+    if (m_current && !m_proxy->mapFromSource(m_model->index(*m_current, 0)).isValid())
+      m_window.runHandler([this] { showNextUndecided(); });
   });
   connect(m_queue->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
     const QModelIndex source = m_proxy->mapToSource(current);
@@ -376,7 +380,23 @@ void CuratorWindow::takeAgreed() {
   if (m_window.ask(tr("Take the judges' records on the %1 agreed units not decided yet?").arg(agreed), Answer::Yes) !=
       Answer::Yes)
     return;
-  m_curation->takeAgreed();
+  // The clusters written before a failure keep their decisions: their notes and the queue follow
+  // them before the failure is told.
+  std::exception_ptr failure;
+  try {
+    m_curation->takeAgreed();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  // The notes typed on the units taken go with their decisions.
+  for (auto note = m_pendingNotes.begin(); note != m_pendingNotes.end();) {
+    if (m_curation->decided(m_curation->queue()[static_cast<std::size_t>(note->first)])) {
+      m_curation->setNote(static_cast<std::size_t>(note->first), note->second.toStdString());
+      note = m_pendingNotes.erase(note);
+    } else {
+      ++note;
+    }
+  }
   refilter([this] {
     emit m_model->dataChanged(m_model->index(0, 0),
                               m_model->index(m_model->rowCount() - 1, CurationQueueModel::ColumnCount - 1));
@@ -387,6 +407,7 @@ void CuratorWindow::takeAgreed() {
     if (m_curation->decided(m_curation->queue()[static_cast<std::size_t>(unit)])) showNextUndecided();
     if (m_current == unit) showUnit(unit);
   }
+  if (failure) std::rethrow_exception(failure);
 }
 
 void CuratorWindow::showNextUndecided() {

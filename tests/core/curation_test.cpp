@@ -116,6 +116,16 @@ TEST(CuratedText, KeepsTheFilesEncoding) {
   EXPECT_THROW(CuratedTextWith(cp1252, key, {{"\xE2\x88\x80", true}}, "cur"), Failure);  // U+2200 has no code
 }
 
+TEST(CuratedText, RefusesAValueThatWouldBreakARecord) {
+  const CurationKey key{"a.seg", "b.seg", 1, 1};
+  const std::string before = Record("a.seg", 2, "b.seg", 2, "Elab", "cur");
+  for (const std::string type : {"say \"why\"", "a<b", "a>b", "two\r\nlines"})
+    EXPECT_THROW(CuratedTextWith(before, key, {{type, true}}, "cur"), Failure) << type;
+  EXPECT_THROW(CuratedTextWith(before, {"a\".seg", "b.seg", 1, 1}, {{"Elab", true}}, "cur"), Failure);
+  // No relation puts no value in the file.
+  EXPECT_EQ(CuratedTextWith(before, {"a\".seg", "b.seg", 1, 1}, {}, "cur"), before);
+}
+
 TEST(CurationNotes, ComeBackAsWrittenAndRefuseWhatIsNoNotesFile) {
   CurationNotes notes;
   notes[{"a.seg", "b.seg", 2, 10}] = {CurationDecision::Kind::Judge, "ana", "cur", "ana read \"it\" right"};
@@ -217,6 +227,36 @@ TEST_F(CurationFolder, AgreedUnitsAreTakenTogetherOnce) {
   EXPECT_EQ(curation.decision(curation.queue()[0])->kind, CurationDecision::Kind::None);  // what was decided stays
   EXPECT_EQ(curation.takeAgreed(), 0u);
   EXPECT_EQ(Curation(folder.path(), project, "cur").decidedCount(), 2u);
+}
+
+TEST_F(CurationFolder, ADecisionWhoseNotesCannotBeWrittenLeavesTheCuratedFileAsItWas) {
+  // A curated file edited by hand (a record on 2 - 2, no final line break), and none at all.
+  for (const std::optional<std::string>& before :
+       {std::optional<std::string>(Record("a.seg", 2, "b.seg", 2, "Summary", "cur") + "by hand"),
+        std::optional<std::string>()}) {
+    SCOPED_TRACE(before ? "edited file" : "no file");
+    const std::string curatedPath = folder.file("c1/relations/curated.qor");
+    const std::string notesPath = folder.file("c1/relations/curated.notes.json");
+    std::filesystem::remove_all(notesPath);
+    std::filesystem::remove(curatedPath);
+    if (before) folder.write("c1/relations/curated.qor", *before);
+    Curation curation(folder.path(), project, "cur");
+    const Relations curatedBefore = curation.curated(curation.queue()[0]);
+    const std::size_t decidedBefore = curation.decidedCount();
+    std::filesystem::create_directories(notesPath);  // the notes file cannot be replaced now
+    try {
+      curation.decide(0, CurationDecision::Kind::Judge, "ana", *curation.queue()[0].judges[0], "");
+      ADD_FAILURE() << "a decision was taken without its notes";
+    } catch (const Failure& error) {
+      EXPECT_EQ(error.file(), notesPath);
+    }
+    EXPECT_THROW(curation.takeAgreed(), Failure);
+    EXPECT_EQ(testing::fileExists(curatedPath), before.has_value());
+    EXPECT_EQ(testing::readBytes(curatedPath), before.value_or(""));
+    EXPECT_EQ(curation.curated(curation.queue()[0]), curatedBefore);
+    EXPECT_EQ(curation.decidedCount(), decidedBefore);
+    EXPECT_FALSE(curation.decision(curation.queue()[1]));
+  }
 }
 
 TEST_F(CurationFolder, RefusesAJudgesNameAChangedTextAndABrokenNotesFile) {

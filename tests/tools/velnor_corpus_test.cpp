@@ -620,6 +620,31 @@ TEST_F(CorpusToolTest, TheCuratedFileAndTheCuratorsDecisionsFollowARemap) {
   EXPECT_NE(remap.out.find("1 documents remapped, 2 records moved or listed, 2 to look at"), std::string::npos) << remap.out;
 }
 
+TEST_F(CorpusToolTest, ABrokenNotesFileStopsARemapBeforeAnyRecordMoves) {
+  makeCorpus();
+  ASSERT_EQ(run({"init", corpus}).status, 0) << error();
+  fs::create_directories(corpus + "/c1/relations");
+  const std::string ana = rec("a.seg", 1, "b.seg", 1, "Elaboration");
+  folder.write("corpus/c1/relations/ana.qor", ana);
+  folder.write("corpus/c1/relations/curated.qor", rec("a.seg", 1, "b.seg", 1, "Elaboration", "cur"));
+  const std::string notes = corpus + "/c1/relations/curated.notes.json";
+  folder.write("corpus/c1/relations/curated.notes.json", "{\"decisions\": [");
+  folder.write("corpus/c1/b.seg", "Manchete.\r\nOs gatos dormem na casa.\r\nA casa caiu ontem.\r\n");
+
+  EXPECT_EQ(run({"remap", corpus}).status, 1);
+  EXPECT_NE(error().find(notes + ": not a notes file"), std::string::npos) << error();
+  EXPECT_EQ(readBytes(corpus + "/c1/relations/ana.qor"), ana);
+  EXPECT_EQ(readBytes(corpus + "/c1/relations/curated.qor"), rec("a.seg", 1, "b.seg", 1, "Elaboration", "cur"));
+  for (const auto& entry : fs::directory_iterator(corpus + "/c1/relations"))
+    EXPECT_EQ(entry.path().filename().string().find(".before-remap-"), std::string::npos) << entry.path();
+
+  // Once the notes file is mended, the records move once.
+  folder.write("corpus/c1/relations/curated.notes.json", CurationNotesText({}));
+  ASSERT_EQ(run({"remap", corpus}).status, 0) << error();
+  EXPECT_EQ(readBytes(corpus + "/c1/relations/ana.qor"), rec("a.seg", 1, "b.seg", 2, "Elaboration"));
+  EXPECT_EQ(readBytes(corpus + "/c1/relations/curated.qor"), rec("a.seg", 1, "b.seg", 2, "Elaboration", "cur"));
+}
+
 TEST_F(CorpusToolTest, AWrongCommandLineOrNoProjectIsRefused) {
   makeCorpus();
   for (const std::vector<std::string>& arguments :

@@ -175,6 +175,76 @@ TEST_F(CuratorTest, OnlyUndecidedUnitsShowAndTheQueueOpensAtTheFirstOfThem) {
   EXPECT_EQ(in<QLabel>("curatorProgress")->text(), QString::fromUtf8("3 of 3 units decided \u00b7 disagreements left: 0"));
 }
 
+TEST_F(CuratorTest, HidingTheDecidedUnitsWhileOneShowsMovesToAUnitTheQueueShows) {
+  curate("cur");
+  ASSERT_TRUE(curator());
+  key(Qt::Key_0, Qt::ControlModifier);  // 2 - 1 decided; 2 - 2 comes
+  key(Qt::Key_F3, Qt::ShiftModifier);   // back to 2 - 1
+  ASSERT_EQ(unit(), QString::fromUtf8("c1: a.seg 2 - b.seg 1 \u00b7 types differ"));
+  in<QAbstractButton>("curatorOnlyUndecided")->click();
+  // The unit shown is the one the queue marks, so that Ctrl+1 decides what the curator sees marked.
+  auto* queue = in<QAbstractItemView>("curatorQueue");
+  EXPECT_EQ(unit(), QString::fromUtf8("c1: a.seg 2 - b.seg 2 \u00b7 types differ"));
+  EXPECT_EQ(queue->currentIndex().siblingAtColumn(2).data().toString(), "2 - 2");
+  key(Qt::Key_1, Qt::ControlModifier);
+  EXPECT_EQ(ParseCurationNotes(readBytes(folder.file("corpus/c1/relations/curated.notes.json"))),
+            (CurationNotes{{{"a.seg", "b.seg", 2, 1}, {CurationDecision::Kind::None, "", "cur", ""}},
+                           {{"a.seg", "b.seg", 2, 2}, {CurationDecision::Kind::Judge, "ana", "cur", ""}}}));
+}
+
+TEST_F(CuratorTest, NotesTypedOnAgreedUnitsGoWithThemWhenTheyAreTaken) {
+  curate("cur");
+  ASSERT_TRUE(curator());
+  key(Qt::Key_F3);
+  key(Qt::Key_F3);
+  ASSERT_EQ(unit(), QString::fromUtf8("c1: a.seg 1 - b.seg 1 \u00b7 agree"));
+  typeNote("all saw the cat");
+  key(Qt::Key_F3, Qt::ShiftModifier);  // the note waits for the decision
+  platform.questionAnswers = {Answer::Yes};
+  key(Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(ParseCurationNotes(readBytes(folder.file("corpus/c1/relations/curated.notes.json"))),
+            (CurationNotes{{{"a.seg", "b.seg", 1, 1}, {CurationDecision::Kind::Agreed, "", "cur", "all saw the cat"}}}));
+  // Nothing waits any more: closing asks nothing.
+  EXPECT_TRUE(curator()->close());
+  EXPECT_EQ(platform.questions.size(), 1u);
+}
+
+TEST_F(CuratorTest, AgreedUnitsTakenBeforeAFailureShowAsDecided) {
+  // c2, after c1: ana and rui agree on x 1 - y 1.
+  Project project = ParseProjectFile(readBytes(projectFile));
+  project.clusters.push_back({"c2", {}});
+  std::filesystem::create_directories(folder.file("corpus/c2/relations"));
+  for (const char* name : {"x.seg", "y.seg"}) {
+    folder.write(std::string("corpus/c2/") + name, "Chove.\r\n");
+    project.clusters[1].documents.push_back({name, Sha256Hex("Chove.\r\n")});
+  }
+  folder.write("corpus/velnor-project.json", ProjectFileText(project));
+  for (const char* judge : {"ana", "rui"}) {
+    folder.write(std::string("corpus/c2/relations/") + judge + ".qor", Record("x.seg", 1, "y.seg", 1, "Summary", judge));
+    folder.write(std::string("corpus/c2/relations/") + judge + ".progress.json", ProgressFileText({{"x.seg", "y.seg"}}));
+  }
+  curate("cur");
+  ASSERT_TRUE(curator());
+  key(Qt::Key_F3);
+  key(Qt::Key_F3);
+  ASSERT_EQ(unit(), QString::fromUtf8("c1: a.seg 1 - b.seg 1 \u00b7 agree"));
+  typeNote("the cat");
+  in<QAbstractButton>("curatorOnlyUndecided")->click();
+  std::filesystem::create_directories(folder.file("corpus/c2/relations/curated.notes.json"));  // c2 cannot be written
+  platform.questionAnswers = {Answer::Yes};
+  key(Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_NE(platform.messages[0].text.indexOf("curated.notes.json"), -1) << platform.messages[0].text.toStdString();
+  // c1's unit was taken, with its note, and the queue says so.
+  EXPECT_EQ(curatedFile(), Record("a.seg", 1, "b.seg", 1, "Elaboration", "cur"));
+  EXPECT_EQ(ParseCurationNotes(readBytes(folder.file("corpus/c1/relations/curated.notes.json"))),
+            (CurationNotes{{{"a.seg", "b.seg", 1, 1}, {CurationDecision::Kind::Agreed, "", "cur", "the cat"}}}));
+  EXPECT_EQ(in<QLabel>("curatorProgress")->text(), QString::fromUtf8("1 of 4 units decided \u00b7 disagreements left: 2"));
+  auto* queue = in<QAbstractItemView>("curatorQueue");
+  ASSERT_EQ(queue->model()->rowCount(), 3);
+  EXPECT_EQ(queue->model()->index(2, 0).data().toString(), "c2");
+}
+
 TEST_F(CuratorTest, ClosingAsksBeforeNotesOnUndecidedUnitsGo) {
   curate("cur");
   ASSERT_TRUE(curator());
