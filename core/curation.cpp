@@ -327,6 +327,12 @@ void WriteDecisions(const std::string& curatedPath, const std::optional<std::str
   }
 }
 
+void MakeFolder(const std::string& path) {
+  std::error_code error;
+  std::filesystem::create_directories(path, error);
+  if (error) throw Failure(error.message(), path);
+}
+
 CurationNotes ReadNotes(const std::string& path) {
   try {
     const std::optional<std::string> bytes = ReadIfThere(path);
@@ -429,7 +435,7 @@ void Curation::decide(std::size_t index, CurationDecision::Kind kind, const std:
                       const std::vector<CuratedRelation>& relations, const std::string& note) {
   const CurationUnit& unit = m_queue.at(index);
   Cluster& cluster = m_clusters[static_cast<std::size_t>(unit.cluster)];
-  std::filesystem::create_directories(RelationsFolder(m_folder, m_project.clusters[static_cast<std::size_t>(unit.cluster)]));
+  MakeFolder(RelationsFolder(m_folder, m_project.clusters[static_cast<std::size_t>(unit.cluster)]));
   // The curated file as it stands now, so that what another program wrote to it stays.
   const std::string path = curatedFile(unit.cluster);
   std::vector<CuratedRelation> sorted = relations;
@@ -468,7 +474,7 @@ std::size_t Curation::takeAgreed() {
       agreed.emplace_back(unit.key, *relations);
     }
     if (agreed.empty()) continue;
-    std::filesystem::create_directories(RelationsFolder(m_folder, m_project.clusters[c]));
+    MakeFolder(RelationsFolder(m_folder, m_project.clusters[c]));
     WriteDecisions(curatedFile(index), before, bytes, notesFile(index), CurationNotesText(notes));
     cluster.notes = std::move(notes);
     for (auto& [key, relations] : agreed)

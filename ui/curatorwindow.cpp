@@ -444,7 +444,16 @@ void CuratorWindow::showProgress() {
 }
 
 void CuratorWindow::closeEvent(QCloseEvent* event) {
-  m_window.runHandler([this] { keepNote(); });
+  // A note that could not be written keeps the window open, with the note in it.
+  bool kept = false;
+  m_window.runHandler([&] {
+    keepNote();
+    kept = true;
+  });
+  if (!kept) {
+    event->ignore();
+    return;
+  }
   // A note is kept with a decision: one typed on a unit not decided yet would go with the window.
   const auto waiting = std::count_if(m_pendingNotes.begin(), m_pendingNotes.end(),
                                      [](const auto& note) { return !note.second.isEmpty(); });

@@ -259,6 +259,19 @@ TEST_F(CurationFolder, ADecisionWhoseNotesCannotBeWrittenLeavesTheCuratedFileAsI
   }
 }
 
+TEST_F(CurationFolder, ARelationsFolderThatBecameAFileFailsWithItsName) {
+  Curation curation(folder.path(), project, "cur");
+  std::filesystem::remove_all(folder.file("c1/relations"));
+  folder.write("c1/relations", "");
+  try {
+    curation.decide(0, CurationDecision::Kind::None, "", {}, "");
+    ADD_FAILURE() << "a decision was taken";
+  } catch (const Failure& error) {
+    EXPECT_EQ(error.file(), folder.file("c1/relations"));
+    EXPECT_EQ(curation.decidedCount(), 0u);
+  }
+}
+
 TEST_F(CurationFolder, RefusesAJudgesNameAChangedTextAndABrokenNotesFile) {
   EXPECT_THROW(Curation(folder.path(), project, "ana"), Failure);
   folder.write("c1/relations/curated.notes.json", "{");

@@ -281,6 +281,22 @@ TEST_F(CuratorTest, ClosingTheMainWindowKeepsANoteBeingTyped) {
             "rui is right");
 }
 
+TEST_F(CuratorTest, ANoteThatCannotBeWrittenKeepsTheQueueOpen) {
+  curate("cur");
+  ASSERT_TRUE(curator());
+  key(Qt::Key_2, Qt::ControlModifier);
+  key(Qt::Key_F3, Qt::ShiftModifier);
+  typeNote("rui is right");
+  const std::string notes = folder.file("corpus/c1/relations/curated.notes.json");
+  std::filesystem::remove(notes);
+  std::filesystem::create_directory(notes);  // no file can be written there now
+  EXPECT_FALSE(curator()->close());
+  EXPECT_TRUE(curator()->isVisible());
+  EXPECT_EQ(in<QLineEdit>("curatorNote")->text(), "rui is right");
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_TRUE(platform.messages[0].text.contains("curated.notes.json")) << platform.messages[0].text.toStdString();
+}
+
 TEST_F(CuratorTest, AJudgesNameIsRefusedForTheCurator) {
   for (const char* name : {"ana", "curated", "a b"}) {
     curate(name);
