@@ -336,7 +336,9 @@ void MakeFolder(const std::string& path) {
 CurationNotes ReadNotes(const std::string& path) {
   try {
     const std::optional<std::string> bytes = ReadIfThere(path);
-    return bytes && !bytes->empty() ? ParseCurationNotes(*bytes) : CurationNotes{};
+    // An empty file, or one of blanks only, holds no decision.
+    const bool blank = !bytes || bytes->find_first_not_of(" \t\r\n") == std::string::npos;
+    return blank ? CurationNotes{} : ParseCurationNotes(*bytes);
   } catch (const Failure& error) {
     throw Failure(path + ": " + error.what());
   }

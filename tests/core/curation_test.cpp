@@ -281,6 +281,9 @@ TEST_F(CurationFolder, RefusesAJudgesNameAChangedTextAndABrokenNotesFile) {
   } catch (const Failure& error) {
     EXPECT_NE(std::string(error.what()).find("curated.notes.json: not a notes file"), std::string::npos) << error.what();
   }
+  // A notes file of blanks holds no decision, as an empty one.
+  folder.write("c1/relations/curated.notes.json", " \r\n");
+  EXPECT_EQ(Curation(folder.path(), project, "cur").decidedCount(), 0u);
   std::filesystem::remove(folder.file("c1/relations/curated.notes.json"));
   folder.write("c1/b.seg", "b.seg new\r\n");
   EXPECT_THROW(Curation(folder.path(), project, "cur"), Failure);
