@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "core/relations.h"
+#include "procstatus.h"
 #include "zipfcorpus.h"
 
 namespace {
@@ -46,14 +47,6 @@ void write(const fs::path& path, const std::string& bytes) {
     std::fprintf(stderr, "cannot write %s\n", path.c_str());
     std::exit(1);
   }
-}
-
-long ownKb(const char* field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::string(field).size()));
-  return 0;
 }
 
 bool onPath(const std::string& program) {
@@ -241,7 +234,7 @@ int main(int argc, char* argv[]) {
   const bool pinned = onPath("taskset");
   std::printf("each step a process of its own%s; this bench's own peak before the steps: %ld MB (a child's peak cannot "
               "read below what it was forked with)\n\n",
-              pinned ? ", on core 0 (taskset -c 0)" : " (no taskset: not pinned to one core)", ownKb("VmHWM:") / 1024);
+              pinned ? ", on core 0 (taskset -c 0)" : " (no taskset: not pinned to one core)", ProcStatusKb("VmHWM:") / 1024);
 
   const std::string jsonl = (work / "export.jsonl").string(), csv = (work / "export.csv").string();
   struct Step {

@@ -18,6 +18,7 @@
 #include "core/project.h"
 #include "core/relations.h"
 #include "core/sha256.h"
+#include "procstatus.h"
 #include "realsentences.h"
 
 namespace {
@@ -30,14 +31,6 @@ constexpr int kSentences = 40;
 constexpr int kRecordsPerJudge = 20;
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-long statusKb(const char* field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::string(field).size()));
-  return 0;
-}
 
 void write(const fs::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary);
@@ -102,7 +95,7 @@ velnor::Project generate(const fs::path& folder) {
 
 void report(const char* step, Clock::duration took, long heldBefore) {
   std::printf("%-34s %8.3f s   held %+7.1f MB   peak %7.1f MB\n", step, seconds(took),
-              (statusKb("VmRSS:") - heldBefore) / 1024.0, statusKb("VmHWM:") / 1024.0);
+              (ProcStatusKb("VmRSS:") - heldBefore) / 1024.0, ProcStatusKb("VmHWM:") / 1024.0);
 }
 
 }  // namespace
@@ -117,7 +110,7 @@ int main(int argc, char* argv[]) {
   std::printf("%d clusters, %zu documents of %d sentences, 3 judges with %d records a cluster each\n", kClusters,
               documents, kSentences, kRecordsPerJudge);
 
-  const long base = statusKb("VmRSS:");
+  const long base = ProcStatusKb("VmRSS:");
   auto start = Clock::now();
   velnor::Curation curation(folder.string(), project, "curator");
   report("open the queue", Clock::now() - start, base);

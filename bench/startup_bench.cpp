@@ -7,21 +7,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "core/annotationsession.h"
+#include "procstatus.h"
 
 namespace {
-
-long statusKb(const char* field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::string(field).size()));
-  return 0;
-}
 
 struct Timing {
   double median = 0, min = 0, max = 0;
@@ -59,11 +51,11 @@ int main(int argc, char* argv[]) {
   const std::string textFolder = argc > 2 ? argv[2] : VELNOR_RESOURCES;
   const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 21;
   constexpr double kGoal = 0.020;
-  const long heldBefore = statusKb("VmRSS:");
+  const long heldBefore = ProcStatusKb("VmRSS:");
   const Timing compiled = time(compiledFolder, runs);
-  const long heldCompiled = statusKb("VmRSS:") - heldBefore, peakCompiled = statusKb("VmHWM:");
+  const long heldCompiled = ProcStatusKb("VmRSS:") - heldBefore, peakCompiled = ProcStatusKb("VmHWM:");
   const Timing text = time(textFolder, runs);
-  const long peakText = statusKb("VmHWM:");
+  const long peakText = ProcStatusKb("VmHWM:");
   std::printf("reading relations.txt, stoplist.txt and lemmas.txt (%zu lemma entries), median of %d runs:\n",
               compiled.entries, runs);
   std::printf("  %-34s %8.1f ms (min %.1f, max %.1f)  goal under %.0f ms: %s\n",

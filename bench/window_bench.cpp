@@ -29,6 +29,7 @@
 #include <string>
 
 #include "fakeplatform.h"
+#include "procstatus.h"
 #include "realsentences.h"
 #include "ui/mainwindow.h"
 #include "core/project.h"
@@ -44,21 +45,13 @@ namespace {
 
 using velnor::testing::FakePlatform;
 
-long residentKb(const char* field = "VmRSS:") {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::string(field).size()));
-  return 0;
-}
-
 // The highest of the kernel's high-water marks before they were started again.
 long g_highest = 0;
 
 // The peak resident memory from now on: the kernel's high-water mark starts again at the
 // memory held now (its earlier value kept in g_highest).
 void resetPeak() {
-  g_highest = std::max(g_highest, residentKb("VmHWM:"));
+  g_highest = std::max(g_highest, ProcStatusKb("VmHWM:"));
   std::ofstream clear("/proc/self/clear_refs");
   clear << "5";
 }
@@ -99,7 +92,7 @@ T* child(QWidget& root, const char* name) {
 
 struct Timer {
   QElapsedTimer clock;
-  long rssBefore = residentKb();
+  long rssBefore = ProcStatusKb();
   Timer() {
     resetPeak();
     clock.start();
@@ -108,7 +101,7 @@ struct Timer {
   double report(const char* what, const std::string& goal = "") const {
     const double elapsed = clock.nsecsElapsed() / 1e9;
     std::printf("%-62s %8.3f s  held %+6.0f MB  peak %+6.0f MB%s%s\n", what, elapsed,
-                (residentKb() - rssBefore) / 1024.0, (residentKb("VmHWM:") - rssBefore) / 1024.0,
+                (ProcStatusKb() - rssBefore) / 1024.0, (ProcStatusKb("VmHWM:") - rssBefore) / 1024.0,
                 goal.empty() ? "" : "   goal: ", goal.c_str());
     std::fflush(stdout);
     return elapsed;
@@ -141,12 +134,12 @@ int main(int argc, char* argv[]) {
   platform.state = QString::fromStdString(folder + "/state");
   platform.separator = ',';
   const long emptyWindow = [&] {
-    return residentKb();
+    return ProcStatusKb();
   }();
   resetPeak();
   g_highest = 0;
   // The highest peak since the window was empty, over the steps' own peaks.
-  auto peakSinceEmpty = [&] { return std::max(g_highest, residentKb("VmHWM:")); };
+  auto peakSinceEmpty = [&] { return std::max(g_highest, ProcStatusKb("VmHWM:")); };
   velnor::MainWindow window(platform, "Velnor");
   window.show();
   QApplication::processEvents();
@@ -154,7 +147,7 @@ int main(int argc, char* argv[]) {
   auto settle = [] {
     for (int k = 0; k < 3; ++k) QApplication::processEvents();
   };
-  std::printf("empty window: %ld MB resident\n", residentKb() / 1024);
+  std::printf("empty window: %ld MB resident\n", ProcStatusKb() / 1024);
 
   {
     child<QLineEdit>(window, "Edit6")->setText("0");
@@ -202,7 +195,7 @@ int main(int argc, char* argv[]) {
     w.report("scroll the sorted table to its end");
     std::printf("window with 10^8 candidates sorted: %+.0f MB held above the empty window, peak %+.0f MB since it was "
                 "empty (goal: peak under +150 MB)\n",
-                (residentKb() - emptyWindow) / 1024.0, (peakSinceEmpty() - emptyWindow) / 1024.0);
+                (ProcStatusKb() - emptyWindow) / 1024.0, (peakSinceEmpty() - emptyWindow) / 1024.0);
     window.findChild<velnor::PairReviewWindow*>()->close();
   }
   {
@@ -352,7 +345,7 @@ int main(int argc, char* argv[]) {
     settle();
     u.report("segmentation page: save it back");
   }
-  std::printf("peak resident memory: %ld MB\n", residentKb("VmHWM:") / 1024);
+  std::printf("peak resident memory: %ld MB\n", ProcStatusKb("VmHWM:") / 1024);
   std::filesystem::remove_all(folder);
   platform.questionAnswers.push_back(velnor::Answer::No);
   return 0;
