@@ -333,22 +333,45 @@ void MakeFolder(const std::string& path) {
   if (error) throw Failure(error.message(), path);
 }
 
-CurationNotes ReadNotes(const std::string& path) {
+bool Disagree(const CurationUnit& unit) {
+  return unit.standing == UnitStanding::TypesDiffer || unit.standing == UnitStanding::DirectionDiffers;
+}
+
+template <typename Decided>
+CurationProgress ProgressOf(const std::vector<CurationUnit>& units, Decided decided) {
+  CurationProgress progress;
+  for (const CurationUnit& unit : units) {
+    const bool done = decided(unit);
+    ++progress.units;
+    progress.decided += done;
+    if (Disagree(unit)) {
+      ++progress.disagreements;
+      progress.disagreementsDecided += done;
+    }
+  }
+  return progress;
+}
+
+}  // namespace
+
+CurationNotes ParseCurationNotesFile(std::string_view bytes, const std::string& path) {
+  // An empty file, or one of blanks only, holds no decision.
+  if (bytes.find_first_not_of(" \t\r\n") == std::string_view::npos) return {};
   try {
-    const std::optional<std::string> bytes = ReadIfThere(path);
-    // An empty file, or one of blanks only, holds no decision.
-    const bool blank = !bytes || bytes->find_first_not_of(" \t\r\n") == std::string::npos;
-    return blank ? CurationNotes{} : ParseCurationNotes(*bytes);
+    return ParseCurationNotes(bytes);
   } catch (const Failure& error) {
     throw Failure(path + ": " + error.what());
   }
 }
 
-bool Disagree(const CurationUnit& unit) {
-  return unit.standing == UnitStanding::TypesDiffer || unit.standing == UnitStanding::DirectionDiffers;
+ClusterDecisions ReadClusterDecisions(const std::string& folder, const ProjectCluster& cluster, const ClusterFiles& files) {
+  const std::string relations = RelationsFolder(folder, cluster);
+  ClusterDecisions decisions;
+  decisions.curated = CuratedRelations(ReadRelationsFile(relations + "/" + kCuratedRelationsFileName), cluster, files);
+  const std::string notes = relations + "/" + kCuratedNotesFileName;
+  if (const std::optional<std::string> bytes = ReadIfThere(notes)) decisions.notes = ParseCurationNotesFile(*bytes, notes);
+  return decisions;
 }
-
-}  // namespace
 
 void CurationProgress::add(const CurationProgress& other) {
   units += other.units;
@@ -359,20 +382,8 @@ void CurationProgress::add(const CurationProgress& other) {
 
 CurationProgress ClusterCurationProgress(const std::string& folder, const ProjectCluster& cluster,
                                          const ClusterFiles& files) {
-  const std::string relations = RelationsFolder(folder, cluster);
-  const auto curated = CuratedRelations(ReadRelationsFile(relations + "/" + kCuratedRelationsFileName), cluster, files);
-  const CurationNotes notes = ReadNotes(relations + "/" + kCuratedNotesFileName);
-  CurationProgress progress;
-  for (const CurationUnit& unit : CurationUnits(0, cluster, files)) {
-    const bool decided = notes.count(unit.key) > 0 || curated.count(unit.key) > 0;
-    ++progress.units;
-    progress.decided += decided;
-    if (Disagree(unit)) {
-      ++progress.disagreements;
-      progress.disagreementsDecided += decided;
-    }
-  }
-  return progress;
+  const ClusterDecisions decisions = ReadClusterDecisions(folder, cluster, files);
+  return ProgressOf(CurationUnits(0, cluster, files), [&](const CurationUnit& unit) { return decisions.decided(unit.key); });
 }
 
 Curation::Curation(std::string folder, Project project, std::string curator, const std::atomic<bool>* cancel)
@@ -389,8 +400,7 @@ Curation::Curation(std::string folder, Project project, std::string curator, con
     for (const ClusterJudge& judge : cluster.files.judges)
       if (judge.name == m_curator)
         throw Failure("\"" + m_curator + "\" is a judge of this project: the curator decides under a name of their own.");
-    cluster.curated = CuratedRelations(ReadRelationsFile(curatedFile(static_cast<int>(c))), projectCluster, cluster.files);
-    cluster.notes = ReadNotes(notesFile(static_cast<int>(c)));
+    cluster.decisions = ReadClusterDecisions(m_folder, projectCluster, cluster.files);
     std::vector<CurationUnit> units = CurationUnits(static_cast<int>(c), projectCluster, cluster.files);
     m_queue.insert(m_queue.end(), std::make_move_iterator(units.begin()), std::make_move_iterator(units.end()));
     m_clusters.push_back(std::move(cluster));
@@ -414,21 +424,23 @@ std::string Curation::sentence(const CurationUnit& unit, bool second) const {
 
 const std::vector<CuratedRelation>& Curation::curated(const CurationUnit& unit) const {
   static const std::vector<CuratedRelation> none;
-  const auto& curated = m_clusters[static_cast<std::size_t>(unit.cluster)].curated;
+  const auto& curated = m_clusters[static_cast<std::size_t>(unit.cluster)].decisions.curated;
   const auto found = curated.find(unit.key);
   return found == curated.end() ? none : found->second;
 }
 
 const CurationDecision* Curation::decision(const CurationUnit& unit) const {
-  const CurationNotes& notes = m_clusters[static_cast<std::size_t>(unit.cluster)].notes;
+  const CurationNotes& notes = m_clusters[static_cast<std::size_t>(unit.cluster)].decisions.notes;
   const auto found = notes.find(unit.key);
   return found == notes.end() ? nullptr : &found->second;
 }
 
-bool Curation::decided(const CurationUnit& unit) const { return decision(unit) || !curated(unit).empty(); }
+bool Curation::decided(const CurationUnit& unit) const {
+  return m_clusters[static_cast<std::size_t>(unit.cluster)].decisions.decided(unit.key);
+}
 
-std::size_t Curation::decidedCount() const {
-  return static_cast<std::size_t>(std::count_if(m_queue.begin(), m_queue.end(), [this](const CurationUnit& unit) { return decided(unit); }));
+CurationProgress Curation::progress() const {
+  return ProgressOf(m_queue, [this](const CurationUnit& unit) { return decided(unit); });
 }
 
 void Curation::writeNotes(int cluster, const CurationNotes& notes) const { WriteOrFail(notesFile(cluster), CurationNotesText(notes)); }
@@ -445,12 +457,12 @@ void Curation::decide(std::size_t index, CurationDecision::Kind kind, const std:
   sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
   const std::optional<std::string> before = ReadIfThere(path);
   const std::string bytes = CuratedTextWith(before.value_or(""), unit.key, sorted, m_curator);
-  CurationNotes notes = cluster.notes;
+  CurationNotes notes = cluster.decisions.notes;
   notes[unit.key] = {kind, kind == CurationDecision::Kind::Judge ? judge : std::string(), m_curator, note};
   WriteDecisions(path, before, bytes, notesFile(unit.cluster), CurationNotesText(notes));
-  cluster.notes = std::move(notes);
-  if (sorted.empty()) cluster.curated.erase(unit.key);
-  else cluster.curated[unit.key] = std::move(sorted);
+  cluster.decisions.notes = std::move(notes);
+  if (sorted.empty()) cluster.decisions.curated.erase(unit.key);
+  else cluster.decisions.curated[unit.key] = std::move(sorted);
 }
 
 std::size_t Curation::takeAgreed() {
@@ -461,7 +473,7 @@ std::size_t Curation::takeAgreed() {
     std::optional<std::string> before;
     std::string bytes;
     bool read = false;
-    CurationNotes notes = cluster.notes;
+    CurationNotes notes = cluster.decisions.notes;
     std::vector<std::pair<CurationKey, std::vector<CuratedRelation>>> agreed;
     for (const CurationUnit& unit : m_queue) {
       if (unit.cluster != index || unit.standing != UnitStanding::Agree || decided(unit)) continue;
@@ -478,9 +490,9 @@ std::size_t Curation::takeAgreed() {
     if (agreed.empty()) continue;
     MakeFolder(RelationsFolder(m_folder, m_project.clusters[c]));
     WriteDecisions(curatedFile(index), before, bytes, notesFile(index), CurationNotesText(notes));
-    cluster.notes = std::move(notes);
+    cluster.decisions.notes = std::move(notes);
     for (auto& [key, relations] : agreed)
-      if (!relations.empty()) cluster.curated[key] = std::move(relations);
+      if (!relations.empty()) cluster.decisions.curated[key] = std::move(relations);
     taken += agreed.size();
   }
   return taken;
@@ -489,14 +501,14 @@ std::size_t Curation::takeAgreed() {
 void Curation::setNote(std::size_t index, const std::string& note) {
   const CurationUnit& unit = m_queue.at(index);
   Cluster& cluster = m_clusters[static_cast<std::size_t>(unit.cluster)];
-  const auto found = cluster.notes.find(unit.key);
-  if (found != cluster.notes.end() ? found->second.note == note : curated(unit).empty()) return;
-  CurationNotes notes = cluster.notes;
+  const auto found = cluster.decisions.notes.find(unit.key);
+  if (found != cluster.decisions.notes.end() ? found->second.note == note : curated(unit).empty()) return;
+  CurationNotes notes = cluster.decisions.notes;
   // Curated records no decision explains were written by hand: their decision is the curator's own.
-  if (found == cluster.notes.end()) notes[unit.key] = {CurationDecision::Kind::Custom, {}, m_curator, {}};
+  if (found == cluster.decisions.notes.end()) notes[unit.key] = {CurationDecision::Kind::Custom, {}, m_curator, {}};
   notes[unit.key].note = note;
   writeNotes(unit.cluster, notes);
-  cluster.notes = std::move(notes);
+  cluster.decisions.notes = std::move(notes);
 }
 
 }  // namespace velnor

@@ -89,6 +89,9 @@ using CurationNotes = std::map<CurationKey, CurationDecision>;
 std::string CurationNotesText(const CurationNotes& notes);
 // Fails (Failure) with a message that says what is wrong.
 CurationNotes ParseCurationNotes(std::string_view text);
+// The notes of a notes file's bytes: none for an empty file or one of blanks only. Fails
+// (Failure) as ParseCurationNotes does, the message behind the file's path.
+CurationNotes ParseCurationNotesFile(std::string_view bytes, const std::string& path);
 
 // A curated relations file's text with the records on a unit replaced: the records that join the
 // unit's two segments (either way) taken out, the given relations appended with the curator's
@@ -111,6 +114,16 @@ CurationNotes RemapCurationNotes(const CurationNotes& notes, const std::string& 
 std::map<CurationKey, std::vector<CuratedRelation>> CuratedRelations(const RelationsText& curated,
                                                                      const ProjectCluster& cluster,
                                                                      const ClusterFiles& files);
+
+// What a cluster's curated file and notes decide, read from its relations folder. Fails (Failure),
+// naming the file, for a curated file or notes file that cannot be read.
+struct ClusterDecisions {
+  std::map<CurationKey, std::vector<CuratedRelation>> curated;  // see CuratedRelations
+  CurationNotes notes;
+  // A decision in the notes, or curated records on the unit.
+  bool decided(const CurationKey& key) const { return notes.count(key) > 0 || curated.count(key) > 0; }
+};
+ClusterDecisions ReadClusterDecisions(const std::string& folder, const ProjectCluster& cluster, const ClusterFiles& files);
 
 // How far a cluster's adjudication has come: its units (see CurationUnits), those where judges
 // disagree, and how many of each a decision of the notes or records of the curated file settle.
@@ -147,7 +160,8 @@ class Curation {
   const CurationDecision* decision(const CurationUnit& unit) const;
   // Whether the unit was decided: a decision in the notes, or curated records on it.
   bool decided(const CurationUnit& unit) const;
-  std::size_t decidedCount() const;
+  CurationProgress progress() const;
+  std::size_t decidedCount() const { return progress().decided; }
 
   // Records a decision on a unit of the queue: the curated file's records on it replaced by the
   // relations (sorted, each once), the decision and its note in the notes file, both files written at once. Fails
@@ -168,8 +182,7 @@ class Curation {
  private:
   struct Cluster {
     ClusterFiles files;
-    std::map<CurationKey, std::vector<CuratedRelation>> curated;
-    CurationNotes notes;
+    ClusterDecisions decisions;
   };
   void writeNotes(int cluster, const CurationNotes& notes) const;
 

@@ -849,88 +849,86 @@ std::vector<std::string> segmentsOf(const std::string& path) {
   return segments;
 }
 
-// The curator's notes of a relations folder, failing with the file's name for one that cannot be read.
-CurationNotes readNotes(const fs::path& notesFile, const std::string& bytes) {
-  try {
-    return ParseCurationNotes(bytes);
-  } catch (const Failure& error) {
-    throw Failure(notesFile.string() + ": " + error.what());
-  }
-}
-
 int remap(const Options& options) {
   Project project = readProject(options.folder);
   const fs::path copies = fs::path(options.folder) / kSegmentationsFolder;
+  // The documents segmented again, each with its text now and its fingerprint.
+  struct Changed {
+    ProjectCluster* cluster;
+    ProjectDocument* document;
+    std::string now, fingerprint;
+  };
+  std::vector<Changed> changedDocuments;
+  for (ProjectCluster& cluster : project.clusters)
+    for (ProjectDocument& document : cluster.documents) {
+      std::string now = readFile(documentPath(options.folder, cluster, document));
+      std::string fingerprint = Sha256Hex(now);
+      if (fingerprint != document.fingerprint)
+        changedDocuments.push_back({&cluster, &document, std::move(now), std::move(fingerprint)});
+    }
   // The notes of every cluster to remap are read before any file is written: a remap stopped
   // halfway would leave records moved under a project that still names the old segmentations,
   // and the next run would move them again.
-  for (const ProjectCluster& cluster : project.clusters) {
-    const fs::path notesFile = fs::path(RelationsFolder(options.folder, cluster)) / kCuratedNotesFileName;
-    if (!fs::exists(notesFile)) continue;
-    for (const ProjectDocument& document : cluster.documents)
-      if (Sha256Hex(readFile(documentPath(options.folder, cluster, document))) != document.fingerprint) {
-        readNotes(notesFile, readFile(notesFile));
-        break;
-      }
+  for (const Changed& changed : changedDocuments) {
+    const fs::path notesFile = fs::path(RelationsFolder(options.folder, *changed.cluster)) / kCuratedNotesFileName;
+    if (fs::exists(notesFile)) ParseCurationNotesFile(readFile(notesFile), notesFile.string());
   }
   std::size_t documents = 0, moved = 0, toLook = 0;
-  for (ProjectCluster& cluster : project.clusters)
-    for (ProjectDocument& document : cluster.documents) {
-      const fs::path path = documentPath(options.folder, cluster, document);
-      const std::string now = readFile(path);
-      const std::string fingerprint = Sha256Hex(now);
-      if (fingerprint == document.fingerprint) continue;
-      const fs::path old = copies / (document.fingerprint + ".seg");
-      if (!fs::exists(old))
-        throw Failure(cluster.name + "/" + document.name + ": the project kept no copy of the segmentation its records " +
-                      "number (" + old.string() + "), so they cannot be moved");
-      const SegmentMap map = AlignSegmentations(segmentsOf(old.string()), segmentsOf(path.string()));
-      // Every judge's relations file of the cluster and the curated one, each replaced whole, the
-      // old one kept beside it.
-      const std::string relations = RelationsFolder(options.folder, cluster);
-      std::vector<fs::path> files;
-      for (const std::string& judge : JudgesOf(relations)) files.push_back(fs::path(relations) / RelationsFileName(judge));
-      files.push_back(fs::path(relations) / kCuratedRelationsFileName);
-      const std::string backupSuffix = ".before-remap-" + document.fingerprint.substr(0, 12);
-      for (const fs::path& file : files) {
-        if (!fs::exists(file)) continue;
-        const std::string bytes = readFile(file);
-        const TextEncoding encoding = DetectEncoding(bytes);
-        const std::string_view text = TextOf(bytes, encoding);
-        const std::string name = isUtf8(encoding) ? document.name : utf8ToCp1252(document.name);
-        const RemapResult result = RemapRecords(text, name, map);
-        if (result.text == text) continue;
-        writeFile(file.string() + backupSuffix, bytes);
-        writeFile(file, std::string(bytes.substr(0, bytes.size() - text.size())) + result.text);
-        for (const RemappedRecord& record : result.records) {
-          ++moved;
-          if (!record.needsLook) continue;
-          ++toLook;
-          std::printf("%s: line %zu: %s -> %s: its sentence was split, merged or removed; look at it\n",
-                      file.string().c_str(), record.line, record.before.c_str(), record.after.c_str());
-        }
+  for (Changed& changed : changedDocuments) {
+    ProjectCluster& cluster = *changed.cluster;
+    ProjectDocument& document = *changed.document;
+    const fs::path path = documentPath(options.folder, cluster, document);
+    const fs::path old = copies / (document.fingerprint + ".seg");
+    if (!fs::exists(old))
+      throw Failure(cluster.name + "/" + document.name + ": the project kept no copy of the segmentation its records " +
+                    "number (" + old.string() + "), so they cannot be moved");
+    const SegmentMap map = AlignSegmentations(segmentsOf(old.string()), segmentsOf(path.string()));
+    // Every judge's relations file of the cluster and the curated one, each replaced whole, the
+    // old one kept beside it.
+    const std::string relations = RelationsFolder(options.folder, cluster);
+    std::vector<fs::path> files;
+    for (const std::string& judge : JudgesOf(relations)) files.push_back(fs::path(relations) / RelationsFileName(judge));
+    files.push_back(fs::path(relations) / kCuratedRelationsFileName);
+    const std::string backupSuffix = ".before-remap-" + document.fingerprint.substr(0, 12);
+    for (const fs::path& file : files) {
+      if (!fs::exists(file)) continue;
+      const std::string bytes = readFile(file);
+      const TextEncoding encoding = DetectEncoding(bytes);
+      const std::string_view text = TextOf(bytes, encoding);
+      const std::string name = isUtf8(encoding) ? document.name : utf8ToCp1252(document.name);
+      const RemapResult result = RemapRecords(text, name, map);
+      if (result.text == text) continue;
+      writeFile(file.string() + backupSuffix, bytes);
+      writeFile(file, std::string(bytes.substr(0, bytes.size() - text.size())) + result.text);
+      for (const RemappedRecord& record : result.records) {
+        ++moved;
+        if (!record.needsLook) continue;
+        ++toLook;
+        std::printf("%s: line %zu: %s -> %s: its sentence was split, merged or removed; look at it\n",
+                    file.string().c_str(), record.line, record.before.c_str(), record.after.c_str());
       }
-      // The curator's decisions name their units by segment numbers too.
-      const fs::path notesFile = fs::path(relations) / kCuratedNotesFileName;
-      if (fs::exists(notesFile)) {
-        const std::string bytes = readFile(notesFile);
-        const CurationNotes notes = readNotes(notesFile, bytes);
-        std::vector<std::string> look;
-        const std::string text = CurationNotesText(RemapCurationNotes(notes, document.name, map, look));
-        if (text != bytes) {
-          writeFile(notesFile.string() + backupSuffix, bytes);
-          writeFile(notesFile, text);
-        }
-        for (const std::string& unit : look) {
-          ++toLook;
-          std::printf("%s: %s: its sentence was split, merged or removed; look at it\n", notesFile.string().c_str(),
-                      unit.c_str());
-        }
-      }
-      writeFile(copies / (fingerprint + ".seg"), now);
-      document.fingerprint = fingerprint;
-      ++documents;
     }
+    // The curator's decisions name their units by segment numbers too.
+    const fs::path notesFile = fs::path(relations) / kCuratedNotesFileName;
+    if (fs::exists(notesFile)) {
+      const std::string bytes = readFile(notesFile);
+      const CurationNotes notes = ParseCurationNotesFile(bytes, notesFile.string());
+      std::vector<std::string> look;
+      const CurationNotes remapped = RemapCurationNotes(notes, document.name, map, look);
+      if (remapped != notes) {
+        writeFile(notesFile.string() + backupSuffix, bytes);
+        writeFile(notesFile, CurationNotesText(remapped));
+      }
+      for (const std::string& unit : look) {
+        ++toLook;
+        std::printf("%s: %s: its sentence was split, merged or removed; look at it\n", notesFile.string().c_str(),
+                    unit.c_str());
+      }
+    }
+    writeFile(copies / (changed.fingerprint + ".seg"), changed.now);
+    document.fingerprint = changed.fingerprint;
+    ++documents;
+  }
   writeFile(fs::path(options.folder) / kProjectFileName, ProjectFileText(project));
   std::printf("%zu documents remapped, %zu records moved or listed, %zu to look at\n", documents, moved, toLook);
   return 0;

@@ -432,15 +432,11 @@ void CuratorWindow::stepUnit(int step) {
 }
 
 void CuratorWindow::showProgress() {
-  std::size_t disagreements = 0;
-  for (const CurationUnit& unit : m_curation->queue())
-    if ((unit.standing == UnitStanding::TypesDiffer || unit.standing == UnitStanding::DirectionDiffers) &&
-        !m_curation->decided(unit))
-      ++disagreements;
+  const CurationProgress progress = m_curation->progress();
   m_progress->setText(tr("%1 of %2 units decided \u00b7 disagreements left: %3")
-                          .arg(m_curation->decidedCount())
-                          .arg(m_curation->queue().size())
-                          .arg(disagreements));
+                          .arg(progress.decided)
+                          .arg(progress.units)
+                          .arg(progress.disagreements - progress.disagreementsDecided));
 }
 
 void CuratorWindow::closeEvent(QCloseEvent* event) {
