@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <nlohmann/json.hpp>
 
 #include "core/encoding.h"
@@ -80,37 +81,27 @@ std::optional<std::pair<CurationKey, CuratedRelation>> CurationRecord(const Pars
 }
 
 std::vector<CurationUnit> CurationUnits(int clusterIndex, const ProjectCluster& cluster, const ClusterFiles& files) {
+  // What each judge recorded, by unit; the units any judge recorded something on, in key order,
+  // which is the order of the document pairs (documents stand in name order), then segments.
+  std::vector<std::map<CurationKey, std::vector<CuratedRelation>>> byJudge;
+  std::set<CurationKey> keys;
+  for (const ClusterJudge& judge : files.judges) {
+    byJudge.push_back(CuratedRelations(judge.records, cluster, files));
+    for (const auto& [key, relations] : byJudge.back()) keys.insert(key);
+  }
+  std::map<std::string, std::size_t> documentIndex;
+  for (std::size_t d = 0; d < cluster.documents.size(); ++d) documentIndex[cluster.documents[d].name] = d;
   std::vector<CurationUnit> units;
-  for (const auto& [a, b] : DocumentPairs(cluster)) {
-    const std::string& first = cluster.documents[a].name;
-    const std::string& second = cluster.documents[b].name;
-    const int firstCount = files.texts[a].segments.count(), secondCount = files.texts[b].segments.count();
-    // By unit, by judge: what the judge recorded there.
-    std::map<std::pair<int, int>, std::vector<std::vector<CuratedRelation>>> recorded;
-    for (std::size_t j = 0; j < files.judges.size(); ++j)
-      for (const ParsedRecord& record : files.judges[j].records.records)
-        if (auto unit = CurationRecord(record, first, second, firstCount, secondCount)) {
-          auto& byJudge = recorded[{unit->first.firstSegment, unit->first.secondSegment}];
-          byJudge.resize(files.judges.size());
-          auto& relations = byJudge[j];
-          // A record a judge repeated is one relation.
-          if (std::find(relations.begin(), relations.end(), unit->second) == relations.end())
-            relations.push_back(std::move(unit->second));
-        }
-    for (auto& [segments, byJudge] : recorded) {
-      CurationUnit unit{clusterIndex, a, b, {first, second, segments.first, segments.second}, {}, UnitStanding::Agree};
-      for (std::size_t j = 0; j < files.judges.size(); ++j) {
-        std::vector<CuratedRelation>& relations = byJudge[j];
-        if (!relations.empty() || files.judges[j].finished.count({first, second}) > 0) {
-          std::sort(relations.begin(), relations.end());
-          unit.judges.emplace_back(std::move(relations));
-        } else {
-          unit.judges.emplace_back(std::nullopt);
-        }
-      }
-      unit.standing = StandingOf(unit.judges);
-      units.push_back(std::move(unit));
+  for (const CurationKey& key : keys) {
+    CurationUnit unit{clusterIndex, documentIndex[key.first], documentIndex[key.second], key, {}, UnitStanding::Agree};
+    for (std::size_t j = 0; j < files.judges.size(); ++j) {
+      const auto found = byJudge[j].find(key);
+      if (found != byJudge[j].end()) unit.judges.emplace_back(found->second);
+      else if (files.judges[j].finished.count({key.first, key.second}) > 0) unit.judges.emplace_back(std::vector<CuratedRelation>{});
+      else unit.judges.emplace_back(std::nullopt);
     }
+    unit.standing = StandingOf(unit.judges);
+    units.push_back(std::move(unit));
   }
   return units;
 }
@@ -278,13 +269,13 @@ std::string CuratedTextWith(std::string_view fileBytes, const CurationKey& key,
   return result;
 }
 
-std::map<CurationKey, std::vector<CuratedRelation>> CuratedRelations(const RelationsText& curated,
+std::map<CurationKey, std::vector<CuratedRelation>> CuratedRelations(const RelationsText& text,
                                                                      const ProjectCluster& cluster,
                                                                      const ClusterFiles& files) {
   std::map<CurationKey, std::vector<CuratedRelation>> units;
   for (const auto& [a, b] : DocumentPairs(cluster)) {
     const int firstCount = files.texts[a].segments.count(), secondCount = files.texts[b].segments.count();
-    for (const ParsedRecord& record : curated.records)
+    for (const ParsedRecord& record : text.records)
       if (auto unit = CurationRecord(record, cluster.documents[a].name, cluster.documents[b].name, firstCount,
                                      secondCount)) {
         auto& relations = units[unit->first];

@@ -110,8 +110,9 @@ struct SegmentMap;
 CurationNotes RemapCurationNotes(const CurationNotes& notes, const std::string& document, const SegmentMap& map,
                                  std::vector<std::string>& look);
 
-// What a curated relations text holds on each unit of a cluster, sorted per unit.
-std::map<CurationKey, std::vector<CuratedRelation>> CuratedRelations(const RelationsText& curated,
+// What a relations text (a judge's, or the curated one) holds on each unit of a cluster: each
+// relation once, sorted per unit.
+std::map<CurationKey, std::vector<CuratedRelation>> CuratedRelations(const RelationsText& text,
                                                                      const ProjectCluster& cluster,
                                                                      const ClusterFiles& files);
 
