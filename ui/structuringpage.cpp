@@ -33,6 +33,11 @@ namespace velnor {
 
 namespace {
 
+// The key under which the user's settings keep a value of one project (by its folder).
+QString projectSetting(const QString& folder, const char* name) {
+  return "projects/" + QString(folder).replace('/', '|') + "/" + name;
+}
+
 // A value's name, marked for translation where the record is made, in the user's language.
 QString valueName(const char* what) { return QCoreApplication::translate("velnor::StructuringPage", what); }
 
@@ -396,7 +401,7 @@ void StructuringPage::openProject() {
   Project project = ReadProject(osPath(folder));
   // The judge's name is asked once per project and remembered.
   QSettings settings;
-  const QString key = "projects/" + QString(folder).replace('/', '|') + "/judge";
+  const QString key = projectSetting(folder, "judge");
   QString judge = settings.value(key).toString();
   if (judge.isEmpty()) {
     const std::optional<QString> given = m_window.platform().askText(
@@ -440,7 +445,7 @@ void StructuringPage::curateProject() {
   const QString folder = QFileInfo(*file).absolutePath();
   Project project = ReadProject(osPath(folder));
   QSettings settings;
-  const QString key = "projects/" + QString(folder).replace('/', '|') + "/curator";
+  const QString key = projectSetting(folder, "curator");
   const std::optional<QString> given = m_window.platform().askText(
       window(), tr("Curate project"),
       tr("Your name as the curator of this project, which no judge of it has (letters, digits, - _ .):"),
