@@ -114,10 +114,8 @@ int main(int argc, char* argv[]) {
   auto start = Clock::now();
   velnor::Curation curation(folder.string(), project, "curator");
   report("open the queue", Clock::now() - start, base);
-  std::size_t disagreements = 0;
-  for (const auto& unit : curation.queue())
-    disagreements += unit.standing == velnor::UnitStanding::TypesDiffer || unit.standing == velnor::UnitStanding::DirectionDiffers;
-  std::printf("%zu units, %zu where judges disagree\n", curation.queue().size(), disagreements);
+  const velnor::CurationProgress progress = curation.progress();
+  std::printf("%zu units, %zu where judges disagree\n", progress.units, progress.disagreements);
 
   start = Clock::now();
   for (std::size_t u = 0; u < 200 && u < curation.queue().size(); ++u) {
