@@ -55,7 +55,7 @@ CONTENT_TAGS = {"n", "adj", "adv", "num", "vblex", "vbser", "vbhaver", "vbmod"}
 HUNSPELL_CONTENT = {"nc": "noun", "adj": "word", "a_nc": "noun"}
 VERB_TAGS = ("vblex", "vbser", "vbhaver", "vbmod")
 
-# The program's word characters (core/lexicon.h, IsWordChar) as Windows-1252 bytes.
+# The program's word characters (core/pass/lexicon.h, IsWordChar) as Windows-1252 bytes.
 WORD_BYTES = set(range(ord("a"), ord("z") + 1)) | set(range(ord("A"), ord("Z") + 1)) | set(range(ord("0"), ord("9") + 1))
 WORD_BYTES |= {ord("-"), ord("_")}
 WORD_BYTES |= {225, 233, 237, 243, 250, 253, 193, 201, 205, 211, 218, 221, 226, 234, 238, 244, 251, 194, 202, 206,

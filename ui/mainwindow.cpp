@@ -12,17 +12,17 @@
 #include <QSettings>
 #include <QTabWidget>
 
-#include "core/cp1252.h"
-#include "core/recovery.h"
-#include "core/resources.h"
-#include "core/textbox.h"
-#include "core/textfile.h"
-#include "core/threshold.h"
+#include "core/text/cp1252.h"
+#include "core/relations/recovery.h"
+#include "core/common/resources.h"
+#include "core/text/textbox.h"
+#include "core/text/textfile.h"
+#include "core/common/threshold.h"
 #include "platform/textcodec.h"
-#include "ui/recoverykeeper.h"
-#include "ui/relationseditor.h"
-#include "ui/segmentationpage.h"
-#include "ui/structuringpage.h"
+#include "ui/textboxes/recoverykeeper.h"
+#include "ui/structuring/relationseditor.h"
+#include "ui/segmentation/segmentationpage.h"
+#include "ui/structuring/structuringpage.h"
 
 namespace velnor {
 

@@ -5,7 +5,7 @@
 
 #include <QWidget>
 
-#include "core/annotationsession.h"
+#include "core/pass/annotationsession.h"
 #include "platform/platform.h"
 #include "ui/windowservices.h"
 

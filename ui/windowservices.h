@@ -5,7 +5,7 @@
 #include <QString>
 #include <functional>
 
-#include "core/failure.h"
+#include "core/common/failure.h"
 #include "platform/platform.h"
 
 namespace velnor {

@@ -16,7 +16,7 @@
 #include <QTimer>
 #include <functional>
 
-#include "core/failure.h"
+#include "core/common/failure.h"
 #include "platform/platform.h"
 #include "tempfolder.h"
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/candidates.h"
-#include "core/cp1252.h"
-#include "core/lexicon.h"
+#include "core/pass/candidates.h"
+#include "core/text/cp1252.h"
+#include "core/pass/lexicon.h"
 
 namespace velnor::testing {
 

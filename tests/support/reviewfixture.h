@@ -4,11 +4,11 @@
 
 #include <QAbstractItemView>
 
-#include "core/relations.h"
-#include "ui/pairreviewwindow.h"
-#include "ui/similaritymap.h"
-#include "ui/structuringpage.h"
-#include "ui/uniformrowview.h"
+#include "core/relations/relations.h"
+#include "ui/review/pairreviewwindow.h"
+#include "ui/review/similaritymap.h"
+#include "ui/structuring/structuringpage.h"
+#include "ui/widgets/uniformrowview.h"
 #include "windowfixture.h"
 
 namespace velnor::testing {

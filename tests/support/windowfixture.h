@@ -18,8 +18,8 @@
 #include "tempfolder.h"
 #include "ui/mainwindow.h"
 #include "platform/textcodec.h"
-#include "ui/completingcombobox.h"
-#include "ui/textboxfile.h"
+#include "ui/widgets/completingcombobox.h"
+#include "ui/textboxes/textboxfile.h"
 
 // Readable QStrings in test failures.
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "core/lexicon.h"
-#include "core/segmenttable.h"
+#include "core/pass/lexicon.h"
+#include "core/text/segmenttable.h"
 
 namespace velnor::testing {
 

@@ -13,8 +13,8 @@
 
 #include <filesystem>
 
-#include "core/cp1252.h"
-#include "core/resources.h"
+#include "core/text/cp1252.h"
+#include "core/common/resources.h"
 #include "interruptedwrite.h"
 #include "tempfolder.h"
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <map>
 
-#include "core/relations.h"
+#include "core/relations/relations.h"
 #include "interruptedwrite.h"
 #include "tempfolder.h"
 #include "toolrun.h"

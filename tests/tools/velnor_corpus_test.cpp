@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
-#include "core/curation.h"
-#include "core/relations.h"
-#include "core/sha256.h"
+#include "core/project/curation.h"
+#include "core/relations/relations.h"
+#include "core/common/sha256.h"
 #include "tempfolder.h"
 #include "toolrun.h"
 

@@ -9,8 +9,8 @@
 #include <functional>
 #include <map>
 
-#include "core/resources.h"
-#include "core/segmenttable.h"
+#include "core/common/resources.h"
+#include "core/text/segmenttable.h"
 #include "interruptedwrite.h"
 #include "tempfolder.h"
 #include "toolrun.h"

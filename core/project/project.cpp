@@ -1,0 +1,198 @@
+#include "core/project/project.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <nlohmann/json.hpp>
+
+#include "core/text/cp1252.h"
+#include "core/common/failure.h"
+#include "core/text/texts.h"
+
+namespace velnor {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+namespace fs = std::filesystem;
+
+constexpr const char* kFormat = "velnor-project 1";
+
+[[noreturn]] void invalid(const std::string& what) { throw Failure(std::string(kProjectFileName) + ": " + what); }
+
+const Json& field(const Json& object, const char* name, Json::value_t kind, const std::string& where) {
+  const auto found = object.find(name);
+  const bool number = kind == Json::value_t::number_float;
+  if (found == object.end() || (number ? !found->is_number() : found->type() != kind))
+    invalid(where + "\"" + name + "\" is missing or not " +
+            (number ? "a number" : kind == Json::value_t::string ? "a text" : kind == Json::value_t::array ? "a list" : "an object"));
+  return *found;
+}
+
+// Letters of a folder name compared without case: ".TXT" is ".txt".
+std::string lower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+}  // namespace
+
+std::string ProjectFileText(const Project& project) {
+  Json clusters = Json::array();
+  for (const ProjectCluster& cluster : project.clusters) {
+    Json documents = Json::array();
+    for (const ProjectDocument& document : cluster.documents)
+      documents.push_back({{"name", document.name}, {"sha256", document.fingerprint}});
+    clusters.push_back({{"name", cluster.name}, {"documents", std::move(documents)}});
+  }
+  const Json file = {{"format", kFormat},
+                     {"name", project.name},
+                     {"threshold", project.threshold},
+                     {"relation_types", project.relationTypes},
+                     {"clusters", std::move(clusters)}};
+  return file.dump(2) + "\n";
+}
+
+Project ParseProjectFile(std::string_view text) {
+  Json file;
+  try {
+    file = Json::parse(text);
+  } catch (const Json::parse_error& error) {
+    invalid(std::string("not a project file: ") + error.what());
+  }
+  if (!file.is_object()) invalid("not a project file: no JSON object");
+  if (field(file, "format", Json::value_t::string, "") != kFormat)
+    invalid("of another format than \"" + std::string(kFormat) + "\"");
+  Project project;
+  project.name = field(file, "name", Json::value_t::string, "").get<std::string>();
+  project.threshold = field(file, "threshold", Json::value_t::number_float, "").get<double>();
+  for (const Json& type : field(file, "relation_types", Json::value_t::array, "")) {
+    if (!type.is_string()) invalid("a relation type is not a text");
+    project.relationTypes.push_back(type.get<std::string>());
+  }
+  std::set<std::string> clusterNames;
+  for (const Json& c : field(file, "clusters", Json::value_t::array, "")) {
+    if (!c.is_object()) invalid("a cluster is not an object");
+    ProjectCluster cluster;
+    cluster.name = field(c, "name", Json::value_t::string, "a cluster's ").get<std::string>();
+    if (!clusterNames.insert(cluster.name).second) invalid("the cluster " + cluster.name + " is named twice");
+    std::set<std::string> documentNames;
+    for (const Json& d : field(c, "documents", Json::value_t::array, "cluster " + cluster.name + ": ")) {
+      if (!d.is_object()) invalid("cluster " + cluster.name + ": a document is not an object");
+      const std::string where = "cluster " + cluster.name + ", a document's ";
+      ProjectDocument document{field(d, "name", Json::value_t::string, where).get<std::string>(),
+                               field(d, "sha256", Json::value_t::string, where).get<std::string>()};
+      if (!documentNames.insert(document.name).second)
+        invalid("cluster " + cluster.name + ": the document " + document.name + " is named twice");
+      cluster.documents.push_back(std::move(document));
+    }
+    std::sort(cluster.documents.begin(), cluster.documents.end(),
+              [](const ProjectDocument& a, const ProjectDocument& b) { return a.name < b.name; });
+    project.clusters.push_back(std::move(cluster));
+  }
+  std::sort(project.clusters.begin(), project.clusters.end(),
+            [](const ProjectCluster& a, const ProjectCluster& b) { return a.name < b.name; });
+  return project;
+}
+
+std::vector<std::pair<std::size_t, std::size_t>> DocumentPairs(const ProjectCluster& cluster) {
+  std::vector<std::pair<std::size_t, std::size_t>> pairs;
+  for (std::size_t a = 0; a < cluster.documents.size(); ++a)
+    for (std::size_t b = a + 1; b < cluster.documents.size(); ++b) pairs.emplace_back(a, b);
+  return pairs;
+}
+
+std::string ProgressFileText(const FinishedPairs& finished) {
+  Json pairs = Json::array();
+  for (const auto& [first, second] : finished) pairs.push_back({first, second});
+  return Json{{"finished", std::move(pairs)}}.dump(2) + "\n";
+}
+
+FinishedPairs ParseProgressFile(std::string_view text) {
+  FinishedPairs finished;
+  Json file;
+  try {
+    file = Json::parse(text);
+  } catch (const Json::parse_error& error) {
+    throw Failure(std::string("not a progress file: ") + error.what());
+  }
+  const auto pairs = file.is_object() ? file.find("finished") : file.end();
+  if (pairs == file.end() || !pairs->is_array()) throw Failure("not a progress file: no list \"finished\"");
+  for (const Json& pair : *pairs) {
+    if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string() || !pair[1].is_string())
+      throw Failure("not a progress file: a finished pair is not two document names");
+    std::string first = pair[0].get<std::string>(), second = pair[1].get<std::string>();
+    if (second < first) std::swap(first, second);
+    finished.emplace(std::move(first), std::move(second));
+  }
+  return finished;
+}
+
+std::string RelationsFileName(std::string_view judge) { return std::string(judge) + ".qor"; }
+
+std::string ProgressFileName(std::string_view judge) { return std::string(judge) + ".progress.json"; }
+
+bool IsJudgeName(std::string_view name) {
+  if (name.empty() || name.size() > 100 || name.front() == '.' || name == kCuratedName) return false;
+  return std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+           c == '.';
+  });
+}
+
+CorpusLayout FindCorpus(const std::string& folder) {
+  std::error_code error;
+  if (!fs::is_directory(folder, error)) throw Failure(folder + ": not a folder");
+  std::vector<fs::path> subfolders;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder, error))
+    if (entry.is_directory() && entry.path().filename().string().front() != '.') subfolders.push_back(entry.path());
+  if (error) throw Failure(folder + ": " + error.message());
+  std::sort(subfolders.begin(), subfolders.end());
+  CorpusLayout layout;
+  for (const fs::path& sub : subfolders) {
+    CorpusLayout::Cluster cluster;
+    cluster.name = sub.filename().string();
+    std::map<std::string, std::string> documentOf;  // document name -> the file it comes from
+    std::vector<std::string> segmented, plain;
+    for (const fs::directory_entry& entry : fs::directory_iterator(sub, error)) {
+      if (!entry.is_regular_file()) continue;
+      const std::string name = entry.path().filename().string();
+      const std::string extension = lower(entry.path().extension().string());
+      if (name.front() == '.') continue;
+      if (extension == ".seg") segmented.push_back(name);
+      else if (extension == ".txt") plain.push_back(name);
+    }
+    if (error) throw Failure(sub.string() + ": " + error.message());
+    for (const std::string& name : segmented) {
+      if (!isValidUtf8(name)) throw Failure(cluster.name + "/" + name + ": a file name that is not UTF-8");
+      documentOf.emplace(name, name);
+    }
+    std::sort(plain.begin(), plain.end());
+    for (const std::string& name : plain) {
+      const std::string document = SegmentedPath(name);
+      if (!isValidUtf8(name)) throw Failure(cluster.name + "/" + name + ": a file name that is not UTF-8");
+      const auto [at, added] = documentOf.emplace(document, name);
+      if (added) {
+        cluster.plain.emplace_back(name, document);
+      } else if (at->second != document) {
+        // Two plain texts that would both be segmented into one file.
+        throw Failure("cluster " + cluster.name + ": " + at->second + " and " + name + " would both be the document " +
+                      document);
+      }
+    }
+    if (documentOf.empty()) continue;  // a folder without texts is no cluster
+    if (documentOf.size() == 1)
+      throw Failure("cluster " + cluster.name + " holds one text only (" + documentOf.begin()->first +
+                    "): a cluster needs two texts or more");
+    if (!isValidUtf8(cluster.name)) throw Failure(cluster.name + ": a folder name that is not UTF-8");
+    std::sort(segmented.begin(), segmented.end());
+    cluster.segmented = std::move(segmented);
+    layout.clusters.push_back(std::move(cluster));
+  }
+  if (layout.clusters.empty())
+    throw Failure(folder + " holds no cluster: put the texts of each cluster in a folder of its own inside it");
+  return layout;
+}
+
+}  // namespace velnor

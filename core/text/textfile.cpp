@@ -1,0 +1,454 @@
+#include "core/text/textfile.h"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <random>
+
+#include "core/common/failure.h"
+#include "core/common/filepaths.h"
+
+namespace velnor {
+
+namespace {
+// Tries at picking an unused temporary name before giving up; each name has 32 random bits.
+constexpr int kTempNameAttempts = 20;
+// The longest part of the target's name kept in the temporary name, so that ".name.xxxxxxxx.tmp"
+// stays within the 255-byte name limit of common file systems.
+constexpr std::size_t kTempNameStemLimit = 200;
+}  // namespace
+
+void ReadEnd::throwIfFailed() const {
+  if (osError) throwFileError(osError, file);
+}
+
+int openRegularFile(const std::string& osPath) {
+  // Non-blocking, so that opening a FIFO without a writer does not wait for one.
+  const int fd = ::open(osPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) throwFileError(errno, osPath);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    const int error = errno;
+    ::close(fd);
+    throwFileError(error, osPath);
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    throw Failure(kNotARegularFile, osPath);
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+FileBytes readWholeFile(const std::string& osPath) {
+  const int fd = openRegularFile(osPath);
+  FileBytes result;
+  result.end.file = osPath;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) result.bytes.reserve(static_cast<std::size_t>(st.st_size));
+  char buffer[kReadBlockSize];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      result.end.osError = errno;
+      break;
+    }
+    if (n == 0) break;
+    result.bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return result;
+}
+
+std::string_view textFileContent(std::string_view bytes) {
+  std::size_t end = bytes.find('\x1A');
+  return end == std::string_view::npos ? bytes : bytes.substr(0, end);
+}
+
+LineReader::LineReader(FromFile, const std::string& osPath) : m_fd(openRegularFile(osPath)) { m_end.file = osPath; }
+
+LineReader::~LineReader() { closeFile(); }
+
+void LineReader::closeFile() {
+  if (m_fd >= 0) ::close(m_fd);
+  m_fd = -1;
+}
+
+bool LineReader::readMore() {
+  if (m_fd < 0) return false;
+  // Only the bytes from m_pos on are still wanted.
+  m_buffer.erase(0, m_pos);
+  m_pos = 0;
+  char block[kReadBlockSize];
+  ssize_t n;
+  do n = ::read(m_fd, block, sizeof block);
+  while (n < 0 && errno == EINTR);
+  if (n <= 0) {
+    if (n < 0) m_end.osError = errno;
+    closeFile();
+    m_text = m_buffer;
+    return false;
+  }
+  const std::string_view got = textFileContent(std::string_view(block, static_cast<std::size_t>(n)));
+  if (got.size() < static_cast<std::size_t>(n)) closeFile();  // byte 26 ends the text
+  m_buffer.append(got);
+  if (m_atFileStart && (m_buffer.size() >= 3 || m_fd < 0)) {
+    m_atFileStart = false;
+    if (std::string_view(m_buffer).substr(0, 3) == "\xEF\xBB\xBF") {
+      m_buffer.erase(0, 3);
+      m_hadByteOrderMark = true;
+    }
+  }
+  m_text = m_buffer;
+  return !got.empty();
+}
+
+bool LineReader::SkipToLine() {
+  for (;;) {
+    for (; m_pos < m_text.size(); ++m_pos) {
+      const char c = m_text[m_pos];
+      if (c == '\n') {
+        if (!m_afterCR) ++m_line;
+        m_afterCR = false;
+      } else if (c == '\r') {
+        ++m_line;
+        m_afterCR = true;
+      } else if (c == ' ' || c == '\t') {
+        m_afterCR = false;
+      } else {
+        m_lineNumber = m_line;
+        return true;
+      }
+    }
+    if (!readMore()) return false;
+  }
+}
+
+std::string_view LineReader::TakeLine() {
+  std::size_t searched = 0;  // bytes of the line already searched for its end
+  for (;;) {
+    std::size_t end = m_text.find_first_of("\r\n", m_pos + searched);
+    if (end == std::string_view::npos) {
+      searched = m_text.size() - m_pos;
+      if (readMore()) continue;
+      end = m_text.size();
+    }
+    const std::string_view line = m_text.substr(m_pos, end - m_pos);
+    m_pos = end;
+    m_afterCR = false;
+    return line;
+  }
+}
+
+bool LineReader::NextLine(std::string_view& line) {
+  if (!SkipToLine()) return false;
+  line = TakeLine();
+  return true;
+}
+
+namespace {
+
+std::string folderOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string fileNameOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+int writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return 0;
+}
+
+}  // namespace
+
+void ByteSink::writeThrough(std::string_view bytes) {
+  if (!m_error) m_error = writeAll(m_fd, bytes);
+}
+
+void ByteSink::flush() {
+  writeThrough(m_buffer);
+  m_buffer.clear();
+}
+
+namespace {
+
+// Runs the producer into the open file and flushes what it wrote; returns the first write
+// error. A producer that throws has the file closed before the exception goes on.
+int produceInto(int fd, const std::function<void(ByteSink&)>& produce) {
+  ByteSink sink(fd);
+  try {
+    produce(sink);
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  sink.flush();
+  return sink.error();
+}
+
+// Writes straight to a FIFO or a device, which a rename would replace by a regular file.
+// Nothing when the path turns out to be a regular file or a folder after all.
+std::optional<WriteResult> writeStraightTo(const std::string& osPath, const std::function<void(ByteSink&)>& produce) {
+  // Non-blocking, so that a FIFO that no one reads fails at once (ENXIO) rather than waiting.
+  const int fd = ::open(osPath.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return WriteResult{errno, WriteStage::Create};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  int error = produceInto(fd, produce);
+  if (::close(fd) != 0 && !error) error = errno;
+  return WriteResult{error, WriteStage::Write};
+}
+
+// The named temporary files of the writes under way, for the signal handler to remove. A
+// slot is taken with a compare-and-swap and read by the handler only once it is complete.
+constexpr int kTemporarySlots = 8;
+enum SlotState : int { kSlotFree, kSlotFilling, kSlotHeld };
+struct TemporarySlot {
+  std::atomic<int> state{kSlotFree};
+  char path[PATH_MAX];
+};
+TemporarySlot temporarySlots[kTemporarySlots];
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads the slots");
+
+// Holds a named temporary file's path in a slot while it exists. Without a free slot (more
+// writes at once than slots) the file is written all the same, only not removed on a signal.
+class RegisteredTemporary {
+ public:
+  explicit RegisteredTemporary(const std::string& path) {
+    if (path.size() >= PATH_MAX) return;
+    for (TemporarySlot& slot : temporarySlots) {
+      int expected = kSlotFree;
+      if (slot.state.compare_exchange_strong(expected, kSlotFilling)) {
+        std::memcpy(slot.path, path.c_str(), path.size() + 1);
+        slot.state.store(kSlotHeld);
+        m_slot = &slot;
+        return;
+      }
+    }
+  }
+  ~RegisteredTemporary() {
+    if (m_slot) m_slot->state.store(kSlotFree);
+  }
+  RegisteredTemporary(const RegisteredTemporary&) = delete;
+  RegisteredTemporary& operator=(const RegisteredTemporary&) = delete;
+
+ private:
+  TemporarySlot* m_slot = nullptr;
+};
+
+// Holds SIGINT and SIGTERM back in this thread while a temporary file gets its name and is
+// registered, so that the handler never finds a name it does not know, nor one that is not
+// ours yet. A signal that came meanwhile is handled when they are let go.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    sigaddset(&held, SIGINT);
+    sigaddset(&held, SIGTERM);
+    ::pthread_sigmask(SIG_BLOCK, &held, &m_previous);
+  }
+  ~SignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &m_previous, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t m_previous;
+};
+
+// Only async-signal-safe calls. SA_RESETHAND has put the default action back, and the signal
+// is blocked until the handler returns: then it ends the process as if never caught.
+extern "C" void removeTemporariesAndEnd(int signal) {
+  const int savedErrno = errno;
+  for (TemporarySlot& slot : temporarySlots)
+    if (slot.state.load() == kSlotHeld) ::unlink(slot.path);
+  ::raise(signal);
+  errno = savedErrno;
+}
+
+// A temporary file beside the target: unnamed (O_TMPFILE) where the folder's file system
+// has them, so that nothing is left whatever ends the process, else named and hidden.
+struct Temporary {
+  int fd = -1;
+  std::string name;  // empty for an unnamed file
+  int osError = 0;
+};
+
+std::string hiddenTemporaryName(const std::string& target, std::random_device& random) {
+  char suffix[16];
+  std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(random()));
+  const std::string folder = folderOf(target);
+  return (folder == "/" ? "" : folder) + "/." + fileNameOf(target).substr(0, kTempNameStemLimit) + "." + suffix + ".tmp";
+}
+
+std::string procPathOf(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// Set in the environment, writes take the named temporary file even where an unnamed one
+// would do: the path of the file systems without unnamed files, for the tests.
+bool namedTemporaryWanted() { return std::getenv("VELNOR_NAMED_TEMPORARY") != nullptr; }
+
+Temporary createTemporary(const std::string& target) {
+  if (!namedTemporaryWanted()) {
+    const int fd = ::open(folderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    // Linked by its /proc/self/fd name later; without /proc the named file is the safe way.
+    if (fd >= 0 && ::access(procPathOf(fd).c_str(), F_OK) == 0) return {fd, {}};
+    if (fd >= 0) ::close(fd);
+  }
+  std::random_device random;
+  for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
+    Temporary temp{-1, hiddenTemporaryName(target, random)};
+    temp.fd = ::open(temp.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (temp.fd >= 0) return temp;
+    if (errno != EEXIST) return {-1, {}, errno};
+  }
+  return {-1, {}, EEXIST};
+}
+
+int linkUnnamed(int fd, const std::string& name) {
+  if (::linkat(AT_FDCWD, procPathOf(fd).c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+  const int error = errno;
+  // Needs a capability that few processes have, but needs no /proc.
+  if (::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
+  return error;
+}
+
+// Gives the unnamed file the target's name: straight for a new target, through a hidden
+// name and a rename for one that exists (a link cannot replace a file). The hidden name is
+// there only between two calls and is removed on a signal too.
+int nameUnnamed(int fd, const std::string& target) {
+  const int direct = linkUnnamed(fd, target);
+  if (direct != EEXIST) return direct;
+  std::random_device random;
+  for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
+    const std::string name = hiddenTemporaryName(target, random);
+    std::optional<RegisteredTemporary> registered;
+    int error = 0;
+    {
+      const SignalsHeld held;
+      error = linkUnnamed(fd, name);
+      if (!error) registered.emplace(name);
+    }
+    if (error == EEXIST) continue;
+    if (error) return error;
+    if (::rename(name.c_str(), target.c_str()) == 0) return 0;
+    const int renameError = errno;
+    ::unlink(name.c_str());
+    return renameError;
+  }
+  return EEXIST;
+}
+
+// The replaced file's owner where this process may give it (root may; others may set the
+// group to one of their own), then its permissions, which a change of owner may clear.
+void keepOwnerAndMode(int fd, const struct stat& existing) {
+  struct stat now {};
+  if (::fstat(fd, &now) == 0 && (now.st_uid != existing.st_uid || now.st_gid != existing.st_gid))
+    if (::fchown(fd, existing.st_uid, existing.st_gid) != 0 && ::fchown(fd, static_cast<uid_t>(-1), existing.st_gid) != 0) {
+      // EPERM: the file stays the writing user's.
+    }
+  ::fchmod(fd, existing.st_mode & 07777);
+}
+
+// Makes the rename durable: until the folder is synced, a power cut may bring the old file back.
+int syncFolder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return 0;  // a folder that may not be read cannot be synced, only written
+  int error = 0;
+  if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) error = errno;
+  ::close(fd);
+  return error;
+}
+
+}  // namespace
+
+void removeTemporaryFilesOnSignals() {
+  for (const int signal : {SIGINT, SIGTERM}) {
+    struct sigaction current {};
+    if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_handler = removeTemporariesAndEnd;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal, &action, nullptr);
+  }
+}
+
+WriteResult writeFileReplacing(const std::string& osPath, std::string_view bytes) {
+  return writeFileReplacing(osPath, [bytes](ByteSink& sink) { sink.write(bytes); });
+}
+
+WriteResult writeFileReplacing(const std::string& osPath, const std::function<void(ByteSink&)>& produce) {
+  struct stat existing {};
+  if (::stat(osPath.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode) && !S_ISDIR(existing.st_mode))
+    if (std::optional<WriteResult> result = writeStraightTo(osPath, produce)) return *result;
+
+  const LinkEnd link = followLinks(osPath);
+  if (link.osError) return {link.osError, WriteStage::Create};
+  const std::string& target = link.path;
+  const bool exists = ::stat(target.c_str(), &existing) == 0;
+  if (exists && S_ISDIR(existing.st_mode)) return {EISDIR, WriteStage::Create};
+  if (!target.empty() && target.back() == '/') return {EISDIR, WriteStage::Create};
+
+  // An existing file that we may not write stays untouched even if its folder is writable.
+  if (exists && ::access(target.c_str(), W_OK) != 0) return {errno, WriteStage::Create};
+
+  Temporary temp;
+  std::optional<RegisteredTemporary> registered;
+  {
+    const SignalsHeld held;
+    temp = createTemporary(target);
+    if (!temp.name.empty()) registered.emplace(temp.name);
+  }
+  if (temp.fd < 0) return {temp.osError, WriteStage::Create};
+  const bool named = !temp.name.empty();
+
+  int error = 0;
+  try {
+    error = produceInto(temp.fd, produce);
+  } catch (...) {
+    if (named) ::unlink(temp.name.c_str());
+    throw;
+  }
+  if (!error && exists) keepOwnerAndMode(temp.fd, existing);
+  if (!error && ::fsync(temp.fd) != 0 && errno != EINVAL && errno != EROFS) error = errno;
+  if (named) {
+    if (::close(temp.fd) != 0 && !error) error = errno;
+    if (!error && ::rename(temp.name.c_str(), target.c_str()) != 0) error = errno;
+    if (error) ::unlink(temp.name.c_str());
+  } else {
+    if (!error) error = nameUnnamed(temp.fd, target);
+    if (::close(temp.fd) != 0 && !error) error = errno;
+  }
+  if (!error) error = syncFolder(folderOf(target));
+  if (error) return {error, WriteStage::Write};
+  return {};
+}
+
+}  // namespace velnor

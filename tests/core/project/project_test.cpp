@@ -1,0 +1,90 @@
+// Project files, progress files and fingerprints: what is written comes back, and what is not
+// a project file is refused with a message that says why.
+#include "core/project/project.h"
+
+#include <gtest/gtest.h>
+
+#include "core/common/failure.h"
+#include "core/common/sha256.h"
+
+namespace velnor {
+namespace {
+
+TEST(Sha256, GivesThePublishedDigests) {
+  // FIPS 180-2's examples.
+  EXPECT_EQ(Sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  EXPECT_EQ(Sha256Hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+  EXPECT_EQ(Sha256Hex("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
+            "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
+}
+
+TEST(ProjectFile, ComesBackAsItWasWritten) {
+  Project project;
+  project.name = "Not\xC3\xAD" "cias \"2026\"";
+  project.threshold = 0.25;
+  project.relationTypes = {"Elabora\xC3\xA7\xC3\xA3o", "Summary"};
+  project.clusters = {{"c1", {{"a.seg", std::string(64, 'a')}, {"b.seg", std::string(64, 'b')}}},
+                      {"c2", {{"x.seg", std::string(64, 'c')}, {"y y.seg", std::string(64, 'd')}}}};
+  const std::string text = ProjectFileText(project);
+  EXPECT_EQ(text.substr(0, 32), "{\n  \"format\": \"velnor-project 1\"");
+  EXPECT_EQ(text.back(), '\n');
+  const Project read = ParseProjectFile(text);
+  EXPECT_EQ(read.name, project.name);
+  EXPECT_EQ(read.threshold, 0.25);
+  EXPECT_EQ(read.relationTypes, project.relationTypes);
+  ASSERT_EQ(read.clusters.size(), 2u);
+  EXPECT_EQ(read.clusters[1].documents[1].name, "y y.seg");
+  EXPECT_EQ(read.clusters[1].documents[1].fingerprint, std::string(64, 'd'));
+  EXPECT_EQ(DocumentPairs(read.clusters[0]), (std::vector<std::pair<std::size_t, std::size_t>>{{0, 1}}));
+}
+
+TEST(ProjectFile, RefusesWhatIsNoProjectFileSayingWhy) {
+  const std::string ok = R"({"format": "velnor-project 1", "name": "p", "threshold": 0.12, "relation_types": [],
+                             "clusters": [{"name": "c", "documents": [{"name": "a.seg", "sha256": "00"}]}]})";
+  ASSERT_NO_THROW(ParseProjectFile(ok));
+  const struct {
+    std::string text, message;
+  } cases[] = {
+      {"{\"format\": ", "not a project file"},
+      {"[1, 2]", "no JSON object"},
+      {R"({"format": "other 2"})", "of another format"},
+      {R"({"format": "velnor-project 1", "threshold": 0.1, "relation_types": [], "clusters": []})", "\"name\" is missing"},
+      {R"({"format": "velnor-project 1", "name": "p", "threshold": "0,12", "relation_types": [], "clusters": []})",
+       "\"threshold\" is missing or not a number"},
+      {R"({"format": "velnor-project 1", "name": "p", "threshold": 0.1, "relation_types": [],
+           "clusters": [{"name": "c", "documents": []}, {"name": "c", "documents": []}]})",
+       "the cluster c is named twice"},
+      {R"({"format": "velnor-project 1", "name": "p", "threshold": 0.1, "relation_types": [],
+           "clusters": [{"name": "c", "documents": [{"name": "a.seg", "sha256": "0"}, {"name": "a.seg", "sha256": "1"}]}]})",
+       "the document a.seg is named twice"},
+      {R"({"format": "velnor-project 1", "name": "p", "threshold": 0.1, "relation_types": [],
+           "clusters": [{"name": "c", "documents": [{"name": "a.seg"}]}]})",
+       "\"sha256\" is missing"},
+  };
+  for (const auto& c : cases) {
+    try {
+      ParseProjectFile(c.text);
+      ADD_FAILURE() << "accepted: " << c.text;
+    } catch (const Failure& error) {
+      EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+      EXPECT_EQ(std::string(error.what()).rfind("velnor-project.json: ", 0), 0u) << error.what();
+    }
+  }
+}
+
+TEST(ProgressFile, FinishedPairsComeBackInNameOrder) {
+  const FinishedPairs finished = ParseProgressFile(R"({"finished": [["b.seg", "a.seg"], ["a.seg", "c.seg"]]})");
+  EXPECT_EQ(finished, (FinishedPairs{{"a.seg", "b.seg"}, {"a.seg", "c.seg"}}));
+  EXPECT_EQ(ParseProgressFile(ProgressFileText(finished)), finished);
+  EXPECT_TRUE(ParseProgressFile(ProgressFileText({})).empty());
+  for (const char* bad : {"", "{}", R"({"finished": [["a.seg"]]})", R"({"finished": [[1, 2]]})"})
+    EXPECT_THROW(ParseProgressFile(bad), Failure) << bad;
+}
+
+TEST(JudgeName, IsAPlainFileName) {
+  for (const char* good : {"ana", "Rui_2", "eva-m.s"}) EXPECT_TRUE(IsJudgeName(good)) << good;
+  for (const char* bad : {"", ".hidden", "a/b", "..", "a b", "\xC3\xA9", "curated"}) EXPECT_FALSE(IsJudgeName(bad)) << bad;
+}
+
+}  // namespace
+}  // namespace velnor

@@ -1,0 +1,143 @@
+// A corpus project in the window: the navigator, a document pair opened from it, relations
+// saved as they are made, the next pair not finished, finished marks, a changed segmentation
+// refused, and the judge's name asked once.
+#include <QAbstractItemView>
+#include <QSettings>
+
+#include "core/project/project.h"
+#include "core/relations/relations.h"
+#include "core/common/sha256.h"
+#include "ui/project/projectnavigator.h"
+#include "ui/structuring/structuringpage.h"
+#include "windowfixture.h"
+
+namespace velnor {
+namespace {
+
+using testing::readBytes;
+
+class ProjectTest : public testing::WindowTest {
+ protected:
+  std::string projectFile;
+
+  void SetUp() override {
+    start();
+    window->show();
+    // c1: a, b and c; scores at 0,12 for a and b: 1 - 1 shares gato, 2 - 1 casa, 2 - 2 casa and caiu.
+    const std::vector<std::tuple<std::string, std::string, std::string>> documents = {
+        {"c1", "a.seg", "O gato dorme.\r\nA casa caiu.\r\n"},
+        {"c1", "b.seg", "Os gatos dormem na casa.\r\nA casa caiu ontem.\r\n"},
+        {"c1", "c.seg", "Nada aqui.\r\n"},
+        {"c2", "x.seg", "Chuva forte.\r\n"},
+        {"c2", "y.seg", "Chuva forte ontem.\r\n"}};
+    Project project;
+    project.name = "Chuvas";
+    project.threshold = 0.12;
+    project.relationTypes = {"Elaboration"};
+    for (const auto& [cluster, name, text] : documents) {
+      std::filesystem::create_directories(folder.file("corpus/" + cluster));
+      folder.write("corpus/" + cluster + "/" + name, text);
+      if (project.clusters.empty() || project.clusters.back().name != cluster) project.clusters.push_back({cluster, {}});
+      project.clusters.back().documents.push_back({name, Sha256Hex(text)});
+    }
+    projectFile = folder.write("corpus/velnor-project.json", ProjectFileText(project));
+  }
+  StructuringPage* page() const { return window->findChild<StructuringPage*>(); }
+  QAbstractItemView* pairs() const { return testing::child<QAbstractItemView>(*page()->navigator(), "projectPairs"); }
+  QString cell(int row, int column) const { return pairs()->model()->index(row, column).data().toString(); }
+  void openProject() {
+    platform.answerDialog(QString::fromStdString(projectFile));
+    keyInPage(Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+  }
+  // A key pressed with the focus in the structuring page, where its shortcuts work.
+  void keyInPage(int k, Qt::KeyboardModifiers modifiers = {}) {
+    QApplication::setActiveWindow(window.get());
+    memo("Memo1")->setFocus();
+    QTest::keyClick(memo("Memo1"), static_cast<Qt::Key>(k), modifiers);
+  }
+  void key(int k) { keyInPage(k); }
+  std::string relationsFile(const char* cluster) const { return folder.file(std::string("corpus/") + cluster + "/relations/ana.qor"); }
+};
+
+TEST_F(ProjectTest, APairOpensFromTheNavigatorAndItsRelationsAreSavedAsTheyAreMade) {
+  platform.textAnswers = {QString("ana")};
+  openProject();
+  ASSERT_TRUE(page()->navigator()) << (platform.messages.empty() ? std::string("no message") : platform.messages.back().text.toStdString());
+  EXPECT_EQ(page()->navigator()->windowTitle(), QString::fromUtf8("Project Chuvas \u2014 ana"));
+  ASSERT_EQ(pairs()->model()->rowCount(), 4);
+  EXPECT_EQ(cell(0, 1), "a.seg - b.seg");
+  EXPECT_EQ(cell(3, 0), "c2");
+  QTRY_COMPARE_WITH_TIMEOUT(cell(0, 3), QString("0 / 3"), 5000);  // candidates counted after the window shows
+  EXPECT_EQ(text("Edit3"), "ana");
+
+  // Enter on the first pair opens both texts and the judge's relations of the cluster.
+  pairs()->setCurrentIndex(pairs()->model()->index(0, 0));
+  QTest::keyClick(pairs(), Qt::Key_Return);
+  EXPECT_TRUE(text("Edit4").endsWith("c1/a.seg")) << text("Edit4").toStdString();
+  EXPECT_TRUE(text("Edit5").endsWith("c1/b.seg"));
+  EXPECT_EQ(text("Edit6"), "0,12");
+  EXPECT_EQ(text("Label5"), "Segment pairs (3 out of 4)");
+
+  // Included, and on the disk without a Save; no question at close.
+  list("ComboBox1")->setCurrentIndex(0);
+  click("BitBtn1");
+  const std::string record = RelationRecord({"a.seg", "1", "b.seg", "1"}, "Elaboration", "ana") + "\r\n";
+  QTRY_COMPARE_WITH_TIMEOUT(readBytes(relationsFile("c1")), record, 3000);
+  EXPECT_EQ(cell(0, 2), "1");
+  EXPECT_EQ(cell(0, 3), "1 / 3");
+  EXPECT_FALSE(closingAsksToSave());
+
+  // F6: the next pair not finished; F7 marks it finished.
+  key(Qt::Key_F6);
+  EXPECT_TRUE(text("Edit5").endsWith("c1/c.seg")) << text("Edit5").toStdString();
+  key(Qt::Key_F7);
+  EXPECT_EQ(ParseProgressFile(readBytes(folder.file("corpus/c1/relations/ana.progress.json"))),
+            (FinishedPairs{{"a.seg", "c.seg"}}));
+  EXPECT_EQ(cell(1, 4), QString::fromUtf8("\u2713"));
+  key(Qt::Key_F6);  // b - c, then the finished a - c is passed over
+  EXPECT_TRUE(text("Edit4").endsWith("c1/b.seg"));
+  key(Qt::Key_F6);  // c2's pair: its own relations file
+  EXPECT_TRUE(text("Edit4").endsWith("c2/x.seg"));
+  EXPECT_EQ(bytesOf("Memo4"), "");
+  key(Qt::Key_F6);  // round again: a - b
+  EXPECT_TRUE(text("Edit5").endsWith("c1/b.seg"));
+  EXPECT_EQ(bytesOf("Memo4"), record);
+  EXPECT_TRUE(platform.messages.empty()) << platform.messages.back().text.toStdString();
+
+  // Another relations file opened by hand is saved by hand: the project's file stays as it is.
+  openWith("Button14", QString::fromStdString(folder.write("other.qor", "")));
+  click("BitBtn1");
+  EXPECT_TRUE(closingAsksToSave());
+  EXPECT_EQ(readBytes(relationsFile("c1")), record);
+  EXPECT_EQ(readBytes(folder.file("other.qor")), "");
+}
+
+TEST_F(ProjectTest, AChangedSegmentationIsRefusedAndTheJudgeIsAskedOnce) {
+  platform.textAnswers = {QString("ana")};
+  openProject();
+  folder.write("corpus/c2/y.seg", "Uma frase nova.\r\nChuva forte ontem.\r\n");
+  pairs()->setCurrentIndex(pairs()->model()->index(3, 0));
+  QTest::keyClick(pairs(), Qt::Key_Return);
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_TRUE(platform.messages[0].text.startsWith("c2/y.seg was segmented again after the project was written"))
+      << platform.messages[0].text.toStdString();
+  EXPECT_EQ(text("Edit4"), "");  // nothing opened
+
+  // Opened again: the name is remembered, nothing is asked.
+  openProject();
+  EXPECT_EQ(platform.textQuestions.size(), 1u);
+  EXPECT_EQ(text("Edit3"), "ana");
+  EXPECT_TRUE(platform.textAnswers.empty());
+}
+
+TEST_F(ProjectTest, UnsavedRelationsOfTwoTextsAreOfferedForSavingFirst) {
+  paste("Memo4", "a note");
+  platform.questionAnswers.push_back(Answer::Cancel);
+  keyInPage(Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(platform.questions.size(), 1u);
+  EXPECT_FALSE(page()->navigator());  // kept: no project opened
+  EXPECT_TRUE(platform.dialogs.empty());
+}
+
+}  // namespace
+}  // namespace velnor

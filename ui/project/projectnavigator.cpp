@@ -1,0 +1,301 @@
+#include "ui/project/projectnavigator.h"
+
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QShortcut>
+#include <QSortFilterProxyModel>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <filesystem>
+
+#include "core/pass/annotationsession.h"
+#include "core/pass/candidates.h"
+#include "core/common/failure.h"
+#include "core/relations/pairrecords.h"
+#include "core/project/projectfiles.h"
+#include "core/text/textfile.h"
+#include "platform/platform.h"
+#include "platform/textcodec.h"
+
+namespace velnor {
+
+namespace {
+constexpr int kSortRole = Qt::UserRole;
+constexpr qint64 kCountingSliceMs = 15;  // a slice of counting between two turns of the window
+}  // namespace
+
+ProjectPairsModel::ProjectPairsModel(const Project& project, QObject* parent)
+    : QAbstractTableModel(parent), m_project(project) {
+  for (std::size_t c = 0; c < project.clusters.size(); ++c) {
+    m_clusterStart.push_back(static_cast<int>(m_rows.size()));
+    for (const auto& [a, b] : DocumentPairs(project.clusters[c]))
+      m_rows.push_back({{static_cast<int>(c), static_cast<int>(a), static_cast<int>(b)}});
+  }
+  m_clusterStart.push_back(static_cast<int>(m_rows.size()));
+}
+
+int ProjectPairsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : static_cast<int>(m_rows.size()); }
+
+int ProjectPairsModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
+
+QVariant ProjectPairsModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || (role != Qt::DisplayRole && role != kSortRole && role != Qt::TextAlignmentRole)) return {};
+  const Row& row = m_rows[static_cast<std::size_t>(index.row())];
+  const ProjectCluster& cluster = m_project.clusters[static_cast<std::size_t>(row.pair.cluster)];
+  if (role == Qt::TextAlignmentRole)
+    return index.column() == RelationsColumn || index.column() == ProgressColumn ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
+                                                                                : QVariant();
+  switch (index.column()) {
+    case ClusterColumn: return QString::fromStdString(cluster.name);
+    case PairColumn:
+      return QString::fromStdString(cluster.documents[static_cast<std::size_t>(row.pair.first)].name + " - " +
+                                    cluster.documents[static_cast<std::size_t>(row.pair.second)].name);
+    case RelationsColumn: return row.relations;
+    case ProgressColumn:
+      if (role == kSortRole) return row.candidates > 0 ? double(row.annotated) / row.candidates : -1.0;
+      return row.candidates < 0 ? QString("...") : QString("%1 / %2").arg(row.annotated).arg(row.candidates);
+    case FinishedColumn:
+      if (role == kSortRole) return row.finished ? 1 : 0;
+      return row.finished ? QString::fromUtf8("\u2713") : QString();
+  }
+  return {};
+}
+
+QVariant ProjectPairsModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (role != Qt::DisplayRole || orientation != Qt::Horizontal) return {};
+  static const char* const titles[] = {QT_TR_NOOP("Cluster"), QT_TR_NOOP("Document pair"), QT_TR_NOOP("Relations"),
+                                       QT_TR_NOOP("Annotated"), QT_TR_NOOP("Finished")};
+  return section >= 0 && section < ColumnCount ? tr(titles[section]) : QVariant();
+}
+
+int ProjectPairsModel::rowOf(const ProjectPair& pair) const {
+  const auto [first, count] = clusterRows(pair.cluster);
+  for (int r = first; r < first + count; ++r)
+    if (m_rows[static_cast<std::size_t>(r)].pair == pair) return r;
+  return -1;
+}
+
+std::pair<int, int> ProjectPairsModel::clusterRows(int cluster) const {
+  if (cluster < 0 || cluster + 1 >= static_cast<int>(m_clusterStart.size())) return {0, 0};
+  return {m_clusterStart[static_cast<std::size_t>(cluster)],
+          m_clusterStart[static_cast<std::size_t>(cluster) + 1] - m_clusterStart[static_cast<std::size_t>(cluster)]};
+}
+
+void ProjectPairsModel::setRow(int row, const Row& values) {
+  m_rows[static_cast<std::size_t>(row)] = values;
+  emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+}
+
+ProjectNavigator::ProjectNavigator(QString folder, Project project, QString judge, const AnnotationSession& lexicon,
+                                   Platform& platform, QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      m_folder(std::move(folder)),
+      m_project(std::move(project)),
+      m_judge(std::move(judge)),
+      m_lexicon(lexicon),
+      m_platform(platform) {
+  setObjectName("ProjectNavigator");
+  setWindowTitle(tr("Project %1 \u2014 %2").arg(QString::fromStdString(m_project.name), m_judge));
+  m_model = new ProjectPairsModel(m_project, this);
+  m_proxy = new QSortFilterProxyModel(this);
+  m_proxy->setSourceModel(m_model);
+  m_proxy->setSortRole(kSortRole);
+  m_proxy->setFilterKeyColumn(ProjectPairsModel::FinishedColumn);
+  m_proxy->setFilterRole(kSortRole);
+  m_view = new QTableView;
+  m_view->setObjectName("projectPairs");
+  m_view->setModel(m_proxy);
+  m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+  m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+  m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  m_view->verticalHeader()->hide();
+  m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  m_view->horizontalHeader()->setStretchLastSection(true);
+  m_view->setSortingEnabled(true);
+  m_view->sortByColumn(ProjectPairsModel::ClusterColumn, Qt::AscendingOrder);
+  m_view->setColumnWidth(ProjectPairsModel::ClusterColumn, 120);
+  m_view->setColumnWidth(ProjectPairsModel::PairColumn, 220);
+  m_view->setColumnWidth(ProjectPairsModel::RelationsColumn, 70);
+  m_view->setColumnWidth(ProjectPairsModel::ProgressColumn, 90);
+  m_view->horizontalHeader()->resizeSection(ProjectPairsModel::FinishedColumn, 60);
+  m_onlyUnfinished = new QCheckBox(tr("&Only pairs not finished"));
+  m_onlyUnfinished->setObjectName("onlyUnfinished");
+  m_totals = new QLabel;
+  m_totals->setObjectName("projectTotals");
+  auto* top = new QHBoxLayout;
+  top->addWidget(m_onlyUnfinished);
+  top->addStretch();
+  top->addWidget(m_totals);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(top);
+  layout->addWidget(m_view);
+  auto* keys = new QLabel(tr("Enter opens a pair \u00b7 F6 the next pair not finished \u00b7 F7 marks the pair finished"));
+  keys->setEnabled(false);
+  layout->addWidget(keys);
+  resize(620, 520);
+
+  connect(m_onlyUnfinished, &QCheckBox::toggled, this, [this](bool only) {
+    // The sort role of the finished column is 1 for a finished pair.
+    m_proxy->setFilterFixedString(only ? "0" : "");
+  });
+  connect(m_view, &QAbstractItemView::activated, this, [this](const QModelIndex& index) {
+    const QModelIndex source = m_proxy->mapToSource(index);
+    if (source.isValid()) emit pairActivated(m_model->rows()[static_cast<std::size_t>(source.row())].pair);
+  });
+  for (const auto& [key, signal] : {std::pair{Qt::Key_F6, &ProjectNavigator::nextUnfinishedRequested},
+                                    std::pair{Qt::Key_F7, &ProjectNavigator::finishedToggleRequested}}) {
+    auto* shortcut = new QShortcut(QKeySequence(key), this);
+    connect(shortcut, &QShortcut::activated, this, signal);
+  }
+
+  // What the judge recorded and finished: read at once, from small files; the candidates are
+  // counted afterwards, a slice at a time.
+  m_finished.resize(m_project.clusters.size());
+  m_records.resize(m_project.clusters.size());
+  for (std::size_t c = 0; c < m_project.clusters.size(); ++c) {
+    const std::string relations = RelationsFolder(m_folder.toStdString(), m_project.clusters[c]);
+    m_finished[c] = ReadProgressFile(relations + "/" + ProgressFileName(m_judge.toStdString()));
+    m_records[c] = ReadRelationsFile(relations + "/" + RelationsFileName(m_judge.toStdString()));
+    showCounts(static_cast<int>(c), nullptr);
+  }
+  showTotals();
+  m_counting.setInterval(0);
+  connect(&m_counting, &QTimer::timeout, this, &ProjectNavigator::countSome);
+  m_counting.start();
+  if (m_proxy->rowCount() > 0) m_view->setCurrentIndex(m_proxy->index(0, 0));
+  m_view->setFocus();
+}
+
+ProjectNavigator::~ProjectNavigator() = default;
+
+QString ProjectNavigator::relationsFile(int cluster) const {
+  return QString::fromStdString(RelationsFolder(m_folder.toStdString(), m_project.clusters[static_cast<std::size_t>(cluster)]) +
+                                "/" + RelationsFileName(m_judge.toStdString()));
+}
+
+QString ProjectNavigator::documentFile(int cluster, int document) const {
+  const ProjectCluster& c = m_project.clusters[static_cast<std::size_t>(cluster)];
+  return QString::fromStdString(DocumentFile(m_folder.toStdString(), c, c.documents[static_cast<std::size_t>(document)]));
+}
+
+void ProjectNavigator::countSome() {
+  QElapsedTimer clock;
+  clock.start();
+  while (m_nextToCount < static_cast<int>(m_project.clusters.size()) && clock.elapsed() < kCountingSliceMs) {
+    const int c = m_nextToCount++;
+    try {
+      const std::vector<CandidateList> passes = passesOf(c);
+      showCounts(c, &passes);
+    } catch (const std::exception&) {
+      // A text that cannot be read now keeps its "..."; opening its pair says why.
+    }
+  }
+  if (m_nextToCount >= static_cast<int>(m_project.clusters.size())) m_counting.stop();
+}
+
+std::vector<CandidateList> ProjectNavigator::passesOf(int c) const {
+  const ProjectCluster& cluster = m_project.clusters[static_cast<std::size_t>(c)];
+  std::vector<AnnotationSession::Text> texts(cluster.documents.size());
+  for (std::size_t d = 0; d < cluster.documents.size(); ++d) {
+    const std::string path = DocumentFile(m_folder.toStdString(), cluster, cluster.documents[d]);
+    AnnotationSession::readText(texts[d], path, path);
+  }
+  CandidatePairFinder finder;
+  std::vector<CandidateList> passes;
+  for (const auto& [a, b] : DocumentPairs(cluster))
+    passes.push_back(finder.run(texts[a].segments, texts[b].segments, m_lexicon.stopList(), m_lexicon.lemmas(),
+                                m_project.threshold, 1)
+                         .candidates);
+  return passes;
+}
+
+void ProjectNavigator::showCounts(int c, const std::vector<CandidateList>* passes) {
+  const ProjectCluster& cluster = m_project.clusters[static_cast<std::size_t>(c)];
+  const RelationsText& records = m_records[static_cast<std::size_t>(c)];
+  const auto [first, count] = m_model->clusterRows(c);
+  for (int r = first; r < first + count; ++r) {
+    ProjectPairsModel::Row row = m_model->rows()[static_cast<std::size_t>(r)];
+    const std::string& a = cluster.documents[static_cast<std::size_t>(row.pair.first)].name;
+    const std::string& b = cluster.documents[static_cast<std::size_t>(row.pair.second)].name;
+    row.relations = 0;
+    for (const ParsedRecord& record : records.records)
+      if (PairOfRecord(record, a, b)) ++row.relations;
+    row.finished = m_finished[static_cast<std::size_t>(c)].count({a, b}) > 0;
+    if (passes) {
+      // The rows of a cluster stand in the order of its pairs.
+      const CandidateList& candidates = (*passes)[static_cast<std::size_t>(r - first)];
+      row.candidates = static_cast<int>(candidates.size());
+      row.annotated = static_cast<int>(PairRecords(records, a, b).annotatedCandidates(candidates).size());
+    }
+    m_model->setRow(r, row);
+  }
+}
+
+void ProjectNavigator::relationsChanged(int cluster, const RelationsText& records) {
+  if (cluster < 0 || cluster >= static_cast<int>(m_project.clusters.size())) return;
+  m_records[static_cast<std::size_t>(cluster)] = records;
+  // The judge edits one cluster at a time: its passes are made once, not at every key.
+  if (m_passesCluster != cluster) {
+    m_passes = passesOf(cluster);
+    m_passesCluster = cluster;
+  }
+  showCounts(cluster, &m_passes);
+}
+
+void ProjectNavigator::setCurrentPair(const ProjectPair& pair) {
+  m_current = pair;
+  const int row = m_model->rowOf(pair);
+  if (row < 0) return;
+  const QModelIndex index = m_proxy->mapFromSource(m_model->index(row, 0));
+  if (index.isValid()) {
+    m_view->setCurrentIndex(index);
+    m_view->scrollTo(index);
+  }
+}
+
+std::optional<ProjectPair> ProjectNavigator::nextUnfinished() const {
+  const int rows = m_proxy->rowCount();
+  int start = 0;
+  if (m_current) {
+    const QModelIndex at = m_proxy->mapFromSource(m_model->index(m_model->rowOf(*m_current), 0));
+    start = at.isValid() ? at.row() + 1 : 0;
+  }
+  for (int k = 0; k < rows; ++k) {
+    const int r = (start + k) % rows;
+    const QModelIndex source = m_proxy->mapToSource(m_proxy->index(r, 0));
+    const ProjectPairsModel::Row& row = m_model->rows()[static_cast<std::size_t>(source.row())];
+    if (!row.finished && !(m_current && row.pair == *m_current)) return row.pair;
+  }
+  return std::nullopt;
+}
+
+void ProjectNavigator::toggleFinished() {
+  if (!m_current) return;
+  const ProjectCluster& cluster = m_project.clusters[static_cast<std::size_t>(m_current->cluster)];
+  const std::pair<std::string, std::string> names{cluster.documents[static_cast<std::size_t>(m_current->first)].name,
+                                                  cluster.documents[static_cast<std::size_t>(m_current->second)].name};
+  FinishedPairs finished = m_finished[static_cast<std::size_t>(m_current->cluster)];
+  if (!finished.erase(names)) finished.insert(names);
+  const std::string folder = RelationsFolder(m_folder.toStdString(), cluster);
+  std::filesystem::create_directories(folder);
+  const std::string file = folder + "/" + ProgressFileName(m_judge.toStdString());
+  if (const WriteResult result = writeFileReplacing(file, ProgressFileText(finished)); !result)
+    throw Failure(fileErrorMessage(result.osError), file);
+  m_finished[static_cast<std::size_t>(m_current->cluster)] = std::move(finished);
+  const int row = m_model->rowOf(*m_current);
+  ProjectPairsModel::Row values = m_model->rows()[static_cast<std::size_t>(row)];
+  values.finished = !values.finished;
+  m_model->setRow(row, values);
+  showTotals();
+}
+
+void ProjectNavigator::showTotals() {
+  int finished = 0;
+  for (const ProjectPairsModel::Row& row : m_model->rows()) finished += row.finished;
+  m_totals->setText(tr("%1 of %2 pairs finished").arg(finished).arg(m_model->rowCount()));
+}
+
+}  // namespace velnor

@@ -1,0 +1,123 @@
+// The project navigator: a window beside the main one that lists a corpus project's clusters
+// and document pairs with the judge's progress on each (relations, candidates annotated,
+// finished), and opens a pair in the main window.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+#include <optional>
+#include <vector>
+
+#include "core/pass/candidates.h"
+#include "core/project/project.h"
+#include "core/relations/relations.h"
+
+class QCheckBox;
+class QLabel;
+class QSortFilterProxyModel;
+class QTableView;
+
+namespace velnor {
+
+class AnnotationSession;
+class Platform;
+
+// A document pair of a project: its cluster and its two documents (the first in name order).
+struct ProjectPair {
+  int cluster = -1;
+  int first = -1, second = -1;
+  bool operator==(const ProjectPair&) const = default;
+};
+
+class ProjectPairsModel : public QAbstractTableModel {
+  Q_OBJECT
+ public:
+  enum Column { ClusterColumn, PairColumn, RelationsColumn, ProgressColumn, FinishedColumn, ColumnCount };
+  struct Row {
+    ProjectPair pair;
+    int relations = 0;
+    int annotated = -1;   // -1 until the candidates are counted
+    int candidates = -1;
+    bool finished = false;
+  };
+
+  ProjectPairsModel(const Project& project, QObject* parent = nullptr);
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+  const std::vector<Row>& rows() const { return m_rows; }
+  int rowOf(const ProjectPair& pair) const;
+  // The rows of a cluster: from its first row, as many as it has pairs.
+  std::pair<int, int> clusterRows(int cluster) const;
+  void setRow(int row, const Row& values);
+
+ private:
+  const Project& m_project;
+  std::vector<Row> m_rows;
+  std::vector<int> m_clusterStart;
+};
+
+class ProjectNavigator : public QWidget {
+  Q_OBJECT
+ public:
+  // lexicon: the stop list and lemmas of the pass, which outlive the navigator.
+  ProjectNavigator(QString folder, Project project, QString judge, const AnnotationSession& lexicon, Platform& platform,
+                   QWidget* parent = nullptr);
+  ~ProjectNavigator() override;
+
+  const QString& folder() const { return m_folder; }
+  const Project& project() const { return m_project; }
+  const QString& judge() const { return m_judge; }
+  // The relations file of the judge in a cluster.
+  QString relationsFile(int cluster) const;
+  QString documentFile(int cluster, int document) const;
+
+  std::optional<ProjectPair> currentPair() const { return m_current; }
+  void setCurrentPair(const ProjectPair& pair);
+  // The first pair after the current one, in the table's order, that the judge has not finished;
+  // from the top when none is current. Nothing when every pair is finished.
+  std::optional<ProjectPair> nextUnfinished() const;
+  // Marks the current pair finished, or not finished again, in the judge's progress file.
+  void toggleFinished();
+  // The judge's relations text of a cluster changed: its counts follow.
+  void relationsChanged(int cluster, const RelationsText& records);
+
+ signals:
+  void pairActivated(const ProjectPair& pair);
+  void nextUnfinishedRequested();
+  void finishedToggleRequested();
+
+ private:
+  // Counts the candidates of the next clusters, a few milliseconds a time, so the window opens at once.
+  void countSome();
+  // The candidates of each of a cluster's pairs, in the order of its rows.
+  std::vector<CandidateList> passesOf(int cluster) const;
+  // Shows a cluster's counts from the judge's records, and the candidates' when passes are given.
+  void showCounts(int cluster, const std::vector<CandidateList>* passes);
+  void showTotals();
+
+  QString m_folder;
+  Project m_project;
+  QString m_judge;
+  const AnnotationSession& m_lexicon;
+  Platform& m_platform;
+  ProjectPairsModel* m_model;
+  QSortFilterProxyModel* m_proxy;
+  QTableView* m_view;
+  QCheckBox* m_onlyUnfinished;
+  QLabel* m_totals;
+  std::vector<FinishedPairs> m_finished;  // the judge's, by cluster
+  std::vector<RelationsText> m_records;   // the judge's, by cluster
+  int m_passesCluster = -1;               // the cluster whose passes are kept, the one being edited
+  std::vector<CandidateList> m_passes;
+  std::optional<ProjectPair> m_current;
+  QTimer m_counting;
+  int m_nextToCount = 0;
+};
+
+}  // namespace velnor

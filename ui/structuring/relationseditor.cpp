@@ -1,0 +1,350 @@
+#include "ui/structuring/relationseditor.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include "core/text/encoding.h"
+#include "core/text/textbox.h"
+#include "core/text/textfile.h"
+#include "platform/textcodec.h"
+#include "ui/textboxes/textboxfile.h"
+#include "ui/windowservices.h"
+
+namespace velnor {
+
+namespace {
+
+// Characters up to which typing is taken into the document at every key; past them, once
+// typing pauses, since taking it in reads the whole text.
+constexpr int kTakeAtOnce = 500000;
+
+bool isUndoKey(const QKeyEvent* key) { return key->matches(QKeySequence::Undo); }
+bool isRedoKey(const QKeyEvent* key) {
+  return key->matches(QKeySequence::Redo) ||
+         key->keyCombination() == QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z);
+}
+
+}  // namespace
+
+RelationsEditor::RelationsEditor(QPlainTextEdit* box, QObject* parent) : QObject(parent), m_box(box) {
+  // The document keeps the history: the box's own would undo typing but not Include.
+  box->document()->setUndoRedoEnabled(false);
+  box->installEventFilter(this);
+  box->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(box, &QWidget::customContextMenuRequested, this, &RelationsEditor::showContextMenu);
+  connect(box->document(), &QTextDocument::contentsChanged, this, &RelationsEditor::boxEdited);
+  m_pause.setSingleShot(true);
+  m_pause.setInterval(300);
+  connect(&m_pause, &QTimer::timeout, this, [this] {
+    takeHandEdit();
+    emit changed();
+  });
+  m_keep.setSingleShot(true);
+  m_keep.setInterval(200);
+  connect(&m_keep, &QTimer::timeout, this, &RelationsEditor::saveKept);
+  connect(this, &RelationsEditor::changed, this, [this] {
+    if (keepsSaved() && !m_keep.isActive()) m_keep.start();
+  });
+}
+
+void RelationsEditor::keepSavedTo(const QString& path, WindowServices& window) {
+  saveKept();
+  m_keptFile.clear();
+  if (QFileInfo::exists(path)) {
+    if (!open(path, window)) return;
+  } else {
+    // A new file: UTF-8, so that any name or type a judge writes can be kept.
+    flush();
+    const std::shared_ptr<const std::string> before = m_document.sharedText();
+    const TextEncoding encoding = m_document.encoding();
+    show(m_document.open({}, TextEncoding::Utf8, path.toStdString()), before, encoding);
+    emit fileChanged();
+  }
+  m_keptFile = path;
+}
+
+void RelationsEditor::stopKeepingSaved() {
+  saveKept();
+  m_keptFile.clear();
+}
+
+bool RelationsEditor::saveKept() {
+  m_keep.stop();
+  if (!keepsSaved()) return true;
+  flush();
+  if (!m_document.isModified()) return true;
+  QDir().mkpath(QFileInfo(m_keptFile).absolutePath());
+  std::string bytes(m_document.encoding() == TextEncoding::Utf8WithBom ? kUtf8Bom : std::string_view());
+  bytes += m_document.text();
+  // Replaced whole, as every save is: a kill in the middle leaves the file as it was.
+  if (!writeFileReplacing(osPath(m_keptFile), bytes)) return false;
+  m_document.markSaved(m_keptFile.toStdString());
+  emit fileChanged();
+  return true;
+}
+
+const RelationsDocument& RelationsEditor::document() {
+  flush();
+  return m_document;
+}
+
+QString RelationsEditor::filePath() const { return QString::fromStdString(m_document.path()); }
+
+bool RelationsEditor::flush() {
+  if (!m_pause.isActive()) return false;
+  m_pause.stop();
+  takeHandEdit();
+  emit changed();
+  return true;
+}
+
+void RelationsEditor::boxEdited() {
+  if (m_showing) return;
+  if (m_box->document()->characterCount() > kTakeAtOnce) {
+    m_pause.start();
+    return;
+  }
+  m_pause.stop();
+  takeHandEdit();
+  emit changed();
+}
+
+void RelationsEditor::takeHandEdit() {
+  // The edit is what lies between the common beginning and the common end of the box's text as
+  // the document knew it and as it is now, compared unit by unit: a character never splits.
+  const QString now = m_box->document()->toRawText();
+  const QString& was = m_shown;
+  const qsizetype shorter = std::min(now.size(), was.size());
+  qsizetype head = 0;
+  while (head < shorter && now[head] == was[head]) ++head;
+  if (head == now.size() && head == was.size()) return;
+  qsizetype tail = 0;
+  while (tail < shorter - head && now[now.size() - 1 - tail] == was[was.size() - 1 - tail]) ++tail;
+  if (head > 0 && was[head - 1].isHighSurrogate()) --head;
+  if (tail > 0 && was[was.size() - tail].isLowSurrogate()) --tail;
+  const TextEncoding encoding = m_document.encoding();
+  // The bytes before the edit, counted from whichever end is nearer.
+  const std::size_t offset = head <= was.size() / 2
+                                 ? boxTextToBytes(was.left(head), encoding).size()
+                                 : m_document.text().size() - boxTextToBytes(was.mid(head), encoding).size();
+  const std::size_t removed = boxTextToBytes(was.mid(head, was.size() - head - tail), encoding).size();
+  m_document.replace(offset, removed, boxTextToBytes(now.mid(head, now.size() - head - tail), encoding));
+  m_shown = now;
+}
+
+namespace {
+
+// Characters that the box turns into a line break of its own when they are put in.
+bool boxMakesBreaks(const QString& text) {
+  for (QChar c : text)
+    if (c == QChar('\r') || c == QChar(0xFDD0) || c == QChar(0xFDD1)) return true;
+  return false;
+}
+
+}  // namespace
+
+std::vector<RelationsEditor::Place> RelationsEditor::placesOf(const std::vector<TextChange>& changes,
+                                                              const std::string& before, TextEncoding encoding) {
+  // Where each change stands in the box as it is when the change comes: units of the bytes
+  // before it, and of the bytes it removes. Counted in one pass over the text where the changes
+  // come in order from the back (a deletion of records) or from the front (its undo).
+  std::vector<Place> places(changes.size());
+  const std::string_view text(before);
+  auto units = [&](std::size_t from, std::size_t to) {
+    return static_cast<qsizetype>(boxTextLength(text.substr(from, to - from), encoding));
+  };
+  bool fromBack = true, fromFront = true;
+  for (std::size_t k = 1; k < changes.size(); ++k) {
+    fromBack = fromBack && changes[k].offset + changes[k].removed <= changes[k - 1].offset;
+    fromFront = fromFront && changes[k].offset >= changes[k - 1].offset + changes[k - 1].inserted.size();
+  }
+  if (fromBack) {
+    // Each change leaves the text before it as it was: places in the text before them all.
+    std::size_t at = 0;
+    qsizetype unitsAt = 0;
+    for (std::size_t k = changes.size(); k-- > 0;) {
+      unitsAt += units(at, changes[k].offset);
+      at = changes[k].offset;
+      places[k] = {unitsAt, units(at, at + changes[k].removed)};
+    }
+  } else if (fromFront) {
+    // Each change lies past those before it, which moved it by what they added.
+    std::size_t at = 0;
+    qsizetype unitsAt = 0;
+    std::ptrdiff_t movedBytes = 0, movedUnits = 0;
+    for (std::size_t k = 0; k < changes.size(); ++k) {
+      const std::size_t original = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(changes[k].offset) - movedBytes);
+      unitsAt += units(at, original);
+      at = original;
+      const qsizetype removed = units(at, at + changes[k].removed);
+      places[k] = {unitsAt + movedUnits, removed};
+      at += changes[k].removed;
+      unitsAt += removed;
+      movedBytes += static_cast<std::ptrdiff_t>(changes[k].inserted.size()) - static_cast<std::ptrdiff_t>(changes[k].removed);
+      movedUnits += static_cast<std::ptrdiff_t>(boxTextLength(changes[k].inserted, m_document.encoding())) - removed;
+    }
+  } else {
+    std::string bytes = before;
+    for (std::size_t k = 0; k < changes.size(); ++k) {
+      const std::string_view all(bytes);
+      places[k] = {static_cast<qsizetype>(boxTextLength(all.substr(0, changes[k].offset), encoding)),
+                   static_cast<qsizetype>(boxTextLength(all.substr(changes[k].offset, changes[k].removed), encoding))};
+      bytes.replace(changes[k].offset, changes[k].removed, changes[k].inserted);
+    }
+  }
+  return places;
+}
+
+void RelationsEditor::show(const std::vector<TextChange>& changes, std::shared_ptr<const std::string> before,
+                           TextEncoding beforeEncoding) {
+  if (changes.empty()) {
+    emit changed();  // the encoding alone may have changed
+    return;
+  }
+  // What a change removes is counted in the encoding of the text it was made to; what it puts in
+  // is in the document's encoding now.
+  const std::vector<Place> places = before ? placesOf(changes, *before, beforeEncoding) : std::vector<Place>();
+  const TextEncoding encoding = m_document.encoding();
+  QTextDocument* text = m_box->document();
+  m_showing = true;
+  bool breaksMade = false;
+  for (std::size_t k = 0; k < changes.size(); ++k) {
+    // Without the text before, the change is at the end, where Include appends: nothing to count.
+    const Place place = before ? places[k] : Place{m_shown.size(), 0};
+    const QString inserted = bytesToBoxText(changes[k].inserted, encoding);
+    QTextCursor cursor(text);
+    cursor.setPosition(static_cast<int>(place.at));
+    cursor.setPosition(static_cast<int>(place.at + place.removed), QTextCursor::KeepAnchor);
+    cursor.insertText(inserted);
+    m_shown.replace(place.at, place.removed, inserted);
+    breaksMade = breaksMade || boxMakesBreaks(inserted);
+  }
+  m_showing = false;
+  // A lone CR, or a character the box keeps for frames, became a line break: the document
+  // follows the box, so that it saves what the box shows.
+  if (breaksMade) takeHandEdit();
+  emit changed();
+}
+
+bool RelationsEditor::open(const QString& path, WindowServices& window) {
+  flush();
+  Platform& platform = window.platform();
+  std::optional<BoxFileText> read = ReadTextForBox(path, platform, m_box->window());
+  if (!read) return false;
+  std::string bytes = boxTextToBytes(read->text, read->encoding);
+  if (bytes != m_document.text()) {
+    m_showing = true;
+    const bool filled = FillTextBox(m_box, read->text, platform,
+                                    tr("Opening %1...").arg(QString::fromStdString(DocumentName(path.toStdString()))));
+    m_showing = false;
+    if (!filled) return false;
+    // The document holds the text as the box shows it: a byte that is not UTF-8 as U+FFFD, any
+    // character the box takes for a line break as one.
+    m_shown = m_box->document()->toRawText();
+    bytes = boxTextToBytes(m_shown, read->encoding);
+  }
+  m_document.open(std::move(bytes), read->encoding, path.toStdString());
+  emit changed();
+  emit fileChanged();
+  if (read->firstBrokenLine)
+    window.showMessage(brokenUtf8Warning(path, read->firstBrokenLine), MessageIcon::Warning);
+  return true;
+}
+
+bool RelationsEditor::save(const QString& path, Platform& platform) {
+  flush();
+  if (!SaveTextBox(m_box, path, platform, m_document.encoding())) return false;
+  m_document.markSaved(path.toStdString());
+  emit fileChanged();
+  return true;
+}
+
+void RelationsEditor::restore(const std::string& path, const std::string& fileText, const QString& recovered,
+                              TextEncoding encoding) {
+  flush();
+  auto putInBox = [this](const QString& text) {
+    m_showing = true;
+    QTextCursor all(m_box->document());
+    all.select(QTextCursor::Document);
+    all.insertText(text);
+    m_showing = false;
+    m_shown = m_box->document()->toRawText();
+  };
+  // First the file's text, as an open; then the recovered text as an edit of it, put in the box
+  // as it was kept (a character the file's code page lacks stays, and Save refuses it as it does
+  // a typed one).
+  const TextEncoding fileEncoding = DetectEncoding(fileText);
+  putInBox(bytesToBoxText(NormaliseLineBreaks(TextOf(fileText, fileEncoding)), fileEncoding));
+  m_document.open(boxTextToBytes(m_shown, fileEncoding), fileEncoding, path);
+  putInBox(recovered);
+  m_document.replaceAll(boxTextToBytes(m_shown, encoding), encoding);
+  emit changed();
+  emit fileChanged();
+}
+
+void RelationsEditor::appendRecords(const std::vector<std::string>& records) {
+  flush();
+  show(m_document.appendRecords(records), nullptr, m_document.encoding());  // at the end: nothing to count
+}
+
+void RelationsEditor::deleteRecords(const std::vector<std::size_t>& lines) {
+  edit([&] { return m_document.deleteRecords(lines); });
+}
+
+void RelationsEditor::clear() {
+  edit([&] { return m_document.clear(); });
+}
+
+void RelationsEditor::undo() {
+  edit([&] { return m_document.undo(); });
+}
+
+void RelationsEditor::redo() {
+  edit([&] { return m_document.redo(); });
+}
+
+void RelationsEditor::edit(const std::function<std::vector<TextChange>()>& change) {
+  flush();
+  std::shared_ptr<const std::string> before = m_document.sharedText();
+  const TextEncoding encoding = m_document.encoding();
+  show(change(), std::move(before), encoding);
+}
+
+bool RelationsEditor::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_box && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool undoKey = isUndoKey(key), redoKey = isRedoKey(key);
+    if (undoKey || redoKey) {
+      if (event->type() == QEvent::ShortcutOverride) {
+        event->accept();  // the box's key, not a shortcut of the window
+      } else if (!m_box->isReadOnly()) {
+        undoKey ? undo() : redo();
+      }
+      return true;
+    }
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void RelationsEditor::showContextMenu(const QPoint& at) {
+  QMenu* menu = m_box->createStandardContextMenu(at);
+  // The box's own Undo and Redo would find an empty history: they go to the document's.
+  const RelationsDocument& doc = document();
+  for (QAction* action : menu->actions()) {
+    if (action->objectName() != "edit-undo" && action->objectName() != "edit-redo") continue;
+    const bool isUndo = action->objectName() == "edit-undo";
+    action->disconnect();
+    action->setEnabled(isUndo ? doc.canUndo() : doc.canRedo());
+    connect(action, &QAction::triggered, this, isUndo ? &RelationsEditor::undo : &RelationsEditor::redo);
+  }
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->popup(m_box->mapToGlobal(at));
+}
+
+}  // namespace velnor

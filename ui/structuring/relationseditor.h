@@ -1,0 +1,110 @@
+// The relations text box as a view of the relations document, which it owns: what the judge
+// types in the box becomes an edit of the document, the document's own edits (Include, a
+// deleted or taken record, Clear, Open) and its undo show in the box, and Ctrl+Z in the box
+// undoes both kinds in the one order they were made.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/relations/relationsdocument.h"
+
+class QPlainTextEdit;
+
+namespace velnor {
+
+class Platform;
+class WindowServices;
+
+class RelationsEditor : public QObject {
+  Q_OBJECT
+ public:
+  explicit RelationsEditor(QPlainTextEdit* box, QObject* parent = nullptr);
+
+  QPlainTextEdit* box() const { return m_box; }
+  // The document with every edit typed in the box so far.
+  const RelationsDocument& document();
+  std::shared_ptr<const RelationsSnapshot> snapshot() { return document().snapshot(); }
+  // The text as taken in so far: for views, which follow a long text once typing pauses.
+  std::shared_ptr<const RelationsSnapshot> snapshotAsTaken() const { return m_document.snapshot(); }
+  TextEncoding encoding() { return document().encoding(); }
+  bool isModified() { return document().isModified(); }
+  // The file the text was opened from or saved to last; empty for a text begun here.
+  QString filePath() const;
+
+  // Takes what was typed into a long text since the last pause in typing into the document now;
+  // false when nothing was waiting.
+  bool flush();
+
+  // Opens the file in its own encoding (warning through the window when bytes that are not
+  // UTF-8 show as U+FFFD); false when the judge cancelled, and then nothing changed.
+  bool open(const QString& path, WindowServices& window);
+  // Writes the text in its encoding; false when the judge cancelled. The document then stands
+  // for that file.
+  bool save(const QString& path, Platform& platform);
+  // Gives the document the text of a file it stands for, with the text recovered from an
+  // unsaved session as an edit of it (so that it counts as changed and undo goes back to the
+  // file). fileText: the file's bytes as read, empty when it could not be read.
+  void restore(const std::string& path, const std::string& fileText, const QString& recovered,
+               TextEncoding encoding);
+
+  // A project's relations file: opened when it exists, else the document becomes a new UTF-8
+  // text that stands for it. From then on every change is saved to it as it is made.
+  void keepSavedTo(const QString& path, WindowServices& window);
+  // Back to saving by hand.
+  void stopKeepingSaved();
+  bool keepsSaved() const { return !m_keptFile.isEmpty(); }
+  // Saves a change not yet saved now (a project's file); false when writing failed.
+  bool saveKept();
+
+  // The document's edits, each one step of undo.
+  void appendRecords(const std::vector<std::string>& records);
+  // Removes the records that begin on these lines of the text as it stands.
+  void deleteRecords(const std::vector<std::size_t>& lines);
+  void clear();
+  void undo();
+  void redo();
+
+ signals:
+  // The text changed. A long text typed into is taken in once typing pauses.
+  void changed();
+  // The document now stands for another file, or for its file as saved just now.
+  void fileChanged();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // Takes the box's text into the document as a hand edit.
+  void takeHandEdit();
+  void boxEdited();
+  // Shows changes of the document in the box (before: the text they were made to, in its
+  // encoding; none for changes at the end) and tells of them.
+  void show(const std::vector<TextChange>& changes, std::shared_ptr<const std::string> before,
+            TextEncoding beforeEncoding);
+  // Makes an edit of the document and shows it.
+  void edit(const std::function<std::vector<TextChange>()>& change);
+  // Where changes stand in the box, in units: from `at`, `removed` units.
+  struct Place {
+    qsizetype at = 0;
+    qsizetype removed = 0;
+  };
+  std::vector<Place> placesOf(const std::vector<TextChange>& changes, const std::string& before,
+                              TextEncoding encoding);
+  void showContextMenu(const QPoint& at);
+
+  QPlainTextEdit* m_box;
+  RelationsDocument m_document;
+  bool m_showing = false;  // the box is being changed from the document
+  QString m_shown;         // the box's text as the document knows it
+  QTimer m_pause;          // the pause in typing after which a long text is taken in
+  QString m_keptFile;      // the project file every change is saved to; empty when saving is by hand
+  QTimer m_keep;           // started by a change: the save follows within moments
+};
+
+}  // namespace velnor

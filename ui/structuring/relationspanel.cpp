@@ -1,0 +1,329 @@
+#include "ui/structuring/relationspanel.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QSettings>
+#include <QSignalBlocker>
+#include <QTextDocument>
+
+#include "core/pass/candidates.h"
+#include "core/relations/relations.h"
+#include "core/text/texts.h"
+#include "platform/textcodec.h"
+#include "ui/widgets/captionnote.h"
+#include "ui/structuring/relationseditor.h"
+#include "ui/textboxes/textboxfile.h"
+#include "ui/windowservices.h"
+#include "ui_relationspanel.h"
+
+namespace velnor {
+
+namespace {
+
+// The judge's name field is aqua while it is empty, to ask for the name.
+const QColor kAqua(0, 255, 255);
+
+// The light face of three-dimensional elements: halfway between the button face and the
+// window white.
+QColor light3D() {
+  const QColor face = QApplication::palette().color(QPalette::Button);
+  const QColor base = QApplication::palette().color(QPalette::Base);
+  return QColor((face.red() + base.red()) / 2, (face.green() + base.green()) / 2, (face.blue() + base.blue()) / 2);
+}
+
+void setBaseColour(QWidget* widget, const QColor& colour) {
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::Base, colour);
+  widget->setPalette(palette);
+}
+
+// A red arrow pointing down, outlined in black: a thin shaft from the top edge to the middle,
+// then a wide head narrowing to a point at the bottom edge.
+constexpr int kGlyphSize = 16;
+
+QPixmap arrowGlyph(const QColor& fill, const QColor& outline) {
+  QPixmap pixmap(kGlyphSize, kGlyphSize);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  QPainterPath arrow;
+  arrow.moveTo(6.5, 0.5);
+  arrow.lineTo(9.5, 0.5);
+  arrow.lineTo(9.5, 7.5);
+  arrow.lineTo(14.5, 7.5);
+  arrow.lineTo(8, 15.5);
+  arrow.lineTo(1.5, 7.5);
+  arrow.lineTo(6.5, 7.5);
+  arrow.closeSubpath();
+  painter.setPen(QPen(outline, 1));
+  painter.setBrush(fill);
+  painter.drawPath(arrow);
+  return pixmap;
+}
+
+// Red on black when enabled; white on grey, as disabled glyphs are drawn, when not.
+QIcon includeGlyph() {
+  const QColor red(220, 0, 0), grey(128, 128, 128);
+  QIcon icon(arrowGlyph(red, Qt::black));
+  icon.addPixmap(arrowGlyph(Qt::white, grey), QIcon::Disabled);
+  return icon;
+}
+
+}  // namespace
+
+RelationsPanel::RelationsPanel(QWidget* parent)
+    : QGroupBox(parent),
+      m_ui(std::make_unique<Ui::RelationsPanel>()),
+      m_openDialog({"OpenDialog3", FileDialogSettings::Mode::Open, {"*.qor", "*.*"}, {}, {}, 0}),
+      m_saveDialog({"SaveDialog2", FileDialogSettings::Mode::Save, {"*.qor", "*.*"}, "qor", {}, 0}) {
+  m_ui->setupUi(this);
+  m_relations = new RelationsEditor(m_ui->Memo4, this);
+  for (QLabel* label : findChildren<QLabel*>()) label->adjustSize();
+  m_pairsCaption = m_ui->Label5->text();
+  m_status = new CaptionNote(*m_ui->Label11, *m_ui->Memo4, "recordedLabel");  // the status line
+  m_ui->BitBtn1->setIcon(includeGlyph());
+  m_ui->BitBtn1->setIconSize(QSize(kGlyphSize, kGlyphSize));
+  m_ui->ComboBox1->setEditText({});
+  m_ui->ComboBox3->setEditText({});
+  m_ui->ComboBox4->setCurrentIndex(0);
+  setBaseColour(m_ui->Edit6, light3D());
+  setBaseColour(m_ui->Edit2, light3D());
+  m_ui->Edit3->setText(QSettings().value("judge/name").toString());  // the name typed last
+  showJudgeColour();
+  m_ui->Edit6->installEventFilter(this);  // leaving the field is a focus-out event
+  connect(m_ui->ComboBox1, &QComboBox::editTextChanged, this, &RelationsPanel::pairChanged);
+  connect(m_ui->BitBtn1, &QPushButton::clicked, this, &RelationsPanel::includeRequested);
+}
+
+RelationsPanel::~RelationsPanel() = default;
+
+void RelationsPanel::attach(WindowServices& window) {
+  m_window = &window;
+  const std::pair<QPushButton*, void (RelationsPanel::*)()> clicks[] = {
+      {m_ui->Button11, &RelationsPanel::addRelationType},  // Add
+      {m_ui->Button14, &RelationsPanel::openRelations},    // Open
+      {m_ui->Button12, &RelationsPanel::saveRelations},    // Save
+      {m_ui->Button13, &RelationsPanel::clearRelations},   // Clear
+  };
+  for (const auto& [button, handler] : clicks)
+    connect(button, &QPushButton::clicked, this, [this, handler = handler] { m_window->runHandler([&] { (this->*handler)(); }); });
+  connect(m_ui->Edit3, &QLineEdit::textChanged, this, &RelationsPanel::showJudgeColour);
+  connect(m_ui->Edit3, &QLineEdit::textEdited, this, [](const QString& name) { QSettings().setValue("judge/name", name); });
+}
+
+bool RelationsPanel::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_ui->Edit6 && event->type() == QEvent::FocusOut) {
+    // Leaving the field for another control; the window losing activation or a popup
+    // opening is no exit.
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) emit thresholdLeft();
+  }
+  return QGroupBox::eventFilter(watched, event);
+}
+
+QString RelationsPanel::thresholdText() const { return m_ui->Edit6->text(); }
+
+void RelationsPanel::setThresholdText(const QString& text) { m_ui->Edit6->setText(text); }
+
+void RelationsPanel::setRelationTypes(const std::vector<std::string>& types, bool chooseFirst) {
+  CompletingComboBox* list = m_ui->ComboBox3;
+  for (const std::string& type : types) list->addItem(QString::fromStdString(type));
+  if (chooseFirst && list->count() > 0) {
+    list->setCurrentIndex(0);
+  } else {
+    list->setCurrentIndex(-1);
+    list->setEditText({});
+  }
+}
+
+void RelationsPanel::showCandidates(std::shared_ptr<const CandidateList> candidates, const QString& caption) {
+  const QSignalBlocker quiet(m_ui->ComboBox1);
+  const bool any = candidates && !candidates->empty();
+  m_ui->ComboBox1->setCandidates(std::move(candidates));
+  if (any) m_ui->ComboBox1->setCurrentIndex(0);
+  showPairsCaption(caption);
+}
+
+void RelationsPanel::clearCandidates() {
+  showPairsCaption(m_pairsCaption);
+  dropCandidates();
+}
+
+void RelationsPanel::dropCandidates() { m_ui->ComboBox1->clearItems(); }
+
+std::pair<int, int> RelationsPanel::currentPair() const {
+  const PairComboBox* pairs = m_ui->ComboBox1;
+  if (std::optional<CandidateList::Pair> chosen = pairs->chosenCandidate()) return {chosen->i, chosen->j};
+  // A pair typed by hand.
+  const PairNumbers numbers = CutPairText(toBytes(pairs->currentText()));
+  return {SegmentNumber(numbers.first), SegmentNumber(numbers.second)};
+}
+
+void RelationsPanel::choosePair(int i, int j, std::int64_t candidate) {
+  PairComboBox* pairs = m_ui->ComboBox1;
+  if (candidate >= 0 && candidate < pairs->count()) {
+    if (pairs->currentIndex() == candidate && pairs->chosenCandidate()) return;
+    pairs->setCurrentIndex(static_cast<int>(candidate));
+  } else {
+    pairs->setCurrentIndex(-1);
+    pairs->setEditText(QString::fromLatin1(PairLabel(i, j)));
+  }
+}
+
+std::int64_t RelationsPanel::chosenCandidate() const {
+  return m_ui->ComboBox1->chosenCandidate() ? m_ui->ComboBox1->currentIndex() : -1;
+}
+
+void RelationsPanel::chooseRelationType(int k) {
+  if (k >= 0 && k < m_ui->ComboBox3->count()) m_ui->ComboBox3->setCurrentIndex(k);
+}
+
+void RelationsPanel::chooseRelationType(const QString& type) {
+  CompletingComboBox* list = m_ui->ComboBox3;
+  int k = list->findText(type, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+  if (k < 0) {
+    list->addItem(type);
+    k = list->count() - 1;
+  }
+  list->setCurrentIndex(k);
+}
+
+QStringList RelationsPanel::relationTypes() const {
+  QStringList types;
+  for (int k = 0; k < m_ui->ComboBox3->count(); ++k) types << m_ui->ComboBox3->itemText(k);
+  return types;
+}
+
+QString RelationsPanel::listedRelationType(const QString& typed) const {
+  const QStringList types = relationTypes();
+  if (types.contains(typed)) return typed;
+  for (const QString& type : types)
+    if (type.compare(typed, Qt::CaseInsensitive) == 0) return type;
+  return {};
+}
+
+void RelationsPanel::cycleDirection() {
+  QComboBox* direction = m_ui->ComboBox4;
+  direction->setCurrentIndex((std::max(direction->currentIndex(), -1) + 1) % direction->count());
+}
+
+void RelationsPanel::showRecorded(const QString& what) {
+  m_status->say(what, Qt::ElideRight, what);
+  // The new record is the text's last: the view shows the end.
+  QPlainTextEdit* box = m_ui->Memo4;
+  box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum());
+  box->horizontalScrollBar()->setValue(0);
+}
+
+void RelationsPanel::setAnnotatedTest(std::function<bool(std::int64_t)> test) { m_ui->ComboBox1->setAnnotatedTest(std::move(test)); }
+
+QPlainTextEdit* RelationsPanel::relationsBox() const { return m_ui->Memo4; }
+
+QWidget* RelationsPanel::pairList() const { return m_ui->ComboBox1; }
+
+RelationsPanel::RelationInputs RelationsPanel::relationInputs() const {
+  return {m_ui->ComboBox1->currentText(), m_ui->ComboBox3->currentText(), m_ui->ComboBox4->currentText(),
+          DirectionOfItem(m_ui->ComboBox4->currentIndex()), m_ui->Edit3->text()};
+}
+
+void RelationsPanel::addRelationType() {
+  CompletingComboBox* list = m_ui->ComboBox3;
+  const QString type = m_ui->Edit2->text();
+  if (type.isEmpty()) return;
+  // The new type is not chosen and the list's text stays as it is.
+  const int chosen = list->currentIndex();
+  const QString text = list->currentText();
+  list->addItem(type);
+  if (list->currentIndex() != chosen) {
+    list->setCurrentIndex(chosen);
+    list->setEditText(text);
+  }
+  m_ui->Edit2->clear();
+}
+
+void RelationsPanel::openRelationsFile() { m_window->runHandler([this] { openRelations(); }); }
+
+void RelationsPanel::saveRelationsFile() { m_window->runHandler([this] { saveRelations(); }); }
+
+void RelationsPanel::showPairsCaption(const QString& caption) {
+  QLabel* label = m_ui->Label5;
+  label->setText(caption);
+  label->setFont(label->parentWidget()->font());  // the window's font again
+  label->setToolTip({});
+  label->adjustSize();
+  const int room = m_ui->Label7->x() - label->x() - 6;
+  QFont font = label->font();
+  // A caption of very many pairs: a smaller font first, then the end elided (the whole in the tooltip).
+  while (label->width() > room && font.pointSizeF() > 6) {
+    font.setPointSizeF(font.pointSizeF() - 0.5);
+    label->setFont(font);
+    label->adjustSize();
+  }
+  if (label->width() > room) {
+    label->setToolTip(caption);
+    label->setText(QFontMetrics(font).elidedText(caption, Qt::ElideRight, room));
+    label->adjustSize();
+  }
+}
+
+void RelationsPanel::openRelations() {
+  if (!offerToSaveChanges()) return;
+  if (std::optional<QString> path = m_openDialog.run(m_window->platform(), window())) {
+    // Another file is no project's: it is saved by hand again, and the project's file stays as saved.
+    m_relations->stopKeepingSaved();
+    m_relations->open(*path, *m_window);
+  }
+}
+
+void RelationsPanel::saveRelations() { saveRelationsAs(); }
+
+bool RelationsPanel::saveRelationsAs() {
+  const std::shared_ptr<const RelationsSnapshot> text = m_relations->snapshot();
+  const std::vector<MalformedLine>& malformed = text->parsed.malformed;
+  if (!malformed.empty()) {
+    constexpr std::size_t kLinesShown = 5;
+    QString message = malformed.size() == 1 ? tr("One line is not a relation record:")
+                                            : tr("%1 lines are not relation records:").arg(malformed.size());
+    for (std::size_t k = 0; k < malformed.size() && k < kLinesShown; ++k)
+      message += tr("\nline %1: %2").arg(malformed[k].number).arg(toQString(malformed[k].text, text->encoding));
+    if (malformed.size() > kLinesShown) message += "\n...";
+    if (m_window->ask(message + "\n\n" + tr("Save anyway?"), Answer::No) != Answer::Yes) return false;
+  }
+  std::optional<QString> path = m_saveDialog.run(m_window->platform(), window());
+  if (!path) return false;
+  return m_relations->save(*path, m_window->platform());  // false when cancelled: still unsaved
+}
+
+void RelationsPanel::clearRelations() {
+  // An edit of the text, so that undo brings the relations back. What is typed next begins a
+  // new Windows-1252 text.
+  m_relations->clear();
+}
+
+bool RelationsPanel::offerToSaveChanges() {
+  // A project's relations are saved as they are made; only a failed save leaves them to ask for.
+  if (m_relations->keepsSaved() && m_relations->saveKept()) return true;
+  if (!m_relations->isModified()) return true;
+  switch (m_window->platform().ask(
+      window(), tr("Attention"),
+      tr("It looks that you changed your QOR analysis and did not save it. Do you want to save the changes?"),
+      Answer::Yes)) {
+    case Answer::Yes: return saveRelationsAs();  // a cancelled save keeps the relations
+    case Answer::No: return true;
+    case Answer::Cancel: break;
+  }
+  return false;
+}
+
+void RelationsPanel::offerFileName(const QString& path) { m_saveDialog.offer(path); }
+
+QString RelationsPanel::judgeName() const { return m_ui->Edit3->text(); }
+
+void RelationsPanel::setJudgeName(const QString& name) { m_ui->Edit3->setText(name); }
+
+void RelationsPanel::showJudgeColour() { setBaseColour(m_ui->Edit3, m_ui->Edit3->text().isEmpty() ? kAqua : light3D()); }
+
+}  // namespace velnor

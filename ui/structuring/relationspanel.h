@@ -1,0 +1,131 @@
+// The box at the bottom of the structuring page: the threshold and the candidate pairs, the
+// relation's type, direction and judge with Include and Add, and the relations text with its
+// Open, Save and Clear.
+#pragma once
+
+#include <QGroupBox>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/text/encoding.h"
+#include "core/relations/relations.h"
+#include "ui/widgets/filedialog.h"
+
+class QLabel;
+class QPlainTextEdit;
+
+namespace Ui {
+class RelationsPanel;
+}
+
+namespace velnor {
+
+class CandidateList;
+class CaptionNote;
+class RelationsEditor;
+class WindowServices;
+
+class RelationsPanel : public QGroupBox {
+  Q_OBJECT
+ public:
+  // What the judge chose for a relation, as the controls show it.
+  struct RelationInputs {
+    QString pair;
+    QString type;
+    QString direction;  // the direction list's text, which must not be empty
+    RelationDirection directionValue = RelationDirection::None;
+    QString judge;
+  };
+
+  explicit RelationsPanel(QWidget* parent = nullptr);
+  ~RelationsPanel() override;
+
+  // Connects the panel's own handlers, which run through the window's error box.
+  void attach(WindowServices& window);
+
+  QString thresholdText() const;
+  void setThresholdText(const QString& text);
+  // Puts the start-up relation types (UTF-8) into the type list; the first is chosen when the whole
+  // file was read.
+  void setRelationTypes(const std::vector<std::string>& types, bool chooseFirst);
+
+  // Lists the candidates under their caption and chooses the first, without telling of a
+  // changed pair (the page highlights once the list stands).
+  void showCandidates(std::shared_ptr<const CandidateList> candidates, const QString& caption);
+  // Empties the pair list and puts back the caption "Segment pairs".
+  void clearCandidates();
+  // Empties the pair list; the caption stays.
+  void dropCandidates();
+  // The segment numbers the pair list names now; 0 where it names none.
+  std::pair<int, int> currentPair() const;
+
+  // Chooses a pair: the candidate at the list index when there is one, else the pair typed.
+  void choosePair(int i, int j, std::int64_t candidate);
+  // The list index of the pair chosen in the list, or -1.
+  std::int64_t chosenCandidate() const;
+  // Chooses the k-th relation type (from 0) when the list has it.
+  void chooseRelationType(int k);
+  // Chooses the relation type with this name, adding it to the list when it is not there.
+  void chooseRelationType(const QString& type);
+  QStringList relationTypes() const;
+  // The list's own spelling of a type typed in any letter case; empty when the list lacks it.
+  QString listedRelationType(const QString& typed) const;
+  // The next direction: None, then -->, then <--, then None again.
+  void cycleDirection();
+  // Says on the status line what the last Include recorded and shows its record.
+  void showRecorded(const QString& what);
+  // Marks the pairs in the pair list's drop-down for which the test is true.
+  void setAnnotatedTest(std::function<bool(std::int64_t)> test);
+  // The relations text and the pair list, for the review and their context menus.
+  QPlainTextEdit* relationsBox() const;
+  QWidget* pairList() const;
+  // The relations document, shown in the relations text box.
+  RelationsEditor& relations() const { return *m_relations; }
+
+  RelationInputs relationInputs() const;
+  QString judgeName() const;
+  void setJudgeName(const QString& name);
+
+  // Open and Save of the relations text, as their buttons do (through the window's error box).
+  void openRelationsFile();
+  void saveRelationsFile();
+  // Offers to save changed relations before the window closes or another file replaces
+  // them: true when the judge saved them or let them go, false when the judge kept them (a
+  // failed save is raised).
+  bool offerToSaveChanges();
+  // Puts the file named last in the save dialog, as if it had been confirmed there.
+  void offerFileName(const QString& path);
+
+ signals:
+  void thresholdLeft();
+  void pairChanged();
+  void includeRequested();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void addRelationType();
+  void openRelations();
+  void saveRelations();
+  // Checks the records, asks for the file and writes it; false when the judge stopped it.
+  bool saveRelationsAs();
+  void clearRelations();
+  void showJudgeColour();
+  // Shows the pairs caption whole where it fits, else smaller, so that it never runs into the
+  // next label.
+  void showPairsCaption(const QString& caption);
+
+  std::unique_ptr<Ui::RelationsPanel> m_ui;
+  CaptionNote* m_status;  // the status line beside the relations text's caption
+  WindowServices* m_window = nullptr;
+  QString m_pairsCaption;  // the pair list's caption while no pass stands
+  FileDialog m_openDialog;
+  FileDialog m_saveDialog;
+  RelationsEditor* m_relations;  // the relations text: the document and its box
+};
+
+}  // namespace velnor

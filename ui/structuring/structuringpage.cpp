@@ -1,0 +1,524 @@
+#include "ui/structuring/structuringpage.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QSettings>
+#include <QScreen>
+#include <QShortcut>
+#include <QFileInfo>
+
+#include "core/pass/annotationsession.h"
+#include "core/pass/candidateorder.h"
+#include "core/project/projectfiles.h"
+#include "core/common/threshold.h"
+#include "core/relations/relations.h"
+#include "core/common/resources.h"
+#include "platform/controlmap.h"
+#include "platform/textcodec.h"
+#include "platform/translations.h"
+#include "ui/review/pairreviewwindow.h"
+#include "ui/project/curatorwindow.h"
+#include "ui/project/projectnavigator.h"
+#include "ui/structuring/relationseditor.h"
+#include "ui/structuring/relationspanel.h"
+#include "ui/review/reviewstate.h"
+#include "ui/structuring/textpane.h"
+#include "ui/widgets/typechooser.h"
+#include "ui/windowservices.h"
+#include "ui_structuringpage.h"
+
+namespace velnor {
+
+namespace {
+
+// The key under which the user's settings keep a value of one project (by its folder).
+QString projectSetting(const QString& folder, const char* name) {
+  return "projects/" + QString(folder).replace('/', '|') + "/" + name;
+}
+
+// A value's name, marked for translation where the record is made, in the user's language.
+QString valueName(const char* what) { return QCoreApplication::translate("velnor::StructuringPage", what); }
+
+// The bytes of a value that goes into a relation record. A character the relations file
+// could not hold stops the record rather than turning into "?", and so does one that would
+// break the record's form.
+std::string recordValue(const QString& value, const char* what, TextEncoding encoding) {
+  if (std::optional<UnwritableCharacter> bad = firstUnwritable(value, encoding))
+    failWith(QCoreApplication::translate("velnor::StructuringPage",
+                                         "No relation was included: the character \"%1\" in the %2 cannot be "
+                                         "written in the Windows-1252 code page of the relations file")
+                 .arg(bad->character, valueName(what)));
+  std::string bytes = toBytes(value, encoding);
+  if (const char breaking = RecordBreakingCharacter(bytes)) {
+    const QString character =
+        breaking == '\r' || breaking == '\n'
+            ? QCoreApplication::translate("velnor::StructuringPage", "a line break")
+            : QCoreApplication::translate("velnor::StructuringPage", "the character %1").arg(QChar(breaking));
+    failWith(QCoreApplication::translate("velnor::StructuringPage",
+                                         "No relation was included: the %1 holds %2, which would break the record")
+                 .arg(valueName(what), character));
+  }
+  return bytes;
+}
+
+// Fails unless the number names a segment of the text, when the text is open.
+void checkSegmentExists(const std::string& number, const AnnotationSession::Text& text, int k) {
+  if (!text.loaded) return;
+  const int count = text.segments.count();
+  const int n = SegmentNumber(number);
+  if (n >= 1 && n <= count) return;
+  failWith(QCoreApplication::translate("velnor::StructuringPage", "Segment %1 does not exist in text %2 (%3 %4).")
+               .arg(toQString(number))
+               .arg(k)
+               .arg(count)
+               .arg(count == 1 ? QCoreApplication::translate("velnor::StructuringPage", "segment")
+                               : QCoreApplication::translate("velnor::StructuringPage", "segments")));
+}
+
+}  // namespace
+
+StructuringPage::StructuringPage(WindowServices& window, QWidget* parent)
+    : QWidget(parent),
+      m_ui(std::make_unique<Ui::StructuringPage>()),
+      m_window(window),
+      m_textDialog({"OpenDialog2", FileDialogSettings::Mode::Open, {"*.seg", "*.txt", "*.*"}, {}, {}, 0}),
+      m_projectDialog({"OpenProjectDialog", FileDialogSettings::Mode::Open, {"velnor-project.json", "*.*"}, {}, {}, 0}) {
+  m_ui->setupUi(this);
+  m_ui->Label9->adjustSize();
+  m_ui->text2Pane->setTextNumber(2);
+  m_ui->GroupBox1->attach(window);
+  for (int k : {1, 2}) {
+    connect(&pane(k), &TextPane::openRequested, this, [this, k] { m_window.runHandler([&] { openText(k); }); });
+    connect(&pane(k), &TextPane::clearRequested, this, [this, k] { m_window.runHandler([&] { clearText(k); }); });
+  }
+  RelationsPanel* panel = m_ui->GroupBox1;
+  connect(panel, &RelationsPanel::thresholdLeft, this, [this] { m_window.runHandler([this] { applyThreshold(); }); });
+  connect(panel, &RelationsPanel::pairChanged, this, &StructuringPage::highlightPair);
+  connect(panel, &RelationsPanel::includeRequested, this, [this] { m_window.runHandler([this] { includeRelation(); }); });
+
+  m_reviewState = new ReviewState(window.session(), panel->relations(), this);
+  panel->setAnnotatedTest([this](std::int64_t candidate) { return m_reviewState->isAnnotated(candidate); });
+  connect(m_reviewState, &ReviewState::pairRequested, this, &StructuringPage::choosePair);
+  addShortcuts(this, Qt::WidgetWithChildrenShortcut);  // from any of the page's controls
+  connect(&panel->relations(), &RelationsEditor::changed, this, &StructuringPage::projectRelationsChanged);
+  for (QWidget* widget : {static_cast<QWidget*>(pane(1).view()), static_cast<QWidget*>(pane(2).view()), panel->pairList()})
+    addReviewToContextMenu(widget);
+}
+
+void StructuringPage::addShortcuts(QWidget* owner, Qt::ShortcutContext context) {
+  auto add = [this, owner, context](const QKeySequence& keys, auto handler) {
+    auto* shortcut = new QShortcut(keys, owner, nullptr, nullptr, context);
+    connect(shortcut, &QShortcut::activated, this, handler);
+  };
+  // The keys of the annotation loop, in the main window and the review window alike.
+  add(QKeySequence(Qt::Key_F3), [this] { stepCandidate(1, false); });
+  add(QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] { stepCandidate(-1, false); });
+  add(QKeySequence(Qt::Key_F4), [this] { stepCandidate(1, true); });
+  add(QKeySequence(Qt::SHIFT | Qt::Key_F4), [this] { stepCandidate(-1, true); });
+  for (int key : {Qt::Key_Return, Qt::Key_Enter})
+    add(QKeySequence(Qt::CTRL | key), [this] { m_window.runHandler([this] { includeRelation(); }); });
+  for (int k = 0; k < 9; ++k)
+    add(QKeySequence(Qt::CTRL | (Qt::Key_1 + k)), [this, k] { m_ui->GroupBox1->chooseRelationType(k); });
+  add(QKeySequence(Qt::CTRL | Qt::Key_D), [this] { m_ui->GroupBox1->cycleDirection(); });
+  add(QKeySequence(Qt::CTRL | Qt::Key_T), [this, owner] { chooseTypeByLetters(owner); });
+  add(QKeySequence::Save, [this] { m_ui->GroupBox1->saveRelationsFile(); });
+  add(QKeySequence::Open, [this] { m_ui->GroupBox1->openRelationsFile(); });
+  add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), [this] { m_window.runHandler([this] { openProject(); }); });
+  add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), [this] { m_window.runHandler([this] { curateProject(); }); });
+  add(QKeySequence(Qt::Key_F6), [this] { m_window.runHandler([this] { openNextUnfinishedPair(); }); });
+  add(QKeySequence(Qt::Key_F7), [this] { m_window.runHandler([this] { toggleFinished(); }); });
+  if (owner == this) {
+    add(QKeySequence(Qt::Key_F2), [this] { showReview(); });
+  } else {
+    // The relations text has its own undo keys; elsewhere they reach its history from here.
+    RelationsEditor& relations = m_ui->GroupBox1->relations();
+    add(QKeySequence::Undo, [&relations] { relations.undo(); });
+    for (const QKeySequence& redo : {QKeySequence(QKeySequence::Redo), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)})
+      add(redo, [&relations] { relations.redo(); });
+  }
+}
+
+void StructuringPage::chooseTypeByLetters(QWidget* from) {
+  RelationsPanel* panel = m_ui->GroupBox1;
+  auto* chooser = new TypeChooser(panel->relationTypes(), [panel](const QString& type) { panel->chooseRelationType(type); },
+                                  from->window());
+  QWidget* anchor = from == this ? panel->findChild<QWidget*>("ComboBox3") : from->focusWidget();
+  chooser->popUpAt(anchor ? anchor : from);
+}
+
+void StructuringPage::addReviewToContextMenu(QWidget* widget) {
+  if (auto* field = widget->findChild<QLineEdit*>()) widget = field;  // a drop-down's edit field
+  widget->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(widget, &QWidget::customContextMenuRequested, this, [this, widget](const QPoint& at) {
+    QMenu* menu = nullptr;
+    if (auto* view = qobject_cast<QPlainTextEdit*>(widget)) menu = view->createStandardContextMenu(at);
+    else if (auto* edit = qobject_cast<QLineEdit*>(widget)) menu = edit->createStandardContextMenu();
+    else menu = new QMenu;
+    menu->addSeparator();
+    QAction* review = menu->addAction(tr("Pair review..."), this, [this] { showReview(); });
+    review->setShortcut(QKeySequence(Qt::Key_F2));
+    review->setObjectName("pairReviewAction");
+    QAction* project = menu->addAction(tr("Open project..."), this, [this] { m_window.runHandler([this] { openProject(); }); });
+    project->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+    project->setObjectName("openProjectAction");
+    QAction* curate = menu->addAction(tr("Curate project..."), this, [this] { m_window.runHandler([this] { curateProject(); }); });
+    curate->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    curate->setObjectName("curateProjectAction");
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(widget->mapToGlobal(at));
+  });
+}
+
+void StructuringPage::showReview() {
+  if (!m_review) {
+    m_review = new PairReviewWindow(*m_reviewState, m_window.platform(), this);
+    addShortcuts(m_review, Qt::WindowShortcut);
+    writeControlMapWhenShown(*m_review, ".review");  // for the end-to-end test
+  }
+  m_review->show();
+  m_review->raise();
+  m_review->activateWindow();
+}
+
+void StructuringPage::choosePair(int i, int j) {
+  m_ui->GroupBox1->choosePair(i, j, m_reviewState->candidateList().indexOf(i, j));
+}
+
+void StructuringPage::stepCandidate(int step, bool notAnnotated) {
+  const CandidateList& list = m_reviewState->candidateList();
+  std::int64_t from = m_ui->GroupBox1->chosenCandidate();
+  if (from < 0) {
+    const auto [i, j] = m_ui->GroupBox1->currentPair();
+    from = list.indexOf(i, j);
+  }
+  std::int64_t to = -1;
+  if (m_review && m_review->isVisible()) {
+    to = m_review->stepCandidate(from, step, notAnnotated);
+  } else {
+    // List order: a candidate's row is its index.
+    if (from < 0) from = step > 0 ? -1 : list.size();
+    to = CandidateOrder(list.size()).step(from, step, [&](std::int64_t index) {
+      return !notAnnotated || !m_reviewState->isAnnotated(index);
+    });
+  }
+  if (to < 0) {
+    QApplication::beep();
+    return;
+  }
+  const CandidateList::Pair pair = list.at(to);
+  m_ui->GroupBox1->choosePair(pair.i, pair.j, to);
+}
+
+void StructuringPage::documentsChanged(bool candidatesStand) {
+  m_reviewState->documentsChanged();
+  // The scores and the segments the views show come from the texts, so the candidates follow too.
+  m_reviewState->setCandidates(candidatesStand ? m_window.session().candidates() : nullptr);
+}
+
+StructuringPage::~StructuringPage() = default;
+
+TextPane& StructuringPage::pane(int k) const { return k == 1 ? *m_ui->text1Pane : *m_ui->text2Pane; }
+
+QString StructuringPage::thresholdText() const { return m_ui->GroupBox1->thresholdText(); }
+
+void StructuringPage::setThresholdText(const QString& text) {
+  m_ui->GroupBox1->setThresholdText(text);
+  m_lastThresholdText = text;
+}
+
+void StructuringPage::setRelationTypes(const std::vector<std::string>& types, bool chooseFirst) {
+  m_ui->GroupBox1->setRelationTypes(types, chooseFirst);
+  QStringList listed;
+  for (const std::string& type : types) listed << QString::fromStdString(type);
+  m_reviewState->setListedTypes(std::move(listed));
+}
+
+bool StructuringPage::offerToSaveBeforeClose() {
+  // The curator's queue keeps a note being typed, or asks, as when it is closed itself.
+  if (m_curator && m_curator->isVisible() && !m_curator->close()) return false;
+  return m_ui->GroupBox1->offerToSaveChanges();
+}
+
+RelationsEditor& StructuringPage::relations() const { return m_ui->GroupBox1->relations(); }
+
+void StructuringPage::offerRelationsFileName(const QString& path) { m_ui->GroupBox1->offerFileName(path); }
+
+void StructuringPage::openText(int k) {
+  std::optional<QString> path = m_textDialog.run(m_window.platform(), window());
+  if (!path) return;
+  openTextFile(k, *path);
+}
+
+void StructuringPage::openTextFile(int k, const QString& chosen) {
+  const std::optional<QString> path = chosen;
+  AnnotationSession& session = m_window.session();
+  TextPane& textPane = pane(k);
+  // What a cancelled pass puts back.
+  AnnotationSession::Text previous = session.text(k);
+  textPane.showPath(*path);
+  textPane.showSegments({}, TextEncoding::Windows1252);
+  const SegmentLoad load = session.openText(k, path->toStdString(), osPath(*path));
+  textPane.showSegments(session.text(k).lines(), session.text(k).encoding);
+  // The candidates of the texts before are no candidates of these: the views show none
+  // until the pass has listed the new ones.
+  documentsChanged(false);
+  // One highlight per open: by the pass when one follows, else now, before any notice.
+  const bool passFollows = !load.end.osError && session.bothTextsLoaded();
+  if (!passFollows) highlightPair();
+  if (load.cutAtLine) m_window.reportTableCut({osPath(*path), *load.cutAtLine});
+  load.end.throwIfFailed();
+  if (passFollows && !listCandidatePairs()) {
+    // Cancelled: the text that was open stays open, as if this one never came.
+    session.restoreText(k, std::move(previous));
+    textPane.showPath(QString::fromStdString(session.text(k).path));
+    textPane.showSegments(session.text(k).lines(), session.text(k).encoding);
+    documentsChanged();
+    highlightPair();
+  }
+}
+
+void StructuringPage::clearText(int k) {
+  pane(k).clear();
+  m_ui->GroupBox1->clearCandidates();
+  m_window.session().clearText(k);
+  documentsChanged();
+}
+
+void StructuringPage::applyThreshold() {
+  AnnotationSession& session = m_window.session();
+  const double previous = session.threshold();
+  if (session.setThreshold(toBytes(thresholdText()), m_window.decimalSeparator()) && session.bothTextsLoaded() &&
+      !listCandidatePairs()) {
+    // Cancelled: the threshold the list was made with comes back, in the field too.
+    session.restoreThreshold(previous);
+    setThresholdText(m_lastThresholdText);
+  }
+  m_lastThresholdText = thresholdText();
+  QSettings().setValue("structuring/threshold", session.threshold());  // the next run starts with it
+}
+
+bool StructuringPage::listCandidatePairs() {
+  AnnotationSession& session = m_window.session();
+  RelationsPanel* panel = m_ui->GroupBox1;
+  std::optional<AnnotationSession::PassOutcome> outcome;
+  const std::string report = joinPath(osPath(m_window.platform().currentDirectory()), kAnalysisReportName);
+  // The pass and its report run off the window's thread; past half a second a progress box
+  // offers to cancel them, which leaves everything as it was before.
+  const bool finished = m_window.platform().runInBackground(
+      window(), tr("Finding the candidate pairs..."),
+      [&](const std::atomic<bool>& cancel) { outcome = session.computePass(report, cancel); });
+  if (!finished || !outcome) return false;
+  panel->dropCandidates();  // lets the old list go before the new one is kept
+  auto showCandidates = [&] {
+    if (session.candidates()) panel->showCandidates(session.candidates(), translateCoreMessage(QString::fromLatin1(session.caption())));
+    m_reviewState->setCandidates(session.candidates());
+    highlightPair();
+  };
+  try {
+    session.keepPass(std::move(*outcome));
+  } catch (...) {
+    showCandidates();  // the list stands when only the report failed
+    throw;
+  }
+  showCandidates();
+  return true;
+}
+
+void StructuringPage::highlightPair() {
+  const AnnotationSession& session = m_window.session();
+  auto [i, j] = m_ui->GroupBox1->currentPair();
+  const AnnotationSession::Text &text1 = session.text(1), &text2 = session.text(2);
+  const bool named = text1.loaded && text2.loaded && i >= 1 && i <= text1.segments.count() && j >= 1 &&
+                     j <= text2.segments.count();
+  pane(1).highlightSegment(named ? i : 0);
+  pane(2).highlightSegment(named ? j : 0);
+  m_reviewState->setCurrentPair({i, j});
+}
+
+void StructuringPage::includeRelation() {
+  const RelationsPanel::RelationInputs inputs = m_ui->GroupBox1->relationInputs();
+  // The designed message, and on a line of its own which fields are empty.
+  QStringList empty;
+  if (inputs.pair.isEmpty()) empty << tr("the segment pair");
+  if (inputs.type.isEmpty()) empty << tr("the relation type");
+  if (inputs.direction.isEmpty()) empty << tr("the direction");
+  if (inputs.judge.isEmpty()) empty << tr("your name");
+  if (!empty.isEmpty()) {
+    const QString last = empty.takeLast();
+    const QString fields = empty.isEmpty() ? last : tr("%1 and %2").arg(empty.join(", "), last);
+    m_window.showMessage(tr("Error: some information is missing!\nFill in %1.").arg(fields), MessageIcon::None);
+    return;
+  }
+  RelationsPanel* panel = m_ui->GroupBox1;
+  RelationsEditor& relations = panel->relations();
+  const TextEncoding encoding = relations.encoding();
+  // Only a text's file name goes into the record; its folders may hold any character. The
+  // session keeps each path as the user sees it, in UTF-8.
+  const AnnotationSession& session = m_window.session();
+  auto documentName = [&](int k) { return QString::fromStdString(DocumentName(session.text(k).path)); };
+  recordValue(documentName(1), QT_TR_NOOP("name of text 1"), encoding);
+  recordValue(documentName(2), QT_TR_NOOP("name of text 2"), encoding);
+  const std::string pair = recordValue(inputs.pair, QT_TR_NOOP("segment pair"), encoding);
+  std::string type = recordValue(inputs.type, QT_TR_NOOP("relation type"), encoding);
+  const std::string judge = recordValue(inputs.judge, QT_TR_NOOP("judge's name"), encoding);
+  const PairNumbers numbers = CutPairText(pair);
+  checkSegmentExists(numbers.first, session.text(1), 1);
+  checkSegmentExists(numbers.second, session.text(2), 2);
+  // A type the list lacks is most often a slip of the keys: it becomes a type only when the
+  // judge says so. A type typed in another letter case is the list's.
+  QString typeName = panel->listedRelationType(inputs.type);
+  if (typeName.isEmpty()) {
+    if (m_window.ask(tr("The relation type \"%1\" is not in the list.\nAdd it to the list and include the relation?")
+                         .arg(inputs.type),
+                     Answer::No) != Answer::Yes)
+      return;
+    typeName = inputs.type;
+  }
+  if (typeName != inputs.type) type = recordValue(typeName, QT_TR_NOOP("relation type"), encoding);  // the list's spelling
+  const std::string record = session.relationRecord(pair, inputs.directionValue, type, judge, encoding);
+  // The same record twice is one relation counted twice: refused, with the line that holds it.
+  const RelationsText added = ParseRelationsText(record);
+  if (added.records.size() == 1)
+    for (const ParsedRecord& held : relations.snapshot()->parsed.records)
+      if (held.sameRelation(added.records[0]))
+        failWith(tr("No relation was included: line %1 of the relations text holds the same record already.")
+                     .arg(held.line));
+  panel->chooseRelationType(typeName);  // a new type joins the list once its record is made
+  relations.appendRecords({record});
+  panel->showRecorded(tr("Recorded: %1 %2 %3").arg(inputs.pair, typeName, inputs.direction));
+}
+
+void StructuringPage::openProject() {
+  RelationsPanel* panel = m_ui->GroupBox1;
+  RelationsEditor& relations = panel->relations();
+  // Relations of the two-text way of working are saved or let go first.
+  if (!relations.keepsSaved() && !panel->offerToSaveChanges()) return;
+  std::optional<QString> file = m_projectDialog.run(m_window.platform(), window());
+  if (!file) return;
+  const QString folder = QFileInfo(*file).absolutePath();
+  Project project = ReadProject(osPath(folder));
+  // The judge's name is asked once per project and remembered.
+  QSettings settings;
+  const QString key = projectSetting(folder, "judge");
+  QString judge = settings.value(key).toString();
+  if (judge.isEmpty()) {
+    const std::optional<QString> given = m_window.platform().askText(
+        window(), tr("Open project"), tr("Your name as a judge of this project (letters, digits, - _ .):"),
+        panel->judgeName());
+    if (!given) return;
+    judge = given->trimmed();
+    if (!IsJudgeName(judge.toStdString()))
+      failWith(tr("\"%1\" cannot name a judge's files: use letters, digits, \"-\", \"_\" and \".\"").arg(judge));
+    settings.setValue(key, judge);
+  }
+  relations.stopKeepingSaved();
+  delete m_navigator;
+  m_navigator = new ProjectNavigator(folder, std::move(project), judge, m_window.session(), m_window.platform(), this);
+  connect(m_navigator, &ProjectNavigator::pairActivated, this,
+          [this](const ProjectPair& pair) { m_window.runHandler([&] { openProjectPair(pair); }); });
+  connect(m_navigator, &ProjectNavigator::nextUnfinishedRequested, this,
+          [this] { m_window.runHandler([this] { openNextUnfinishedPair(); }); });
+  connect(m_navigator, &ProjectNavigator::finishedToggleRequested, this,
+          [this] { m_window.runHandler([this] { toggleFinished(); }); });
+  panel->setJudgeName(judge);
+  writeControlMapWhenShown(*m_navigator, ".project");  // for the end-to-end test
+  showBesideWindow(*m_navigator);
+}
+
+void StructuringPage::showBesideWindow(QWidget& other) {
+  // Beside the main window, where the screen has room for it.
+  const QRect main = window()->frameGeometry();
+  const QRect screen = window()->screen()->availableGeometry();
+  int x = main.right() + 8;
+  if (x + other.width() > screen.right()) x = std::max(screen.left(), main.left() - other.width() - 8);
+  other.move(x, main.top());
+  other.show();
+  other.raise();
+  other.activateWindow();
+}
+
+void StructuringPage::curateProject() {
+  std::optional<QString> file = m_projectDialog.run(m_window.platform(), window());
+  if (!file) return;
+  const QString folder = QFileInfo(*file).absolutePath();
+  Project project = ReadProject(osPath(folder));
+  QSettings settings;
+  const QString key = projectSetting(folder, "curator");
+  const std::optional<QString> given = m_window.platform().askText(
+      window(), tr("Curate project"),
+      tr("Your name as the curator of this project, which no judge of it has (letters, digits, - _ .):"),
+      settings.value(key, QString("curator")).toString());
+  if (!given) return;
+  const QString curator = given->trimmed();
+  if (!IsJudgeName(curator.toStdString()))
+    failWith(tr("\"%1\" cannot name the curator: use letters, digits, \"-\", \"_\" and \".\"").arg(curator));
+  // Every text and every judge's file of the project is read: a large one takes seconds.
+  std::unique_ptr<Curation> curation;
+  if (!m_window.platform().runInBackground(window(), tr("Reading the project's texts and relations..."),
+                                           [&](const std::atomic<bool>& cancel) {
+                                             curation = std::make_unique<Curation>(
+                                                 osPath(folder), std::move(project), curator.toStdString(), &cancel);
+                                           }))
+    return;
+  settings.setValue(key, curator);
+  delete m_curator;
+  m_curator = new CuratorWindow(std::move(curation), m_window, this);
+  writeControlMapWhenShown(*m_curator, ".curator");  // for the end-to-end test
+  showBesideWindow(*m_curator);
+}
+
+void StructuringPage::openProjectPair(const ProjectPair& pair) {
+  if (!m_navigator) return;
+  const Project& project = m_navigator->project();
+  const ProjectCluster& cluster = project.clusters[static_cast<std::size_t>(pair.cluster)];
+  const std::string folder = osPath(m_navigator->folder());
+  // Records number the segmentation the project fingerprinted: a changed one would make them
+  // name other sentences.
+  for (int d : {pair.first, pair.second}) {
+    const ProjectDocument& document = cluster.documents[static_cast<std::size_t>(d)];
+    if (!MatchesFingerprint(folder, cluster, document))
+      failWith(tr("%1/%2 was segmented again after the project was written: its relations may name other "
+                       "sentences now. Run velnor-corpus remap on the project before annotating it.")
+                   .arg(QString::fromStdString(cluster.name), QString::fromStdString(document.name)));
+  }
+  RelationsEditor& relations = m_ui->GroupBox1->relations();
+  const QString file = m_navigator->relationsFile(pair.cluster);
+  if (!relations.keepsSaved() || relations.filePath() != file) relations.keepSavedTo(file, m_window);
+  m_ui->GroupBox1->setJudgeName(m_navigator->judge());
+  // The project's threshold, then text 2 let go so that the pass runs once, when both stand.
+  AnnotationSession& session = m_window.session();
+  session.restoreThreshold(project.threshold);
+  setThresholdText(toQString(ThresholdText(project.threshold, m_window.decimalSeparator())));
+  clearText(2);
+  openTextFile(1, m_navigator->documentFile(pair.cluster, pair.first));
+  openTextFile(2, m_navigator->documentFile(pair.cluster, pair.second));
+  m_navigator->setCurrentPair(pair);
+}
+
+void StructuringPage::openNextUnfinishedPair() {
+  if (!m_navigator) return;
+  if (const std::optional<ProjectPair> next = m_navigator->nextUnfinished()) {
+    openProjectPair(*next);
+  } else {
+    QApplication::beep();
+  }
+}
+
+void StructuringPage::toggleFinished() {
+  if (m_navigator) m_navigator->toggleFinished();
+}
+
+void StructuringPage::projectRelationsChanged() {
+  if (!m_navigator || !m_navigator->currentPair()) return;
+  RelationsEditor& relations = m_ui->GroupBox1->relations();
+  if (!relations.keepsSaved()) return;
+  const std::shared_ptr<const RelationsSnapshot> text = relations.snapshotAsTaken();
+  // The project names its documents in UTF-8.
+  m_navigator->relationsChanged(m_navigator->currentPair()->cluster,
+                                isUtf8(text->encoding) ? text->parsed
+                                                       : ParseRelationsText(FromWindows1252(text->bytes(), TextEncoding::Utf8)));
+}
+
+}  // namespace velnor

@@ -1,0 +1,93 @@
+// The "QOR Structuring" page: the two segmented texts side by side, and below them the box
+// for the candidate pairs and the relations. Runs the candidate pair pass when both texts
+// stand and builds the relation records.
+#pragma once
+
+#include <QWidget>
+#include <memory>
+
+#include "ui/widgets/filedialog.h"
+
+namespace Ui {
+class StructuringPage;
+}
+
+namespace velnor {
+
+class PairReviewWindow;
+class ProjectNavigator;
+class CuratorWindow;
+struct ProjectPair;
+class RelationsEditor;
+class ReviewState;
+class TextPane;
+class WindowServices;
+
+class StructuringPage : public QWidget {
+  Q_OBJECT
+ public:
+  explicit StructuringPage(WindowServices& window, QWidget* parent = nullptr);
+  ~StructuringPage() override;
+
+  QString thresholdText() const;
+  void setThresholdText(const QString& text);
+  void setRelationTypes(const std::vector<std::string>& types, bool chooseFirst);
+  // Offers to save changed relations; false when the window must stay open.
+  bool offerToSaveBeforeClose();
+  // The relations document and its box.
+  RelationsEditor& relations() const;
+  // Puts a relations file in the save dialog, as if it had been confirmed there.
+  void offerRelationsFileName(const QString& path);
+
+  // Shows the pair review window, made on first use.
+  void showReview();
+  PairReviewWindow* review() const { return m_review; }
+  ProjectNavigator* navigator() const { return m_navigator; }
+  CuratorWindow* curator() const { return m_curator; }
+
+ private:
+  TextPane& pane(int k) const;
+  void openText(int k);
+  void openTextFile(int k, const QString& path);
+  // A corpus project: the navigator, a document pair opened from it, the next pair not finished,
+  // the current pair finished.
+  void openProject();
+  void openProjectPair(const ProjectPair& pair);
+  void openNextUnfinishedPair();
+  void toggleFinished();
+  void projectRelationsChanged();
+  // A project's curator's queue, under a name that is no judge's, asked once per project.
+  void curateProject();
+  // Shows a window of the page's own beside the main window, where the screen has room.
+  void showBesideWindow(QWidget& other);
+  void clearText(int k);
+  void applyThreshold();
+  // The pass, its report and the list of its candidates, then the highlight of the first;
+  // false when the judge cancelled it, which changes nothing.
+  bool listCandidatePairs();
+  void highlightPair();
+  void includeRelation();
+  // Chooses the next (step 1) or previous (-1) candidate, in the review window's order while
+  // it is open, else in list order; only pairs without a relation when asked.
+  void stepCandidate(int step, bool notAnnotated);
+  void choosePair(int i, int j);
+  // The page's keys, made on the owner: the page itself or the review window.
+  void addShortcuts(QWidget* owner, Qt::ShortcutContext context);
+  // Opens the quick type chooser over the window the keys came from.
+  void chooseTypeByLetters(QWidget* from);
+  void addReviewToContextMenu(QWidget* widget);
+  // The texts changed; candidatesStand: the session's candidates are those of these texts.
+  void documentsChanged(bool candidatesStand = true);
+
+  std::unique_ptr<Ui::StructuringPage> m_ui;
+  WindowServices& m_window;
+  FileDialog m_textDialog;  // shared by "Open Text 1" and "Open Text 2"
+  FileDialog m_projectDialog;
+  ProjectNavigator* m_navigator = nullptr;
+  CuratorWindow* m_curator = nullptr;
+  ReviewState* m_reviewState;
+  QString m_lastThresholdText;  // the threshold text the candidates were listed with
+  PairReviewWindow* m_review = nullptr;
+};
+
+}  // namespace velnor
