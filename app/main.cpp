@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "core/resources.h"
+#include "core/common/resources.h"
 
 #include "platform/controlmap.h"
 #include "platform/platform.h"

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "core/relations.h"
+#include "core/relations/relations.h"
 #include "processrun.h"
 
 namespace {

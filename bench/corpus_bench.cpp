@@ -23,7 +23,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/relations.h"
+#include "core/relations/relations.h"
 #include "procstatus.h"
 #include "zipfcorpus.h"
 

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "core/curation.h"
-#include "core/project.h"
-#include "core/relations.h"
-#include "core/sha256.h"
+#include "core/project/curation.h"
+#include "core/project/project.h"
+#include "core/relations/relations.h"
+#include "core/common/sha256.h"
 #include "procstatus.h"
 #include "realsentences.h"
 

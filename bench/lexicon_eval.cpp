@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "core/candidates.h"
-#include "core/cp1252.h"
-#include "core/failure.h"
-#include "core/lexicon.h"
+#include "core/pass/candidates.h"
+#include "core/text/cp1252.h"
+#include "core/common/failure.h"
+#include "core/pass/lexicon.h"
 
 namespace {
 

@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "core/candidates.h"
-#include "core/textfile.h"
+#include "core/pass/candidates.h"
+#include "core/text/textfile.h"
 #include "processrun.h"
 #include "realsentences.h"
 #include "referencepass.h"

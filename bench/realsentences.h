@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "core/cp1252.h"
-#include "core/segmenttable.h"
+#include "core/text/cp1252.h"
+#include "core/text/segmenttable.h"
 
 class RealSentences {
  public:

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "core/cp1252.h"
+#include "core/text/cp1252.h"
 
 namespace {
 

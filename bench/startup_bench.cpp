@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/annotationsession.h"
+#include "core/pass/annotationsession.h"
 #include "procstatus.h"
 
 namespace {

@@ -32,14 +32,14 @@
 #include "procstatus.h"
 #include "realsentences.h"
 #include "ui/mainwindow.h"
-#include "core/project.h"
-#include "core/sha256.h"
-#include "ui/pairreviewwindow.h"
-#include "ui/projectnavigator.h"
-#include "ui/structuringpage.h"
-#include "ui/recoverykeeper.h"
-#include "ui/relationseditor.h"
-#include "ui/uniformrowview.h"
+#include "core/project/project.h"
+#include "core/common/sha256.h"
+#include "ui/review/pairreviewwindow.h"
+#include "ui/project/projectnavigator.h"
+#include "ui/structuring/structuringpage.h"
+#include "ui/textboxes/recoverykeeper.h"
+#include "ui/structuring/relationseditor.h"
+#include "ui/widgets/uniformrowview.h"
 
 namespace {
 

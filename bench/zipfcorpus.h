@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/cp1252.h"
-#include "core/segmenttable.h"
+#include "core/text/cp1252.h"
+#include "core/text/segmenttable.h"
 
 struct ZipfCorpus {
   std::vector<std::string> words;      // by rank

@@ -31,7 +31,7 @@
 #include "platform/platform.h"
 #include "platform/translations.h"
 
-#include "core/resources.h"
+#include "core/common/resources.h"
 #include "platform/textcodec.h"
 
 namespace velnor {

@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-#include "core/cp1252.h"
+#include "core/text/cp1252.h"
 
 namespace velnor {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/encoding.h"
+#include "core/text/encoding.h"
 
 namespace velnor {
 

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <string>
 
-#include "core/failure.h"
-#include "core/lexicon.h"
-#include "core/textfile.h"
+#include "core/common/failure.h"
+#include "core/pass/lexicon.h"
+#include "core/text/textfile.h"
 
 int main(int argc, char* argv[]) {
   if (argc != 3) {

@@ -14,11 +14,11 @@
 #include <string>
 #include <string_view>
 
-#include "core/cp1252.h"
-#include "core/failure.h"
-#include "core/filepaths.h"
-#include "core/resources.h"
-#include "core/threshold.h"
+#include "core/text/cp1252.h"
+#include "core/common/failure.h"
+#include "core/common/filepaths.h"
+#include "core/common/resources.h"
+#include "core/common/threshold.h"
 
 namespace velnor::tool {
 

@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "core/agreement.h"
-#include "core/agreementreport.h"
-#include "core/annotationsession.h"
-#include "core/candidates.h"
-#include "core/failure.h"
-#include "core/judgerecords.h"
-#include "core/relations.h"
-#include "core/resources.h"
-#include "core/textfile.h"
-#include "core/threshold.h"
+#include "core/agreement/agreement.h"
+#include "core/agreement/agreementreport.h"
+#include "core/pass/annotationsession.h"
+#include "core/pass/candidates.h"
+#include "core/common/failure.h"
+#include "core/relations/judgerecords.h"
+#include "core/relations/relations.h"
+#include "core/common/resources.h"
+#include "core/text/textfile.h"
+#include "core/common/threshold.h"
 #include "toolsupport.h"
 
 namespace {

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "core/annotationsession.h"
-#include "core/cp1252.h"
-#include "core/failure.h"
-#include "core/resources.h"
-#include "core/textfile.h"
-#include "core/threshold.h"
+#include "core/pass/annotationsession.h"
+#include "core/text/cp1252.h"
+#include "core/common/failure.h"
+#include "core/common/resources.h"
+#include "core/text/textfile.h"
+#include "core/common/threshold.h"
 #include "toolsupport.h"
 
 namespace {

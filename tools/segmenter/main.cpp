@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "core/failure.h"
-#include "core/resources.h"
-#include "core/textfile.h"
-#include "core/texts.h"
+#include "core/common/failure.h"
+#include "core/common/resources.h"
+#include "core/text/textfile.h"
+#include "core/text/texts.h"
 #include "segmenter.h"
 #include "toolsupport.h"
 

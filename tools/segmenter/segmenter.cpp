@@ -17,9 +17,9 @@
 #include <set>
 
 #include "builtinrules.h"
-#include "core/cp1252.h"
-#include "core/failure.h"
-#include "core/filepaths.h"
+#include "core/text/cp1252.h"
+#include "core/common/failure.h"
+#include "core/common/filepaths.h"
 
 namespace velnor {
 

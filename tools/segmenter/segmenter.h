@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/encoding.h"
-#include "core/textfile.h"
+#include "core/text/encoding.h"
+#include "core/text/textfile.h"
 
 namespace velnor {
 
