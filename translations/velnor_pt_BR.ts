@@ -521,6 +521,41 @@ Guardadas em: %3
     </message>
 </context>
 <context>
+    <name>velnor::ProjectController</name>
+    <message>
+        <source>Open project</source>
+        <translation>Abrir projeto</translation>
+    </message>
+    <message>
+        <source>Your name as a judge of this project (letters, digits, - _ .):</source>
+        <translation>Seu nome como anotador deste projeto (letras, dígitos, - _ .):</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; cannot name a judge&apos;s files: use letters, digits, &quot;-&quot;, &quot;_&quot; and &quot;.&quot;</source>
+        <translation>&quot;%1&quot; não pode dar nome aos arquivos de um anotador: use letras, dígitos, &quot;-&quot;, &quot;_&quot; e &quot;.&quot;</translation>
+    </message>
+    <message>
+        <source>Curate project</source>
+        <translation>Curadoria do projeto</translation>
+    </message>
+    <message>
+        <source>Your name as the curator of this project, which no judge of it has (letters, digits, - _ .):</source>
+        <translation>Seu nome como curador deste projeto, que nenhum anotador dele tenha (letras, dígitos, - _ .):</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; cannot name the curator: use letters, digits, &quot;-&quot;, &quot;_&quot; and &quot;.&quot;</source>
+        <translation>&quot;%1&quot; não pode ser o nome do curador: use letras, dígitos, &quot;-&quot;, &quot;_&quot; e &quot;.&quot;</translation>
+    </message>
+    <message>
+        <source>Reading the project&apos;s texts and relations...</source>
+        <translation>Lendo os textos e as relações do projeto...</translation>
+    </message>
+    <message>
+        <source>%1/%2 was segmented again after the project was written: its relations may name other sentences now. Run velnor-corpus remap on the project before annotating it.</source>
+        <translation>%1/%2 foi segmentado de novo depois que o projeto foi escrito: suas relações podem agora apontar para outras frases. Rode velnor-corpus remap no projeto antes de anotá-lo.</translation>
+    </message>
+</context>
+<context>
     <name>velnor::ProjectNavigator</name>
     <message>
         <source>Project %1 — %2</source>
@@ -586,6 +621,14 @@ Guardadas em: %3
     <message>
         <source>Opening %1...</source>
         <translation>Abrindo %1...</translation>
+    </message>
+    <message>
+        <source>Go on anyway and let the unsaved relations go?</source>
+        <translation>Continuar mesmo assim e abrir mão das relações não salvas?</translation>
+    </message>
+    <message>
+        <source>The relations could not be saved to %1: %2. They stay in the box and in the recovery file, and saving is tried again.</source>
+        <translation>Não foi possível salvar as relações em %1: %2. Elas ficam na caixa e no arquivo de recuperação, e o salvamento será tentado de novo.</translation>
     </message>
 </context>
 <context>
@@ -884,40 +927,8 @@ Acrescentá-lo à lista e incluir a relação?</translation>
         <translation>Registrado: %1 %2 %3</translation>
     </message>
     <message>
-        <source>Open project</source>
-        <translation>Abrir projeto</translation>
-    </message>
-    <message>
-        <source>Your name as a judge of this project (letters, digits, - _ .):</source>
-        <translation>Seu nome como anotador deste projeto (letras, dígitos, - _ .):</translation>
-    </message>
-    <message>
-        <source>&quot;%1&quot; cannot name a judge&apos;s files: use letters, digits, &quot;-&quot;, &quot;_&quot; and &quot;.&quot;</source>
-        <translation>&quot;%1&quot; não pode dar nome aos arquivos de um anotador: use letras, dígitos, &quot;-&quot;, &quot;_&quot; e &quot;.&quot;</translation>
-    </message>
-    <message>
-        <source>%1/%2 was segmented again after the project was written: its relations may name other sentences now. Run velnor-corpus remap on the project before annotating it.</source>
-        <translation>%1/%2 foi segmentado de novo depois que o projeto foi escrito: suas relações podem agora apontar para outras frases. Rode velnor-corpus remap no projeto antes de anotá-lo.</translation>
-    </message>
-    <message>
         <source>Curate project...</source>
         <translation>Curadoria do projeto...</translation>
-    </message>
-    <message>
-        <source>Curate project</source>
-        <translation>Curadoria do projeto</translation>
-    </message>
-    <message>
-        <source>Your name as the curator of this project, which no judge of it has (letters, digits, - _ .):</source>
-        <translation>Seu nome como curador deste projeto, que nenhum anotador dele tenha (letras, dígitos, - _ .):</translation>
-    </message>
-    <message>
-        <source>&quot;%1&quot; cannot name the curator: use letters, digits, &quot;-&quot;, &quot;_&quot; and &quot;.&quot;</source>
-        <translation>&quot;%1&quot; não pode ser o nome do curador: use letras, dígitos, &quot;-&quot;, &quot;_&quot; e &quot;.&quot;</translation>
-    </message>
-    <message>
-        <source>Reading the project&apos;s texts and relations...</source>
-        <translation>Lendo os textos e as relações do projeto...</translation>
     </message>
 </context>
 <context>

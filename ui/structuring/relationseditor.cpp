@@ -11,8 +11,10 @@
 
 #include "core/text/encoding.h"
 #include "core/text/textbox.h"
+#include "core/common/failure.h"
 #include "core/text/textfile.h"
 #include "platform/textcodec.h"
+#include "platform/translations.h"
 #include "ui/textboxes/textboxfile.h"
 #include "ui/windowservices.h"
 
@@ -23,6 +25,9 @@ namespace {
 // Characters up to which typing is taken into the document at every key; past them, once
 // typing pauses, since taking it in reads the whole text.
 constexpr int kTakeAtOnce = 500000;
+// How soon a change is saved to a project's file, and how soon a failed save is tried again.
+constexpr int kSaveAfterChangeMs = 200;
+constexpr int kRetryAfterFailureMs = 2000;
 
 bool isUndoKey(const QKeyEvent* key) { return key->matches(QKeySequence::Undo); }
 bool isRedoKey(const QKeyEvent* key) {
@@ -46,18 +51,18 @@ RelationsEditor::RelationsEditor(QPlainTextEdit* box, QObject* parent) : QObject
     emit changed();
   });
   m_keep.setSingleShot(true);
-  m_keep.setInterval(200);
-  connect(&m_keep, &QTimer::timeout, this, &RelationsEditor::saveKept);
+  m_keep.setInterval(kSaveAfterChangeMs);
+  connect(&m_keep, &QTimer::timeout, this, &RelationsEditor::autosave);
   connect(this, &RelationsEditor::changed, this, [this] {
     if (keepsSaved() && !m_keep.isActive()) m_keep.start();
   });
 }
 
-void RelationsEditor::keepSavedTo(const QString& path, WindowServices& window) {
-  saveKept();
+bool RelationsEditor::keepSavedTo(const QString& path, WindowServices& window) {
+  if (!saveKept() && !letUnsavedGo(window)) return false;
   m_keptFile.clear();
   if (QFileInfo::exists(path)) {
-    if (!open(path, window)) return;
+    if (!open(path, window)) return false;
   } else {
     // A new file: UTF-8, so that any name or type a judge writes can be kept.
     flush();
@@ -67,26 +72,68 @@ void RelationsEditor::keepSavedTo(const QString& path, WindowServices& window) {
     emit fileChanged();
   }
   m_keptFile = path;
+  m_keptWindow = &window;
+  return true;
 }
 
-void RelationsEditor::stopKeepingSaved() {
-  saveKept();
+bool RelationsEditor::stopKeepingSaved(WindowServices* askIfUnsaved) {
+  if (!saveKept() && askIfUnsaved && !letUnsavedGo(*askIfUnsaved)) return false;
   m_keptFile.clear();
+  m_keptWindow = nullptr;
+  keptSaveSucceeded();  // what failed to be saved there is no longer the box's concern
+  return true;
+}
+
+bool RelationsEditor::letUnsavedGo(WindowServices& window) {
+  return window.ask(m_keptFailure + "\n\n" + tr("Go on anyway and let the unsaved relations go?"), Answer::No) ==
+         Answer::Yes;
 }
 
 bool RelationsEditor::saveKept() {
   m_keep.stop();
   if (!keepsSaved()) return true;
   flush();
-  if (!m_document.isModified()) return true;
+  if (!m_document.isModified()) {
+    keptSaveSucceeded();
+    return true;
+  }
   QDir().mkpath(QFileInfo(m_keptFile).absolutePath());
   std::string bytes(m_document.encoding() == TextEncoding::Utf8WithBom ? kUtf8Bom : std::string_view());
   bytes += m_document.text();
   // Replaced whole, as every save is: a kill in the middle leaves the file as it was.
-  if (!writeFileReplacing(osPath(m_keptFile), bytes)) return false;
+  if (const WriteResult written = writeFileReplacing(osPath(m_keptFile), bytes); !written) {
+    keptSaveFailed(written.osError);
+    return false;
+  }
   m_document.markSaved(m_keptFile.toStdString());
+  keptSaveSucceeded();
   emit fileChanged();
   return true;
+}
+
+void RelationsEditor::autosave() {
+  if (saveKept() || m_failureShown || !m_keptWindow) return;
+  // Said once in a box; the status line keeps saying it until a save succeeds.
+  m_failureShown = true;
+  m_keptWindow->showMessage(m_keptFailure, MessageIcon::Warning);
+}
+
+void RelationsEditor::keptSaveFailed(int osError) {
+  m_keptFailure = tr("The relations could not be saved to %1: %2. They stay in the box and in the recovery file, "
+                     "and saving is tried again.")
+                      .arg(QDir::toNativeSeparators(m_keptFile),
+                           translateCoreMessage(QString::fromStdString(fileErrorMessage(osError))));
+  emit keptSaveProblem(m_keptFailure);
+  // Tried again after a while, whether or not the judge types on.
+  m_keep.start(kRetryAfterFailureMs);
+}
+
+void RelationsEditor::keptSaveSucceeded() {
+  m_keep.setInterval(kSaveAfterChangeMs);
+  if (m_keptFailure.isEmpty()) return;
+  m_keptFailure.clear();
+  m_failureShown = false;
+  emit keptSaveProblem({});
 }
 
 const RelationsDocument& RelationsEditor::document() {

@@ -54,13 +54,21 @@ class RelationsEditor : public QObject {
                TextEncoding encoding);
 
   // A project's relations file: opened when it exists, else the document becomes a new UTF-8
-  // text that stands for it. From then on every change is saved to it as it is made.
-  void keepSavedTo(const QString& path, WindowServices& window);
-  // Back to saving by hand.
-  void stopKeepingSaved();
+  // text that stands for it. From then on every change is saved to it as it is made; a save
+  // that fails is said once in a box, then in keptSaveProblem until a save succeeds, and is
+  // tried again. Changes to the file kept so far are saved first: when that fails the judge is
+  // asked whether to let them go. False when nothing changed (the judge kept them, or the
+  // file could not be opened).
+  [[nodiscard]] bool keepSavedTo(const QString& path, WindowServices& window);
+  // Back to saving by hand, after saving what is not saved yet. When that fails: with a window
+  // the judge is asked whether to let it go (false keeps everything as it was); without one
+  // (the judge was asked already) it goes.
+  [[nodiscard]] bool stopKeepingSaved(WindowServices* askIfUnsaved);
   bool keepsSaved() const { return !m_keptFile.isEmpty(); }
   // Saves a change not yet saved now (a project's file); false when writing failed.
-  bool saveKept();
+  [[nodiscard]] bool saveKept();
+  // Why the last save to the kept file failed; empty when it did not.
+  const QString& keptSaveFailure() const { return m_keptFailure; }
 
   // The document's edits, each one step of undo.
   void appendRecords(const std::vector<std::string>& records);
@@ -75,11 +83,19 @@ class RelationsEditor : public QObject {
   void changed();
   // The document now stands for another file, or for its file as saved just now.
   void fileChanged();
+  // A save to the kept file failed (the message), or succeeded again after failing (empty).
+  void keptSaveProblem(const QString& message);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The save that follows a change: a failure is said once in a box.
+  void autosave();
+  void keptSaveFailed(int osError);
+  void keptSaveSucceeded();
+  // Asks whether changes that could not be saved to the kept file may go.
+  bool letUnsavedGo(WindowServices& window);
   // Takes the box's text into the document as a hand edit.
   void takeHandEdit();
   void boxEdited();
@@ -105,6 +121,9 @@ class RelationsEditor : public QObject {
   QTimer m_pause;          // the pause in typing after which a long text is taken in
   QString m_keptFile;      // the project file every change is saved to; empty when saving is by hand
   QTimer m_keep;           // started by a change: the save follows within moments
+  WindowServices* m_keptWindow = nullptr;  // where a failed save is said
+  QString m_keptFailure;   // why the last save to the kept file failed; empty when it did not
+  bool m_failureShown = false;  // the failure was said in a box since the last good save
 };
 
 }  // namespace velnor

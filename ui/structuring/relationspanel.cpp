@@ -84,6 +84,9 @@ RelationsPanel::RelationsPanel(QWidget* parent)
   for (QLabel* label : findChildren<QLabel*>()) label->adjustSize();
   m_pairsCaption = m_ui->Label5->text();
   m_status = new CaptionNote(*m_ui->Label11, *m_ui->Memo4, "recordedLabel");  // the status line
+  // A project's file that cannot be written is said there until a save succeeds.
+  connect(m_relations, &RelationsEditor::keptSaveProblem, this,
+          [this](const QString& problem) { m_status->say(problem, Qt::ElideRight, problem); });
   m_ui->BitBtn1->setIcon(includeGlyph());
   m_ui->BitBtn1->setIconSize(QSize(kGlyphSize, kGlyphSize));
   m_ui->ComboBox1->setEditText({});
@@ -273,8 +276,8 @@ void RelationsPanel::openRelations() {
   if (!offerToSaveChanges()) return;
   if (std::optional<QString> path = m_openDialog.run(m_window->platform(), window())) {
     // Another file is no project's: it is saved by hand again, and the project's file stays as saved.
-    m_relations->stopKeepingSaved();
-    m_relations->open(*path, *m_window);
+    // The judge was asked about unsaved changes just now.
+    if (m_relations->stopKeepingSaved(nullptr)) m_relations->open(*path, *m_window);
   }
 }
 

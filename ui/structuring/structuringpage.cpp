@@ -5,7 +5,6 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QSettings>
-#include <QScreen>
 #include <QShortcut>
 #include <QFileInfo>
 
@@ -19,8 +18,7 @@
 #include "platform/textcodec.h"
 #include "platform/translations.h"
 #include "ui/review/pairreviewwindow.h"
-#include "ui/project/curatorwindow.h"
-#include "ui/project/projectnavigator.h"
+#include "ui/project/projectcontroller.h"
 #include "ui/structuring/relationseditor.h"
 #include "ui/structuring/relationspanel.h"
 #include "ui/review/reviewstate.h"
@@ -32,11 +30,6 @@
 namespace velnor {
 
 namespace {
-
-// The key under which the user's settings keep a value of one project (by its folder).
-QString projectSetting(const QString& folder, const char* name) {
-  return "projects/" + QString(folder).replace('/', '|') + "/" + name;
-}
 
 // A value's name, marked for translation where the record is made, in the user's language.
 QString valueName(const char* what) { return QCoreApplication::translate("velnor::StructuringPage", what); }
@@ -83,8 +76,7 @@ StructuringPage::StructuringPage(WindowServices& window, QWidget* parent)
     : QWidget(parent),
       m_ui(std::make_unique<Ui::StructuringPage>()),
       m_window(window),
-      m_textDialog({"OpenDialog2", FileDialogSettings::Mode::Open, {"*.seg", "*.txt", "*.*"}, {}, {}, 0}),
-      m_projectDialog({"OpenProjectDialog", FileDialogSettings::Mode::Open, {"velnor-project.json", "*.*"}, {}, {}, 0}) {
+      m_textDialog({"OpenDialog2", FileDialogSettings::Mode::Open, {"*.seg", "*.txt", "*.*"}, {}, {}, 0}) {
   m_ui->setupUi(this);
   m_ui->Label9->adjustSize();
   m_ui->text2Pane->setTextNumber(2);
@@ -102,7 +94,7 @@ StructuringPage::StructuringPage(WindowServices& window, QWidget* parent)
   panel->setAnnotatedTest([this](std::int64_t candidate) { return m_reviewState->isAnnotated(candidate); });
   connect(m_reviewState, &ReviewState::pairRequested, this, &StructuringPage::choosePair);
   addShortcuts(this, Qt::WidgetWithChildrenShortcut);  // from any of the page's controls
-  connect(&panel->relations(), &RelationsEditor::changed, this, &StructuringPage::projectRelationsChanged);
+  m_project = new ProjectController(*this, window);
   for (QWidget* widget : {static_cast<QWidget*>(pane(1).view()), static_cast<QWidget*>(pane(2).view()), panel->pairList()})
     addReviewToContextMenu(widget);
 }
@@ -125,10 +117,10 @@ void StructuringPage::addShortcuts(QWidget* owner, Qt::ShortcutContext context) 
   add(QKeySequence(Qt::CTRL | Qt::Key_T), [this, owner] { chooseTypeByLetters(owner); });
   add(QKeySequence::Save, [this] { m_ui->GroupBox1->saveRelationsFile(); });
   add(QKeySequence::Open, [this] { m_ui->GroupBox1->openRelationsFile(); });
-  add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), [this] { m_window.runHandler([this] { openProject(); }); });
-  add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), [this] { m_window.runHandler([this] { curateProject(); }); });
-  add(QKeySequence(Qt::Key_F6), [this] { m_window.runHandler([this] { openNextUnfinishedPair(); }); });
-  add(QKeySequence(Qt::Key_F7), [this] { m_window.runHandler([this] { toggleFinished(); }); });
+  add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), [this] { m_window.runHandler([this] { m_project->openProject(); }); });
+  add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), [this] { m_window.runHandler([this] { m_project->curateProject(); }); });
+  add(QKeySequence(Qt::Key_F6), [this] { m_window.runHandler([this] { m_project->openNextUnfinishedPair(); }); });
+  add(QKeySequence(Qt::Key_F7), [this] { m_window.runHandler([this] { m_project->toggleFinished(); }); });
   if (owner == this) {
     add(QKeySequence(Qt::Key_F2), [this] { showReview(); });
   } else {
@@ -160,10 +152,10 @@ void StructuringPage::addReviewToContextMenu(QWidget* widget) {
     QAction* review = menu->addAction(tr("Pair review..."), this, [this] { showReview(); });
     review->setShortcut(QKeySequence(Qt::Key_F2));
     review->setObjectName("pairReviewAction");
-    QAction* project = menu->addAction(tr("Open project..."), this, [this] { m_window.runHandler([this] { openProject(); }); });
+    QAction* project = menu->addAction(tr("Open project..."), this, [this] { m_window.runHandler([this] { m_project->openProject(); }); });
     project->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
     project->setObjectName("openProjectAction");
-    QAction* curate = menu->addAction(tr("Curate project..."), this, [this] { m_window.runHandler([this] { curateProject(); }); });
+    QAction* curate = menu->addAction(tr("Curate project..."), this, [this] { m_window.runHandler([this] { m_project->curateProject(); }); });
     curate->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
     curate->setObjectName("curateProjectAction");
     menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -236,12 +228,17 @@ void StructuringPage::setRelationTypes(const std::vector<std::string>& types, bo
 }
 
 bool StructuringPage::offerToSaveBeforeClose() {
-  // The curator's queue keeps a note being typed, or asks, as when it is closed itself.
-  if (m_curator && m_curator->isVisible() && !m_curator->close()) return false;
+  if (!m_project->closeCurator()) return false;
   return m_ui->GroupBox1->offerToSaveChanges();
 }
 
 RelationsEditor& StructuringPage::relations() const { return m_ui->GroupBox1->relations(); }
+
+RelationsPanel& StructuringPage::relationsPanel() const { return *m_ui->GroupBox1; }
+
+ProjectNavigator* StructuringPage::navigator() const { return m_project->navigator(); }
+
+CuratorWindow* StructuringPage::curator() const { return m_project->curator(); }
 
 void StructuringPage::offerRelationsFileName(const QString& path) { m_ui->GroupBox1->offerFileName(path); }
 
@@ -388,137 +385,6 @@ void StructuringPage::includeRelation() {
   panel->chooseRelationType(typeName);  // a new type joins the list once its record is made
   relations.appendRecords({record});
   panel->showRecorded(tr("Recorded: %1 %2 %3").arg(inputs.pair, typeName, inputs.direction));
-}
-
-void StructuringPage::openProject() {
-  RelationsPanel* panel = m_ui->GroupBox1;
-  RelationsEditor& relations = panel->relations();
-  // Relations of the two-text way of working are saved or let go first.
-  if (!relations.keepsSaved() && !panel->offerToSaveChanges()) return;
-  std::optional<QString> file = m_projectDialog.run(m_window.platform(), window());
-  if (!file) return;
-  const QString folder = QFileInfo(*file).absolutePath();
-  Project project = ReadProject(osPath(folder));
-  // The judge's name is asked once per project and remembered.
-  QSettings settings;
-  const QString key = projectSetting(folder, "judge");
-  QString judge = settings.value(key).toString();
-  if (judge.isEmpty()) {
-    const std::optional<QString> given = m_window.platform().askText(
-        window(), tr("Open project"), tr("Your name as a judge of this project (letters, digits, - _ .):"),
-        panel->judgeName());
-    if (!given) return;
-    judge = given->trimmed();
-    if (!IsJudgeName(judge.toStdString()))
-      failWith(tr("\"%1\" cannot name a judge's files: use letters, digits, \"-\", \"_\" and \".\"").arg(judge));
-    settings.setValue(key, judge);
-  }
-  relations.stopKeepingSaved();
-  delete m_navigator;
-  m_navigator = new ProjectNavigator(folder, std::move(project), judge, m_window.session(), m_window.platform(), this);
-  connect(m_navigator, &ProjectNavigator::pairActivated, this,
-          [this](const ProjectPair& pair) { m_window.runHandler([&] { openProjectPair(pair); }); });
-  connect(m_navigator, &ProjectNavigator::nextUnfinishedRequested, this,
-          [this] { m_window.runHandler([this] { openNextUnfinishedPair(); }); });
-  connect(m_navigator, &ProjectNavigator::finishedToggleRequested, this,
-          [this] { m_window.runHandler([this] { toggleFinished(); }); });
-  panel->setJudgeName(judge);
-  writeControlMapWhenShown(*m_navigator, ".project");  // for the end-to-end test
-  showBesideWindow(*m_navigator);
-}
-
-void StructuringPage::showBesideWindow(QWidget& other) {
-  // Beside the main window, where the screen has room for it.
-  const QRect main = window()->frameGeometry();
-  const QRect screen = window()->screen()->availableGeometry();
-  int x = main.right() + 8;
-  if (x + other.width() > screen.right()) x = std::max(screen.left(), main.left() - other.width() - 8);
-  other.move(x, main.top());
-  other.show();
-  other.raise();
-  other.activateWindow();
-}
-
-void StructuringPage::curateProject() {
-  std::optional<QString> file = m_projectDialog.run(m_window.platform(), window());
-  if (!file) return;
-  const QString folder = QFileInfo(*file).absolutePath();
-  Project project = ReadProject(osPath(folder));
-  QSettings settings;
-  const QString key = projectSetting(folder, "curator");
-  const std::optional<QString> given = m_window.platform().askText(
-      window(), tr("Curate project"),
-      tr("Your name as the curator of this project, which no judge of it has (letters, digits, - _ .):"),
-      settings.value(key, QString("curator")).toString());
-  if (!given) return;
-  const QString curator = given->trimmed();
-  if (!IsJudgeName(curator.toStdString()))
-    failWith(tr("\"%1\" cannot name the curator: use letters, digits, \"-\", \"_\" and \".\"").arg(curator));
-  // Every text and every judge's file of the project is read: a large one takes seconds.
-  std::unique_ptr<Curation> curation;
-  if (!m_window.platform().runInBackground(window(), tr("Reading the project's texts and relations..."),
-                                           [&](const std::atomic<bool>& cancel) {
-                                             curation = std::make_unique<Curation>(
-                                                 osPath(folder), std::move(project), curator.toStdString(), &cancel);
-                                           }))
-    return;
-  settings.setValue(key, curator);
-  delete m_curator;
-  m_curator = new CuratorWindow(std::move(curation), m_window, this);
-  writeControlMapWhenShown(*m_curator, ".curator");  // for the end-to-end test
-  showBesideWindow(*m_curator);
-}
-
-void StructuringPage::openProjectPair(const ProjectPair& pair) {
-  if (!m_navigator) return;
-  const Project& project = m_navigator->project();
-  const ProjectCluster& cluster = project.clusters[static_cast<std::size_t>(pair.cluster)];
-  const std::string folder = osPath(m_navigator->folder());
-  // Records number the segmentation the project fingerprinted: a changed one would make them
-  // name other sentences.
-  for (int d : {pair.first, pair.second}) {
-    const ProjectDocument& document = cluster.documents[static_cast<std::size_t>(d)];
-    if (!MatchesFingerprint(folder, cluster, document))
-      failWith(tr("%1/%2 was segmented again after the project was written: its relations may name other "
-                       "sentences now. Run velnor-corpus remap on the project before annotating it.")
-                   .arg(QString::fromStdString(cluster.name), QString::fromStdString(document.name)));
-  }
-  RelationsEditor& relations = m_ui->GroupBox1->relations();
-  const QString file = m_navigator->relationsFile(pair.cluster);
-  if (!relations.keepsSaved() || relations.filePath() != file) relations.keepSavedTo(file, m_window);
-  m_ui->GroupBox1->setJudgeName(m_navigator->judge());
-  // The project's threshold, then text 2 let go so that the pass runs once, when both stand.
-  AnnotationSession& session = m_window.session();
-  session.restoreThreshold(project.threshold);
-  setThresholdText(toQString(ThresholdText(project.threshold, m_window.decimalSeparator())));
-  clearText(2);
-  openTextFile(1, m_navigator->documentFile(pair.cluster, pair.first));
-  openTextFile(2, m_navigator->documentFile(pair.cluster, pair.second));
-  m_navigator->setCurrentPair(pair);
-}
-
-void StructuringPage::openNextUnfinishedPair() {
-  if (!m_navigator) return;
-  if (const std::optional<ProjectPair> next = m_navigator->nextUnfinished()) {
-    openProjectPair(*next);
-  } else {
-    QApplication::beep();
-  }
-}
-
-void StructuringPage::toggleFinished() {
-  if (m_navigator) m_navigator->toggleFinished();
-}
-
-void StructuringPage::projectRelationsChanged() {
-  if (!m_navigator || !m_navigator->currentPair()) return;
-  RelationsEditor& relations = m_ui->GroupBox1->relations();
-  if (!relations.keepsSaved()) return;
-  const std::shared_ptr<const RelationsSnapshot> text = relations.snapshotAsTaken();
-  // The project names its documents in UTF-8.
-  m_navigator->relationsChanged(m_navigator->currentPair()->cluster,
-                                isUtf8(text->encoding) ? text->parsed
-                                                       : ParseRelationsText(FromWindows1252(text->bytes(), TextEncoding::Utf8)));
 }
 
 }  // namespace velnor

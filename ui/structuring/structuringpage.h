@@ -15,9 +15,10 @@ class StructuringPage;
 namespace velnor {
 
 class PairReviewWindow;
+class ProjectController;
+class RelationsPanel;
 class ProjectNavigator;
 class CuratorWindow;
-struct ProjectPair;
 class RelationsEditor;
 class ReviewState;
 class TextPane;
@@ -42,25 +43,18 @@ class StructuringPage : public QWidget {
   // Shows the pair review window, made on first use.
   void showReview();
   PairReviewWindow* review() const { return m_review; }
-  ProjectNavigator* navigator() const { return m_navigator; }
-  CuratorWindow* curator() const { return m_curator; }
+  ProjectNavigator* navigator() const;
+  CuratorWindow* curator() const;
+  // The box of the candidate pairs and the relations.
+  RelationsPanel& relationsPanel() const;
+
+  // Loads the file into text k's pane; the pass runs when both texts stand.
+  void openTextFile(int k, const QString& path);
+  void clearText(int k);
 
  private:
   TextPane& pane(int k) const;
   void openText(int k);
-  void openTextFile(int k, const QString& path);
-  // A corpus project: the navigator, a document pair opened from it, the next pair not finished,
-  // the current pair finished.
-  void openProject();
-  void openProjectPair(const ProjectPair& pair);
-  void openNextUnfinishedPair();
-  void toggleFinished();
-  void projectRelationsChanged();
-  // A project's curator's queue, under a name that is no judge's, asked once per project.
-  void curateProject();
-  // Shows a window of the page's own beside the main window, where the screen has room.
-  void showBesideWindow(QWidget& other);
-  void clearText(int k);
   void applyThreshold();
   // The pass, its report and the list of its candidates, then the highlight of the first;
   // false when the judge cancelled it, which changes nothing.
@@ -82,9 +76,7 @@ class StructuringPage : public QWidget {
   std::unique_ptr<Ui::StructuringPage> m_ui;
   WindowServices& m_window;
   FileDialog m_textDialog;  // shared by "Open Text 1" and "Open Text 2"
-  FileDialog m_projectDialog;
-  ProjectNavigator* m_navigator = nullptr;
-  CuratorWindow* m_curator = nullptr;
+  ProjectController* m_project;
   ReviewState* m_reviewState;
   QString m_lastThresholdText;  // the threshold text the candidates were listed with
   PairReviewWindow* m_review = nullptr;

@@ -268,6 +268,29 @@ TEST_F(CuratorTest, ClosingAsksBeforeNotesOnUndecidedUnitsGo) {
             "look again");
 }
 
+TEST_F(CuratorTest, OpeningTheQueueAgainGoesThroughItsCloseHandling) {
+  curate("cur");
+  ASSERT_TRUE(curator());
+  CuratorWindow* first = curator();
+  typeNote("look again");
+  key(Qt::Key_F3);  // the note waits on a unit not decided
+  // No keeps the queue open with the note, and no second queue comes.
+  platform.questionAnswers = {Answer::No};
+  curate("cur");
+  ASSERT_EQ(platform.questions.size(), 1u);
+  EXPECT_TRUE(platform.questions[0].text.startsWith("1 note(s) typed on units not decided yet")) << platform.questions[0].text.toStdString();
+  EXPECT_EQ(curator(), first);
+  EXPECT_TRUE(first->isVisible());
+  key(Qt::Key_F3, Qt::ShiftModifier);
+  EXPECT_EQ(in<QLineEdit>("curatorNote")->text(), "look again");
+  // Yes lets the note go and opens the queue afresh.
+  platform.questionAnswers = {Answer::Yes};
+  curate("cur");
+  EXPECT_EQ(platform.questions.size(), 2u);
+  ASSERT_TRUE(curator());
+  EXPECT_TRUE(curator()->isVisible());
+}
+
 TEST_F(CuratorTest, ClosingTheMainWindowKeepsANoteBeingTyped) {
   curate("cur");
   ASSERT_TRUE(curator());

@@ -1,13 +1,18 @@
 // A corpus project in the window: the navigator, a document pair opened from it, relations
 // saved as they are made, the next pair not finished, finished marks, a changed segmentation
 // refused, and the judge's name asked once.
+#include <sys/mount.h>
+
 #include <QAbstractItemView>
+#include <QLabel>
 #include <QSettings>
+#include <QSignalSpy>
 
 #include "core/project/project.h"
 #include "core/relations/relations.h"
 #include "core/common/sha256.h"
 #include "ui/project/projectnavigator.h"
+#include "ui/structuring/relationseditor.h"
 #include "ui/structuring/structuringpage.h"
 #include "windowfixture.h"
 
@@ -138,6 +143,105 @@ TEST_F(ProjectTest, UnsavedRelationsOfTwoTextsAreOfferedForSavingFirst) {
   EXPECT_FALSE(page()->navigator());  // kept: no project opened
   EXPECT_TRUE(platform.dialogs.empty());
 }
+
+// A small file system of its own (tmpfs) on a folder, for saves that fail as on a full disk or
+// a folder that became read-only; root is not stopped by permissions, but is by these.
+class SmallFileSystem {
+ public:
+  explicit SmallFileSystem(std::string folder) : m_folder(std::move(folder)) {
+    std::filesystem::create_directories(m_folder);
+    m_mounted = ::mount("tmpfs", m_folder.c_str(), "tmpfs", 0, "size=64k") == 0;
+  }
+  ~SmallFileSystem() {
+    if (m_mounted) ::umount2(m_folder.c_str(), MNT_DETACH);
+  }
+  bool mounted() const { return m_mounted; }
+  void setReadOnly(bool readOnly) const {
+    ASSERT_EQ(::mount("tmpfs", m_folder.c_str(), "tmpfs", MS_REMOUNT | (readOnly ? MS_RDONLY : 0), "size=64k"), 0);
+  }
+
+ private:
+  std::string m_folder;
+  bool m_mounted = false;
+};
+
+struct FailingSave {
+  const char* name;
+  const char* reason;  // what the message gives as the cause
+  std::function<void(const SmallFileSystem&, const std::string& folder)> breakIt;
+  std::function<void(const SmallFileSystem&, const std::string& folder)> mendIt;
+};
+
+class FailedAutosaveTest : public ProjectTest, public ::testing::WithParamInterface<FailingSave> {};
+
+TEST_P(FailedAutosaveTest, KeepsTheRelationsSaysSoOnceAndSavesThemOnceItCan) {
+  const std::string relations = folder.file("corpus/c1/relations");
+  SmallFileSystem disk(relations);
+  if (!disk.mounted()) GTEST_SKIP() << "no permission to mount a small file system here";
+  platform.textAnswers = {QString("ana")};
+  openProject();
+  pairs()->setCurrentIndex(pairs()->model()->index(0, 0));
+  QTest::keyClick(pairs(), Qt::Key_Return);
+  ASSERT_TRUE(text("Edit4").endsWith("c1/a.seg"));
+  GetParam().breakIt(disk, relations);
+
+  list("ComboBox1")->setCurrentIndex(0);
+  click("BitBtn1");
+  QTRY_COMPARE_WITH_TIMEOUT(platform.messages.size(), std::size_t{1}, 3000);
+  const QString said = platform.messages[0].text;
+  EXPECT_TRUE(said.startsWith("The relations could not be saved to ")) << said.toStdString();
+  EXPECT_TRUE(said.contains(GetParam().reason)) << said.toStdString();
+  // The status line keeps saying it (elided to its room, whole in the tooltip).
+  EXPECT_TRUE(text("recordedLabel").startsWith("The relations could not"));
+  EXPECT_EQ(control<QLabel>("recordedLabel")->toolTip(), said);
+  const std::string record = RelationRecord({"a.seg", "1", "b.seg", "1"}, "Elaboration", "ana") + "\r\n";
+  EXPECT_EQ(bytesOf("Memo4"), record);
+
+  // Said once: the saves tried again, with a second record, bring no second box.
+  QSignalSpy failures(&page()->relations(), &RelationsEditor::keptSaveProblem);
+  list("ComboBox1")->setCurrentIndex(1);
+  click("BitBtn1");
+  QTRY_VERIFY_WITH_TIMEOUT(failures.count() >= 2, 6000);
+  EXPECT_EQ(platform.messages.size(), 1u);
+
+  // Another cluster's pair would replace the text: asked first, and No keeps everything.
+  platform.questionAnswers.push_back(Answer::No);
+  pairs()->setCurrentIndex(pairs()->model()->index(3, 0));
+  QTest::keyClick(pairs(), Qt::Key_Return);
+  ASSERT_EQ(platform.questions.size(), 1u);
+  EXPECT_TRUE(platform.questions[0].text.startsWith(said)) << platform.questions[0].text.toStdString();
+  EXPECT_TRUE(text("Edit4").endsWith("c1/a.seg"));
+  const std::string both = bytesOf("Memo4");
+  EXPECT_EQ(both.substr(0, record.size()), record);
+  EXPECT_TRUE(page()->relations().isModified());
+
+  // Once the folder takes files again, the retry saves it all and the status line clears.
+  GetParam().mendIt(disk, relations);
+  QTRY_COMPARE_WITH_TIMEOUT(readBytes(relationsFile("c1")), both, 6000);
+  EXPECT_EQ(text("recordedLabel"), "");
+  EXPECT_FALSE(page()->relations().isModified());
+  EXPECT_EQ(platform.messages.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, FailedAutosaveTest,
+    ::testing::Values(
+        FailingSave{"ReadOnly", "File access denied",
+                    [](const SmallFileSystem& disk, const std::string&) { disk.setReadOnly(true); },
+                    [](const SmallFileSystem& disk, const std::string&) { disk.setReadOnly(false); }},
+        FailingSave{"Full", "Disk full",
+                    [](const SmallFileSystem&, const std::string& folder) {
+                      // Filled to the last block: the next file has no room.
+                      FILE* filler = std::fopen((folder + "/filler").c_str(), "wb");
+                      std::string block(4096, 'x');
+                      while (std::fwrite(block.data(), 1, block.size(), filler) == block.size() && std::fflush(filler) == 0) {
+                      }
+                      std::fclose(filler);
+                    },
+                    [](const SmallFileSystem&, const std::string& folder) {
+                      std::filesystem::remove(folder + "/filler");
+                    }}),
+    [](const ::testing::TestParamInfo<FailingSave>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace velnor

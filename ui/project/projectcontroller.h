@@ -1,0 +1,53 @@
+// A corpus project in the window: opening it with the navigator beside the main window, a
+// document pair opened from the navigator into the structuring page with the judge's relations
+// file kept saved, the next pair not finished, the current pair finished, and the curator's
+// queue. The structuring page owns one and routes the project keys to it.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include "ui/widgets/filedialog.h"
+
+class QWidget;
+
+namespace velnor {
+
+class CuratorWindow;
+class ProjectNavigator;
+class StructuringPage;
+class WindowServices;
+struct ProjectPair;
+
+class ProjectController : public QObject {
+  Q_OBJECT
+ public:
+  ProjectController(StructuringPage& page, WindowServices& window);
+
+  // Asks for a project file and the judge's name (once per project), then shows the navigator.
+  void openProject();
+  // Asks for a project file and the curator's name, reads the project and shows the queue.
+  void curateProject();
+  void openProjectPair(const ProjectPair& pair);
+  void openNextUnfinishedPair();
+  void toggleFinished();
+  // The relations text of the open pair changed: the navigator's counts follow.
+  void relationsChanged();
+  // Closes the curator's queue through its own close handling; false when it stays open.
+  bool closeCurator();
+
+  ProjectNavigator* navigator() const { return m_navigator; }
+  CuratorWindow* curator() const { return m_curator; }
+
+ private:
+  // Shows a window beside the main window, where the screen has room.
+  void showBesideWindow(QWidget& other);
+
+  StructuringPage& m_page;
+  WindowServices& m_window;
+  FileDialog m_projectDialog;
+  ProjectNavigator* m_navigator = nullptr;
+  CuratorWindow* m_curator = nullptr;
+};
+
+}  // namespace velnor
