@@ -25,18 +25,18 @@ SegmentationPage::SegmentationPage(WindowServices& window, QWidget* parent)
       m_openDialog({"OpenDialog1", FileDialogSettings::Mode::Open, {"*.txt", "*.seg", "*.*"}, {}, {}, 0}),
       m_saveDialog({"SaveDialog1", FileDialogSettings::Mode::Save, {"*.seg", "*.txt", "*.*"}, "seg", {}, 0}) {
   m_ui->setupUi(this);
-  m_encoding = new BoxEncoding(m_ui->Memo3);
+  m_encoding = new BoxEncoding(textBox());
   for (QLabel* label : findChildren<QLabel*>()) label->adjustSize();
   // The file the box stands for, on the line of the box's caption.
-  m_fileLabel = new CaptionNote(*m_ui->Label4, *m_ui->Memo3, "segmentationFileLabel");
+  m_fileLabel = new CaptionNote(*textLabel(), *textBox(), "segmentationFileLabel");
   standsForFile({});
   const std::pair<QPushButton*, void (SegmentationPage::*)()> clicks[] = {
-      {m_ui->Button1, &SegmentationPage::chooseFileToSegment},  // Open
-      {m_ui->Button2, &SegmentationPage::segmentFile},          // Segment file
-      {m_ui->Button7, &SegmentationPage::openTextToSegment},    // Open text
-      {m_ui->Button8, &SegmentationPage::saveSegmentedText},    // Save segmented text
-      {m_ui->Button9, &SegmentationPage::clearTextToSegment},   // Clear
-      {m_ui->Button10, &SegmentationPage::switchWrapping},      // Do not wrap lines / Wrap lines
+      {chooseFileButton(), &SegmentationPage::chooseFileToSegment},  // Open
+      {segmentButton(), &SegmentationPage::segmentFile},          // Segment file
+      {openTextButton(), &SegmentationPage::openTextToSegment},    // Open text
+      {saveTextButton(), &SegmentationPage::saveSegmentedText},    // Save segmented text
+      {clearTextButton(), &SegmentationPage::clearTextToSegment},   // Clear
+      {wrapButton(), &SegmentationPage::switchWrapping},      // Do not wrap lines / Wrap lines
   };
   for (const auto& [button, handler] : clicks)
     connect(button, &QPushButton::clicked, this, [this, handler = handler] { m_window.runHandler([&] { (this->*handler)(); }); });
@@ -45,11 +45,11 @@ SegmentationPage::SegmentationPage(WindowServices& window, QWidget* parent)
 SegmentationPage::~SegmentationPage() = default;
 
 void SegmentationPage::chooseFileToSegment() {
-  if (std::optional<QString> path = m_openDialog.run(m_window.platform(), window())) m_ui->Edit1->setText(*path);
+  if (std::optional<QString> path = m_openDialog.run(m_window.platform(), window())) fileField()->setText(*path);
 }
 
 void SegmentationPage::segmentFile() {
-  const QString file = m_ui->Edit1->text();
+  const QString file = fileField()->text();
   if (file.isEmpty()) return;
   // The segmented text may hold corrections made by hand since it was written.
   const QFileInfo segmented(fromOsPath(SegmentedPath(osPath(file))));
@@ -82,14 +82,14 @@ void SegmentationPage::segmentFile() {
     m_window.showMessage(tr("The segmenter reported:\n") + run.standardError, MessageIcon::Warning);
 }
 
-QPlainTextEdit* SegmentationPage::box() const { return m_ui->Memo3; }
+QPlainTextEdit* SegmentationPage::box() const { return textBox(); }
 
 void SegmentationPage::standsForFile(const QString& path) {
   m_filePath = path;
-  const QString text = m_ui->Memo3->document()->toRawText();
+  const QString text = textBox()->document()->toRawText();
   m_fileTextSize = text.size();
   m_fileTextHash = qHash(text);
-  m_ui->Memo3->document()->setModified(false);
+  textBox()->document()->setModified(false);
   const QString name = path.isEmpty() ? QString() : tr("File: ") + path;
   m_fileLabel->say(name, Qt::ElideMiddle, path);
   emit fileChanged();
@@ -98,7 +98,7 @@ void SegmentationPage::standsForFile(const QString& path) {
 bool SegmentationPage::isModified() const {
   // The document's flag goes back to false when undo returns to the file's text; the text
   // itself tells when it was typed back by hand.
-  QTextDocument* document = m_ui->Memo3->document();
+  QTextDocument* document = textBox()->document();
   if (!document->isModified()) return false;
   const QString text = document->toRawText();
   return text.size() != m_fileTextSize || qHash(text) != m_fileTextHash;
@@ -149,13 +149,24 @@ void SegmentationPage::clearTextToSegment() {
 
 void SegmentationPage::switchWrapping() {
   m_linesUnwrapped = !m_linesUnwrapped;
-  QPlainTextEdit* box = m_ui->Memo3;
+  QPlainTextEdit* box = textBox();
   box->setLineWrapMode(m_linesUnwrapped ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
   box->setHorizontalScrollBarPolicy(m_linesUnwrapped ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-  m_ui->Button10->setText(m_linesUnwrapped ? tr("Wrap lines") : tr("Do not wrap lines"));
-  m_ui->Button10->repaint();
+  wrapButton()->setText(m_linesUnwrapped ? tr("Wrap lines") : tr("Do not wrap lines"));
+  wrapButton()->repaint();
   box->verticalScrollBar()->setValue(0);
   box->horizontalScrollBar()->setValue(0);
 }
+
+// The controls under the names the form gives them.
+QLineEdit* SegmentationPage::fileField() const { return m_ui->Edit1; }
+QPushButton* SegmentationPage::chooseFileButton() const { return m_ui->Button1; }
+QPushButton* SegmentationPage::segmentButton() const { return m_ui->Button2; }
+QLabel* SegmentationPage::textLabel() const { return m_ui->Label4; }
+QPlainTextEdit* SegmentationPage::textBox() const { return m_ui->Memo3; }
+QPushButton* SegmentationPage::openTextButton() const { return m_ui->Button7; }
+QPushButton* SegmentationPage::saveTextButton() const { return m_ui->Button8; }
+QPushButton* SegmentationPage::clearTextButton() const { return m_ui->Button9; }
+QPushButton* SegmentationPage::wrapButton() const { return m_ui->Button10; }
 
 }  // namespace velnor

@@ -15,6 +15,10 @@ namespace Ui {
 class SegmentationPage;
 }
 
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
 namespace velnor {
 
 class CaptionNote;
@@ -55,6 +59,17 @@ class SegmentationPage : public QWidget {
   bool saveTo(const QString& path);
   // The box now holds the text of the file: what counts as unmodified.
   void standsForFile(const QString& path);
+
+  // The form's controls, under what they are; their object names (in quotes) stay for the tests.
+  QLineEdit* fileField() const;  // "Edit1"
+  QPushButton* chooseFileButton() const;  // "Button1"
+  QPushButton* segmentButton() const;  // "Button2"
+  QLabel* textLabel() const;  // "Label4"
+  QPlainTextEdit* textBox() const;  // "Memo3"
+  QPushButton* openTextButton() const;  // "Button7"
+  QPushButton* saveTextButton() const;  // "Button8"
+  QPushButton* clearTextButton() const;  // "Button9"
+  QPushButton* wrapButton() const;  // "Button10"
 
   std::unique_ptr<Ui::SegmentationPage> m_ui;
   WindowServices& m_window;

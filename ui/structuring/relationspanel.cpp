@@ -80,25 +80,25 @@ RelationsPanel::RelationsPanel(QWidget* parent)
       m_openDialog({"OpenDialog3", FileDialogSettings::Mode::Open, {"*.qor", "*.*"}, {}, {}, 0}),
       m_saveDialog({"SaveDialog2", FileDialogSettings::Mode::Save, {"*.qor", "*.*"}, "qor", {}, 0}) {
   m_ui->setupUi(this);
-  m_relations = new RelationsEditor(m_ui->Memo4, this);
+  m_relations = new RelationsEditor(relationsBox(), this);
   for (QLabel* label : findChildren<QLabel*>()) label->adjustSize();
-  m_pairsCaption = m_ui->Label5->text();
-  m_status = new CaptionNote(*m_ui->Label11, *m_ui->Memo4, "recordedLabel");  // the status line
+  m_pairsCaption = pairsLabel()->text();
+  m_status = new CaptionNote(*relationsLabel(), *relationsBox(), "recordedLabel");  // the status line
   // A project's file that cannot be written is said there until a save succeeds.
   connect(m_relations, &RelationsEditor::keptSaveProblem, this,
           [this](const QString& problem) { m_status->say(problem, Qt::ElideRight, problem); });
-  m_ui->BitBtn1->setIcon(includeGlyph());
-  m_ui->BitBtn1->setIconSize(QSize(kGlyphSize, kGlyphSize));
-  m_ui->ComboBox1->setEditText({});
-  m_ui->ComboBox3->setEditText({});
-  m_ui->ComboBox4->setCurrentIndex(0);
-  setBaseColour(m_ui->Edit6, light3D());
-  setBaseColour(m_ui->Edit2, light3D());
-  m_ui->Edit3->setText(QSettings().value("judge/name").toString());  // the name typed last
+  includeButton()->setIcon(includeGlyph());
+  includeButton()->setIconSize(QSize(kGlyphSize, kGlyphSize));
+  pairBox()->setEditText({});
+  typeBox()->setEditText({});
+  directionBox()->setCurrentIndex(0);
+  setBaseColour(thresholdField(), light3D());
+  setBaseColour(newTypeField(), light3D());
+  judgeField()->setText(QSettings().value("judge/name").toString());  // the name typed last
   showJudgeColour();
-  m_ui->Edit6->installEventFilter(this);  // leaving the field is a focus-out event
-  connect(m_ui->ComboBox1, &QComboBox::editTextChanged, this, &RelationsPanel::pairChanged);
-  connect(m_ui->BitBtn1, &QPushButton::clicked, this, &RelationsPanel::includeRequested);
+  thresholdField()->installEventFilter(this);  // leaving the field is a focus-out event
+  connect(pairBox(), &QComboBox::editTextChanged, this, &RelationsPanel::pairChanged);
+  connect(includeButton(), &QPushButton::clicked, this, &RelationsPanel::includeRequested);
 }
 
 RelationsPanel::~RelationsPanel() = default;
@@ -106,19 +106,19 @@ RelationsPanel::~RelationsPanel() = default;
 void RelationsPanel::attach(WindowServices& window) {
   m_window = &window;
   const std::pair<QPushButton*, void (RelationsPanel::*)()> clicks[] = {
-      {m_ui->Button11, &RelationsPanel::addRelationType},  // Add
-      {m_ui->Button14, &RelationsPanel::openRelations},    // Open
-      {m_ui->Button12, &RelationsPanel::saveRelations},    // Save
-      {m_ui->Button13, &RelationsPanel::clearRelations},   // Clear
+      {addTypeButton(), &RelationsPanel::addRelationType},  // Add
+      {openRelationsButton(), &RelationsPanel::openRelations},    // Open
+      {saveRelationsButton(), &RelationsPanel::saveRelations},    // Save
+      {clearRelationsButton(), &RelationsPanel::clearRelations},   // Clear
   };
   for (const auto& [button, handler] : clicks)
     connect(button, &QPushButton::clicked, this, [this, handler = handler] { m_window->runHandler([&] { (this->*handler)(); }); });
-  connect(m_ui->Edit3, &QLineEdit::textChanged, this, &RelationsPanel::showJudgeColour);
-  connect(m_ui->Edit3, &QLineEdit::textEdited, this, [](const QString& name) { QSettings().setValue("judge/name", name); });
+  connect(judgeField(), &QLineEdit::textChanged, this, &RelationsPanel::showJudgeColour);
+  connect(judgeField(), &QLineEdit::textEdited, this, [](const QString& name) { QSettings().setValue("judge/name", name); });
 }
 
 bool RelationsPanel::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == m_ui->Edit6 && event->type() == QEvent::FocusOut) {
+  if (watched == thresholdField() && event->type() == QEvent::FocusOut) {
     // Leaving the field for another control; the window losing activation or a popup
     // opening is no exit.
     const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
@@ -127,12 +127,12 @@ bool RelationsPanel::eventFilter(QObject* watched, QEvent* event) {
   return QGroupBox::eventFilter(watched, event);
 }
 
-QString RelationsPanel::thresholdText() const { return m_ui->Edit6->text(); }
+QString RelationsPanel::thresholdText() const { return thresholdField()->text(); }
 
-void RelationsPanel::setThresholdText(const QString& text) { m_ui->Edit6->setText(text); }
+void RelationsPanel::setThresholdText(const QString& text) { thresholdField()->setText(text); }
 
 void RelationsPanel::setRelationTypes(const std::vector<std::string>& types, bool chooseFirst) {
-  CompletingComboBox* list = m_ui->ComboBox3;
+  CompletingComboBox* list = typeBox();
   for (const std::string& type : types) list->addItem(QString::fromStdString(type));
   if (chooseFirst && list->count() > 0) {
     list->setCurrentIndex(0);
@@ -143,10 +143,10 @@ void RelationsPanel::setRelationTypes(const std::vector<std::string>& types, boo
 }
 
 void RelationsPanel::showCandidates(std::shared_ptr<const CandidateList> candidates, const QString& caption) {
-  const QSignalBlocker quiet(m_ui->ComboBox1);
+  const QSignalBlocker quiet(pairBox());
   const bool any = candidates && !candidates->empty();
-  m_ui->ComboBox1->setCandidates(std::move(candidates));
-  if (any) m_ui->ComboBox1->setCurrentIndex(0);
+  pairBox()->setCandidates(std::move(candidates));
+  if (any) pairBox()->setCurrentIndex(0);
   showPairsCaption(caption);
 }
 
@@ -155,10 +155,10 @@ void RelationsPanel::clearCandidates() {
   dropCandidates();
 }
 
-void RelationsPanel::dropCandidates() { m_ui->ComboBox1->clearItems(); }
+void RelationsPanel::dropCandidates() { pairBox()->clearItems(); }
 
 std::pair<int, int> RelationsPanel::currentPair() const {
-  const PairComboBox* pairs = m_ui->ComboBox1;
+  const PairComboBox* pairs = pairBox();
   if (std::optional<CandidateList::Pair> chosen = pairs->chosenCandidate()) return {chosen->i, chosen->j};
   // A pair typed by hand.
   const PairNumbers numbers = CutPairText(toBytes(pairs->currentText()));
@@ -166,7 +166,7 @@ std::pair<int, int> RelationsPanel::currentPair() const {
 }
 
 void RelationsPanel::choosePair(int i, int j, std::int64_t candidate) {
-  PairComboBox* pairs = m_ui->ComboBox1;
+  PairComboBox* pairs = pairBox();
   if (candidate >= 0 && candidate < pairs->count()) {
     if (pairs->currentIndex() == candidate && pairs->chosenCandidate()) return;
     pairs->setCurrentIndex(static_cast<int>(candidate));
@@ -177,15 +177,15 @@ void RelationsPanel::choosePair(int i, int j, std::int64_t candidate) {
 }
 
 std::int64_t RelationsPanel::chosenCandidate() const {
-  return m_ui->ComboBox1->chosenCandidate() ? m_ui->ComboBox1->currentIndex() : -1;
+  return pairBox()->chosenCandidate() ? pairBox()->currentIndex() : -1;
 }
 
 void RelationsPanel::chooseRelationType(int k) {
-  if (k >= 0 && k < m_ui->ComboBox3->count()) m_ui->ComboBox3->setCurrentIndex(k);
+  if (k >= 0 && k < typeBox()->count()) typeBox()->setCurrentIndex(k);
 }
 
 void RelationsPanel::chooseRelationType(const QString& type) {
-  CompletingComboBox* list = m_ui->ComboBox3;
+  CompletingComboBox* list = typeBox();
   int k = list->findText(type, Qt::MatchFixedString | Qt::MatchCaseSensitive);
   if (k < 0) {
     list->addItem(type);
@@ -196,7 +196,7 @@ void RelationsPanel::chooseRelationType(const QString& type) {
 
 QStringList RelationsPanel::relationTypes() const {
   QStringList types;
-  for (int k = 0; k < m_ui->ComboBox3->count(); ++k) types << m_ui->ComboBox3->itemText(k);
+  for (int k = 0; k < typeBox()->count(); ++k) types << typeBox()->itemText(k);
   return types;
 }
 
@@ -209,32 +209,32 @@ QString RelationsPanel::listedRelationType(const QString& typed) const {
 }
 
 void RelationsPanel::cycleDirection() {
-  QComboBox* direction = m_ui->ComboBox4;
+  QComboBox* direction = directionBox();
   direction->setCurrentIndex((std::max(direction->currentIndex(), -1) + 1) % direction->count());
 }
 
 void RelationsPanel::showRecorded(const QString& what) {
   m_status->say(what, Qt::ElideRight, what);
   // The new record is the text's last: the view shows the end.
-  QPlainTextEdit* box = m_ui->Memo4;
+  QPlainTextEdit* box = relationsBox();
   box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum());
   box->horizontalScrollBar()->setValue(0);
 }
 
-void RelationsPanel::setAnnotatedTest(std::function<bool(std::int64_t)> test) { m_ui->ComboBox1->setAnnotatedTest(std::move(test)); }
+void RelationsPanel::setAnnotatedTest(std::function<bool(std::int64_t)> test) { pairBox()->setAnnotatedTest(std::move(test)); }
 
 QPlainTextEdit* RelationsPanel::relationsBox() const { return m_ui->Memo4; }
 
-QWidget* RelationsPanel::pairList() const { return m_ui->ComboBox1; }
+QWidget* RelationsPanel::pairList() const { return pairBox(); }
 
 RelationsPanel::RelationInputs RelationsPanel::relationInputs() const {
-  return {m_ui->ComboBox1->currentText(), m_ui->ComboBox3->currentText(), m_ui->ComboBox4->currentText(),
-          DirectionOfItem(m_ui->ComboBox4->currentIndex()), m_ui->Edit3->text()};
+  return {pairBox()->currentText(), typeBox()->currentText(), directionBox()->currentText(),
+          DirectionOfItem(directionBox()->currentIndex()), judgeField()->text()};
 }
 
 void RelationsPanel::addRelationType() {
-  CompletingComboBox* list = m_ui->ComboBox3;
-  const QString type = m_ui->Edit2->text();
+  CompletingComboBox* list = typeBox();
+  const QString type = newTypeField()->text();
   if (type.isEmpty()) return;
   // The new type is not chosen and the list's text stays as it is.
   const int chosen = list->currentIndex();
@@ -244,7 +244,7 @@ void RelationsPanel::addRelationType() {
     list->setCurrentIndex(chosen);
     list->setEditText(text);
   }
-  m_ui->Edit2->clear();
+  newTypeField()->clear();
 }
 
 void RelationsPanel::openRelationsFile() { m_window->runHandler([this] { openRelations(); }); }
@@ -252,12 +252,12 @@ void RelationsPanel::openRelationsFile() { m_window->runHandler([this] { openRel
 void RelationsPanel::saveRelationsFile() { m_window->runHandler([this] { saveRelations(); }); }
 
 void RelationsPanel::showPairsCaption(const QString& caption) {
-  QLabel* label = m_ui->Label5;
+  QLabel* label = pairsLabel();
   label->setText(caption);
   label->setFont(label->parentWidget()->font());  // the window's font again
   label->setToolTip({});
   label->adjustSize();
-  const int room = m_ui->Label7->x() - label->x() - 6;
+  const int room = typeLabel()->x() - label->x() - 6;
   QFont font = label->font();
   // A caption of very many pairs: a smaller font first, then the end elided (the whole in the tooltip).
   while (label->width() > room && font.pointSizeF() > 6) {
@@ -323,10 +323,26 @@ bool RelationsPanel::offerToSaveChanges() {
 
 void RelationsPanel::offerFileName(const QString& path) { m_saveDialog.offer(path); }
 
-QString RelationsPanel::judgeName() const { return m_ui->Edit3->text(); }
+QString RelationsPanel::judgeName() const { return judgeField()->text(); }
 
-void RelationsPanel::setJudgeName(const QString& name) { m_ui->Edit3->setText(name); }
+void RelationsPanel::setJudgeName(const QString& name) { judgeField()->setText(name); }
 
-void RelationsPanel::showJudgeColour() { setBaseColour(m_ui->Edit3, m_ui->Edit3->text().isEmpty() ? kAqua : light3D()); }
+void RelationsPanel::showJudgeColour() { setBaseColour(judgeField(), judgeField()->text().isEmpty() ? kAqua : light3D()); }
+
+// The controls under the names the form gives them.
+QLineEdit* RelationsPanel::thresholdField() const { return m_ui->Edit6; }
+QLabel* RelationsPanel::pairsLabel() const { return m_ui->Label5; }
+QLabel* RelationsPanel::typeLabel() const { return m_ui->Label7; }
+PairComboBox* RelationsPanel::pairBox() const { return m_ui->ComboBox1; }
+CompletingComboBox* RelationsPanel::typeBox() const { return m_ui->ComboBox3; }
+QComboBox* RelationsPanel::directionBox() const { return m_ui->ComboBox4; }
+QPushButton* RelationsPanel::includeButton() const { return m_ui->BitBtn1; }
+QLineEdit* RelationsPanel::newTypeField() const { return m_ui->Edit2; }
+QPushButton* RelationsPanel::addTypeButton() const { return m_ui->Button11; }
+QLineEdit* RelationsPanel::judgeField() const { return m_ui->Edit3; }
+QLabel* RelationsPanel::relationsLabel() const { return m_ui->Label11; }
+QPushButton* RelationsPanel::openRelationsButton() const { return m_ui->Button14; }
+QPushButton* RelationsPanel::saveRelationsButton() const { return m_ui->Button12; }
+QPushButton* RelationsPanel::clearRelationsButton() const { return m_ui->Button13; }
 
 }  // namespace velnor

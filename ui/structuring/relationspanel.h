@@ -21,9 +21,15 @@ namespace Ui {
 class RelationsPanel;
 }
 
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
 namespace velnor {
 
 class CandidateList;
+class CompletingComboBox;
+class PairComboBox;
 class CaptionNote;
 class RelationsEditor;
 class WindowServices;
@@ -118,6 +124,22 @@ class RelationsPanel : public QGroupBox {
   // Shows the pairs caption whole where it fits, else smaller, so that it never runs into the
   // next label.
   void showPairsCaption(const QString& caption);
+
+  // The form's controls, under what they are; their object names (in quotes) stay for the tests.
+  QLineEdit* thresholdField() const;  // "Edit6"
+  QLabel* pairsLabel() const;  // "Label5"
+  QLabel* typeLabel() const;  // "Label7"
+  PairComboBox* pairBox() const;  // "ComboBox1"
+  CompletingComboBox* typeBox() const;  // "ComboBox3"
+  QComboBox* directionBox() const;  // "ComboBox4"
+  QPushButton* includeButton() const;  // "BitBtn1"
+  QLineEdit* newTypeField() const;  // "Edit2"
+  QPushButton* addTypeButton() const;  // "Button11"
+  QLineEdit* judgeField() const;  // "Edit3"
+  QLabel* relationsLabel() const;  // "Label11"
+  QPushButton* openRelationsButton() const;  // "Button14"
+  QPushButton* saveRelationsButton() const;  // "Button12"
+  QPushButton* clearRelationsButton() const;  // "Button13"
 
   std::unique_ptr<Ui::RelationsPanel> m_ui;
   CaptionNote* m_status;  // the status line beside the relations text's caption

@@ -78,14 +78,14 @@ StructuringPage::StructuringPage(WindowServices& window, QWidget* parent)
       m_window(window),
       m_textDialog({"OpenDialog2", FileDialogSettings::Mode::Open, {"*.seg", "*.txt", "*.*"}, {}, {}, 0}) {
   m_ui->setupUi(this);
-  m_ui->Label9->adjustSize();
+  instructionLabel()->adjustSize();
   m_ui->text2Pane->setTextNumber(2);
-  m_ui->GroupBox1->attach(window);
+  relationsPanel().attach(window);
   for (int k : {1, 2}) {
     connect(&pane(k), &TextPane::openRequested, this, [this, k] { m_window.runHandler([&] { openText(k); }); });
     connect(&pane(k), &TextPane::clearRequested, this, [this, k] { m_window.runHandler([&] { clearText(k); }); });
   }
-  RelationsPanel* panel = m_ui->GroupBox1;
+  RelationsPanel* panel = &relationsPanel();
   connect(panel, &RelationsPanel::thresholdLeft, this, [this] { m_window.runHandler([this] { applyThreshold(); }); });
   connect(panel, &RelationsPanel::pairChanged, this, &StructuringPage::highlightPair);
   connect(panel, &RelationsPanel::includeRequested, this, [this] { m_window.runHandler([this] { includeRelation(); }); });
@@ -112,11 +112,11 @@ void StructuringPage::addShortcuts(QWidget* owner, Qt::ShortcutContext context) 
   for (int key : {Qt::Key_Return, Qt::Key_Enter})
     add(QKeySequence(Qt::CTRL | key), [this] { m_window.runHandler([this] { includeRelation(); }); });
   for (int k = 0; k < 9; ++k)
-    add(QKeySequence(Qt::CTRL | (Qt::Key_1 + k)), [this, k] { m_ui->GroupBox1->chooseRelationType(k); });
-  add(QKeySequence(Qt::CTRL | Qt::Key_D), [this] { m_ui->GroupBox1->cycleDirection(); });
+    add(QKeySequence(Qt::CTRL | (Qt::Key_1 + k)), [this, k] { relationsPanel().chooseRelationType(k); });
+  add(QKeySequence(Qt::CTRL | Qt::Key_D), [this] { relationsPanel().cycleDirection(); });
   add(QKeySequence(Qt::CTRL | Qt::Key_T), [this, owner] { chooseTypeByLetters(owner); });
-  add(QKeySequence::Save, [this] { m_ui->GroupBox1->saveRelationsFile(); });
-  add(QKeySequence::Open, [this] { m_ui->GroupBox1->openRelationsFile(); });
+  add(QKeySequence::Save, [this] { relationsPanel().saveRelationsFile(); });
+  add(QKeySequence::Open, [this] { relationsPanel().openRelationsFile(); });
   add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), [this] { m_window.runHandler([this] { m_project->openProject(); }); });
   add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), [this] { m_window.runHandler([this] { m_project->curateProject(); }); });
   add(QKeySequence(Qt::Key_F6), [this] { m_window.runHandler([this] { m_project->openNextUnfinishedPair(); }); });
@@ -125,7 +125,7 @@ void StructuringPage::addShortcuts(QWidget* owner, Qt::ShortcutContext context) 
     add(QKeySequence(Qt::Key_F2), [this] { showReview(); });
   } else {
     // The relations text has its own undo keys; elsewhere they reach its history from here.
-    RelationsEditor& relations = m_ui->GroupBox1->relations();
+    RelationsEditor& relations = relationsPanel().relations();
     add(QKeySequence::Undo, [&relations] { relations.undo(); });
     for (const QKeySequence& redo : {QKeySequence(QKeySequence::Redo), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)})
       add(redo, [&relations] { relations.redo(); });
@@ -133,7 +133,7 @@ void StructuringPage::addShortcuts(QWidget* owner, Qt::ShortcutContext context) 
 }
 
 void StructuringPage::chooseTypeByLetters(QWidget* from) {
-  RelationsPanel* panel = m_ui->GroupBox1;
+  RelationsPanel* panel = &relationsPanel();
   auto* chooser = new TypeChooser(panel->relationTypes(), [panel](const QString& type) { panel->chooseRelationType(type); },
                                   from->window());
   QWidget* anchor = from == this ? panel->findChild<QWidget*>("ComboBox3") : from->focusWidget();
@@ -175,14 +175,14 @@ void StructuringPage::showReview() {
 }
 
 void StructuringPage::choosePair(int i, int j) {
-  m_ui->GroupBox1->choosePair(i, j, m_reviewState->candidateList().indexOf(i, j));
+  relationsPanel().choosePair(i, j, m_reviewState->candidateList().indexOf(i, j));
 }
 
 void StructuringPage::stepCandidate(int step, bool notAnnotated) {
   const CandidateList& list = m_reviewState->candidateList();
-  std::int64_t from = m_ui->GroupBox1->chosenCandidate();
+  std::int64_t from = relationsPanel().chosenCandidate();
   if (from < 0) {
-    const auto [i, j] = m_ui->GroupBox1->currentPair();
+    const auto [i, j] = relationsPanel().currentPair();
     from = list.indexOf(i, j);
   }
   std::int64_t to = -1;
@@ -200,7 +200,7 @@ void StructuringPage::stepCandidate(int step, bool notAnnotated) {
     return;
   }
   const CandidateList::Pair pair = list.at(to);
-  m_ui->GroupBox1->choosePair(pair.i, pair.j, to);
+  relationsPanel().choosePair(pair.i, pair.j, to);
 }
 
 void StructuringPage::documentsChanged(bool candidatesStand) {
@@ -213,15 +213,15 @@ StructuringPage::~StructuringPage() = default;
 
 TextPane& StructuringPage::pane(int k) const { return k == 1 ? *m_ui->text1Pane : *m_ui->text2Pane; }
 
-QString StructuringPage::thresholdText() const { return m_ui->GroupBox1->thresholdText(); }
+QString StructuringPage::thresholdText() const { return relationsPanel().thresholdText(); }
 
 void StructuringPage::setThresholdText(const QString& text) {
-  m_ui->GroupBox1->setThresholdText(text);
+  relationsPanel().setThresholdText(text);
   m_lastThresholdText = text;
 }
 
 void StructuringPage::setRelationTypes(const std::vector<std::string>& types, bool chooseFirst) {
-  m_ui->GroupBox1->setRelationTypes(types, chooseFirst);
+  relationsPanel().setRelationTypes(types, chooseFirst);
   QStringList listed;
   for (const std::string& type : types) listed << QString::fromStdString(type);
   m_reviewState->setListedTypes(std::move(listed));
@@ -229,10 +229,10 @@ void StructuringPage::setRelationTypes(const std::vector<std::string>& types, bo
 
 bool StructuringPage::offerToSaveBeforeClose() {
   if (!m_project->closeCurator()) return false;
-  return m_ui->GroupBox1->offerToSaveChanges();
+  return relationsPanel().offerToSaveChanges();
 }
 
-RelationsEditor& StructuringPage::relations() const { return m_ui->GroupBox1->relations(); }
+RelationsEditor& StructuringPage::relations() const { return relationsPanel().relations(); }
 
 RelationsPanel& StructuringPage::relationsPanel() const { return *m_ui->GroupBox1; }
 
@@ -240,7 +240,7 @@ ProjectNavigator* StructuringPage::navigator() const { return m_project->navigat
 
 CuratorWindow* StructuringPage::curator() const { return m_project->curator(); }
 
-void StructuringPage::offerRelationsFileName(const QString& path) { m_ui->GroupBox1->offerFileName(path); }
+void StructuringPage::offerRelationsFileName(const QString& path) { relationsPanel().offerFileName(path); }
 
 void StructuringPage::openText(int k) {
   std::optional<QString> path = m_textDialog.run(m_window.platform(), window());
@@ -278,7 +278,7 @@ void StructuringPage::openTextFile(int k, const QString& chosen) {
 
 void StructuringPage::clearText(int k) {
   pane(k).clear();
-  m_ui->GroupBox1->clearCandidates();
+  relationsPanel().clearCandidates();
   m_window.session().clearText(k);
   documentsChanged();
 }
@@ -298,7 +298,7 @@ void StructuringPage::applyThreshold() {
 
 bool StructuringPage::listCandidatePairs() {
   AnnotationSession& session = m_window.session();
-  RelationsPanel* panel = m_ui->GroupBox1;
+  RelationsPanel* panel = &relationsPanel();
   std::optional<AnnotationSession::PassOutcome> outcome;
   const std::string report = joinPath(osPath(m_window.platform().currentDirectory()), kAnalysisReportName);
   // The pass and its report run off the window's thread; past half a second a progress box
@@ -325,7 +325,7 @@ bool StructuringPage::listCandidatePairs() {
 
 void StructuringPage::highlightPair() {
   const AnnotationSession& session = m_window.session();
-  auto [i, j] = m_ui->GroupBox1->currentPair();
+  auto [i, j] = relationsPanel().currentPair();
   const AnnotationSession::Text &text1 = session.text(1), &text2 = session.text(2);
   const bool named = text1.loaded && text2.loaded && i >= 1 && i <= text1.segments.count() && j >= 1 &&
                      j <= text2.segments.count();
@@ -335,7 +335,7 @@ void StructuringPage::highlightPair() {
 }
 
 void StructuringPage::includeRelation() {
-  const RelationsPanel::RelationInputs inputs = m_ui->GroupBox1->relationInputs();
+  const RelationsPanel::RelationInputs inputs = relationsPanel().relationInputs();
   // The designed message, and on a line of its own which fields are empty.
   QStringList empty;
   if (inputs.pair.isEmpty()) empty << tr("the segment pair");
@@ -348,7 +348,7 @@ void StructuringPage::includeRelation() {
     m_window.showMessage(tr("Error: some information is missing!\nFill in %1.").arg(fields), MessageIcon::None);
     return;
   }
-  RelationsPanel* panel = m_ui->GroupBox1;
+  RelationsPanel* panel = &relationsPanel();
   RelationsEditor& relations = panel->relations();
   const TextEncoding encoding = relations.encoding();
   // Only a text's file name goes into the record; its folders may hold any character. The
@@ -386,5 +386,8 @@ void StructuringPage::includeRelation() {
   relations.appendRecords({record});
   panel->showRecorded(tr("Recorded: %1 %2 %3").arg(inputs.pair, typeName, inputs.direction));
 }
+
+// The controls under the names the form gives them.
+QLabel* StructuringPage::instructionLabel() const { return m_ui->Label9; }
 
 }  // namespace velnor

@@ -12,6 +12,8 @@ namespace Ui {
 class StructuringPage;
 }
 
+class QLabel;
+
 namespace velnor {
 
 class PairReviewWindow;
@@ -72,6 +74,9 @@ class StructuringPage : public QWidget {
   void addReviewToContextMenu(QWidget* widget);
   // The texts changed; candidatesStand: the session's candidates are those of these texts.
   void documentsChanged(bool candidatesStand = true);
+
+  // The form's controls, under what they are; their object names (in quotes) stay for the tests.
+  QLabel* instructionLabel() const;  // "Label9"
 
   std::unique_ptr<Ui::StructuringPage> m_ui;
   WindowServices& m_window;
