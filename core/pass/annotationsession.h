@@ -20,7 +20,7 @@
 namespace velnor {
 
 // What start-up read, and where it stopped.
-struct StartUpResult {
+struct [[nodiscard]] StartUpResult {
   std::vector<std::string> relationTypes;  // items for the relation type list, in file order, UTF-8
   bool relationTypesComplete = false;      // the whole file was read: select the first item
   std::vector<TableCut> cuts;              // tables that filled up before their file ended

@@ -79,7 +79,7 @@ class CandidateList {
   std::vector<std::uint16_t> m_text2WithWords;
 };
 
-struct PassResult {
+struct [[nodiscard]] PassResult {
   CandidateList candidates;
   std::int64_t pairs = 0;  // N1 x N2
   std::string caption;     // "Segment pairs (count out of pairs)"

@@ -137,7 +137,7 @@ class JudgeRecords {
 // Judges' relations files read one after the other, in the one encoding their values are
 // compared in (as ParseJudgesTexts chooses it), with the line numbers of each file's
 // malformed lines. A file that cannot be read fails as readWholeFile does, with the path as given.
-struct JudgeFilesReading {
+struct [[nodiscard]] JudgeFilesReading {
   TextEncoding encoding = TextEncoding::Windows1252;
   JudgeRecords records;
   std::vector<std::vector<std::size_t>> malformed;  // by file

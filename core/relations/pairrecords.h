@@ -61,7 +61,7 @@ class PairRecords {
 // A relations snapshot read against the open texts: the records of each of their pairs and
 // the candidates they annotate. Immutable once made, like the snapshot it holds, so that a
 // sort off the window's thread can read it while the window reads the text again.
-struct RelationsReading {
+struct [[nodiscard]] RelationsReading {
   std::shared_ptr<const RelationsSnapshot> snapshot;
   std::string document1, document2;  // the open texts' document names, in the snapshot's encoding
   PairRecords records;

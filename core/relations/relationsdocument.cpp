@@ -11,11 +11,6 @@ namespace {
 
 bool hasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
 
-// The bytes a save writes before the text.
-std::string_view bomOf(TextEncoding encoding) {
-  return encoding == TextEncoding::Utf8WithBom ? kUtf8Bom : std::string_view();
-}
-
 }  // namespace
 
 RelationsDocument::RelationsDocument() : m_text(std::make_shared<std::string>()), m_savedText(m_text) {}
@@ -33,7 +28,7 @@ std::shared_ptr<const RelationsSnapshot> RelationsDocument::snapshot() const {
 }
 
 bool RelationsDocument::isModified() const {
-  if (bomOf(m_encoding) != bomOf(m_savedEncoding)) return true;
+  if (byteOrderMarkOf(m_encoding) != byteOrderMarkOf(m_savedEncoding)) return true;
   return m_text != m_savedText && *m_text != *m_savedText;
 }
 

@@ -13,6 +13,11 @@ inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 inline bool isUtf8(TextEncoding encoding) { return encoding != TextEncoding::Windows1252; }
 
+// The bytes a file in the encoding begins with before its text: the UTF-8 byte-order mark, or none.
+inline std::string_view byteOrderMarkOf(TextEncoding encoding) {
+  return encoding == TextEncoding::Utf8WithBom ? kUtf8Bom : std::string_view();
+}
+
 // UTF-8 when the bytes start with a UTF-8 byte-order mark, or are valid UTF-8 holding at least
 // one multi-byte sequence; otherwise Windows-1252 (a pure ASCII text reads the same either way).
 TextEncoding DetectEncoding(std::string_view bytes);

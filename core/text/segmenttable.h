@@ -35,7 +35,7 @@ struct TableCut {
 };
 
 // What loading a file into a table came to.
-struct SegmentLoad {
+struct [[nodiscard]] SegmentLoad {
   std::optional<std::size_t> cutAtLine;  // the table filled up; the first line left out
   ReadEnd end;                           // a read failed after the lines now in the table
   bool byteOrderMark = false;            // the file began with a UTF-8 byte-order mark

@@ -10,7 +10,7 @@
 namespace velnor {
 
 // How the read of an opened file ended.
-struct ReadEnd {
+struct [[nodiscard]] ReadEnd {
   int osError = 0;  // errno of a read that failed part way; 0 when the whole file was read
   std::string file;  // the file read
   // Fails with the file error of a read that failed part way. The one place where such a
@@ -18,7 +18,7 @@ struct ReadEnd {
   void throwIfFailed() const;
 };
 
-struct FileBytes {
+struct [[nodiscard]] FileBytes {
   std::string bytes;  // everything read, also when a read failed part way
   ReadEnd end;
 };
@@ -86,7 +86,7 @@ class LineReader {
 
 enum class WriteStage { Create, Write };
 
-struct WriteResult {
+struct [[nodiscard]] WriteResult {
   int osError = 0;  // 0 on success
   WriteStage stage = WriteStage::Create;
   explicit operator bool() const { return osError == 0; }

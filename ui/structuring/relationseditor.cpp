@@ -98,7 +98,7 @@ bool RelationsEditor::saveKept() {
     return true;
   }
   QDir().mkpath(QFileInfo(m_keptFile).absolutePath());
-  std::string bytes(m_document.encoding() == TextEncoding::Utf8WithBom ? kUtf8Bom : std::string_view());
+  std::string bytes(byteOrderMarkOf(m_document.encoding()));
   bytes += m_document.text();
   // Replaced whole, as every save is: a kill in the middle leaves the file as it was.
   if (const WriteResult written = writeFileReplacing(osPath(m_keptFile), bytes); !written) {

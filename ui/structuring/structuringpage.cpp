@@ -252,28 +252,41 @@ void StructuringPage::openTextFile(int k, const QString& chosen) {
   const std::optional<QString> path = chosen;
   AnnotationSession& session = m_window.session();
   TextPane& textPane = pane(k);
-  // What a cancelled pass puts back.
+  // What a failed open or a cancelled pass puts back.
   AnnotationSession::Text previous = session.text(k);
-  textPane.showPath(*path);
-  textPane.showSegments({}, TextEncoding::Windows1252);
-  const SegmentLoad load = session.openText(k, path->toStdString(), osPath(*path));
-  textPane.showSegments(session.text(k).lines(), session.text(k).encoding);
-  // The candidates of the texts before are no candidates of these: the views show none
-  // until the pass has listed the new ones.
-  documentsChanged(false);
-  // One highlight per open: by the pass when one follows, else now, before any notice.
-  const bool passFollows = !load.end.osError && session.bothTextsLoaded();
-  if (!passFollows) highlightPair();
-  if (load.cutAtLine) m_window.reportTableCut({osPath(*path), *load.cutAtLine});
-  load.end.throwIfFailed();
-  if (passFollows && !listCandidatePairs()) {
-    // Cancelled: the text that was open stays open, as if this one never came.
+  const auto putBack = [&] {
     session.restoreText(k, std::move(previous));
     textPane.showPath(QString::fromStdString(session.text(k).path));
     textPane.showSegments(session.text(k).lines(), session.text(k).encoding);
     documentsChanged();
     highlightPair();
+  };
+  textPane.showPath(*path);
+  textPane.showSegments({}, TextEncoding::Windows1252);
+  // A file that cannot be opened or read (a mistyped name) changes nothing: the text that was
+  // open stays open, with its candidates.
+  const SegmentLoad load = [&] {
+    try {
+      return session.openText(k, path->toStdString(), osPath(*path));
+    } catch (...) {
+      putBack();
+      throw;
+    }
+  }();
+  if (load.end.osError) {
+    putBack();
+    load.end.throwIfFailed();
   }
+  textPane.showSegments(session.text(k).lines(), session.text(k).encoding);
+  // The candidates of the texts before are no candidates of these: the views show none
+  // until the pass has listed the new ones.
+  documentsChanged(false);
+  // One highlight per open: by the pass when one follows, else now, before any notice.
+  const bool passFollows = session.bothTextsLoaded();
+  if (!passFollows) highlightPair();
+  if (load.cutAtLine) m_window.reportTableCut({osPath(*path), *load.cutAtLine});
+  // Cancelled: the text that was open stays open, as if this one never came.
+  if (passFollows && !listCandidatePairs()) putBack();
 }
 
 void StructuringPage::clearText(int k) {

@@ -153,8 +153,8 @@ bool SaveTextBox(const QPlainTextEdit* box, const QString& path, Platform& platf
                          .arg(QString::number(static_cast<uint>(code), 16).toUpper().rightJustified(4, '0'))
                          .arg(bad->line));
           }
-          std::string bytes = boxTextToBytes(text, encoding);
-          if (encoding == TextEncoding::Utf8WithBom) bytes.insert(0, kUtf8Bom);
+          std::string bytes(byteOrderMarkOf(encoding));
+          bytes += boxTextToBytes(text, encoding);
           // Written in pieces, so that Cancel stops it; the file in place stays as it was.
           const WriteResult result = writeFileReplacing(osPath(path), [&](ByteSink& sink) {
             constexpr std::size_t kPiece = 1 << 20;

@@ -155,7 +155,7 @@ TEST_F(SessionTexts, ATextIsLoadedOnceItsWholeFileWasRead) {
   EXPECT_TRUE(open(1, "one.seg", "").end.osError == 0);
   EXPECT_TRUE(session.text(1).loaded);  // also with no segment
   EXPECT_FALSE(session.bothTextsLoaded());
-  open(2, "two.seg", "O gato.\r\nOs gatos.\r\n");
+  (void)open(2, "two.seg", "O gato.\r\nOs gatos.\r\n");
   EXPECT_TRUE(session.bothTextsLoaded());
   EXPECT_EQ(session.text(2).path, "C:\\texts\\two.seg");
   EXPECT_EQ(session.text(2).segments.count(), 2);
@@ -196,7 +196,7 @@ TEST(SessionTextBytes, ATextReadFromItsBytesIsTheTextReadFromItsFile) {
   for (const std::string& bytes : cases) {
     const std::string path = folder.write("t.seg", bytes);
     AnnotationSession::Text fromFile, fromBytes;
-    AnnotationSession::readText(fromFile, path, path);
+    (void)AnnotationSession::readText(fromFile, path, path);
     AnnotationSession::readTextBytes(fromBytes, path, bytes);
     EXPECT_EQ(fromBytes.encoding, fromFile.encoding) << bytes;
     ASSERT_EQ(fromBytes.segments.count(), fromFile.segments.count()) << bytes;
@@ -209,8 +209,8 @@ TEST(SessionTextBytes, ATextReadFromItsBytesIsTheTextReadFromItsFile) {
 }
 
 TEST_F(SessionTexts, ThePassKeepsItsCandidatesAndWritesItsReport) {
-  open(1, "one.seg", "O gato preto.\r\n");
-  open(2, "two.seg", "Os gatos pretos\r\nnada\r\n");
+  (void)open(1, "one.seg", "O gato preto.\r\n");
+  (void)open(2, "two.seg", "Os gatos pretos\r\nnada\r\n");
   const std::string report = folder.file(kAnalysisReportName);
   session.findCandidatePairs(report);
   EXPECT_EQ(session.caption(), "Segment pairs (1 out of 2)");
@@ -233,8 +233,8 @@ TEST_F(SessionTexts, ThePassKeepsItsCandidatesAndWritesItsReport) {
 }
 
 TEST_F(SessionTexts, ACancelledPassChangesNeitherTheSessionNorTheReport) {
-  open(1, "one.seg", "O gato preto.\r\n");
-  open(2, "two.seg", "Os gatos pretos\r\nnada\r\n");
+  (void)open(1, "one.seg", "O gato preto.\r\n");
+  (void)open(2, "two.seg", "Os gatos pretos\r\nnada\r\n");
   const std::string report = folder.file(kAnalysisReportName);
   folder.write(kAnalysisReportName, "old report");
   const std::atomic<bool> cancel{true};
@@ -244,7 +244,7 @@ TEST_F(SessionTexts, ACancelledPassChangesNeitherTheSessionNorTheReport) {
 
   std::string many;
   for (int k = 0; k < 10000; ++k) many += "gato\r\n";
-  open(1, "one.seg", many);
+  (void)open(1, "one.seg", many);
   const std::atomic<bool> go{false};
   std::optional<AnnotationSession::PassOutcome> outcome = session.computePass(report, go);
   ASSERT_TRUE(outcome);
@@ -258,16 +258,16 @@ TEST_F(SessionTexts, AUtf8TextGivesThePairsOfItsWindows1252TwinAndAUtf8Report) {
   // which the pass reads as a non-letter on both sides.
   const std::string utf8Text = "O gato de S\xC3\xA3o Paulo.\r\n\xC5\x81ukasiewicz escreveu.\r\n";
   const std::string cp1252Text = "O gato de S\xE3o Paulo.\r\n?ukasiewicz escreveu.\r\n";
-  open(2, "two.seg", "Os gatos de s\xE3o paulo\r\nukasiewicz\r\n");
+  (void)open(2, "two.seg", "Os gatos de s\xE3o paulo\r\nukasiewicz\r\n");
   const std::string report = folder.file(kAnalysisReportName);
 
-  open(1, "one.seg", cp1252Text);
+  (void)open(1, "one.seg", cp1252Text);
   EXPECT_EQ(session.text(1).encoding, TextEncoding::Windows1252);
   session.findCandidatePairs(report);
   const std::string cp1252Report = readBytes(report);
   const std::string caption = session.caption();
 
-  open(1, "one.seg", utf8Text);
+  (void)open(1, "one.seg", utf8Text);
   EXPECT_EQ(session.text(1).encoding, TextEncoding::Utf8);
   EXPECT_EQ(session.text(1).lines()[2], "\xC5\x81ukasiewicz escreveu.");
   EXPECT_EQ(session.text(1).segments[2], "?ukasiewicz escreveu.");
@@ -278,16 +278,16 @@ TEST_F(SessionTexts, AUtf8TextGivesThePairsOfItsWindows1252TwinAndAUtf8Report) {
                                                                   "\xC5\x81"));
 
   // A byte-order mark is no part of the first segment, nor are the blanks after it.
-  open(1, "bom.seg", "\xEF\xBB\xBF  Primeira.\r\nSegunda.\r\n");
+  (void)open(1, "bom.seg", "\xEF\xBB\xBF  Primeira.\r\nSegunda.\r\n");
   EXPECT_EQ(session.text(1).encoding, TextEncoding::Utf8WithBom);
   ASSERT_EQ(session.text(1).segments.count(), 2);
   EXPECT_EQ(session.text(1).segments[1], "Primeira.");
-  open(1, "bomline.seg", "\xEF\xBB\xBF\r\nPrimeira.\r\n");
+  (void)open(1, "bomline.seg", "\xEF\xBB\xBF\r\nPrimeira.\r\n");
   ASSERT_EQ(session.text(1).segments.count(), 1);
   EXPECT_EQ(session.text(1).segments[1], "Primeira.");
 
   // Records name the documents in the relations text's own encoding.
-  session.openText(1, "/corpus/S\xC3\xA3o Paulo.seg", folder.write("sp.seg", "a\r\n"));
+  (void)session.openText(1, "/corpus/S\xC3\xA3o Paulo.seg", folder.write("sp.seg", "a\r\n"));
   EXPECT_NE(session.relationRecord("1 - 1", RelationDirection::Forward, "T", "J", TextEncoding::Utf8).find("SDID=\"S\xC3\xA3o Paulo.seg\""),
             std::string::npos);
   EXPECT_NE(session.relationRecord("1 - 1", RelationDirection::Forward, "T", "J").find("SDID=\"S\xE3o Paulo.seg\""), std::string::npos);
@@ -318,8 +318,8 @@ TEST_F(SessionTexts, TheThresholdChangesOnlyForANewValue) {
 }
 
 TEST_F(SessionTexts, TheRecordNamesTheDocumentsOfTheTextsPaths) {
-  open(1, "one.seg", "a\r\n");
-  open(2, "two.seg", "b\r\n");
+  (void)open(1, "one.seg", "a\r\n");
+  (void)open(2, "two.seg", "b\r\n");
   EXPECT_EQ(session.relationRecord("1 - 2", RelationDirection::Backward, "Elaboration", "Ana"),
             "<R SDID=\"two.seg\" SSENT=\"2\" TDID=\"one.seg\" TSENT=\"1\">\r\n"
             "<RELATION TYPE=\"Elaboration\" JUDGE=\"Ana\"/>\r\n</R>");

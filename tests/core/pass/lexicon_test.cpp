@@ -292,12 +292,12 @@ TEST(CompiledLemmas, AreNotUsedForAChangedFileOrWhenDamaged) {
   LemmaDictionary dictionary;
 
   folder.write("lemmas.txt.bin", compiled);
-  LoadLemmas(dictionary, path);
+  (void)LoadLemmas(dictionary, path);
   EXPECT_TRUE(dictionary.compiled());
   EXPECT_EQ(dictionary.LemmaOf("gatos"), "gato");
 
   folder.write("lemmas.txt", "casas,casa\r\ngatos,gata\r\n");  // the same size
-  LoadLemmas(dictionary, path);
+  (void)LoadLemmas(dictionary, path);
   EXPECT_FALSE(dictionary.compiled());
   EXPECT_EQ(dictionary.LemmaOf("gatos"), "gata");
 
@@ -305,7 +305,7 @@ TEST(CompiledLemmas, AreNotUsedForAChangedFileOrWhenDamaged) {
   for (const std::string& damaged : {compiled.substr(0, compiled.size() - 1), compiled.substr(0, 20),
                                      std::string(compiled.size(), '\xFF'), CompileLemmas("casas,lar\r\n")}) {
     folder.write("lemmas.txt.bin", damaged);
-    LoadLemmas(dictionary, path);
+    (void)LoadLemmas(dictionary, path);
     EXPECT_FALSE(dictionary.compiled());
     EXPECT_EQ(dictionary.LemmaOf("casas"), "casa");
   }
@@ -313,7 +313,7 @@ TEST(CompiledLemmas, AreNotUsedForAChangedFileOrWhenDamaged) {
   std::string garbled = compiled;
   for (std::size_t k = 48; k + 4 < garbled.size(); ++k) garbled[k] = static_cast<char>(0xFF);
   folder.write("lemmas.txt.bin", garbled);
-  LoadLemmas(dictionary, path);
+  (void)LoadLemmas(dictionary, path);
   ASSERT_TRUE(dictionary.compiled());
   EXPECT_EQ(dictionary.LemmaOf("casas"), "casas");
   EXPECT_TRUE(dictionary.entries().empty());

@@ -142,7 +142,7 @@ TEST(ReadJudgeFiles, FailsWithTheFileAsNamed) {
   TempFolder folder;
   const std::string one = folder.write("one.qor", "");
   try {
-    ReadJudgeFiles({one, folder.path() + "/missing.qor"});
+    (void)ReadJudgeFiles({one, folder.path() + "/missing.qor"});
     FAIL() << "no failure";
   } catch (const Failure& failure) {
     EXPECT_EQ(failure.file(), folder.path() + "/missing.qor");

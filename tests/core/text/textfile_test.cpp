@@ -122,7 +122,7 @@ TEST(LineReader, ReadsAFileBlockByBlockAsItReadsTheTextWhole) {
 TEST(ReadWholeFile, MapsOpenFailuresToTheirMessages) {
   TempFolder folder;
   try {
-    readWholeFile(folder.file("missing.txt"));
+    (void)readWholeFile(folder.file("missing.txt"));
     FAIL() << "no failure";
   } catch (const Failure& failure) {
     EXPECT_STREQ(failure.what(), "File not found");
@@ -131,7 +131,7 @@ TEST(ReadWholeFile, MapsOpenFailuresToTheirMessages) {
   ::chmod(locked.c_str(), 0);
   if (::geteuid() != 0) {
     EXPECT_THROW(
-        try { readWholeFile(locked); } catch (const Failure& f) {
+        try { (void)readWholeFile(locked); } catch (const Failure& f) {
           EXPECT_STREQ(f.what(), "File access denied");
           throw;
         },
@@ -140,7 +140,7 @@ TEST(ReadWholeFile, MapsOpenFailuresToTheirMessages) {
   // What is not a regular file is refused at once, naming the file; a FIFO is not waited on.
   for (const std::string& path : {folder.path(), std::string("/dev/null")}) {
     try {
-      readWholeFile(path);
+      (void)readWholeFile(path);
       ADD_FAILURE() << path;
     } catch (const Failure& failure) {
       EXPECT_STREQ(failure.what(), "Not a regular file");

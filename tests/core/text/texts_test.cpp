@@ -70,24 +70,24 @@ TEST(LoadSegments, TakesAByteOrderMarkAsNoPartOfTheText) {
   EXPECT_EQ(t[1], "x\xEF\xBB\xBF");
   EXPECT_EQ(TextEncodingOf(t, false), TextEncoding::Utf8);
   EXPECT_EQ(TextEncodingOf(t, true), TextEncoding::Utf8WithBom);
-  LoadSegments(t, folder.write("d.seg", "S\xE3o\r\nS\xC3\xA3o\r\n"));  // one line not UTF-8: all Windows-1252
+  (void)LoadSegments(t, folder.write("d.seg", "S\xE3o\r\nS\xC3\xA3o\r\n"));  // one line not UTF-8: all Windows-1252
   EXPECT_EQ(TextEncodingOf(t, false), TextEncoding::Windows1252);
 }
 
 TEST(LoadSegments, NumbersTheLinesThatTheLineReaderYields) {
   TempFolder folder;
   SegmentTable t;
-  LoadSegments(t, folder.write("t.seg", "a\r\n\r\n   \t\r\n  b c  \nd\re"));
+  (void)LoadSegments(t, folder.write("t.seg", "a\r\n\r\n   \t\r\n  b c  \nd\re"));
   ASSERT_EQ(t.count(), 4);
   EXPECT_EQ(t[1], "a");
   EXPECT_EQ(t[2], "b c  ");
   EXPECT_EQ(t[3], "d");
   EXPECT_EQ(t[4], "e");
 
-  LoadSegments(t, folder.write("empty.seg", " \r\n\t"));
+  (void)LoadSegments(t, folder.write("empty.seg", " \r\n\t"));
   EXPECT_EQ(t.count(), 0);
 
-  LoadSegments(t, folder.write("one.seg", "a"));
+  (void)LoadSegments(t, folder.write("one.seg", "a"));
   EXPECT_THROW(LoadSegments(t, folder.file("missing.seg")), Failure);
   EXPECT_EQ(t.count(), 0);
 

@@ -89,7 +89,7 @@ TEST_F(CandidatePairsTest, ACancelledDialogChangesNothingAndAMissingFileIsReport
   ASSERT_EQ(platform.messages.size(), 1u);
   EXPECT_EQ(platform.messages[0].text, "File not found.\n" + QString::fromStdString(texts.file("missing.seg")));
   EXPECT_EQ(platform.messages[0].icon, MessageIcon::Error);
-  EXPECT_EQ(text("Edit5").toStdString(), texts.file("missing.seg"));  // the path shows what was chosen
+  EXPECT_EQ(text("Edit5"), "");  // a failed open changes nothing
   EXPECT_EQ(text("Memo2"), "");
   EXPECT_FALSE(reportExists());  // text 2 is not loaded: no pass
 
@@ -97,34 +97,34 @@ TEST_F(CandidatePairsTest, ACancelledDialogChangesNothingAndAMissingFileIsReport
   EXPECT_EQ(text("Label5"), "Segment pairs (1 out of 1)");
 }
 
-TEST_F(CandidatePairsTest, AFailedReopenKeepsTheTextLoadedWithNoSegments) {
-  openWith("Button3", write("one.seg", "gato\r\n"));
+TEST_F(CandidatePairsTest, AFailedReopenKeepsTheTextThatWasOpen) {
+  const QString one = write("one.seg", "gato\r\n");
+  openWith("Button3", one);
   openWith("Button3", QString::fromStdString(texts.file("missing.seg")));
   EXPECT_TRUE(platform.messages.back().text.startsWith("File not found.\n"));
-  EXPECT_EQ(text("Memo1"), "");
-  // Text 1 still counts as loaded, with no segment: opening text 2 runs the pass.
+  EXPECT_EQ(text("Memo1"), "<1> gato");
+  EXPECT_EQ(text("Edit4"), one);
   openWith("Button4", write("two.seg", "gato\r\n"));
-  EXPECT_EQ(text("Label5"), "Segment pairs (0 out of 0)");
+  EXPECT_EQ(text("Label5"), "Segment pairs (1 out of 1)");
   EXPECT_TRUE(reportExists());
 }
 
-TEST_F(CandidatePairsTest, AFileThatOpensButCannotBeReadIsReportedAndRunsNoPass) {
-  openWith("Button3", write("one.seg", "gato\r\nx\r\n"));
+TEST_F(CandidatePairsTest, AFileThatOpensButCannotBeReadIsReportedAndChangesNothing) {
+  const QString one = write("one.seg", "gato\r\nx\r\n");
+  openWith("Button3", one);
   openWith("Button4", write("two.seg", "gato\r\n"));
   ASSERT_EQ(highlighted("Memo1"), 1);
+  const QString view = text("Memo1");
   removeReport();
   openWith("Button3", "/proc/self/mem");  // a regular file that opens, but its read fails
   ASSERT_EQ(platform.messages.size(), 1u);
   EXPECT_EQ(platform.messages[0].text, "I/O error " + QString::number(EIO) + ".\n/proc/self/mem");
-  EXPECT_EQ(text("Edit4"), "/proc/self/mem");
-  EXPECT_EQ(text("Memo1"), "");
+  EXPECT_EQ(text("Edit4"), one);
+  EXPECT_EQ(text("Memo1"), view);
   EXPECT_FALSE(reportExists());
-  EXPECT_EQ(text("ComboBox1"), "1 - 1");  // the list stands
-  EXPECT_EQ(highlighted("Memo1"), 0);     // but names no segment of the text now shown
-  EXPECT_EQ(highlighted("Memo2"), 0);
-  // Text 1 keeps counting as loaded: opening text 2 runs the pass with no segment of text 1.
-  openWith("Button4", write("two.seg", "gato\r\n"));
-  EXPECT_EQ(text("Label5"), "Segment pairs (0 out of 0)");
+  EXPECT_EQ(text("ComboBox1"), "1 - 1");  // the list stands, and its pair is still highlighted
+  EXPECT_EQ(highlighted("Memo1"), 1);
+  EXPECT_EQ(highlighted("Memo2"), 1);
 }
 
 TEST_F(CandidatePairsTest, ClearingATextEmptiesTheListAndNeedsItBackForTheNextPass) {
