@@ -14,7 +14,7 @@
 #include "core/pass/annotationsession.h"
 #include "core/pass/candidates.h"
 #include "core/common/failure.h"
-#include "core/relations/pairrecords.h"
+#include "core/project/pairprogress.h"
 #include "core/project/projectfiles.h"
 #include "core/text/textfile.h"
 #include "platform/platform.h"
@@ -220,15 +220,14 @@ void ProjectNavigator::showCounts(int c, const std::vector<CandidateList>* passe
     ProjectPairsModel::Row row = m_model->rows()[static_cast<std::size_t>(r)];
     const std::string& a = cluster.documents[static_cast<std::size_t>(row.pair.first)].name;
     const std::string& b = cluster.documents[static_cast<std::size_t>(row.pair.second)].name;
-    row.relations = 0;
-    for (const ParsedRecord& record : records.records)
-      if (PairOfRecord(record, a, b)) ++row.relations;
-    row.finished = m_finished[static_cast<std::size_t>(c)].count({a, b}) > 0;
-    if (passes) {
-      // The rows of a cluster stand in the order of its pairs.
-      const CandidateList& candidates = (*passes)[static_cast<std::size_t>(r - first)];
-      row.candidates = static_cast<int>(candidates.size());
-      row.annotated = static_cast<int>(PairRecords(records, a, b).annotatedCandidates(candidates).size());
+    // The rows of a cluster stand in the order of its pairs.
+    const CandidateList* candidates = passes ? &(*passes)[static_cast<std::size_t>(r - first)] : nullptr;
+    const JudgePairProgress progress = judgeProgressOnPair(records, m_finished[static_cast<std::size_t>(c)], a, b, candidates);
+    row.relations = static_cast<int>(progress.relations);
+    row.finished = progress.finished;
+    if (candidates) {
+      row.candidates = static_cast<int>(candidates->size());
+      row.annotated = static_cast<int>(*progress.annotated);
     }
     m_model->setRow(r, row);
   }
