@@ -109,7 +109,35 @@ inline std::string failureMessage(const Failure& failure) {
   return failure.osError() ? fileMessage(failure.file(), failure.osError()) : failure.what();
 }
 
-// The message of an output that could not be written.
-inline std::string writeFailureMessage(const std::string& path, int osError) { return fileMessage(path, osError); }
+// Reads a command line one argument at a time: options, the values that follow them, and
+// operands. "--" is no argument itself; every argument after it is an operand.
+class ArgumentReader {
+ public:
+  ArgumentReader(int argc, char* argv[]) : m_argc(argc), m_argv(argv) {}
+
+  // Moves to the next argument; false at the end of the line.
+  [[nodiscard]] bool next() {
+    if (++m_at >= m_argc) return false;
+    if (!m_afterDashes && std::string_view(m_argv[m_at]) == "--") {
+      m_afterDashes = true;
+      return next();
+    }
+    return true;
+  }
+  [[nodiscard]] std::string arg() const { return m_argv[m_at]; }
+  // An operand: "-" or an argument that does not start with "-", and every one after "--".
+  [[nodiscard]] bool isOperand() const { return m_afterDashes || m_argv[m_at][0] != '-' || m_argv[m_at][1] == '\0'; }
+  // The argument after the current one, taken as its value; nothing at the end of the line.
+  [[nodiscard]] std::optional<std::string> value() {
+    if (m_at + 1 >= m_argc) return std::nullopt;
+    return std::string(m_argv[++m_at]);
+  }
+
+ private:
+  int m_argc;
+  char** m_argv;
+  int m_at = 0;
+  bool m_afterDashes = false;
+};
 
 }  // namespace velnor::tool

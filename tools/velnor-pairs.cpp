@@ -54,31 +54,29 @@ int run(int argc, char* argv[]) {
   std::string thresholdText = velnor::defaultThresholdText('.'), resources;  // empty: not given
   std::optional<std::string> output;
   std::vector<std::string> texts;
-  for (int k = 1; k < argc; ++k) {
-    const std::string arg = argv[k];
-    auto value = [&](std::string& into) {
-      if (k + 1 >= argc) return false;
-      into = argv[++k];
-      return true;
-    };
+  velnor::tool::ArgumentReader line(argc, argv);
+  while (line.next()) {
+    const std::string arg = line.arg();
+    if (line.isOperand()) {
+      texts.push_back(arg);
+      continue;
+    }
     if (const std::optional<int> answered = velnor::tool::answerHelpOrVersion(arg, "velnor-pairs", kUsage)) {
       return *answered;
     } else if (arg == "--threshold") {
-      if (!value(thresholdText)) return usageError("--threshold needs a NUMBER");
+      const std::optional<std::string> given = line.value();
+      if (!given) return usageError("--threshold needs a NUMBER");
+      thresholdText = *given;
     } else if (arg == "--resources") {
-      if (!value(resources) || resources.empty()) return usageError("--resources needs a DIR");
+      const std::optional<std::string> given = line.value();
+      if (!given || given->empty()) return usageError("--resources needs a DIR");
+      resources = *given;
     } else if (arg == "--output") {
-      std::string file;
-      if (!value(file) || file.empty()) return usageError("--output needs a FILE");
-      output = file;
-    } else if (arg.size() > 1 && arg[0] == '-' && arg != "--") {
-      return usageError("unknown option " + arg);
+      const std::optional<std::string> given = line.value();
+      if (!given || given->empty()) return usageError("--output needs a FILE");
+      output = given;
     } else {
-      if (arg == "--") {
-        for (++k; k < argc; ++k) texts.emplace_back(argv[k]);
-        break;
-      }
-      texts.push_back(arg);
+      return usageError("unknown option " + arg);
     }
   }
   if (texts.size() != 2) return usageError("expected two texts, got " + std::to_string(texts.size()));
