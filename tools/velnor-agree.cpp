@@ -40,9 +40,9 @@ const char* const kUsage =
     "                    when it has them, else the installed ones)\n"
     "  --help, --version\n";
 
-int usageError(const std::string& message) { return velnor::tool::usageError("velnor-agree", message, kUsage); }
+[[nodiscard]] int usageError(const std::string& message) { return velnor::tool::usageError("velnor-agree", message, kUsage); }
 
-int failure(const std::string& file, const std::string& message) {
+[[nodiscard]] int failure(const std::string& file, const std::string& message) {
   return velnor::tool::failure("velnor-agree", file, message);
 }
 
@@ -56,7 +56,7 @@ using velnor::tool::sameRegularFile;
 // Why the outputs cannot be written as asked, before anything is read or written: an output
 // that is one of the judges' files (under any name) would destroy it, and two outputs naming
 // one file (under any name, also one not made yet) would leave only the last.
-std::optional<std::string> outputConflict(const std::vector<Output>& outputs, const std::vector<std::string>& files) {
+[[nodiscard]] std::optional<std::string> outputConflict(const std::vector<Output>& outputs, const std::vector<std::string>& files) {
   for (std::size_t k = 0; k < outputs.size(); ++k) {
     const Output& output = outputs[k];
     for (const std::string& file : files)
@@ -74,7 +74,7 @@ std::optional<std::string> outputConflict(const std::vector<Output>& outputs, co
 }
 
 // Writes a file whole or not at all; the message of a failure, or nothing.
-std::optional<std::string> writeOutput(const std::string& path, const std::string& bytes) {
+[[nodiscard]] std::optional<std::string> writeOutput(const std::string& path, const std::string& bytes) {
   const velnor::WriteResult result = velnor::writeFileReplacing(path, bytes);
   if (result) return std::nullopt;
   return velnor::tool::fileMessage(path, result.osError);
@@ -84,12 +84,8 @@ int run(int argc, char* argv[]) {
   std::optional<std::string> csv, json, consensus, units, thresholdText, resources;
   std::vector<std::string> files, candidateTexts;
   velnor::tool::ArgumentReader line(argc, argv);
-  while (line.next()) {
+  while (line.nextOption(files)) {
     const std::string arg = line.arg();
-    if (line.isOperand()) {
-      files.push_back(arg);
-      continue;
-    }
     // An option's value is the argument after it, which must not be empty.
     auto value = [&](std::optional<std::string>& into) {
       const std::optional<std::string> given = line.value();

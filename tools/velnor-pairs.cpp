@@ -29,9 +29,9 @@ const char* const kUsage =
     "  --output FILE       the report file (default: analysis-Velnor.txt in the current directory)\n"
     "  --help, --version\n";
 
-int usageError(const std::string& message) { return velnor::tool::usageError("velnor-pairs", message, kUsage); }
+[[nodiscard]] int usageError(const std::string& message) { return velnor::tool::usageError("velnor-pairs", message, kUsage); }
 
-int failure(const std::string& file, const std::string& message) {
+[[nodiscard]] int failure(const std::string& file, const std::string& message) {
   return velnor::tool::failure("velnor-pairs", file, message);
 }
 
@@ -44,7 +44,7 @@ struct ReadFile {
 
 // The file the run reads that the report would replace, if any: the same file under any name,
 // through a link or a hard link. Only a regular file can be replaced; a device stays as it is.
-const ReadFile* overwrittenInput(const std::string& reportPath, const std::vector<ReadFile>& reads) {
+[[nodiscard]] const ReadFile* overwrittenInput(const std::string& reportPath, const std::vector<ReadFile>& reads) {
   for (const ReadFile& read : reads)
     if (velnor::tool::sameRegularFile(reportPath, read.path)) return &read;
   return nullptr;
@@ -55,12 +55,8 @@ int run(int argc, char* argv[]) {
   std::optional<std::string> output;
   std::vector<std::string> texts;
   velnor::tool::ArgumentReader line(argc, argv);
-  while (line.next()) {
+  while (line.nextOption(texts)) {
     const std::string arg = line.arg();
-    if (line.isOperand()) {
-      texts.push_back(arg);
-      continue;
-    }
     if (const std::optional<int> answered = velnor::tool::answerHelpOrVersion(arg, "velnor-pairs", kUsage)) {
       return *answered;
     } else if (arg == "--threshold") {

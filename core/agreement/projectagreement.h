@@ -28,7 +28,7 @@ struct Rating {
 
 // The ratings of some units: per unit, those of the judges who rated it; a judge who did not
 // is left out.
-struct Ratings {
+struct [[nodiscard]] Ratings {
   std::vector<std::vector<Rating>> units;
   std::size_t judgesRating = 0;
 
@@ -51,7 +51,7 @@ struct JudgeUnitShare {
 
 // What a document pair, a cluster or the corpus gives beside its alpha: every two of the judges
 // who rated some of its units, each of those judges' coverage, and alpha per type recorded there.
-struct ScopeFigures {
+struct [[nodiscard]] ScopeFigures {
   std::vector<JudgePairKappa> pairs;     // by the first judge's name, then the second's
   std::vector<JudgeUnitShare> coverage;  // by the judge's name
   std::vector<std::pair<std::string, std::optional<double>>> types;  // by type

@@ -12,7 +12,7 @@
 
 namespace velnor {
 
-struct JudgePairProgress {
+struct [[nodiscard]] JudgePairProgress {
   std::size_t relations = 0;             // records that join the two documents, either way
   std::optional<std::size_t> annotated;  // candidates with a record; known with the candidates only
   bool finished = false;                 // the judge marked the pair finished

@@ -21,38 +21,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// Columns two spaces apart, each as wide as its widest cell in characters; the columns marked
-// aligned right. No line ends in a blank.
-void printColumns(const std::vector<std::vector<std::string>>& table, const std::vector<bool>& alignRight) {
-  auto width = [](const std::string& cell) {
-    std::size_t characters = 0;
-    for (unsigned char c : cell) characters += (c & 0xC0) != 0x80;
-    return characters;
-  };
-  std::vector<std::size_t> widths;
-  for (const auto& cells : table)
-    for (std::size_t c = 0; c < cells.size(); ++c) {
-      if (widths.size() <= c) widths.push_back(0);
-      widths[c] = std::max(widths[c], width(cells[c]));
-    }
-  for (const auto& cells : table) {
-    std::string line;
-    for (std::size_t c = 0; c < cells.size(); ++c) {
-      const std::string padding(widths[c] - width(cells[c]), ' ');
-      if (c > 0) line += "  ";
-      line += c < alignRight.size() && alignRight[c] ? padding + cells[c] : cells[c] + padding;
-    }
-    line.erase(line.find_last_not_of(' ') + 1);
-    std::printf("%s\n", line.c_str());
-  }
-}
-
 }  // namespace
-
-std::span<const Option> agreeOptions() {
-  static const Option options[] = {{"--json", {}}};
-  return options;
-}
 
 int runAgree(const Arguments& arguments) {
   const Project project = ReadProject(arguments.folder);
@@ -201,19 +170,19 @@ int runAgree(const Arguments& arguments) {
       }
       std::vector<bool> right(matrix[0].size(), true);
       right[0] = false;
-      printColumns(matrix, right);
+      std::fputs(columnsText(matrix, right).c_str(), stdout);
     }
     std::printf("coverage:\n");
     std::vector<std::vector<std::string>> coverage = {{"judge", "units", "recorded", "share"}};
     for (const JudgeUnitShare& judge : figures.coverage)
       coverage.push_back({judges[judge.judge], std::to_string(judge.units), std::to_string(judge.recorded),
                           FigureText(judge.share)});
-    printColumns(coverage, {false, true, true, true});
+    std::fputs(columnsText(coverage, {false, true, true, true}).c_str(), stdout);
     if (types && !figures.types.empty()) {
       std::printf("alpha per type (recorded it or not):\n");
       std::vector<std::vector<std::string>> alphas = {{"type", "alpha"}};
       for (const auto& [type, alpha] : figures.types) alphas.push_back({Utf8Text(type, TextEncoding::Utf8), FigureText(alpha)});
-      printColumns(alphas, {false, true});
+      std::fputs(columnsText(alphas, {false, true}).c_str(), stdout);
     }
   };
   if (!corpus.units.empty()) {

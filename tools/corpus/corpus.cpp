@@ -14,6 +14,11 @@ PassResult ProjectPass::run(const ClusterFiles& files, std::size_t first, std::s
                       m_threshold, 1);
 }
 
+std::span<const Option> jsonOptions() {
+  static const Option options[] = {{"--json", {}}};
+  return options;
+}
+
 void reportChanged(const std::vector<std::string>& changed, const char* consequence) {
   for (const std::string& document : changed)
     std::fprintf(stderr, "%s: %s: the segmented text changed since the project was written; %s\n", kProgram,

@@ -56,11 +56,10 @@ struct Arguments {
 [[nodiscard]] int runAgree(const Arguments& arguments);
 [[nodiscard]] int runRemap(const Arguments& arguments);
 
-// The options of the subcommands that take any.
+// The options of the subcommands that take any; status and agree take --json alone.
 [[nodiscard]] std::span<const Option> initOptions();
-[[nodiscard]] std::span<const Option> statusOptions();
+[[nodiscard]] std::span<const Option> jsonOptions();
 [[nodiscard]] std::span<const Option> exportOptions();
-[[nodiscard]] std::span<const Option> agreeOptions();
 
 // The lexicon of the resources folder and the pass at the project's threshold, for the
 // subcommands that count candidates.

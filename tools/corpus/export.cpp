@@ -68,12 +68,6 @@ std::string directionOf(const End& source, const End& target) {
   return std::tie(source.document, source.sentence) <= std::tie(target.document, target.sentence) ? "forward" : "backward";
 }
 
-// A sentence as its .seg line stands, in UTF-8.
-std::string sentence(const AnnotationSession::Text& text, int n) {
-  const std::string_view line = text.lines()[n];
-  return isUtf8(text.encoding) ? std::string(line) : FromWindows1252(line, TextEncoding::Utf8);
-}
-
 }  // namespace
 
 std::span<const Option> exportOptions() {
@@ -112,7 +106,7 @@ int runExport(const Arguments& arguments) {
     // the pairs they finished.
     std::vector<ClusterJudge> curated;
     if (options.curated) {
-      const std::string file = (fs::path(RelationsFolder(arguments.folder, cluster)) / kCuratedRelationsFileName).string();
+      const std::string file = ProjectLayout(arguments.folder).curatedFile(cluster.name);
       if (!fs::exists(file)) {
         uncurated.push_back(cluster.name);
         continue;
@@ -193,8 +187,8 @@ int runExport(const Arguments& arguments) {
     for (const ExportRow& row : rows) {
       const std::string& sourceDocument = cluster.documents[row.source.document].name;
       const std::string& targetDocument = cluster.documents[row.target.document].name;
-      const std::string sourceText = sentence(loaded.texts[row.source.document], row.source.sentence);
-      const std::string targetText = sentence(loaded.texts[row.target.document], row.target.sentence);
+      const std::string sourceText = sentenceText(loaded.texts[row.source.document], row.source.sentence);
+      const std::string targetText = sentenceText(loaded.texts[row.target.document], row.target.sentence);
       if (options.jsonl) {
         const Json line = {{"cluster", row.cluster},       {"source_document", sourceDocument},
                            {"source_sentence", row.source.sentence}, {"source_text", sourceText},
@@ -219,11 +213,10 @@ int runExport(const Arguments& arguments) {
   }
   if (options.judge && judgesSeen == 0) throw Failure("no cluster has a judge " + *options.judge);
   if (options.curated && curatedSeen == 0)
-    throw Failure(std::string("no cluster has curated relations (CLUSTER/") + kRelationsFolder + "/" +
-                  kCuratedRelationsFileName + ")");
+    throw Failure("no cluster has curated relations (" + ProjectLayout({}).curatedFile("CLUSTER") + ")");
   if (!uncurated.empty())
-    std::fprintf(stderr, "%s: %zu of %zu clusters have no %s/%s and add nothing: %s\n", kProgram, uncurated.size(),
-                 project.clusters.size(), kRelationsFolder, kCuratedRelationsFileName, JoinedWithCommas(uncurated).c_str());
+    std::fprintf(stderr, "%s: %zu of %zu clusters have no %s and add nothing: %s\n", kProgram, uncurated.size(),
+                 project.clusters.size(), ProjectLayout::curatedFileInCluster().c_str(), JoinedWithCommas(uncurated).c_str());
   writeWholeFile(output, bytes);
   std::printf("%zu rows written to %s\n", written, output.c_str());
   return 0;

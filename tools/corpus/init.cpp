@@ -30,8 +30,8 @@ std::span<const Option> initOptions() {
 
 int runInit(const Arguments& arguments) {
   const std::string& folder = arguments.folder;
-  const fs::path projectFile = fs::path(folder) / kProjectFileName;
-  if (fs::exists(projectFile))
+  const ProjectLayout files(folder);
+  if (fs::exists(files.projectFile()))
     throw Failure(folder + " is a project already: its " + kProjectFileName + " stays as it is");
   const CorpusLayout layout = FindCorpus(folder);
   const std::string thresholdText = arguments.value("--threshold").value_or("0.12");
@@ -61,11 +61,11 @@ int runInit(const Arguments& arguments) {
   int segmented = 0;
   for (const CorpusLayout::Cluster& cluster : layout.clusters)
     for (const auto& [plain, document] : cluster.plain) {
-      const fs::path in = fs::path(folder) / cluster.name / plain, out = fs::path(folder) / cluster.name / document;
-      const WriteResult result = SegmentFile(in.string(), out.string(), rules, [&](const std::string& warning) {
-        std::fprintf(stderr, "%s: %s: %s\n", kProgram, in.string().c_str(), warning.c_str());
+      const std::string in = files.clusterFile(cluster.name, plain), out = files.clusterFile(cluster.name, document);
+      const WriteResult result = SegmentFile(in, out, rules, [&](const std::string& warning) {
+        std::fprintf(stderr, "%s: %s: %s\n", kProgram, in.c_str(), warning.c_str());
       });
-      if (!result) throwFileError(result.osError, out.string());
+      if (!result) throwFileError(result.osError, out);
       ++segmented;
     }
 
@@ -77,18 +77,17 @@ int runInit(const Arguments& arguments) {
     std::set<std::string> names(found.segmented.begin(), found.segmented.end());
     for (const auto& plain : found.plain) names.insert(plain.second);
     for (const std::string& name : names) {
-      const std::string bytes = readWholeFileOrFail((fs::path(folder) / found.name / name).string());
+      const std::string bytes = readWholeFileOrFail(files.clusterFile(found.name, name));
       ProjectDocument document{name, Sha256Hex(bytes)};
-      const fs::path copies = fs::path(folder) / kSegmentationsFolder;
-      fs::create_directories(copies);
-      writeWholeFile((copies / (document.fingerprint + ".seg")).string(), bytes);
+      fs::create_directories(files.segmentationsFolder());
+      writeWholeFile(files.segmentationCopy(document.fingerprint), bytes);
       cluster.documents.push_back(std::move(document));
     }
     documents += cluster.documents.size();
     pairs += DocumentPairs(cluster).size();
     project.clusters.push_back(std::move(cluster));
   }
-  writeWholeFile(projectFile.string(), ProjectFileText(project));
+  writeWholeFile(files.projectFile(), ProjectFileText(project));
   std::printf("%s: %zu clusters, %zu documents (%d segmented now), %zu document pairs\n", project.name.c_str(),
               project.clusters.size(), documents, segmented, pairs);
   return 0;

@@ -34,7 +34,7 @@ const Command kCommands[] = {
     {"status", runStatus,
      "  status [--json] DIR per cluster and document pair: segments, candidates, and each judge's\n"
      "                      relations, candidates annotated and whether the pair is finished\n",
-     statusOptions},
+     jsonOptions},
     {"pairs", runPairs, "  pairs DIR           the candidate pass of every document pair, its report in CLUSTER/pairs/\n"},
     {"export", runExport,
      "  export (--jsonl FILE | --csv FILE) [--judge NAME | --consensus | --curated] [--negatives] DIR\n"
@@ -46,13 +46,13 @@ const Command kCommands[] = {
      "  agree [--json] DIR  Krippendorff's alpha per document pair, per cluster and over the corpus,\n"
      "                      on the candidates of finished pairs and every annotated pair; then\n"
      "                      Cohen's kappa of each pair of judges, coverage and alpha per type\n",
-     agreeOptions},
+     jsonOptions},
     {"remap", runRemap,
      "  remap DIR           moves every judge's records on a document segmented again to its new\n"
      "                      sentences, and lists those on sentences split, merged or gone\n"},
 };
 
-const std::string& usageText() {
+[[nodiscard]] const std::string& usageText() {
   static const std::string usage = [] {
     std::string text =
         "usage: velnor-corpus COMMAND [OPTIONS] DIR\n"
@@ -68,25 +68,25 @@ const std::string& usageText() {
   return usage;
 }
 
-std::span<const Option> optionsOf(const Command& command) {
+[[nodiscard]] std::span<const Option> optionsOf(const Command& command) {
   return command.options ? command.options() : std::span<const Option>();
 }
 
-const Option* findOption(const Command& command, std::string_view flag) {
+[[nodiscard]] const Option* findOption(const Command& command, std::string_view flag) {
   for (const Option& option : optionsOf(command))
     if (option.flag == flag) return &option;
   return nullptr;
 }
 
 // The option of any subcommand with this flag (all that take it take the same value).
-const Option* findOption(std::string_view flag) {
+[[nodiscard]] const Option* findOption(std::string_view flag) {
   for (const Command& command : kCommands)
     if (const Option* option = findOption(command, flag)) return option;
   return nullptr;
 }
 
 // The names of the subcommands that take an option.
-std::vector<std::string_view> commandsTaking(std::string_view flag) {
+[[nodiscard]] std::vector<std::string_view> commandsTaking(std::string_view flag) {
   std::vector<std::string_view> names;
   for (const Command& command : kCommands)
     if (findOption(command, flag)) names.push_back(command.name);
@@ -94,7 +94,7 @@ std::vector<std::string_view> commandsTaking(std::string_view flag) {
 }
 
 // "a", "a and b", "a, b and c".
-std::string listed(const std::vector<std::string_view>& items) {
+[[nodiscard]] std::string listed(const std::vector<std::string_view>& items) {
   std::string text;
   for (std::size_t k = 0; k < items.size(); ++k)
     text += std::string(k == 0 ? "" : k + 1 == items.size() ? " and " : ", ") + std::string(items[k]);
@@ -103,7 +103,7 @@ std::string listed(const std::vector<std::string_view>& items) {
 
 // Why an option given does not go with the command, or nothing. The options are told in
 // groups, each the options that the same subcommands take, in the order the table names them.
-std::optional<std::string> misplacedOption(const Command& command, const Arguments& arguments) {
+[[nodiscard]] std::optional<std::string> misplacedOption(const Command& command, const Arguments& arguments) {
   std::set<std::string_view> told;
   for (const Command& owner : kCommands)
     for (const Option& option : optionsOf(owner)) {
@@ -123,17 +123,13 @@ std::optional<std::string> misplacedOption(const Command& command, const Argumen
   return std::nullopt;
 }
 
-int run(int argc, char* argv[]) {
+[[nodiscard]] int run(int argc, char* argv[]) {
   Arguments arguments;
   arguments.resources = InstalledDataFolder();
   std::vector<std::string> operands;
   tool::ArgumentReader line(argc, argv);
-  while (line.next()) {
+  while (line.nextOption(operands)) {
     const std::string arg = line.arg();
-    if (line.isOperand()) {
-      operands.push_back(arg);
-      continue;
-    }
     if (const std::optional<int> answered = tool::answerHelpOrVersion(arg, kProgram, usageText().c_str())) return *answered;
     if (arg == "--resources") {
       const std::optional<std::string> folder = line.value();

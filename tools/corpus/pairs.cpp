@@ -18,20 +18,20 @@ int runPairs(const Arguments& arguments) {
   std::vector<TableCut> cuts;
   session.loadLexicon(arguments.resources, cuts);
   session.restoreThreshold(project.threshold);
+  const ProjectLayout files(arguments.folder);
   std::size_t written = 0;
   for (const ProjectCluster& cluster : project.clusters) {
-    const fs::path reports = fs::path(arguments.folder) / cluster.name / kPairsFolder;
-    fs::create_directories(reports);
+    fs::create_directories(files.pairsFolder(cluster.name));
     for (const auto& [a, b] : DocumentPairs(cluster)) {
       for (int k = 1; k <= 2; ++k) {
-        const fs::path path = tool::absolutePath(DocumentFile(arguments.folder, cluster, cluster.documents[k == 1 ? a : b]));
-        session.openText(k, path.string(), path.string()).end.throwIfFailed();
+        const std::string path = tool::absolutePath(files.clusterFile(cluster.name, cluster.documents[k == 1 ? a : b].name));
+        session.openText(k, path, path).end.throwIfFailed();
       }
-      const fs::path report = reports / (fs::path(cluster.documents[a].name).stem().string() + "--" +
-                                         fs::path(cluster.documents[b].name).stem().string() + ".txt");
-      session.findCandidatePairs(report.string());
-      std::printf("%s/%s/%s: %s\n", cluster.name.c_str(), kPairsFolder, report.filename().string().c_str(),
-                  session.caption().c_str());
+      const std::string& first = cluster.documents[a].name;
+      const std::string& second = cluster.documents[b].name;
+      session.findCandidatePairs(files.pairReport(cluster.name, first, second));
+      // Named within the project's folder.
+      std::printf("%s: %s\n", ProjectLayout({}).pairReport(cluster.name, first, second).c_str(), session.caption().c_str());
       ++written;
     }
   }

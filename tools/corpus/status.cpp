@@ -33,11 +33,6 @@ struct PairStatus {
 
 }  // namespace
 
-std::span<const Option> statusOptions() {
-  static const Option options[] = {{"--json", {}}};
-  return options;
-}
-
 int runStatus(const Arguments& arguments) {
   const Project project = ReadProject(arguments.folder);
   ProjectPass finder(arguments.resources, project.threshold);
