@@ -40,9 +40,9 @@ const char* const kUsage =
     "                    when it has them, else the installed ones)\n"
     "  --help, --version\n";
 
-int usageError(const std::string& message) { return velnor::tool::usageError("velnor-agree", message, kUsage); }
+[[nodiscard]] int usageError(const std::string& message) { return velnor::tool::usageError("velnor-agree", message, kUsage); }
 
-int failure(const std::string& file, const std::string& message) {
+[[nodiscard]] int failure(const std::string& file, const std::string& message) {
   return velnor::tool::failure("velnor-agree", file, message);
 }
 
@@ -56,7 +56,7 @@ using velnor::tool::sameRegularFile;
 // Why the outputs cannot be written as asked, before anything is read or written: an output
 // that is one of the judges' files (under any name) would destroy it, and two outputs naming
 // one file (under any name, also one not made yet) would leave only the last.
-std::optional<std::string> outputConflict(const std::vector<Output>& outputs, const std::vector<std::string>& files) {
+[[nodiscard]] std::optional<std::string> outputConflict(const std::vector<Output>& outputs, const std::vector<std::string>& files) {
   for (std::size_t k = 0; k < outputs.size(); ++k) {
     const Output& output = outputs[k];
     for (const std::string& file : files)
@@ -74,20 +74,23 @@ std::optional<std::string> outputConflict(const std::vector<Output>& outputs, co
 }
 
 // Writes a file whole or not at all; the message of a failure, or nothing.
-std::optional<std::string> writeOutput(const std::string& path, const std::string& bytes) {
+[[nodiscard]] std::optional<std::string> writeOutput(const std::string& path, const std::string& bytes) {
   const velnor::WriteResult result = velnor::writeFileReplacing(path, bytes);
   if (result) return std::nullopt;
-  return velnor::tool::writeFailureMessage(path, result.osError);
+  return velnor::tool::fileMessage(path, result.osError);
 }
 
 int run(int argc, char* argv[]) {
   std::optional<std::string> csv, json, consensus, units, thresholdText, resources;
   std::vector<std::string> files, candidateTexts;
-  for (int k = 1; k < argc; ++k) {
-    const std::string arg = argv[k];
+  velnor::tool::ArgumentReader line(argc, argv);
+  while (line.nextOption(files)) {
+    const std::string arg = line.arg();
+    // An option's value is the argument after it, which must not be empty.
     auto value = [&](std::optional<std::string>& into) {
-      if (k + 1 >= argc || argv[k + 1][0] == '\0') return false;
-      into = argv[++k];
+      const std::optional<std::string> given = line.value();
+      if (!given || given->empty()) return false;
+      into = given;
       return true;
     };
     if (const std::optional<int> answered = velnor::tool::answerHelpOrVersion(arg, "velnor-agree", kUsage)) {
@@ -101,22 +104,15 @@ int run(int argc, char* argv[]) {
     } else if (arg == "--units") {
       if (!value(units)) return usageError("--units needs a FILE");
     } else if (arg == "--candidates") {
-      if (k + 2 >= argc || argv[k + 1][0] == '\0' || argv[k + 2][0] == '\0')
-        return usageError("--candidates needs TEXT1 and TEXT2");
-      candidateTexts = {argv[k + 1], argv[k + 2]};
-      k += 2;
+      std::optional<std::string> first, second;
+      if (!value(first) || !value(second)) return usageError("--candidates needs TEXT1 and TEXT2");
+      candidateTexts = {*first, *second};
     } else if (arg == "--threshold") {
       if (!value(thresholdText)) return usageError("--threshold needs a NUMBER");
     } else if (arg == "--resources") {
       if (!value(resources)) return usageError("--resources needs a DIR");
-    } else if (arg.size() > 1 && arg[0] == '-' && arg != "--") {
-      return usageError("unknown option " + arg);
     } else {
-      if (arg == "--") {
-        for (++k; k < argc; ++k) files.emplace_back(argv[k]);
-        break;
-      }
-      files.push_back(arg);
+      return usageError("unknown option " + arg);
     }
   }
   if (candidateTexts.empty() && (thresholdText || resources))
@@ -223,7 +219,7 @@ int run(int argc, char* argv[]) {
       }
       writeUnrecordedBefore(nullptr);
     });
-    if (!written) return failure(*units, velnor::tool::writeFailureMessage(*units, written.osError));
+    if (!written) return failure(*units, velnor::tool::fileMessage(*units, written.osError));
   }
   if (consensus) {
     // The consensus records go to the file as they come, never held; the tie lines are printed
@@ -245,7 +241,7 @@ int run(int argc, char* argv[]) {
           },
           [&](const velnor::DirectionSplit& split) { splits += velnor::SplitLine(split, files, read.encoding) + "\n"; });
     });
-    if (!written) return failure(*consensus, velnor::tool::writeFailureMessage(*consensus, written.osError));
+    if (!written) return failure(*consensus, velnor::tool::fileMessage(*consensus, written.osError));
     std::printf("\nconsensus: %zu records written to %s, %zu ties\n", records, velnor::FileNameText(*consensus).c_str(),
                 static_cast<std::size_t>(std::count(ties.begin(), ties.end(), '\n')));
     std::fputs(ties.c_str(), stdout);

@@ -29,9 +29,9 @@ const char* const kUsage =
     "  --output FILE       the report file (default: analysis-Velnor.txt in the current directory)\n"
     "  --help, --version\n";
 
-int usageError(const std::string& message) { return velnor::tool::usageError("velnor-pairs", message, kUsage); }
+[[nodiscard]] int usageError(const std::string& message) { return velnor::tool::usageError("velnor-pairs", message, kUsage); }
 
-int failure(const std::string& file, const std::string& message) {
+[[nodiscard]] int failure(const std::string& file, const std::string& message) {
   return velnor::tool::failure("velnor-pairs", file, message);
 }
 
@@ -44,7 +44,7 @@ struct ReadFile {
 
 // The file the run reads that the report would replace, if any: the same file under any name,
 // through a link or a hard link. Only a regular file can be replaced; a device stays as it is.
-const ReadFile* overwrittenInput(const std::string& reportPath, const std::vector<ReadFile>& reads) {
+[[nodiscard]] const ReadFile* overwrittenInput(const std::string& reportPath, const std::vector<ReadFile>& reads) {
   for (const ReadFile& read : reads)
     if (velnor::tool::sameRegularFile(reportPath, read.path)) return &read;
   return nullptr;
@@ -54,31 +54,25 @@ int run(int argc, char* argv[]) {
   std::string thresholdText = velnor::defaultThresholdText('.'), resources;  // empty: not given
   std::optional<std::string> output;
   std::vector<std::string> texts;
-  for (int k = 1; k < argc; ++k) {
-    const std::string arg = argv[k];
-    auto value = [&](std::string& into) {
-      if (k + 1 >= argc) return false;
-      into = argv[++k];
-      return true;
-    };
+  velnor::tool::ArgumentReader line(argc, argv);
+  while (line.nextOption(texts)) {
+    const std::string arg = line.arg();
     if (const std::optional<int> answered = velnor::tool::answerHelpOrVersion(arg, "velnor-pairs", kUsage)) {
       return *answered;
     } else if (arg == "--threshold") {
-      if (!value(thresholdText)) return usageError("--threshold needs a NUMBER");
+      const std::optional<std::string> given = line.value();
+      if (!given) return usageError("--threshold needs a NUMBER");
+      thresholdText = *given;
     } else if (arg == "--resources") {
-      if (!value(resources) || resources.empty()) return usageError("--resources needs a DIR");
+      const std::optional<std::string> given = line.value();
+      if (!given || given->empty()) return usageError("--resources needs a DIR");
+      resources = *given;
     } else if (arg == "--output") {
-      std::string file;
-      if (!value(file) || file.empty()) return usageError("--output needs a FILE");
-      output = file;
-    } else if (arg.size() > 1 && arg[0] == '-' && arg != "--") {
-      return usageError("unknown option " + arg);
+      const std::optional<std::string> given = line.value();
+      if (!given || given->empty()) return usageError("--output needs a FILE");
+      output = given;
     } else {
-      if (arg == "--") {
-        for (++k; k < argc; ++k) texts.emplace_back(argv[k]);
-        break;
-      }
-      texts.push_back(arg);
+      return usageError("unknown option " + arg);
     }
   }
   if (texts.size() != 2) return usageError("expected two texts, got " + std::to_string(texts.size()));

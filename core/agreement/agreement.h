@@ -23,7 +23,7 @@ namespace velnor {
 
 // The figures of one kappa. All three are empty without units; the kappa is also empty
 // ("n/a") where the expected agreement is 1, that is when every rating falls in one category.
-struct Agreement {
+struct [[nodiscard]] Agreement {
   std::optional<double> observed;
   std::optional<double> expected;
   std::optional<double> kappa;
@@ -32,21 +32,21 @@ struct Agreement {
 // Fleiss' kappa: counts[i][j] raters put unit i in category j. Every unit must have the same
 // number of raters, at least two, and every row as many categories; std::invalid_argument
 // otherwise.
-Agreement FleissKappa(const std::vector<std::vector<std::size_t>>& counts);
+[[nodiscard]] Agreement FleissKappa(const std::vector<std::vector<std::size_t>>& counts);
 
 // Cohen's kappa of two raters: table[a][b] units that rater 1 put in category a and rater 2 in
 // category b. The table must be square; std::invalid_argument otherwise.
-Agreement CohenKappa(const std::vector<std::vector<std::size_t>>& table);
+[[nodiscard]] Agreement CohenKappa(const std::vector<std::vector<std::size_t>>& table);
 // The same from each unit's two categories, rater 1's and rater 2's; categories are any numbers,
 // and only those used take room.
-Agreement CohenKappaOfRatings(std::span<const std::pair<std::size_t, std::size_t>> ratings);
+[[nodiscard]] Agreement CohenKappaOfRatings(std::span<const std::pair<std::size_t, std::size_t>> ratings);
 
 // Krippendorff's alpha for nominal data: counts[u][c] judges put unit u in category c. A unit
 // may have any number of ratings (a judge who did not rate it is missing and adds nothing); a
 // unit with fewer than two is not pairable and left out. Every row must have as many
 // categories; std::invalid_argument otherwise. Empty without pairable units and where every
 // pairable rating falls in one category.
-std::optional<double> KrippendorffAlpha(const std::vector<std::vector<std::size_t>>& counts);
+[[nodiscard]] std::optional<double> KrippendorffAlpha(const std::vector<std::vector<std::size_t>>& counts);
 
 // One end of a unit: a document and a segment of it. Ends sort by document name as bytes, then
 // by segment number; a segment text that is no segment number (see SegmentNumber) sorts after
@@ -56,7 +56,7 @@ struct SegmentEnd {
   std::string segment;  // a segment number in plain decimal ("007" becomes "7"), else the text as it stands
   int number = 0;       // the segment number; 0 for a text that is none
 
-  static SegmentEnd Of(std::string_view document, std::string_view segment);
+  [[nodiscard]] static SegmentEnd Of(std::string_view document, std::string_view segment);
 
   friend bool operator==(const SegmentEnd& a, const SegmentEnd& b) {
     return a.number == b.number && a.segment == b.segment && a.document == b.document;
@@ -69,7 +69,7 @@ struct SegmentEnd {
 struct Unit {
   SegmentEnd first, second;
 
-  static Unit Of(SegmentEnd a, SegmentEnd b);
+  [[nodiscard]] static Unit Of(SegmentEnd a, SegmentEnd b);
   friend bool operator==(const Unit&, const Unit&) = default;
   friend std::strong_ordering operator<=>(const Unit&, const Unit&) = default;
 };
@@ -87,10 +87,10 @@ struct UnitRelation {
   friend bool operator==(const UnitRelation&, const UnitRelation&) = default;
 };
 
-UnitRelation UnitRelationOf(const ParsedRecord& record);
+[[nodiscard]] UnitRelation UnitRelationOf(const ParsedRecord& record);
 
 // The record as RelationRecord writes it, with the judge's name, no line break after it.
-std::string UnitRelationRecord(const UnitRelation& relation, std::string_view judge);
+[[nodiscard]] std::string UnitRelationRecord(const UnitRelation& relation, std::string_view judge);
 
 // What one judge recorded on one unit under one type: in which directions.
 struct RecordedType {
@@ -157,10 +157,10 @@ struct ConfusionTable {
   std::vector<ConfusionCell> cells;  // sorted by row, then column
   std::size_t units = 0;
   // The units of one cell.
-  std::size_t count(std::size_t row, std::size_t column) const;
+  [[nodiscard]] std::size_t count(std::size_t row, std::size_t column) const;
 };
 
-struct AgreementFigures {
+struct [[nodiscard]] AgreementFigures {
   std::vector<AgreementRow> types;  // one row per type, in the order of JudgeComparison::types()
   AgreementRow anyType;
   DirectionAgreement direction;
@@ -183,7 +183,7 @@ struct DirectionSplit {
 
 // The records more than half of the judges recorded, those exactly half of them recorded, and
 // the direction splits. All sorted by unit, then type as bytes, then forward before backward.
-struct Consensus {
+struct [[nodiscard]] Consensus {
   std::vector<UnitRelation> records;
   std::vector<UnitRelation> ties;
   std::vector<DirectionSplit> splits;
@@ -193,24 +193,15 @@ inline constexpr std::string_view kConsensusJudge = "consensus";
 
 // The relations text of records with one judge's name: each record as the program writes it,
 // followed by CR LF, as Include appends them.
-std::string RelationsTextOf(std::span<const UnitRelation> relations, std::string_view judge);
-
-// A text and the encoding its bytes are in (without a byte-order mark).
-struct EncodedText {
-  std::string_view text;
-  TextEncoding encoding = TextEncoding::Windows1252;
-};
-
-// A file's bytes as a text: the encoding told from them, the byte-order mark taken off.
-EncodedText FileText(std::string_view fileBytes);
+[[nodiscard]] std::string RelationsTextOf(std::span<const UnitRelation> relations, std::string_view judge);
 
 // Judges' relations texts parsed in one encoding: UTF-8 (no byte-order mark) when any text is
 // UTF-8, else Windows-1252, so that equal values compare equal as bytes.
-struct JudgesTexts {
+struct [[nodiscard]] JudgesTexts {
   TextEncoding encoding = TextEncoding::Windows1252;
   std::vector<RelationsText> judges;
 };
-JudgesTexts ParseJudgesTexts(std::span<const EncodedText> texts);
+[[nodiscard]] JudgesTexts ParseJudgesTexts(std::span<const EncodedText> texts);
 
 // Two or more judges' relations texts compared unit by unit. Every value is compared as bytes,
 // so the texts must be in one encoding (see ParseJudgesTexts).
@@ -220,41 +211,41 @@ class JudgeComparison {
   explicit JudgeComparison(std::span<const RelationsText> judges);
   explicit JudgeComparison(JudgeRecords&& records);
 
-  std::size_t judgeCount() const { return m_judges.size(); }
-  const std::vector<JudgeSummary>& judges() const { return m_judges; }
+  [[nodiscard]] std::size_t judgeCount() const { return m_judges.size(); }
+  [[nodiscard]] const std::vector<JudgeSummary>& judges() const { return m_judges; }
   // Every type any judge recorded, in byte order.
-  const std::vector<std::string>& types() const { return m_types; }
+  [[nodiscard]] const std::vector<std::string>& types() const { return m_types; }
   // Every unit on which any judge recorded something, in unit order. The list is made on
   // the first call; unitCount() and unit() do without it.
-  const std::vector<Unit>& units() const;
-  std::size_t unitCount() const { return m_unitEnds.size(); }
-  Unit unit(std::size_t index) const;
+  [[nodiscard]] const std::vector<Unit>& units() const;
+  [[nodiscard]] std::size_t unitCount() const { return m_unitEnds.size(); }
+  [[nodiscard]] Unit unit(std::size_t index) const;
   // The index of a unit in units(); empty when no judge recorded anything on it.
-  std::optional<std::size_t> findUnit(const Unit& unit) const;
+  [[nodiscard]] std::optional<std::size_t> findUnit(const Unit& unit) const;
 
   // What a judge recorded on a unit: each type once, in byte order, with its directions;
   // empty when the judge recorded nothing there.
-  std::span<const RecordedType> recorded(std::size_t unit, std::size_t judge) const;
-  std::vector<std::string> typesOf(std::size_t unit, std::size_t judge) const;
+  [[nodiscard]] std::span<const RecordedType> recorded(std::size_t unit, std::size_t judge) const;
+  [[nodiscard]] std::vector<std::string> typesOf(std::size_t unit, std::size_t judge) const;
   // Whether the judges' sets of types on the unit are not all the same.
-  bool typesDiffer(std::size_t unit) const;
+  [[nodiscard]] bool typesDiffer(std::size_t unit) const;
   // Whether the judges' types or directions on the unit are not all the same.
-  bool recordsDiffer(std::size_t unit) const;
+  [[nodiscard]] bool recordsDiffer(std::size_t unit) const;
 
   // The figures over the units of the comparison plus `unrecordedUnits` more on which no judge
   // recorded anything, each judge's "no relation" (see UnrecordedCandidates).
-  AgreementFigures figures(std::size_t unrecordedUnits = 0) const;
-  Consensus consensus() const;
+  [[nodiscard]] AgreementFigures figures(std::size_t unrecordedUnits = 0) const;
+  [[nodiscard]] Consensus consensus() const;
   // The records of the consensus and the ties, in the order of consensus(), one at a time.
   // A direction split is told to onSplit (when given) before the records of its type.
   void forEachAgreed(const std::function<void(const UnitRelation& relation, bool tie)>& visit,
                      const std::function<void(const DirectionSplit& split)>& onSplit = nullptr) const;
 
  private:
-  SegmentEnd endOf(std::size_t rank) const;
+  [[nodiscard]] SegmentEnd endOf(std::size_t rank) const;
   template <typename Record>
   void fillUnits(std::size_t count, Record record);
-  std::optional<std::size_t> rankOf(const SegmentEnd& end) const;
+  [[nodiscard]] std::optional<std::size_t> rankOf(const SegmentEnd& end) const;
 
   std::vector<JudgeSummary> m_judges;
   std::vector<std::string> m_types;
@@ -277,12 +268,12 @@ class CandidateList;
 // The candidate unit rule for one pair of texts: its units are every candidate of the pair plus
 // every pair a judge recorded something on. The candidates (segment i of document1, segment j
 // of document2) on which no judge recorded anything: the units this rule adds to the comparison's.
-std::size_t UnrecordedCandidates(const JudgeComparison& comparison, std::string_view document1,
+[[nodiscard]] std::size_t UnrecordedCandidates(const JudgeComparison& comparison, std::string_view document1,
                                  std::string_view document2, const CandidateList& candidates);
 // The same candidates, each as (i, j), in the order of their units.
-std::vector<std::pair<int, int>> UnrecordedCandidatePairs(const JudgeComparison& comparison, std::string_view document1,
+[[nodiscard]] std::vector<std::pair<int, int>> UnrecordedCandidatePairs(const JudgeComparison& comparison, std::string_view document1,
                                                           std::string_view document2, const CandidateList& candidates);
 // The unit of the candidate of segment i of document1 and segment j of document2.
-Unit CandidateUnit(std::string_view document1, int i, std::string_view document2, int j);
+[[nodiscard]] Unit CandidateUnit(std::string_view document1, int i, std::string_view document2, int j);
 
 }  // namespace velnor

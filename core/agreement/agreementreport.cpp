@@ -153,11 +153,7 @@ std::string SplitLine(const DirectionSplit& split, const std::vector<std::string
   return line + "kept " + (*split.kept == Direction::Forward ? "forward" : "backward");
 }
 
-namespace {
-
-// Columns of cells, two spaces apart, each as wide as its widest cell (in characters); the
-// columns marked are aligned right. No line ends in a blank.
-std::string layOut(const std::vector<std::vector<std::string>>& rows, const std::vector<bool>& alignRight) {
+std::string columnsText(const std::vector<std::vector<std::string>>& rows, const std::vector<bool>& alignRight) {
   auto width = [](const std::string& cell) {
     std::size_t characters = 0;
     for (unsigned char c : cell) characters += (c & 0xC0) != 0x80;
@@ -183,6 +179,8 @@ std::string layOut(const std::vector<std::vector<std::string>>& rows, const std:
   }
   return text;
 }
+
+namespace {
 
 std::string joined(const std::vector<std::string>& names, TextEncoding encoding, std::string_view separator) {
   std::string text;
@@ -214,7 +212,7 @@ std::string AgreementTableText(const AgreementReport& report) {
     judges.push_back({std::to_string(j + 1), FileNameText(report.files[j]),
                       std::to_string(report.judges[j].records), std::to_string(report.judges[j].skippedLines),
                       joined(report.judges[j].names, report.encoding, ", ")});
-  std::string text = layOut(judges, {true, false, true, true, false});
+  std::string text = columnsText(judges, {true, false, true, true, false});
 
   std::vector<std::string> header = {"type", "units"};
   for (std::size_t j = 0; j < n; ++j) header.push_back("judge " + std::to_string(j + 1));
@@ -230,7 +228,7 @@ std::string AgreementTableText(const AgreementReport& report) {
   addRow("any type", report.figures.anyType);
   std::vector<bool> right(header.size(), true);
   right[0] = false;
-  text += "\n" + layOut(rows, right);
+  text += "\n" + columnsText(rows, right);
 
   const DirectionAgreement& direction = report.figures.direction;
   text += "\ndirection: " + FigureText(direction.share) + " (" + std::to_string(direction.agreeing) + " of " +
@@ -255,7 +253,7 @@ std::string AgreementTableText(const AgreementReport& report) {
       }
       std::vector<bool> numbers(table[0].size(), true);
       numbers[0] = false;
-      text += layOut(table, numbers);
+      text += columnsText(table, numbers);
     } else {
       text += "\nconfusion over the " + std::to_string(confusion->units) + " units on which each judge recorded exactly one type, " +
               std::to_string(confusion->types.size()) + " types: the " + std::to_string(confusion->cells.size()) +
@@ -264,7 +262,7 @@ std::string AgreementTableText(const AgreementReport& report) {
       for (const ConfusionCell& cell : confusion->cells)
         table.push_back({Utf8Text(confusion->types[cell.row], report.encoding),
                          Utf8Text(confusion->types[cell.column], report.encoding), std::to_string(cell.units)});
-      text += layOut(table, {false, false, true});
+      text += columnsText(table, {false, false, true});
     }
   }
 
@@ -274,7 +272,7 @@ std::string AgreementTableText(const AgreementReport& report) {
   for (const AgreementRow& row : report.figures.types)
     alphas.push_back({Utf8Text(row.type, report.encoding), std::to_string(row.units), FigureText(row.alpha)});
   alphas.push_back({"any type", std::to_string(report.figures.anyType.units), FigureText(report.figures.anyType.alpha)});
-  text += layOut(alphas, {false, true, true});
+  text += columnsText(alphas, {false, true, true});
 
   text += "\nCohen's kappa of each pair of judges, over the sets of types each recorded on a unit:\n";
   std::vector<std::vector<std::string>> matrix = {{""}};
@@ -290,7 +288,7 @@ std::string AgreementTableText(const AgreementReport& report) {
   }
   std::vector<bool> numbers(n + 1, true);
   numbers[0] = false;
-  text += layOut(matrix, numbers);
+  text += columnsText(matrix, numbers);
 
   text += "\ncoverage:\n";
   std::vector<std::vector<std::string>> coverage = {{"judge", "units", "recorded", "share", "records"}};
@@ -299,7 +297,7 @@ std::string AgreementTableText(const AgreementReport& report) {
     coverage.push_back({std::to_string(j + 1), std::to_string(c.units), std::to_string(c.recorded), FigureText(c.share),
                         std::to_string(c.records)});
   }
-  text += layOut(coverage, std::vector<bool>(5, true));
+  text += columnsText(coverage, std::vector<bool>(5, true));
   return text;
 }
 

@@ -8,6 +8,7 @@
 #include "core/text/encoding.h"
 #include "core/common/failure.h"
 #include "core/project/remap.h"
+#include "core/relations/pairrecords.h"
 #include "core/text/textfile.h"
 
 namespace velnor {
@@ -62,22 +63,10 @@ std::optional<std::pair<CurationKey, CuratedRelation>> CurationRecord(const Pars
                                                                       const std::string& first,
                                                                       const std::string& second, int firstCount,
                                                                       int secondCount) {
-  const int source = SegmentNumber(record.sourceSegment), target = SegmentNumber(record.targetSegment);
-  CurationKey key{first, second, 0, 0};
-  bool forward = true;
-  if (record.sourceDocument == first && record.targetDocument == second) {
-    key.firstSegment = source;
-    key.secondSegment = target;
-  } else if (record.sourceDocument == second && record.targetDocument == first) {
-    key.firstSegment = target;
-    key.secondSegment = source;
-    forward = false;
-  } else {
-    return std::nullopt;
-  }
-  if (key.firstSegment < 1 || key.firstSegment > firstCount || key.secondSegment < 1 || key.secondSegment > secondCount)
-    return std::nullopt;
-  return std::pair{std::move(key), CuratedRelation{record.type, forward}};
+  const std::optional<std::pair<int, int>> segments = PairOfRecord(record, first, second);
+  if (!segments || segments->first > firstCount || segments->second > secondCount) return std::nullopt;
+  const bool forward = record.sourceDocument == first && record.targetDocument == second;
+  return std::pair{CurationKey{first, second, segments->first, segments->second}, CuratedRelation{record.type, forward}};
 }
 
 std::vector<CurationUnit> CurationUnits(int clusterIndex, const ProjectCluster& cluster, const ClusterFiles& files) {
@@ -185,15 +174,11 @@ CurationNotes RemapCurationNotes(const CurationNotes& notes, const std::string& 
   auto unitText = [](const CurationKey& key) {
     return key.first + " " + std::to_string(key.firstSegment) + " - " + key.second + " " + std::to_string(key.secondSegment);
   };
-  // A segment's new number, and whether a person must look at the unit.
+  // A segment's new number; a person must look at a unit on a segment that moved badly.
   auto moved = [&](int segment, bool& needsLook) {
-    const std::size_t old = static_cast<std::size_t>(segment);
-    if (old >= map.newOf.size() || map.newOf[old] == 0) {
-      needsLook = true;
-      return segment;
-    }
-    if (map.changedShape[old]) needsLook = true;
-    return map.newOf[old];
+    const SegmentMove move = movedSegment(map, segment);
+    needsLook = needsLook || move.needsLook;
+    return move.segment;
   };
   CurationNotes remapped;
   std::vector<std::pair<CurationKey, const CurationDecision*>> landed;
@@ -219,9 +204,8 @@ CurationNotes RemapCurationNotes(const CurationNotes& notes, const std::string& 
 
 std::string CuratedTextWith(std::string_view fileBytes, const CurationKey& key,
                             const std::vector<CuratedRelation>& relations, std::string_view curator) {
-  const TextEncoding encoding = DetectEncoding(fileBytes);
-  const std::string_view text = TextOf(fileBytes, encoding);
-  const std::string_view bom = fileBytes.substr(0, fileBytes.size() - text.size());
+  const auto [text, encoding] = FileText(fileBytes);
+  const std::string_view bom = byteOrderMarkOf(fileBytes, {text, encoding});
   // A Windows-1252 text with letters past ASCII stays in its code page; any other becomes UTF-8.
   const bool codePage = encoding == TextEncoding::Windows1252 &&
                         std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
@@ -245,12 +229,7 @@ std::string CuratedTextWith(std::string_view fileBytes, const CurationKey& key,
   std::string result(bom);
   std::size_t kept = 0;
   for (const ParsedRecord& record : ParseRelationsText(text).records) {
-    const int source = SegmentNumber(record.sourceSegment), target = SegmentNumber(record.targetSegment);
-    const bool onUnit = (record.sourceDocument == first && record.targetDocument == second &&
-                         source == key.firstSegment && target == key.secondSegment) ||
-                        (record.sourceDocument == second && record.targetDocument == first &&
-                         source == key.secondSegment && target == key.firstSegment);
-    if (!onUnit) continue;
+    if (PairOfRecord(record, first, second) != std::pair{key.firstSegment, key.secondSegment}) continue;
     result.append(text.substr(kept, record.begin - kept));
     kept = record.end;
   }
@@ -289,27 +268,14 @@ std::map<CurationKey, std::vector<CuratedRelation>> CuratedRelations(const Relat
 
 namespace {
 
-// A file's bytes; nothing when there is no file.
-std::optional<std::string> ReadIfThere(const std::string& path) {
-  if (!std::filesystem::exists(path)) return std::nullopt;
-  FileBytes file = readWholeFile(path);
-  file.end.throwIfFailed();
-  return std::move(file.bytes);
-}
-
-void WriteOrFail(const std::string& path, std::string_view bytes) {
-  if (const WriteResult result = writeFileReplacing(path, bytes); !result)
-    throw Failure(fileErrorMessage(result.osError), path);
-}
-
 // Writes a cluster's curated file, then its notes. When the notes cannot be written, the curated
 // file goes back to what it was (before: its bytes, nothing when there was none), so that the
 // two files never tell different decisions.
 void WriteDecisions(const std::string& curatedPath, const std::optional<std::string>& before, std::string_view curated,
                     const std::string& notesPath, std::string_view notes) {
-  WriteOrFail(curatedPath, curated);
+  writeWholeFile(curatedPath, curated);
   try {
-    WriteOrFail(notesPath, notes);
+    writeWholeFile(notesPath, notes);
   } catch (const Failure&) {
     std::error_code ignored;
     if (before) (void)writeFileReplacing(curatedPath, *before);
@@ -356,11 +322,11 @@ CurationNotes ParseCurationNotesFile(std::string_view bytes, const std::string& 
 }
 
 ClusterDecisions ReadClusterDecisions(const std::string& folder, const ProjectCluster& cluster, const ClusterFiles& files) {
-  const std::string relations = RelationsFolder(folder, cluster);
+  const ProjectLayout layout(folder);
   ClusterDecisions decisions;
-  decisions.curated = CuratedRelations(ReadRelationsFile(relations + "/" + kCuratedRelationsFileName), cluster, files);
-  const std::string notes = relations + "/" + kCuratedNotesFileName;
-  if (const std::optional<std::string> bytes = ReadIfThere(notes)) decisions.notes = ParseCurationNotesFile(*bytes, notes);
+  decisions.curated = CuratedRelations(ReadRelationsFile(layout.curatedFile(cluster.name)), cluster, files);
+  const std::string notes = layout.notesFile(cluster.name);
+  if (const std::optional<std::string> bytes = readFileIfThere(notes)) decisions.notes = ParseCurationNotesFile(*bytes, notes);
   return decisions;
 }
 
@@ -400,17 +366,16 @@ Curation::Curation(std::string folder, Project project, std::string curator, con
 }
 
 std::string Curation::curatedFile(int cluster) const {
-  return RelationsFolder(m_folder, m_project.clusters[static_cast<std::size_t>(cluster)]) + "/" + kCuratedRelationsFileName;
+  return ProjectLayout(m_folder).curatedFile(m_project.clusters[static_cast<std::size_t>(cluster)].name);
 }
 
 std::string Curation::notesFile(int cluster) const {
-  return RelationsFolder(m_folder, m_project.clusters[static_cast<std::size_t>(cluster)]) + "/" + kCuratedNotesFileName;
+  return ProjectLayout(m_folder).notesFile(m_project.clusters[static_cast<std::size_t>(cluster)].name);
 }
 
 std::string Curation::sentence(const CurationUnit& unit, bool second) const {
   const AnnotationSession::Text& text = cluster(unit.cluster).texts[second ? unit.second : unit.first];
-  const std::string_view line = text.lines()[second ? unit.key.secondSegment : unit.key.firstSegment];
-  return isUtf8(text.encoding) ? std::string(line) : FromWindows1252(line, TextEncoding::Utf8);
+  return sentenceText(text, second ? unit.key.secondSegment : unit.key.firstSegment);
 }
 
 const std::vector<CuratedRelation>& Curation::curated(const CurationUnit& unit) const {
@@ -434,19 +399,19 @@ CurationProgress Curation::progress() const {
   return ProgressOf(m_queue, [this](const CurationUnit& unit) { return decided(unit); });
 }
 
-void Curation::writeNotes(int cluster, const CurationNotes& notes) const { WriteOrFail(notesFile(cluster), CurationNotesText(notes)); }
+void Curation::writeNotes(int cluster, const CurationNotes& notes) const { writeWholeFile(notesFile(cluster), CurationNotesText(notes)); }
 
 void Curation::decide(std::size_t index, CurationDecision::Kind kind, const std::string& judge,
                       const std::vector<CuratedRelation>& relations, const std::string& note) {
   const CurationUnit& unit = m_queue.at(index);
   Cluster& cluster = m_clusters[static_cast<std::size_t>(unit.cluster)];
-  MakeFolder(RelationsFolder(m_folder, m_project.clusters[static_cast<std::size_t>(unit.cluster)]));
+  MakeFolder(ProjectLayout(m_folder).relationsFolder(m_project.clusters[static_cast<std::size_t>(unit.cluster)].name));
   // The curated file as it stands now, so that what another program wrote to it stays.
   const std::string path = curatedFile(unit.cluster);
   std::vector<CuratedRelation> sorted = relations;
   std::sort(sorted.begin(), sorted.end());
   sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
-  const std::optional<std::string> before = ReadIfThere(path);
+  const std::optional<std::string> before = readFileIfThere(path);
   const std::string bytes = CuratedTextWith(before.value_or(""), unit.key, sorted, m_curator);
   CurationNotes notes = cluster.decisions.notes;
   notes[unit.key] = {kind, kind == CurationDecision::Kind::Judge ? judge : std::string(), m_curator, note};
@@ -469,7 +434,7 @@ std::size_t Curation::takeAgreed() {
     for (const CurationUnit& unit : m_queue) {
       if (unit.cluster != index || unit.standing != UnitStanding::Agree || decided(unit)) continue;
       if (!read) {
-        before = ReadIfThere(curatedFile(index));
+        before = readFileIfThere(curatedFile(index));
         bytes = before.value_or("");
         read = true;
       }
@@ -479,7 +444,7 @@ std::size_t Curation::takeAgreed() {
       agreed.emplace_back(unit.key, *relations);
     }
     if (agreed.empty()) continue;
-    MakeFolder(RelationsFolder(m_folder, m_project.clusters[c]));
+    MakeFolder(ProjectLayout(m_folder).relationsFolder(m_project.clusters[c].name));
     WriteDecisions(curatedFile(index), before, bytes, notesFile(index), CurationNotesText(notes));
     cluster.decisions.notes = std::move(notes);
     for (auto& [key, relations] : agreed)

@@ -58,14 +58,14 @@ struct CurationUnit {
 
 // What a judge's records are to a unit: each record that joins a segment of the first document to
 // one of the second, both within the texts' segment counts.
-std::optional<std::pair<CurationKey, CuratedRelation>> CurationRecord(const ParsedRecord& record,
+[[nodiscard]] std::optional<std::pair<CurationKey, CuratedRelation>> CurationRecord(const ParsedRecord& record,
                                                                       const std::string& first,
                                                                       const std::string& second, int firstCount,
                                                                       int secondCount);
 
 // The units of a cluster that some judge recorded something on, document pair after document pair
 // (in DocumentPairs order), then by segments. The cluster's texts must be read (ClusterFiles::texts).
-std::vector<CurationUnit> CurationUnits(int clusterIndex, const ProjectCluster& cluster, const ClusterFiles& files);
+[[nodiscard]] std::vector<CurationUnit> CurationUnits(int clusterIndex, const ProjectCluster& cluster, const ClusterFiles& files);
 
 // The units of a project in the order a curator takes them: the units where judges disagree
 // first, then those only one judge rated, then the agreed ones; each group document pair after
@@ -86,19 +86,19 @@ using CurationNotes = std::map<CurationKey, CurationDecision>;
 
 // The notes file: JSON, UTF-8, two-space indents, one entry per decided unit in unit order, a line
 // break at the end.
-std::string CurationNotesText(const CurationNotes& notes);
+[[nodiscard]] std::string CurationNotesText(const CurationNotes& notes);
 // Fails (Failure) with a message that says what is wrong.
-CurationNotes ParseCurationNotes(std::string_view text);
+[[nodiscard]] CurationNotes ParseCurationNotes(std::string_view text);
 // The notes of a notes file's bytes: none for an empty file or one of blanks only. Fails
 // (Failure) as ParseCurationNotes does, the message behind the file's path.
-CurationNotes ParseCurationNotesFile(std::string_view bytes, const std::string& path);
+[[nodiscard]] CurationNotes ParseCurationNotesFile(std::string_view bytes, const std::string& path);
 
 // A curated relations file's text with the records on a unit replaced: the records that join the
 // unit's two segments (either way) taken out, the given relations appended with the curator's
 // name, each followed by CR LF. Every other byte stays. The text keeps its encoding (see
 // FileText); a new one is UTF-8. Fails (Failure) for a value the encoding cannot hold or that
 // would break a record's form (see RecordBreakingCharacter).
-std::string CuratedTextWith(std::string_view fileBytes, const CurationKey& key,
+[[nodiscard]] std::string CuratedTextWith(std::string_view fileBytes, const CurationKey& key,
                             const std::vector<CuratedRelation>& relations, std::string_view curator);
 
 struct SegmentMap;
@@ -107,35 +107,35 @@ struct SegmentMap;
 // the map, as the records' are. A number whose text is in no new segment is kept; a unit that lost
 // its segment or sits on a split or merged one is told to look ("a.seg 3 - b.seg 5 -> a.seg 4 -
 // b.seg 5"), and so is a unit two decisions land on, which keeps the first in unit order.
-CurationNotes RemapCurationNotes(const CurationNotes& notes, const std::string& document, const SegmentMap& map,
+[[nodiscard]] CurationNotes RemapCurationNotes(const CurationNotes& notes, const std::string& document, const SegmentMap& map,
                                  std::vector<std::string>& look);
 
 // What a relations text (a judge's, or the curated one) holds on each unit of a cluster: each
 // relation once, sorted per unit.
-std::map<CurationKey, std::vector<CuratedRelation>> CuratedRelations(const RelationsText& text,
+[[nodiscard]] std::map<CurationKey, std::vector<CuratedRelation>> CuratedRelations(const RelationsText& text,
                                                                      const ProjectCluster& cluster,
                                                                      const ClusterFiles& files);
 
 // What a cluster's curated file and notes decide, read from its relations folder. Fails (Failure),
 // naming the file, for a curated file or notes file that cannot be read.
-struct ClusterDecisions {
+struct [[nodiscard]] ClusterDecisions {
   std::map<CurationKey, std::vector<CuratedRelation>> curated;  // see CuratedRelations
   CurationNotes notes;
   // A decision in the notes, or curated records on the unit.
-  bool decided(const CurationKey& key) const { return notes.count(key) > 0 || curated.count(key) > 0; }
+  [[nodiscard]] bool decided(const CurationKey& key) const { return notes.count(key) > 0 || curated.count(key) > 0; }
 };
-ClusterDecisions ReadClusterDecisions(const std::string& folder, const ProjectCluster& cluster, const ClusterFiles& files);
+[[nodiscard]] ClusterDecisions ReadClusterDecisions(const std::string& folder, const ProjectCluster& cluster, const ClusterFiles& files);
 
 // How far a cluster's adjudication has come: its units (see CurationUnits), those where judges
 // disagree, and how many of each a decision of the notes or records of the curated file settle.
-struct CurationProgress {
+struct [[nodiscard]] CurationProgress {
   std::size_t units = 0, decided = 0;
   std::size_t disagreements = 0, disagreementsDecided = 0;
   void add(const CurationProgress& other);
 };
 // Reads the cluster's curated file and notes; fails (Failure), naming the file, for a notes file
 // that cannot be read.
-CurationProgress ClusterCurationProgress(const std::string& folder, const ProjectCluster& cluster,
+[[nodiscard]] CurationProgress ClusterCurationProgress(const std::string& folder, const ProjectCluster& cluster,
                                          const ClusterFiles& files);
 
 // A project being adjudicated: every cluster's texts, judges, curated relations and notes, the
@@ -148,21 +148,21 @@ class Curation {
   // two clusters once *cancel is set, leaving a curation of the clusters read so far.
   Curation(std::string folder, Project project, std::string curator, const std::atomic<bool>* cancel = nullptr);
 
-  const Project& project() const { return m_project; }
-  const std::string& curator() const { return m_curator; }
+  [[nodiscard]] const Project& project() const { return m_project; }
+  [[nodiscard]] const std::string& curator() const { return m_curator; }
   // The units in the curator's order (see SortCurationQueue).
-  const std::vector<CurationUnit>& queue() const { return m_queue; }
-  const ClusterFiles& cluster(int index) const { return m_clusters[static_cast<std::size_t>(index)].files; }
+  [[nodiscard]] const std::vector<CurationUnit>& queue() const { return m_queue; }
+  [[nodiscard]] const ClusterFiles& cluster(int index) const { return m_clusters[static_cast<std::size_t>(index)].files; }
   // A segment of the unit's first (or second) document as its line stands, in UTF-8.
-  std::string sentence(const CurationUnit& unit, bool second) const;
+  [[nodiscard]] std::string sentence(const CurationUnit& unit, bool second) const;
   // What the curated file holds on the unit, sorted; empty when nothing.
-  const std::vector<CuratedRelation>& curated(const CurationUnit& unit) const;
+  [[nodiscard]] const std::vector<CuratedRelation>& curated(const CurationUnit& unit) const;
   // The decision of the notes file on the unit, if any.
-  const CurationDecision* decision(const CurationUnit& unit) const;
+  [[nodiscard]] const CurationDecision* decision(const CurationUnit& unit) const;
   // Whether the unit was decided: a decision in the notes, or curated records on it.
-  bool decided(const CurationUnit& unit) const;
-  CurationProgress progress() const;
-  std::size_t decidedCount() const { return progress().decided; }
+  [[nodiscard]] bool decided(const CurationUnit& unit) const;
+  [[nodiscard]] CurationProgress progress() const;
+  [[nodiscard]] std::size_t decidedCount() const { return progress().decided; }
 
   // Records a decision on a unit of the queue: the curated file's records on it replaced by the
   // relations (sorted, each once), the decision and its note in the notes file, both files written at once. Fails
@@ -177,8 +177,8 @@ class Curation {
   // curated records alone gets a decision of the curator's own (Custom) with the note.
   void setNote(std::size_t unit, const std::string& note);
 
-  std::string curatedFile(int cluster) const;
-  std::string notesFile(int cluster) const;
+  [[nodiscard]] std::string curatedFile(int cluster) const;
+  [[nodiscard]] std::string notesFile(int cluster) const;
 
  private:
   struct Cluster {

@@ -129,10 +129,6 @@ FinishedPairs ParseProgressFile(std::string_view text) {
   return finished;
 }
 
-std::string RelationsFileName(std::string_view judge) { return std::string(judge) + ".qor"; }
-
-std::string ProgressFileName(std::string_view judge) { return std::string(judge) + ".progress.json"; }
-
 bool IsJudgeName(std::string_view name) {
   if (name.empty() || name.size() > 100 || name.front() == '.' || name == kCuratedName) return false;
   return std::all_of(name.begin(), name.end(), [](char c) {
@@ -165,13 +161,13 @@ CorpusLayout FindCorpus(const std::string& folder) {
     }
     if (error) throw Failure(sub.string() + ": " + error.message());
     for (const std::string& name : segmented) {
-      if (!isValidUtf8(name)) throw Failure(cluster.name + "/" + name + ": a file name that is not UTF-8");
+      if (!isValidUtf8(name)) throw Failure(ProjectLayout({}).clusterFile(cluster.name, name) + ": a file name that is not UTF-8");
       documentOf.emplace(name, name);
     }
     std::sort(plain.begin(), plain.end());
     for (const std::string& name : plain) {
       const std::string document = SegmentedPath(name);
-      if (!isValidUtf8(name)) throw Failure(cluster.name + "/" + name + ": a file name that is not UTF-8");
+      if (!isValidUtf8(name)) throw Failure(ProjectLayout({}).clusterFile(cluster.name, name) + ": a file name that is not UTF-8");
       const auto [at, added] = documentOf.emplace(document, name);
       if (added) {
         cluster.plain.emplace_back(name, document);

@@ -9,13 +9,9 @@
 #include <utility>
 #include <vector>
 
-namespace velnor {
+#include "core/project/projectlayout.h"
 
-inline constexpr const char* kProjectFileName = "velnor-project.json";
-inline constexpr const char* kRelationsFolder = "relations";
-inline constexpr const char* kPairsFolder = "pairs";
-// Where the project keeps a copy of each segmentation it fingerprinted, by fingerprint.
-inline constexpr const char* kSegmentationsFolder = ".velnor/segmentations";
+namespace velnor {
 
 struct ProjectDocument {
   std::string name;         // the segmented text's file name, by which records name the document
@@ -35,34 +31,25 @@ struct Project {
 };
 
 // The project file's text: JSON, UTF-8, two-space indents, a line break at the end.
-std::string ProjectFileText(const Project& project);
+[[nodiscard]] std::string ProjectFileText(const Project& project);
 // Fails (Failure) with a message that says what is wrong: not JSON, a field missing or of
 // another kind, a cluster or document named twice.
-Project ParseProjectFile(std::string_view text);
+[[nodiscard]] Project ParseProjectFile(std::string_view text);
 
 // The document pairs of a cluster: every two of its documents, the first in name order as text 1.
-std::vector<std::pair<std::size_t, std::size_t>> DocumentPairs(const ProjectCluster& cluster);
+[[nodiscard]] std::vector<std::pair<std::size_t, std::size_t>> DocumentPairs(const ProjectCluster& cluster);
 
 // What a judge marked finished: pairs of document names, the first in name order.
 using FinishedPairs = std::set<std::pair<std::string, std::string>>;
-std::string ProgressFileText(const FinishedPairs& finished);
-FinishedPairs ParseProgressFile(std::string_view text);
-// The file names of a judge's relations and progress within the cluster's relations folder.
-std::string RelationsFileName(std::string_view judge);
-std::string ProgressFileName(std::string_view judge);
+[[nodiscard]] std::string ProgressFileText(const FinishedPairs& finished);
+[[nodiscard]] FinishedPairs ParseProgressFile(std::string_view text);
 // Whether a name can be a judge's: a file name of letters, digits, "-", "_" and ".", not
 // beginning with a dot, and not the curated file's name.
-bool IsJudgeName(std::string_view name);
-
-// The adjudicated relations of a cluster: a relations file like a judge's, beside theirs in the
-// relations folder, and the curator's decisions and notes on each unit beside it.
-inline constexpr const char* kCuratedName = "curated";
-inline constexpr const char* kCuratedRelationsFileName = "curated.qor";
-inline constexpr const char* kCuratedNotesFileName = "curated.notes.json";
+[[nodiscard]] bool IsJudgeName(std::string_view name);
 
 // What a folder holds for a project: its clusters, each with the segmented texts and the
 // plain texts that have none yet.
-struct CorpusLayout {
+struct [[nodiscard]] CorpusLayout {
   struct Cluster {
     std::string name;
     std::vector<std::string> segmented;  // .seg file names
@@ -75,6 +62,6 @@ struct CorpusLayout {
 // Finds the clusters of a folder (its subfolders that hold texts, hidden ones aside). Fails
 // (Failure), naming what is wrong, for a folder without any cluster, a cluster with one text
 // only, and two texts of one cluster that would be one document.
-CorpusLayout FindCorpus(const std::string& folder);
+[[nodiscard]] CorpusLayout FindCorpus(const std::string& folder);
 
 }  // namespace velnor

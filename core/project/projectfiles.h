@@ -13,23 +13,22 @@
 namespace velnor {
 
 // Reads DIR/velnor-project.json; fails (Failure) for a folder that is no project.
-Project ReadProject(const std::string& folder);
+[[nodiscard]] Project ReadProject(const std::string& folder);
 
-// The path of a document, of a cluster's relations folder, of a judge's files there.
-std::string DocumentFile(const std::string& folder, const ProjectCluster& cluster, const ProjectDocument& document);
-std::string RelationsFolder(const std::string& folder, const ProjectCluster& cluster);
+// The path of a document (see ProjectLayout::clusterFile).
+[[nodiscard]] std::string DocumentFile(const std::string& folder, const ProjectCluster& cluster, const ProjectDocument& document);
 
 // Whether a document's segmented text still has the fingerprint the project knows.
-bool MatchesFingerprint(const std::string& folder, const ProjectCluster& cluster, const ProjectDocument& document);
+[[nodiscard]] bool MatchesFingerprint(const std::string& folder, const ProjectCluster& cluster, const ProjectDocument& document);
 
 // A relations file's records in UTF-8, whatever its encoding; none when there is no file.
-RelationsText ReadRelationsFile(const std::string& path);
+[[nodiscard]] RelationsText ReadRelationsFile(const std::string& path);
 // What a judge marked finished; nothing when there is no progress file. Fails (Failure),
 // naming the file, for one that cannot be read.
-FinishedPairs ReadProgressFile(const std::string& path);
+[[nodiscard]] FinishedPairs ReadProgressFile(const std::string& path);
 
 // The judges of a relations folder: the names of its relations and progress files.
-std::set<std::string> JudgesOf(const std::string& relationsFolder);
+[[nodiscard]] std::set<std::string> JudgesOf(const std::string& relationsFolder);
 
 struct ClusterJudge {
   std::string name;
@@ -38,13 +37,16 @@ struct ClusterJudge {
   FinishedPairs finished;
 };
 
-struct ClusterFiles {
+struct [[nodiscard]] ClusterFiles {
   std::vector<AnnotationSession::Text> texts;  // by document, when read
   std::vector<ClusterJudge> judges;            // in name order
   std::vector<std::string> changed;            // "cluster/document" of each segmentation that changed
 };
 
 // Reads a cluster's documents (and checks their fingerprints) and its judges' files.
-ClusterFiles ReadCluster(const std::string& folder, const ProjectCluster& cluster);
+[[nodiscard]] ClusterFiles ReadCluster(const std::string& folder, const ProjectCluster& cluster);
+
+// Segment n (1-based) of a document as its line stands, in UTF-8.
+[[nodiscard]] std::string sentenceText(const AnnotationSession::Text& text, int n);
 
 }  // namespace velnor

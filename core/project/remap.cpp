@@ -225,14 +225,19 @@ struct EndRemap {
 };
 
 EndRemap remapEnd(const std::string& number, const SegmentMap& map) {
-  const auto old = static_cast<std::size_t>(SegmentNumber(number));
-  const int now = old > 0 && old < map.newOf.size() ? map.newOf[old] : 0;
-  if (now == 0) return {number, true};
-  const bool reshaped = old < map.changedShape.size() && map.changedShape[old];
-  return {static_cast<std::size_t>(now) == old ? number : std::to_string(now), reshaped};
+  const int old = SegmentNumber(number);
+  const SegmentMove move = movedSegment(map, old);
+  return {move.segment == old ? number : std::to_string(move.segment), move.needsLook};
 }
 
 }  // namespace
+
+SegmentMove movedSegment(const SegmentMap& map, int oldSegment) {
+  const auto old = static_cast<std::size_t>(oldSegment);
+  const int now = oldSegment > 0 && old < map.newOf.size() ? map.newOf[old] : 0;
+  if (now == 0) return {oldSegment, true};
+  return {now, old < map.changedShape.size() && map.changedShape[old]};
+}
 
 SegmentMap AlignSegmentations(const std::vector<std::string>& oldSegments,
                               const std::vector<std::string>& newSegments) {
@@ -277,8 +282,7 @@ RemapResult RemapRecords(std::string_view relationsText, std::string_view docume
     if (!moved && !needsLook) continue;
     // The "<R" line has exactly this form (the parser took it so), and only it changes.
     auto startLine = [&](const std::string& sourceNumber, const std::string& targetNumber) {
-      return "<R SDID=\"" + record.sourceDocument + "\" SSENT=\"" + sourceNumber + "\" TDID=\"" +
-             record.targetDocument + "\" TSENT=\"" + targetNumber + "\">";
+      return recordStartLine({record.sourceDocument, sourceNumber, record.targetDocument, targetNumber});
     };
     RemappedRecord listed{record.line, startLine(record.sourceSegment, record.targetSegment),
                           startLine(source.number, target.number), needsLook};

@@ -10,7 +10,7 @@
 namespace velnor {
 
 // How the segments of an old segmentation of a text land in a new one.
-struct SegmentMap {
+struct [[nodiscard]] SegmentMap {
   // For old segment n (index n, 1-based; index 0 unused): the new segment that holds its text,
   // or 0 when its text is in no new segment any more.
   std::vector<int> newOf;
@@ -20,6 +20,15 @@ struct SegmentMap {
   std::vector<bool> changedShape;
 };
 
+// Where an old segment lands: its new number, or the old one when its text is in no new segment
+// (or the number names no old segment); and whether a person must look at what stands on it,
+// as for such a segment or one that was split or merged.
+struct [[nodiscard]] SegmentMove {
+  int segment = 0;
+  bool needsLook = false;
+};
+[[nodiscard]] SegmentMove movedSegment(const SegmentMap& map, int oldSegment);
+
 // Aligns the two segmentations by their text. Segments equal after collapsing runs of blanks
 // (spaces, tabs) and trimming match one to one in order, as a longest common subsequence.
 // Between matched runs, an old segment whose text equals the concatenation (joined by one
@@ -28,7 +37,7 @@ struct SegmentMap {
 // bytes for what lies between a common beginning and end (12.5 MB for 10000 segments each,
 // however different); the whole stays well under a second at that size, unless thousands of
 // equal lines each nearly join into others.
-SegmentMap AlignSegmentations(const std::vector<std::string>& oldSegments,
+[[nodiscard]] SegmentMap AlignSegmentations(const std::vector<std::string>& oldSegments,
                               const std::vector<std::string>& newSegments);
 
 // A record that the remap moved or that a person must look at.
@@ -38,7 +47,7 @@ struct RemappedRecord {
   bool needsLook = false;  // an end lost its segment or sits on a split or merged one
 };
 
-struct RemapResult {
+struct [[nodiscard]] RemapResult {
   std::string text;  // the relations text with the records rewritten
   std::vector<RemappedRecord> records;  // in text order
 };
@@ -50,6 +59,6 @@ struct RemapResult {
 // segment 7 stays 7). A number that names no old segment or one whose text is in no new
 // segment is kept and the record listed with needsLook; a number on a changedShape segment is
 // moved and the record listed with needsLook.
-RemapResult RemapRecords(std::string_view relationsText, std::string_view document, const SegmentMap& map);
+[[nodiscard]] RemapResult RemapRecords(std::string_view relationsText, std::string_view document, const SegmentMap& map);
 
 }  // namespace velnor

@@ -40,16 +40,22 @@ RelationEnds OrientRelation(RelationDirection direction, std::string_view docume
   return {document2, pair.second, document1, pair.first};
 }
 
+std::string recordStartLine(const RelationEnds& ends) {
+  std::string line = "<R SDID=\"";
+  line.append(ends.sourceDocument);
+  line += "\" SSENT=\"";
+  line.append(ends.sourceSegment);
+  line += "\" TDID=\"";
+  line.append(ends.targetDocument);
+  line += "\" TSENT=\"";
+  line.append(ends.targetSegment);
+  line += "\">";
+  return line;
+}
+
 std::string RelationRecord(const RelationEnds& ends, std::string_view relationType, std::string_view judge) {
-  std::string record = "<R SDID=\"";
-  record.append(ends.sourceDocument);
-  record += "\" SSENT=\"";
-  record.append(ends.sourceSegment);
-  record += "\" TDID=\"";
-  record.append(ends.targetDocument);
-  record += "\" TSENT=\"";
-  record.append(ends.targetSegment);
-  record += "\">\r\n<RELATION TYPE=\"";
+  std::string record = recordStartLine(ends);
+  record += "\r\n<RELATION TYPE=\"";
   record.append(relationType);
   record += "\" JUDGE=\"";
   record.append(judge);
@@ -159,7 +165,5 @@ RelationsText ParseRelationsText(std::string_view text) {
   }
   return parsed;
 }
-
-std::vector<MalformedLine> MalformedRecordLines(std::string_view text) { return ParseRelationsText(text).malformed; }
 
 }  // namespace velnor

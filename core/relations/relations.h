@@ -7,20 +7,20 @@
 
 namespace velnor {
 
-struct PairNumbers {
+struct [[nodiscard]] PairNumbers {
   std::string first;   // everything before the first space or "-"
   std::string second;  // everything after the spaces and "-" that follow
 };
 
-PairNumbers CutPairText(std::string_view pairText);
+[[nodiscard]] PairNumbers CutPairText(std::string_view pairText);
 
 // The segment number one side of a pair text names: decimal digits only, no more than an int
 // holds; 0 for anything else. Whether the segment exists is the caller's question.
-int SegmentNumber(std::string_view number);
+[[nodiscard]] int SegmentNumber(std::string_view number);
 
 // The last component of a path: what follows its last "/" or "\" (a path from Windows
 // still gives its file name); the whole path without either, empty when it ends in one.
-std::string DocumentName(std::string_view path);
+[[nodiscard]] std::string DocumentName(std::string_view path);
 
 struct RelationEnds {
   std::string_view sourceDocument, sourceSegment, targetDocument, targetSegment;
@@ -32,30 +32,26 @@ enum class RelationDirection { None, Forward, Backward };
 
 // The direction of the items of the window's direction list ("None", "-->", "<--"); no item
 // chosen (-1) counts as Backward, as any index past the first two does.
-RelationDirection DirectionOfItem(int index);
+[[nodiscard]] RelationDirection DirectionOfItem(int index);
 
-RelationEnds OrientRelation(RelationDirection direction, std::string_view document1, std::string_view document2,
+[[nodiscard]] RelationEnds OrientRelation(RelationDirection direction, std::string_view document1, std::string_view document2,
                             const PairNumbers& pair);
 
 // The three-line record, lines joined by CR LF, no line break after "</R>". Values go in as
 // they stand: nothing is trimmed, quoted or escaped.
-std::string RelationRecord(const RelationEnds& ends, std::string_view relationType, std::string_view judge);
+[[nodiscard]] std::string RelationRecord(const RelationEnds& ends, std::string_view relationType, std::string_view judge);
+// Its first line, "<R SDID=... TSENT=...>", which names the two ends.
+[[nodiscard]] std::string recordStartLine(const RelationEnds& ends);
 
 // The first character of a value that would break a record's form (a quote, "<", ">", CR or
 // LF), or 0 when there is none.
-char RecordBreakingCharacter(std::string_view value);
+[[nodiscard]] char RecordBreakingCharacter(std::string_view value);
 
 // A line of a relations text that is not part of a well-formed record.
 struct MalformedLine {
   std::size_t number;  // 1-based
   std::string text;
 };
-
-// The lines of a relations text (lines end at CR LF, CR or LF) that are not part of a
-// well-formed record: the three lines as RelationRecord writes them, every attribute present,
-// in order and quoted. Blank lines between records are fine; the lines of a record cut short
-// count as malformed.
-std::vector<MalformedLine> MalformedRecordLines(std::string_view text);
 
 // One well-formed record of a relations text, with where it stands.
 struct ParsedRecord {
@@ -65,15 +61,18 @@ struct ParsedRecord {
   std::string sourceDocument, sourceSegment, targetDocument, targetSegment, type, judge;
 
   // The same relation: every value equal (where it stands aside).
-  bool sameRelation(const ParsedRecord& other) const;
+  [[nodiscard]] bool sameRelation(const ParsedRecord& other) const;
 };
 
 // A relations text cut into its records and the lines that belong to none, both in text order.
-struct RelationsText {
+// Lines end at CR LF, CR or LF. A record is the three lines as RelationRecord writes them, every
+// attribute present, in order and quoted; blank lines between records are fine, and the lines
+// of a record cut short are malformed.
+struct [[nodiscard]] RelationsText {
   std::vector<ParsedRecord> records;
   std::vector<MalformedLine> malformed;
 };
 
-RelationsText ParseRelationsText(std::string_view text);
+[[nodiscard]] RelationsText ParseRelationsText(std::string_view text);
 
 }  // namespace velnor

@@ -47,4 +47,7 @@ bool isValidUtf8(std::string_view bytes);
 // Converts Windows-1252 bytes to UTF-8 (used for OS paths and messages on standard streams).
 std::string cp1252ToUtf8(std::string_view bytes);
 
+// Appends a code point (not above U+10FFFF) in UTF-8.
+void appendUtf8(std::string& out, char32_t c);
+
 }  // namespace velnor

@@ -21,12 +21,25 @@ std::string_view TextOf(std::string_view bytes, TextEncoding encoding) {
   return bytes;
 }
 
+EncodedText FileText(std::string_view fileBytes) {
+  const TextEncoding encoding = DetectEncoding(fileBytes);
+  return {TextOf(fileBytes, encoding), encoding};
+}
+
+std::string_view byteOrderMarkOf(std::string_view fileBytes, const EncodedText& text) {
+  return fileBytes.substr(0, fileBytes.size() - text.text.size());
+}
+
 std::string ToWindows1252(std::string_view text, TextEncoding encoding) {
   return isUtf8(encoding) ? utf8ToCp1252(text) : std::string(text);
 }
 
 std::string FromWindows1252(std::string_view bytes, TextEncoding encoding) {
   return isUtf8(encoding) ? cp1252ToUtf8(bytes) : std::string(bytes);
+}
+
+std::string toUtf8(std::string_view text, TextEncoding encoding) {
+  return isUtf8(encoding) ? std::string(text) : cp1252ToUtf8(text);
 }
 
 }  // namespace velnor

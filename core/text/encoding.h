@@ -25,10 +25,23 @@ TextEncoding DetectEncoding(std::string_view bytes);
 // The text of a file's bytes: without the byte-order mark, if it has one.
 std::string_view TextOf(std::string_view bytes, TextEncoding encoding);
 
+// A text and the encoding its bytes are in (without a byte-order mark).
+struct EncodedText {
+  std::string_view text;
+  TextEncoding encoding = TextEncoding::Windows1252;
+};
+
+// A file's bytes as a text: the encoding told from them, the byte-order mark taken off.
+EncodedText FileText(std::string_view fileBytes);
+// What FileText took off the front of the file's bytes: the byte-order mark, or nothing.
+[[nodiscard]] std::string_view byteOrderMarkOf(std::string_view fileBytes, const EncodedText& text);
+
 // Text in the encoding as Windows-1252 bytes; a character the code page cannot hold becomes
 // "?", which no rule of the program takes for a letter.
 std::string ToWindows1252(std::string_view text, TextEncoding encoding);
 // Windows-1252 bytes as text in the encoding.
 std::string FromWindows1252(std::string_view bytes, TextEncoding encoding);
+// Text in the encoding as UTF-8.
+[[nodiscard]] std::string toUtf8(std::string_view text, TextEncoding encoding);
 
 }  // namespace velnor

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <random>
 
@@ -48,6 +49,17 @@ int openRegularFile(const std::string& osPath) {
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;
+}
+
+std::string readWholeFileOrFail(const std::string& osPath) {
+  FileBytes file = readWholeFile(osPath);
+  file.end.throwIfFailed();
+  return std::move(file.bytes);
+}
+
+std::optional<std::string> readFileIfThere(const std::string& osPath) {
+  if (!std::filesystem::exists(osPath)) return std::nullopt;
+  return readWholeFileOrFail(osPath);
 }
 
 FileBytes readWholeFile(const std::string& osPath) {
@@ -402,6 +414,10 @@ void removeTemporaryFilesOnSignals() {
 
 WriteResult writeFileReplacing(const std::string& osPath, std::string_view bytes) {
   return writeFileReplacing(osPath, [bytes](ByteSink& sink) { sink.write(bytes); });
+}
+
+void writeWholeFile(const std::string& osPath, std::string_view bytes) {
+  if (const WriteResult result = writeFileReplacing(osPath, bytes); !result) throwFileError(result.osError, osPath);
 }
 
 WriteResult writeFileReplacing(const std::string& osPath, const std::function<void(ByteSink&)>& produce) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,10 @@ inline constexpr const char* kNotARegularFile = "Not a regular file";
 
 // Reads a whole regular file (see openRegularFile for the failures).
 FileBytes readWholeFile(const std::string& osPath);
+// The same, failing (Failure) also for a read that fails part way: the file's bytes.
+[[nodiscard]] std::string readWholeFileOrFail(const std::string& osPath);
+// The same, or nothing when there is no file at the path.
+[[nodiscard]] std::optional<std::string> readFileIfThere(const std::string& osPath);
 
 // The part of a text file that counts: everything before its first byte 26 (Ctrl-Z).
 std::string_view textFileContent(std::string_view bytes);
@@ -124,6 +129,8 @@ class ByteSink {
 // that no one reads fails at once with ENXIO.
 WriteResult writeFileReplacing(const std::string& osPath, const std::function<void(ByteSink&)>& produce);
 WriteResult writeFileReplacing(const std::string& osPath, std::string_view bytes);
+// The same, failing (see throwFileError) with the file error of a write that did not succeed.
+void writeWholeFile(const std::string& osPath, std::string_view bytes);
 
 // Makes SIGINT and SIGTERM remove the named temporary files of the writes under way, then end
 // the process by the same signal as they would have. A signal that is ignored (as in a

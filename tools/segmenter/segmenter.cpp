@@ -1,174 +1,29 @@
+// The sentence segmenter itself: a text decoded character by character into paragraphs, each
+// cut into sentences by ICU's sentence iterator, with the breaks after abbreviations and
+// initials taken back.
 #include "segmenter.h"
 
-#include <sys/stat.h>
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/ures.h>
 #include <unicode/utext.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <set>
 
-#include "builtinrules.h"
 #include "core/text/cp1252.h"
-#include "core/common/failure.h"
-#include "core/common/filepaths.h"
+#include "segmentertext.h"
 
 namespace velnor {
 
 namespace {
 
-constexpr std::size_t kReadBlock = 1 << 16;           // bytes per read() call
-constexpr std::size_t kConversionChunk = 1 << 16;     // bytes of a long sentence converted at a time
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-constexpr char32_t kByteOrderMarkCharacter = 0xFEFF;
-constexpr char32_t kReplacementCharacter = 0xFFFD;
-
-// UTF-8, by the same rules as isValidUtf8, one byte at a time.
-
-enum class Utf8Step {
-  More,          // the sequence goes on
-  Done,          // state.codePoint is complete
-  Invalid,       // the byte is no UTF-8
-  InvalidAgain,  // the sequence broke off before this byte, which starts afresh
-};
-
-Utf8Step utf8Step(detail::Utf8State& state, unsigned char byte) {
-  if (state.need) {
-    if (byte < state.low || byte > state.high) {
-      state.need = 0;
-      return Utf8Step::InvalidAgain;
-    }
-    state.codePoint = (state.codePoint << 6) | (byte & 0x3F);
-    state.low = 0x80;
-    state.high = 0xBF;
-    return --state.need ? Utf8Step::More : Utf8Step::Done;
-  }
-  if (byte < 0x80) {
-    state.codePoint = byte;
-    return Utf8Step::Done;
-  }
-  state.low = 0x80;
-  state.high = 0xBF;
-  if (byte >= 0xC2 && byte <= 0xDF) {
-    state.need = 1;
-    state.codePoint = byte & 0x1F;
-  } else if (byte >= 0xE0 && byte <= 0xEF) {
-    state.need = 2;
-    state.codePoint = byte & 0x0F;
-    if (byte == 0xE0) state.low = 0xA0;   // no overlong forms
-    if (byte == 0xED) state.high = 0x9F;  // no surrogates
-  } else if (byte >= 0xF0 && byte <= 0xF4) {
-    state.need = 3;
-    state.codePoint = byte & 0x07;
-    if (byte == 0xF0) state.low = 0x90;   // no overlong forms
-    if (byte == 0xF4) state.high = 0x8F;  // nothing above U+10FFFF
-  } else {
-    return Utf8Step::Invalid;
-  }
-  return Utf8Step::More;
-}
-
-void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-// What ICU's UnicodeString::trim() removes: the ends of lines and sentences.
-bool isTrimmed(char32_t c) {
-  if (c < 0x80) return c == ' ' || (c >= '\t' && c <= '\r') || (c >= 0x1C && c <= 0x1F);
-  return u_isWhitespace(static_cast<UChar32>(c));
-}
-
-// What separates words and is trimmed from the ends of lines and sentences. A no-break space
-// is one, but inside a sentence it stays as it is.
-bool isSpace(char32_t c) { return c == 0xA0 || isTrimmed(c); }
-
-// Blanks inside a sentence; a run of them becomes one blank.
-bool isBlank(char32_t c) { return c == ' ' || c == '\t' || c == '\f' || c == '\v'; }
-
-bool isLineBreak(char32_t c) { return c == '\n' || c == '\r' || c == 0x85 || c == 0x2028 || c == 0x2029; }
-
-bool isUpper(char32_t c) { return u_isupper(static_cast<UChar32>(c)) || u_istitle(static_cast<UChar32>(c)); }
-
-bool isClosingPunctuation(char32_t c) {
-  if (c == '"' || c == '\'') return true;
-  const auto type = u_charType(static_cast<UChar32>(c));
-  return type == U_END_PUNCTUATION || type == U_FINAL_PUNCTUATION;
-}
-
-bool isSentenceEndMark(char32_t c) { return c == '.' || c == '!' || c == '?' || c == 0x2026; }
-
-// The code point at p of valid UTF-8 text, and where the next one starts.
-char32_t codePointAt(const char* text, std::size_t p, std::size_t& next) {
-  const auto b = static_cast<unsigned char>(text[p]);
-  const std::size_t length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-  char32_t c = length == 1 ? b : length == 2 ? (b & 0x1F) : length == 3 ? (b & 0x0F) : (b & 0x07);
-  for (std::size_t k = 1; k < length; ++k) c = (c << 6) | (static_cast<unsigned char>(text[p + k]) & 0x3F);
-  next = p + length;
-  return c;
-}
-
-// The code point that ends at p of valid UTF-8 text, and where it starts.
-char32_t codePointBefore(const char* text, std::size_t p, std::size_t& start) {
-  start = p - 1;
-  while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
-  std::size_t next = 0;
-  return codePointAt(text, start, next);
-}
-
-std::string_view trimBlanks(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
-// A rules line that is no setting: an abbreviation with its blank runs made single, or the
-// reason it is none.
-std::string abbreviationOf(std::string_view line, std::string& problem) {
-  std::string entry;
-  bool blank = false;
-  for (char c : line) {
-    if (c == ' ' || c == '\t') {
-      blank = true;
-      continue;
-    }
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-      problem = "holds a control character";
-      return {};
-    }
-    if (blank) entry += ' ';
-    blank = false;
-    entry += c;
-  }
-  std::size_t next = 0;
-  if (entry.size() < 2 || entry.back() != '.') {
-    problem = "does not end in a full stop after a word";
-  } else if (!u_isalnum(static_cast<UChar32>(codePointAt(entry.data(), 0, next)))) {
-    problem = "does not begin with a letter or digit";
-  }
-  return problem.empty() ? entry : std::string();
-}
+using namespace segmenting;
 
 void addIcuAbbreviations(std::set<std::string, std::less<>>& abbreviations) {
   // The Portuguese exceptions of ICU's own sentence data, as its filtered iterator would use
@@ -221,117 +76,7 @@ class ParagraphBuffer {
   std::size_t m_size = 0;
   std::size_t m_capacity = 0;
 };
-
-class InputFile {
- public:
-  explicit InputFile(const std::string& path) : m_path(path), m_fd(openRegularFile(path)) {}
-  InputFile(const InputFile&) = delete;
-  InputFile& operator=(const InputFile&) = delete;
-  ~InputFile() { ::close(m_fd); }
-
-  // Hands the file's blocks to `take` until the end or until it returns false.
-  template <class Take>
-  void read(Take take) {
-    std::vector<char> block(kReadBlock);
-    for (;;) {
-      const ssize_t n = ::read(m_fd, block.data(), block.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) throwFileError(errno, m_path);
-      if (n == 0 || !take(std::string_view(block.data(), static_cast<std::size_t>(n)))) return;
-    }
-  }
-  void rewind() {
-    if (::lseek(m_fd, 0, SEEK_SET) < 0) throwFileError(errno, m_path);
-  }
-
- private:
-  std::string m_path;
-  int m_fd;
-};
-
 }  // namespace
-
-const SegmenterRules& BuiltInRules() {
-  static const SegmenterRules rules = [] {
-    std::vector<std::string> ignored;  // a test reads the shipped file and finds none
-    return ParseRules(kBuiltInRulesText, ignored);
-  }();
-  return rules;
-}
-
-SegmenterRules ParseRules(std::string_view text, std::vector<std::string>& warnings) {
-  SegmenterRules rules;
-  text = textFileContent(text);
-  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
-  std::size_t number = 0;
-  for (std::size_t pos = 0; pos < text.size();) {
-    std::size_t end = text.find_first_of("\r\n", pos);
-    if (end == std::string_view::npos) end = text.size();
-    const std::string_view line = trimBlanks(text.substr(pos, end - pos));
-    ++number;
-    pos = end + 1;
-    if (end < text.size() && text[end] == '\r' && pos < text.size() && text[pos] == '\n') ++pos;
-    if (line.empty() || line.front() == '#') continue;
-
-    const std::string where = "line " + std::to_string(number) + ": ";
-    if (!isValidUtf8(line)) {
-      warnings.push_back(where + "not UTF-8; skipped");
-      continue;
-    }
-    if (const std::size_t equals = line.find('='); equals != std::string_view::npos) {
-      const std::string_view name = trimBlanks(line.substr(0, equals));
-      const std::string_view value = trimBlanks(line.substr(equals + 1));
-      if (name != "initials") warnings.push_back(where + "unknown setting \"" + std::string(name) + "\"; skipped");
-      else if (value == "on" || value == "off") rules.initials = value == "on";
-      else warnings.push_back(where + "initials must be on or off; skipped");
-      continue;
-    }
-    std::string problem;
-    std::string entry = abbreviationOf(line, problem);
-    if (!problem.empty()) warnings.push_back(where + "\"" + std::string(line) + "\" " + problem + "; skipped");
-    else rules.abbreviations.push_back(std::move(entry));
-  }
-  return rules;
-}
-
-SegmenterRules LoadRules(const std::string& osPath, std::vector<std::string>& warnings) {
-  struct stat st {};
-  if (::stat(osPath.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) return BuiltInRules();
-  try {
-    FileBytes file = readWholeFile(osPath);
-    file.end.throwIfFailed();
-    return ParseRules(file.bytes, warnings);
-  } catch (const Failure& error) {
-    warnings.push_back(std::string(error.what()) + "; the built-in rules apply");
-    return BuiltInRules();
-  }
-}
-
-bool EncodingDetector::feed(std::string_view bytes) {
-  if (m_ended) return false;
-  if (const std::size_t stop = bytes.find('\x1A'); stop != std::string_view::npos) {
-    bytes = bytes.substr(0, stop);
-    m_ended = true;
-  }
-  for (const char byte : bytes) {
-    const auto b = static_cast<unsigned char>(byte);
-    if (m_count < 3) m_start[m_count] = b;
-    ++m_count;
-    if (!m_valid) continue;
-    const Utf8Step step = utf8Step(m_utf8, b);
-    if (step == Utf8Step::Done) m_multiByte = m_multiByte || b >= 0x80;
-    else if (step != Utf8Step::More) m_valid = false;
-  }
-  // No later byte can change a byte-order mark or undo an invalid sequence.
-  const bool decided = !m_valid || (m_count >= 3 && std::memcmp(m_start, kByteOrderMark.data(), 3) == 0);
-  return !m_ended && !decided;
-}
-
-TextEncoding EncodingDetector::encoding() const {
-  if (m_count >= 3 && std::memcmp(m_start, kByteOrderMark.data(), 3) == 0) return TextEncoding::Utf8WithBom;
-  if (m_valid && m_utf8.need == 0 && m_multiByte) return TextEncoding::Utf8;
-  return TextEncoding::Windows1252;
-}
 
 struct Segmenter::Impl {
   Impl(const SegmenterRules& rules, TextEncoding encoding, Output output, Warn warn, std::size_t paragraphLimit);
@@ -349,6 +94,8 @@ struct Segmenter::Impl {
   void endLine();
   void endParagraph();
   void cutParagraph();
+  // Segments what the paragraph holds, and goes on with it empty.
+  void flushParagraph();
   void segmentParagraph();
   void emit(std::size_t start, std::size_t end);
   void write(std::string_view utf8);
@@ -532,15 +279,16 @@ void Segmenter::Impl::endLine() {
 void Segmenter::Impl::endParagraph() {
   if (!m_paragraphStarted) return;
   m_paragraphStarted = false;
-  segmentParagraph();
-  m_paragraph.truncate(0);
-  m_keep = 0;
-  m_blank = false;
+  flushParagraph();
 }
 
 void Segmenter::Impl::cutParagraph() {
   m_warn("line " + std::to_string(m_line) + ": a paragraph of more than " + std::to_string(m_paragraphLimit) +
          " bytes is cut here");
+  flushParagraph();
+}
+
+void Segmenter::Impl::flushParagraph() {
   segmentParagraph();
   m_paragraph.truncate(0);
   m_keep = 0;
@@ -691,7 +439,6 @@ bool Segmenter::Impl::endsSentence(std::size_t start, std::size_t end) const {
   }
   return false;
 }
-
 Segmenter::Segmenter(const SegmenterRules& rules, TextEncoding encoding, Output output, Warn warn,
                      std::size_t paragraphLimit)
     : m(std::make_unique<Impl>(rules, encoding, std::move(output), std::move(warn), paragraphLimit)) {}
@@ -701,45 +448,4 @@ Segmenter::~Segmenter() = default;
 bool Segmenter::feed(std::string_view bytes) { return m->feed(bytes); }
 
 void Segmenter::finish() { m->finish(); }
-
-SegmentedText SegmentText(std::string_view input, const SegmenterRules& rules) {
-  SegmentedText result;
-  EncodingDetector detector;
-  detector.feed(input);
-  Segmenter segmenter(
-      rules, detector.encoding(), [&](std::string_view bytes) { result.bytes += bytes; },
-      [&](const std::string& warning) { result.warnings.push_back(warning); });
-  segmenter.feed(input);
-  segmenter.finish();
-  return result;
-}
-
-WriteResult SegmentFile(const std::string& inputPath, const std::string& outputPath, const SegmenterRules& rules,
-                        const Segmenter::Warn& warn, const std::function<bool()>& stopRequested) {
-  auto checkStop = [&] {
-    if (stopRequested && stopRequested()) throw SegmentingStopped{};
-  };
-  if (sameRegularFile(inputPath, outputPath))
-    throw Failure("its output " + outputPath + " is this file under another name; segmenting would overwrite it",
-                  inputPath);
-  InputFile input(inputPath);
-  EncodingDetector detector;
-  input.read([&](std::string_view block) {
-    checkStop();
-    return detector.feed(block);
-  });
-  input.rewind();
-  // A stop thrown while writing takes the temporary file away with it.
-  return writeFileReplacing(outputPath, [&](ByteSink& sink) {
-    Segmenter segmenter(
-        rules, detector.encoding(), [&](std::string_view bytes) { sink.write(bytes); }, warn);
-    // A write that failed is reported at the end; reading on would be wasted.
-    input.read([&](std::string_view block) {
-      checkStop();
-      return segmenter.feed(block) && !sink.error();
-    });
-    segmenter.finish();
-  });
-}
-
 }  // namespace velnor

@@ -24,15 +24,15 @@ struct SegmenterRules {
 };
 
 // The rules of resources/segmenter.txt, built into the program.
-const SegmenterRules& BuiltInRules();
+[[nodiscard]] const SegmenterRules& BuiltInRules();
 
 // Reads the rules file format (see resources/segmenter.txt). A malformed line is skipped with
 // a warning "line N: ...".
-SegmenterRules ParseRules(std::string_view text, std::vector<std::string>& warnings);
+[[nodiscard]] SegmenterRules ParseRules(std::string_view text, std::vector<std::string>& warnings);
 
 // The rules of a file; the built-in rules when it does not exist, or, with a warning, when it
 // cannot be read.
-SegmenterRules LoadRules(const std::string& osPath, std::vector<std::string>& warnings);
+[[nodiscard]] SegmenterRules LoadRules(const std::string& osPath, std::vector<std::string>& warnings);
 
 namespace detail {
 // The state of a UTF-8 sequence that may continue in the next block.
@@ -50,7 +50,7 @@ class EncodingDetector {
  public:
   // False once the text has ended at a byte 26: later bytes change nothing.
   bool feed(std::string_view bytes);
-  TextEncoding encoding() const;
+  [[nodiscard]] TextEncoding encoding() const;
 
  private:
   std::uint64_t m_count = 0;
@@ -89,13 +89,13 @@ class Segmenter {
   std::unique_ptr<Impl> m;
 };
 
-struct SegmentedText {
+struct [[nodiscard]] SegmentedText {
   std::string bytes;                  // one sentence per line, each ended by CR LF
   std::vector<std::string> warnings;  // with their lines
 };
 
 // Segments a whole text held in memory.
-SegmentedText SegmentText(std::string_view input, const SegmenterRules& rules = BuiltInRules());
+[[nodiscard]] SegmentedText SegmentText(std::string_view input, const SegmenterRules& rules = BuiltInRules());
 
 // Segments a file into another, reading the input twice as a stream (first for its encoding)
 // and replacing the output whole or not at all. An output that is the input under another
@@ -103,7 +103,7 @@ SegmentedText SegmentText(std::string_view input, const SegmenterRules& rules = 
 // cannot be read; the result tells how writing went. When stopRequested answers true between
 // two blocks, the run ends with SegmentingStopped and the output stays as it was.
 struct SegmentingStopped {};
-WriteResult SegmentFile(const std::string& inputPath, const std::string& outputPath, const SegmenterRules& rules,
+[[nodiscard]] WriteResult SegmentFile(const std::string& inputPath, const std::string& outputPath, const SegmenterRules& rules,
                         const Segmenter::Warn& warn, const std::function<bool()>& stopRequested = {});
 
 }  // namespace velnor

@@ -14,7 +14,7 @@
 #include "core/pass/annotationsession.h"
 #include "core/pass/candidates.h"
 #include "core/common/failure.h"
-#include "core/relations/pairrecords.h"
+#include "core/project/pairprogress.h"
 #include "core/project/projectfiles.h"
 #include "core/text/textfile.h"
 #include "platform/platform.h"
@@ -156,9 +156,9 @@ ProjectNavigator::ProjectNavigator(QString folder, Project project, QString judg
   m_finished.resize(m_project.clusters.size());
   m_records.resize(m_project.clusters.size());
   for (std::size_t c = 0; c < m_project.clusters.size(); ++c) {
-    const std::string relations = RelationsFolder(m_folder.toStdString(), m_project.clusters[c]);
-    m_finished[c] = ReadProgressFile(relations + "/" + ProgressFileName(m_judge.toStdString()));
-    m_records[c] = ReadRelationsFile(relations + "/" + RelationsFileName(m_judge.toStdString()));
+    const ProjectLayout layout(m_folder.toStdString());
+    m_finished[c] = ReadProgressFile(layout.progressFile(m_project.clusters[c].name, m_judge.toStdString()));
+    m_records[c] = ReadRelationsFile(layout.relationsFile(m_project.clusters[c].name, m_judge.toStdString()));
     showCounts(static_cast<int>(c), nullptr);
   }
   showTotals();
@@ -172,8 +172,8 @@ ProjectNavigator::ProjectNavigator(QString folder, Project project, QString judg
 ProjectNavigator::~ProjectNavigator() = default;
 
 QString ProjectNavigator::relationsFile(int cluster) const {
-  return QString::fromStdString(RelationsFolder(m_folder.toStdString(), m_project.clusters[static_cast<std::size_t>(cluster)]) +
-                                "/" + RelationsFileName(m_judge.toStdString()));
+  return QString::fromStdString(ProjectLayout(m_folder.toStdString())
+                                    .relationsFile(m_project.clusters[static_cast<std::size_t>(cluster)].name, m_judge.toStdString()));
 }
 
 QString ProjectNavigator::documentFile(int cluster, int document) const {
@@ -220,15 +220,14 @@ void ProjectNavigator::showCounts(int c, const std::vector<CandidateList>* passe
     ProjectPairsModel::Row row = m_model->rows()[static_cast<std::size_t>(r)];
     const std::string& a = cluster.documents[static_cast<std::size_t>(row.pair.first)].name;
     const std::string& b = cluster.documents[static_cast<std::size_t>(row.pair.second)].name;
-    row.relations = 0;
-    for (const ParsedRecord& record : records.records)
-      if (PairOfRecord(record, a, b)) ++row.relations;
-    row.finished = m_finished[static_cast<std::size_t>(c)].count({a, b}) > 0;
-    if (passes) {
-      // The rows of a cluster stand in the order of its pairs.
-      const CandidateList& candidates = (*passes)[static_cast<std::size_t>(r - first)];
-      row.candidates = static_cast<int>(candidates.size());
-      row.annotated = static_cast<int>(PairRecords(records, a, b).annotatedCandidates(candidates).size());
+    // The rows of a cluster stand in the order of its pairs.
+    const CandidateList* candidates = passes ? &(*passes)[static_cast<std::size_t>(r - first)] : nullptr;
+    const JudgePairProgress progress = judgeProgressOnPair(records, m_finished[static_cast<std::size_t>(c)], a, b, candidates);
+    row.relations = static_cast<int>(progress.relations);
+    row.finished = progress.finished;
+    if (candidates) {
+      row.candidates = static_cast<int>(candidates->size());
+      row.annotated = static_cast<int>(*progress.annotated);
     }
     m_model->setRow(r, row);
   }
@@ -279,9 +278,9 @@ void ProjectNavigator::toggleFinished() {
                                                   cluster.documents[static_cast<std::size_t>(m_current->second)].name};
   FinishedPairs finished = m_finished[static_cast<std::size_t>(m_current->cluster)];
   if (!finished.erase(names)) finished.insert(names);
-  const std::string folder = RelationsFolder(m_folder.toStdString(), cluster);
-  std::filesystem::create_directories(folder);
-  const std::string file = folder + "/" + ProgressFileName(m_judge.toStdString());
+  const ProjectLayout layout(m_folder.toStdString());
+  std::filesystem::create_directories(layout.relationsFolder(cluster.name));
+  const std::string file = layout.progressFile(cluster.name, m_judge.toStdString());
   if (const WriteResult result = writeFileReplacing(file, ProgressFileText(finished)); !result)
     throw Failure(fileErrorMessage(result.osError), file);
   m_finished[static_cast<std::size_t>(m_current->cluster)] = std::move(finished);

@@ -63,7 +63,7 @@ TEST(ProjectFile, RefusesWhatIsNoProjectFileSayingWhy) {
   };
   for (const auto& c : cases) {
     try {
-      ParseProjectFile(c.text);
+      (void)ParseProjectFile(c.text);
       ADD_FAILURE() << "accepted: " << c.text;
     } catch (const Failure& error) {
       EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();

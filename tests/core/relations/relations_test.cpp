@@ -73,7 +73,7 @@ TEST(RecordBreakingCharacter, QuotesAnglesAndLineBreaks) {
   for (const auto& [value, breaking] : cases) EXPECT_EQ(RecordBreakingCharacter(value), breaking) << value;
 }
 
-TEST(MalformedRecordLines, NamesTheLinesThatAreNoPartOfARecord) {
+TEST(ParseRelationsText, NamesTheLinesThatAreNoPartOfARecord) {
   const std::string record = RelationRecord({"one.seg", "3", "two.seg", "7"}, "Elaboration", "Ana");
   struct Case {
     const char* name;
@@ -99,10 +99,10 @@ TEST(MalformedRecordLines, NamesTheLinesThatAreNoPartOfARecord) {
   };
   for (const Case& c : cases) {
     std::vector<std::size_t> numbers;
-    for (const MalformedLine& line : MalformedRecordLines(c.text)) numbers.push_back(line.number);
+    for (const MalformedLine& line : ParseRelationsText(c.text).malformed) numbers.push_back(line.number);
     EXPECT_EQ(numbers, c.lines) << c.name;
   }
-  const std::vector<MalformedLine> note = MalformedRecordLines("a\r\n\r\nmy note ");
+  const std::vector<MalformedLine> note = ParseRelationsText("a\r\n\r\nmy note ").malformed;
   ASSERT_EQ(note.size(), 2u);
   EXPECT_EQ(note[1].number, 3u);
   EXPECT_EQ(note[1].text, "my note ");

@@ -1,239 +1,22 @@
+// Judges' relations texts compared unit by unit: the units and their order, what each judge
+// recorded on each, and the figures of the comparison.
 #include "core/agreement/agreement.h"
-
-#include "core/pass/candidates.h"
 
 #include <algorithm>
 #include <bit>
 #include <map>
 #include <stdexcept>
 #include <tuple>
-#include <unordered_map>
-#include <unordered_set>
 #include <utility>
+
+#include "core/agreement/kappasums.h"
 
 namespace velnor {
 
-namespace {
-
-// Kappas are worked out as one quotient of exact integers, so that perfect agreement gives
-// exactly 1 and agreement at chance level exactly 0. The products outgrow 64 bits for some
-// hundred million ratings; GCC's 128-bit integers hold them.
-using Wide = __int128;
-
-double quotient(Wide numerator, Wide denominator) {
-  return static_cast<double>(static_cast<long double>(numerator) / static_cast<long double>(denominator));
-}
-
-// Fleiss' kappa from its sums: units N, raters n, sumSquares = sum over units and categories of
-// n_ij squared, totals[j] = sum over units of n_ij.
-Agreement fleissOf(std::size_t units, std::size_t raters, Wide sumSquares, std::span<const std::size_t> totals) {
-  if (units == 0) return {};
-  const Wide n = static_cast<Wide>(raters), ratings = static_cast<Wide>(units) * n;
-  const Wide pairAgreements = sumSquares - ratings;  // sum over units of (sum_j n_ij^2 - n)
-  Wide totalSquares = 0;
-  bool oneCategory = false;
-  for (std::size_t total : totals) {
-    totalSquares += static_cast<Wide>(total) * static_cast<Wide>(total);
-    oneCategory = oneCategory || static_cast<Wide>(total) == ratings;
-  }
-  Agreement agreement;
-  agreement.observed = quotient(pairAgreements, ratings * (n - 1));
-  agreement.expected = quotient(totalSquares, ratings * ratings);
-  // (P - Pe) / (1 - Pe) with P = A / (Nn(n-1)) and Pe = B / (Nn)^2, over one denominator.
-  if (!oneCategory)
-    agreement.kappa = quotient(pairAgreements * ratings - totalSquares * (n - 1), (n - 1) * (ratings * ratings - totalSquares));
-  return agreement;
-}
-
-// Nominal alpha of units each rated by all `raters`, from the same sums as fleissOf. With every
-// unit holding the same number of ratings the coincidences have one denominator, so the
-// quotient is of exact integers: ((V-1) D - (n-1) S) / ((n-1) (V(V-1) - S)), where V are the
-// ratings, D = sum over units and categories of n_uc(n_uc-1), and S = sum over categories of
-// n_c(n_c-1).
-std::optional<double> alphaOf(std::size_t units, std::size_t raters, Wide sumSquares, std::span<const std::size_t> totals) {
-  if (units == 0 || raters < 2) return std::nullopt;
-  const Wide n = static_cast<Wide>(raters), values = static_cast<Wide>(units) * n;
-  Wide totalSquares = 0;
-  for (std::size_t total : totals) totalSquares += static_cast<Wide>(total) * static_cast<Wide>(total);
-  const Wide within = sumSquares - values, overall = totalSquares - values;
-  const Wide denominator = (n - 1) * (values * (values - 1) - overall);
-  if (denominator == 0) return std::nullopt;
-  return quotient((values - 1) * within - (n - 1) * overall, denominator);
-}
-
-// Cohen's kappa from its sums: units N, units on which the raters agree, and each rater's
-// units per category.
-Agreement cohenOf(std::size_t units, std::size_t agreeing, std::span<const std::size_t> firstTotals,
-                  std::span<const std::size_t> secondTotals) {
-  if (units == 0) return {};
-  const Wide all = static_cast<Wide>(units);
-  Wide chance = 0;  // sum over categories of the two raters' totals multiplied
-  bool oneCategory = false;
-  for (std::size_t k = 0; k < firstTotals.size(); ++k) {
-    chance += static_cast<Wide>(firstTotals[k]) * static_cast<Wide>(secondTotals[k]);
-    oneCategory = oneCategory || (firstTotals[k] == units && secondTotals[k] == units);
-  }
-  Agreement agreement;
-  agreement.observed = quotient(static_cast<Wide>(agreeing), all);
-  agreement.expected = quotient(chance, all * all);
-  if (!oneCategory) agreement.kappa = quotient(static_cast<Wide>(agreeing) * all - chance, all * all - chance);
-  return agreement;
-}
-
-// The sums of both kappas, gathered unit by unit from each rater's category of the unit.
-class KappaTally {
- public:
-  KappaTally(std::size_t raters, std::size_t categories)
-      : m_raters(raters), m_totals(categories), m_first(categories), m_second(categories) {}
-
-  // Sorts the categories in place. A category past those the tally was made for adds one.
-  void addUnit(std::span<std::size_t> categories) {
-    for (std::size_t category : categories)
-      if (category >= m_totals.size()) {
-        m_totals.resize(category + 1);
-        m_first.resize(category + 1);
-        m_second.resize(category + 1);
-      }
-    ++m_units;
-    if (m_raters == 2) {
-      m_agreeing += categories[0] == categories[1];
-      ++m_first[categories[0]];
-      ++m_second[categories[1]];
-    }
-    std::sort(categories.begin(), categories.end());
-    for (std::size_t k = 0; k < categories.size();) {
-      std::size_t run = 1;
-      while (k + run < categories.size() && categories[k + run] == categories[k]) ++run;
-      m_sumSquares += static_cast<Wide>(run) * static_cast<Wide>(run);
-      m_totals[categories[k]] += run;
-      k += run;
-    }
-  }
-
-  // Units on which every rater chose category 0, as that many addUnit calls would add them.
-  void addUnitsOfCategoryZero(std::size_t units) {
-    if (units == 0) return;
-    m_units += units;
-    if (m_raters == 2) {
-      m_agreeing += units;
-      m_first[0] += units;
-      m_second[0] += units;
-    }
-    m_sumSquares += static_cast<Wide>(units) * static_cast<Wide>(m_raters) * static_cast<Wide>(m_raters);
-    m_totals[0] += units * m_raters;
-  }
-
-  void fill(AgreementRow& row) const {
-    row.units = m_units;
-    row.fleiss = fleissOf(m_units, m_raters, m_sumSquares, m_totals);
-    if (m_raters == 2) row.cohen = cohenOf(m_units, m_agreeing, m_first, m_second);
-    row.alpha = alphaOf(m_units, m_raters, m_sumSquares, m_totals);
-  }
-
- private:
-  std::size_t m_raters;
-  std::size_t m_units = 0;
-  Wide m_sumSquares = 0;
-  std::vector<std::size_t> m_totals;
-  std::size_t m_agreeing = 0;
-  std::vector<std::size_t> m_first, m_second;
-};
-
-}  // namespace
-
-Agreement FleissKappa(const std::vector<std::vector<std::size_t>>& counts) {
-  if (counts.empty()) return {};
-  const std::size_t categories = counts[0].size();
-  std::size_t raters = 0;
-  for (std::size_t count : counts[0]) raters += count;
-  if (raters < 2) throw std::invalid_argument("Fleiss' kappa needs at least two raters per unit");
-  Wide sumSquares = 0;
-  std::vector<std::size_t> totals(categories);
-  for (const std::vector<std::size_t>& unit : counts) {
-    if (unit.size() != categories) throw std::invalid_argument("every unit needs a count for every category");
-    std::size_t unitRaters = 0;
-    for (std::size_t j = 0; j < categories; ++j) {
-      unitRaters += unit[j];
-      sumSquares += static_cast<Wide>(unit[j]) * static_cast<Wide>(unit[j]);
-      totals[j] += unit[j];
-    }
-    if (unitRaters != raters) throw std::invalid_argument("every unit needs the same number of raters");
-  }
-  return fleissOf(counts.size(), raters, sumSquares, totals);
-}
-
-std::optional<double> KrippendorffAlpha(const std::vector<std::vector<std::size_t>>& counts) {
-  if (counts.empty()) return std::nullopt;
-  const std::size_t categories = counts.front().size();
-  // The coincidences on the diagonal, sum over units of n_uc(n_uc-1) / (m_u-1), gathered as
-  // integers by the unit's number of ratings m_u and divided once per m_u.
-  std::map<std::size_t, Wide> within;
-  std::vector<Wide> totals(categories);
-  Wide values = 0;
-  for (const auto& unit : counts) {
-    if (unit.size() != categories) throw std::invalid_argument("every unit needs the same number of categories");
-    std::size_t ratings = 0;
-    for (std::size_t c : unit) ratings += c;
-    if (ratings < 2) continue;
-    Wide& sum = within[ratings];
-    for (std::size_t k = 0; k < categories; ++k) {
-      sum += static_cast<Wide>(unit[k]) * static_cast<Wide>(unit[k] - (unit[k] > 0));
-      totals[k] += static_cast<Wide>(unit[k]);
-    }
-    values += static_cast<Wide>(ratings);
-  }
-  Wide overall = 0;
-  for (Wide total : totals) overall += total * (total - (total > 0));
-  const Wide denominator = values * (values - 1) - overall;
-  if (values == 0 || denominator == 0) return std::nullopt;
-  if (within.size() == 1) {
-    const Wide m = static_cast<Wide>(within.begin()->first);
-    return quotient((values - 1) * within.begin()->second - (m - 1) * overall, (m - 1) * denominator);
-  }
-  long double diagonal = 0;
-  for (const auto& [ratings, sum] : within)
-    diagonal += static_cast<long double>(sum) / static_cast<long double>(ratings - 1);
-  return static_cast<double>((static_cast<long double>(values - 1) * diagonal - static_cast<long double>(overall)) /
-                             static_cast<long double>(denominator));
-}
-
-Agreement CohenKappa(const std::vector<std::vector<std::size_t>>& table) {
-  const std::size_t categories = table.size();
-  std::size_t units = 0, agreeing = 0;
-  std::vector<std::size_t> first(categories), second(categories);
-  for (std::size_t a = 0; a < categories; ++a) {
-    if (table[a].size() != categories) throw std::invalid_argument("Cohen's kappa needs a square table");
-    for (std::size_t b = 0; b < categories; ++b) {
-      units += table[a][b];
-      first[a] += table[a][b];
-      second[b] += table[a][b];
-    }
-    agreeing += table[a][a];
-  }
-  return cohenOf(units, agreeing, first, second);
-}
-
-Agreement CohenKappaOfRatings(std::span<const std::pair<std::size_t, std::size_t>> ratings) {
-  // Each category used, numbered densely, with each rater's units in it.
-  std::unordered_map<std::size_t, std::size_t> dense;
-  std::vector<std::size_t> first, second;
-  std::size_t agreeing = 0;
-  auto place = [&](std::size_t category) {
-    const auto [at, added] = dense.try_emplace(category, first.size());
-    if (added) {
-      first.push_back(0);
-      second.push_back(0);
-    }
-    return at->second;
-  };
-  for (const auto& [a, b] : ratings) {
-    const std::size_t x = place(a), y = place(b);
-    ++first[x];
-    ++second[y];
-    agreeing += a == b;
-  }
-  return cohenOf(ratings.size(), agreeing, first, second);
-}
+using kappa::KappaTally;
+using kappa::Wide;
+using kappa::cohenOf;
+using kappa::quotient;
 
 SegmentEnd SegmentEnd::Of(std::string_view document, std::string_view segment) {
   const int number = SegmentNumber(segment);
@@ -258,27 +41,6 @@ UnitRelation UnitRelationOf(const ParsedRecord& record) {
   SegmentEnd target = SegmentEnd::Of(record.targetDocument, record.targetSegment);
   const Direction direction = target < source ? Direction::Backward : Direction::Forward;
   return {Unit::Of(std::move(source), std::move(target)), record.type, direction};
-}
-
-std::string UnitRelationRecord(const UnitRelation& relation, std::string_view judge) {
-  const bool forward = relation.direction == Direction::Forward;
-  const SegmentEnd& source = forward ? relation.unit.first : relation.unit.second;
-  const SegmentEnd& target = forward ? relation.unit.second : relation.unit.first;
-  return RelationRecord({source.document, source.segment, target.document, target.segment}, relation.type, judge);
-}
-
-std::string RelationsTextOf(std::span<const UnitRelation> relations, std::string_view judge) {
-  std::string text;
-  for (const UnitRelation& relation : relations) {
-    text += UnitRelationRecord(relation, judge);
-    text += "\r\n";
-  }
-  return text;
-}
-
-EncodedText FileText(std::string_view fileBytes) {
-  const TextEncoding encoding = DetectEncoding(fileBytes);
-  return {TextOf(fileBytes, encoding), encoding};
 }
 
 JudgesTexts ParseJudgesTexts(std::span<const EncodedText> texts) {
@@ -657,92 +419,6 @@ AgreementFigures JudgeComparison::figures(std::size_t unrecordedUnits) const {
     figures.confusion = std::move(confusion);
   }
   return figures;
-}
-
-void JudgeComparison::forEachAgreed(const std::function<void(const UnitRelation& relation, bool tie)>& visit,
-                                    const std::function<void(const DirectionSplit& split)>& onSplit) const {
-  const std::size_t n = judgeCount();
-  // The judges of one type on the unit: in each direction, and in either.
-  struct TypeVotes {
-    std::uint32_t type;
-    std::vector<std::size_t> forward, backward;
-    std::size_t judges = 0;
-  };
-  std::vector<TypeVotes> votes;  // sorted by type: the file's order
-  for (std::size_t u = 0; u < unitCount(); ++u) {
-    votes.clear();
-    for (std::size_t j = 0; j < n; ++j)
-      for (const RecordedType& r : recorded(u, j)) {
-        auto at = std::lower_bound(votes.begin(), votes.end(), r.type,
-                                   [](const TypeVotes& v, std::uint32_t type) { return v.type < type; });
-        if (at == votes.end() || at->type != r.type) at = votes.insert(at, TypeVotes{r.type, {}, {}, 0});
-        if (r.forward) at->forward.push_back(j);
-        if (r.backward) at->backward.push_back(j);
-        ++at->judges;
-      }
-    std::optional<Unit> unitOfVotes;
-    for (const TypeVotes& v : votes) {
-      const std::size_t f = v.forward.size(), b = v.backward.size();
-      auto emit = [&](Direction direction, bool tie) {
-        if (!unitOfVotes) unitOfVotes = unit(u);
-        visit(UnitRelation{*unitOfVotes, m_types[v.type], direction}, tie);
-      };
-      if (2 * f <= n && 2 * b <= n && 2 * v.judges > n) {
-        // The type has a majority, its directions none: kept in the direction of more judges,
-        // or among the ties in both when the sides are even.
-        if (!unitOfVotes) unitOfVotes = unit(u);
-        DirectionSplit split{*unitOfVotes, m_types[v.type], v.forward, v.backward, std::nullopt};
-        if (f != b) split.kept = f > b ? Direction::Forward : Direction::Backward;
-        if (onSplit) onSplit(split);
-        if (split.kept) {
-          emit(*split.kept, false);
-        } else {
-          emit(Direction::Forward, true);
-          emit(Direction::Backward, true);
-        }
-        continue;
-      }
-      if (2 * f >= n && f > 0) emit(Direction::Forward, 2 * f == n);
-      if (2 * b >= n && b > 0) emit(Direction::Backward, 2 * b == n);
-    }
-  }
-}
-
-Consensus JudgeComparison::consensus() const {
-  Consensus consensus;
-  forEachAgreed([&](const UnitRelation& relation, bool tie) { (tie ? consensus.ties : consensus.records).push_back(relation); },
-                [&](const DirectionSplit& split) { consensus.splits.push_back(split); });
-  return consensus;
-}
-
-Unit CandidateUnit(std::string_view document1, int i, std::string_view document2, int j) {
-  return Unit::Of(SegmentEnd::Of(document1, std::to_string(i)), SegmentEnd::Of(document2, std::to_string(j)));
-}
-
-std::size_t UnrecordedCandidates(const JudgeComparison& comparison, std::string_view document1,
-                                 std::string_view document2, const CandidateList& candidates) {
-  std::size_t unrecorded = 0;
-  candidates.forEach([&](int i, int j) { unrecorded += !comparison.findUnit(CandidateUnit(document1, i, document2, j)); });
-  return unrecorded;
-}
-
-std::vector<std::pair<int, int>> UnrecordedCandidatePairs(const JudgeComparison& comparison, std::string_view document1,
-                                                          std::string_view document2, const CandidateList& candidates) {
-  std::vector<std::pair<int, int>> unrecorded;
-  candidates.forEach([&](int i, int j) {
-    if (!comparison.findUnit(CandidateUnit(document1, i, document2, j))) unrecorded.emplace_back(i, j);
-  });
-  // Every unit's ends are numbered segments of the two documents, so the unit order is that of
-  // the segment numbers, text 1's first when its document sorts first, text 2's first when
-  // it does, and the lower first for one document named twice.
-  auto key = [&](const std::pair<int, int>& candidate) {
-    const auto [i, j] = candidate;
-    if (document1 < document2) return std::pair{i, j};
-    if (document2 < document1) return std::pair{j, i};
-    return std::pair{std::min(i, j), std::max(i, j)};
-  };
-  std::sort(unrecorded.begin(), unrecorded.end(), [&](const auto& a, const auto& b) { return key(a) < key(b); });
-  return unrecorded;
 }
 
 }  // namespace velnor

@@ -1,0 +1,86 @@
+// The agreement of a project's judges, document pair by document pair: each judge who finished
+// a pair rates its units by the set of types recorded there, and the ratings of pairs, clusters
+// and the corpus give Krippendorff's alpha, Cohen's kappa of every two judges, each judge's
+// coverage and alpha per type.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/agreement/agreement.h"
+#include "core/pass/candidates.h"
+#include "core/project/project.h"
+#include "core/project/projectfiles.h"
+
+namespace velnor {
+
+// One judge's rating of a unit: the judge (an index in ProjectRatings::judges()) and the set of
+// types the judge recorded there (an index among the sets of types, the empty set 0).
+struct Rating {
+  std::size_t judge = 0;
+  std::size_t category = 0;
+};
+
+// The ratings of some units: per unit, those of the judges who rated it; a judge who did not
+// is left out.
+struct [[nodiscard]] Ratings {
+  std::vector<std::vector<Rating>> units;
+  std::size_t judgesRating = 0;
+
+  void add(const Ratings& other) { units.insert(units.end(), other.units.begin(), other.units.end()); }
+};
+
+// Cohen's kappa of two judges over the units both rated, the categories being the sets of types.
+struct JudgePairKappa {
+  std::size_t first = 0, second = 0;  // judges, the first by name
+  std::size_t units = 0;
+  Agreement cohen;
+};
+
+// The units a judge rated, those on which the judge recorded some type, and their share.
+struct JudgeUnitShare {
+  std::size_t judge = 0;
+  std::size_t units = 0, recorded = 0;
+  std::optional<double> share;
+};
+
+// What a document pair, a cluster or the corpus gives beside its alpha: every two of the judges
+// who rated some of its units, each of those judges' coverage, and alpha per type recorded there.
+struct [[nodiscard]] ScopeFigures {
+  std::vector<JudgePairKappa> pairs;     // by the first judge's name, then the second's
+  std::vector<JudgeUnitShare> coverage;  // by the judge's name
+  std::vector<std::pair<std::string, std::optional<double>>> types;  // by type
+};
+
+// Whether some judge of the cluster marked the pair of documents finished.
+[[nodiscard]] bool someJudgeFinished(const ClusterFiles& files, const std::string& first, const std::string& second);
+
+// The ratings of a project's document pairs, gathered pair by pair; the judges and the sets of
+// types are numbered as they come.
+class ProjectRatings {
+ public:
+  // The ratings of the pair of documents `first` and `second` (indexes in the cluster, in name
+  // order), read whole in `files`. Its units are the candidates and every pair of segments
+  // within the two texts that some judge recorded a relation on; each judge who finished the
+  // pair rates each unit with the set of types recorded there. No units when no judge finished it.
+  [[nodiscard]] Ratings ratePair(const ProjectCluster& cluster, const ClusterFiles& files, std::size_t first,
+                                 std::size_t second, const CandidateList& candidates);
+
+  // Krippendorff's alpha over the sets of types.
+  [[nodiscard]] std::optional<double> alpha(const Ratings& ratings) const;
+  [[nodiscard]] ScopeFigures figures(const Ratings& ratings) const;
+  // The judges who rated some unit, in the order they came.
+  [[nodiscard]] const std::vector<std::string>& judges() const { return m_judges; }
+
+ private:
+  std::map<std::set<std::string>, std::size_t> m_sets{{{}, 0}};  // each set of types, the empty set first
+  std::map<std::string, std::size_t> m_judgeIndex;              // each judge who rated a unit, in m_judges
+  std::vector<std::string> m_judges;
+};
+
+}  // namespace velnor

@@ -1,0 +1,90 @@
+#include "core/project/projectlayout.h"
+
+#include <filesystem>
+
+#include "core/project/project.h"
+
+namespace velnor {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kRelationsSuffix = ".qor";
+constexpr std::string_view kProgressSuffix = ".progress.json";
+constexpr std::string_view kStateFolder = ".velnor";
+constexpr std::string_view kSegmentationsFolder = "segmentations";
+constexpr std::string_view kSegmentationSuffix = ".seg";
+constexpr std::string_view kRemapBackupInfix = ".before-remap-";
+constexpr std::size_t kRemapBackupFingerprint = 12;  // hex digits of the fingerprint in a backup's name
+
+}  // namespace
+
+std::string RelationsFileName(std::string_view judge) { return std::string(judge) + std::string(kRelationsSuffix); }
+
+std::string ProgressFileName(std::string_view judge) { return std::string(judge) + std::string(kProgressSuffix); }
+
+std::string ProjectLayout::projectFile() const { return (fs::path(m_folder) / kProjectFileName).string(); }
+
+std::string ProjectLayout::clusterFolder(std::string_view cluster) const { return (fs::path(m_folder) / cluster).string(); }
+
+std::string ProjectLayout::clusterFile(std::string_view cluster, std::string_view name) const {
+  return (fs::path(m_folder) / cluster / name).string();
+}
+
+std::string ProjectLayout::relationsFolder(std::string_view cluster) const {
+  return (fs::path(m_folder) / cluster / kRelationsFolder).string();
+}
+
+std::string ProjectLayout::relationsFile(std::string_view cluster, std::string_view judge) const {
+  return (fs::path(relationsFolder(cluster)) / RelationsFileName(judge)).string();
+}
+
+std::string ProjectLayout::progressFile(std::string_view cluster, std::string_view judge) const {
+  return (fs::path(relationsFolder(cluster)) / ProgressFileName(judge)).string();
+}
+
+std::string ProjectLayout::curatedFile(std::string_view cluster) const {
+  return (fs::path(relationsFolder(cluster)) / kCuratedRelationsFileName).string();
+}
+
+std::string ProjectLayout::notesFile(std::string_view cluster) const {
+  return (fs::path(relationsFolder(cluster)) / kCuratedNotesFileName).string();
+}
+
+std::string ProjectLayout::pairsFolder(std::string_view cluster) const {
+  return (fs::path(m_folder) / cluster / kPairsFolder).string();
+}
+
+std::string ProjectLayout::pairReport(std::string_view cluster, std::string_view first, std::string_view second) const {
+  return (fs::path(pairsFolder(cluster)) /
+          (fs::path(first).stem().string() + "--" + fs::path(second).stem().string() + ".txt"))
+      .string();
+}
+
+std::string ProjectLayout::stateFolder() const { return (fs::path(m_folder) / kStateFolder).string(); }
+
+std::string ProjectLayout::segmentationsFolder() const { return (fs::path(stateFolder()) / kSegmentationsFolder).string(); }
+
+std::string ProjectLayout::segmentationCopy(std::string_view fingerprint) const {
+  return (fs::path(segmentationsFolder()) / (std::string(fingerprint) + std::string(kSegmentationSuffix))).string();
+}
+
+std::string ProjectLayout::curatedFileInCluster() {
+  return (fs::path(kRelationsFolder) / kCuratedRelationsFileName).string();
+}
+
+std::string ProjectLayout::remapBackup(std::string_view file, std::string_view fingerprint) {
+  return std::string(file) + std::string(kRemapBackupInfix) + std::string(fingerprint.substr(0, kRemapBackupFingerprint));
+}
+
+std::optional<std::string> ProjectLayout::judgeOfFileName(std::string_view name) {
+  for (const std::string_view suffix : {kRelationsSuffix, kProgressSuffix})
+    if (name.size() > suffix.size() && name.ends_with(suffix)) {
+      std::string judge(name.substr(0, name.size() - suffix.size()));
+      if (IsJudgeName(judge)) return judge;
+    }
+  return std::nullopt;
+}
+
+}  // namespace velnor

@@ -1,0 +1,62 @@
+// Where everything of a project lies. Every path and file name within a project folder is spelt
+// here: the project file, the clusters' folders with their documents, relations, progress,
+// curated files and pair reports, and the project's own .velnor folder.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace velnor {
+
+inline constexpr const char* kProjectFileName = "velnor-project.json";
+inline constexpr const char* kRelationsFolder = "relations";
+inline constexpr const char* kPairsFolder = "pairs";
+
+// The adjudicated relations of a cluster: a relations file like a judge's, beside theirs in the
+// relations folder, and the curator's decisions and notes on each unit beside it.
+inline constexpr const char* kCuratedName = "curated";
+inline constexpr const char* kCuratedRelationsFileName = "curated.qor";
+inline constexpr const char* kCuratedNotesFileName = "curated.notes.json";
+
+// The file names of a judge's relations and progress within a cluster's relations folder.
+[[nodiscard]] std::string RelationsFileName(std::string_view judge);
+[[nodiscard]] std::string ProgressFileName(std::string_view judge);
+
+// The paths of one project folder. A layout of the empty folder gives them relative to the
+// project's folder ("c1/pairs/a--b.txt"), as messages name them.
+class ProjectLayout {
+ public:
+  explicit ProjectLayout(std::string folder) : m_folder(std::move(folder)) {}
+
+  [[nodiscard]] const std::string& folder() const { return m_folder; }
+  [[nodiscard]] std::string projectFile() const;
+  [[nodiscard]] std::string clusterFolder(std::string_view cluster) const;
+  // A file of a cluster's folder: a document (its segmented text) or a plain text.
+  [[nodiscard]] std::string clusterFile(std::string_view cluster, std::string_view name) const;
+  [[nodiscard]] std::string relationsFolder(std::string_view cluster) const;
+  [[nodiscard]] std::string relationsFile(std::string_view cluster, std::string_view judge) const;
+  [[nodiscard]] std::string progressFile(std::string_view cluster, std::string_view judge) const;
+  [[nodiscard]] std::string curatedFile(std::string_view cluster) const;
+  [[nodiscard]] std::string notesFile(std::string_view cluster) const;
+  [[nodiscard]] std::string pairsFolder(std::string_view cluster) const;
+  // The report of the pass on two documents: their names without extension, joined by "--".
+  [[nodiscard]] std::string pairReport(std::string_view cluster, std::string_view first, std::string_view second) const;
+  [[nodiscard]] std::string stateFolder() const;
+  // Where the project keeps a copy of each segmentation it fingerprinted, by fingerprint.
+  [[nodiscard]] std::string segmentationsFolder() const;
+  [[nodiscard]] std::string segmentationCopy(std::string_view fingerprint) const;
+
+  // The curated file within a cluster's folder: "relations/curated.qor".
+  [[nodiscard]] static std::string curatedFileInCluster();
+  // Where a file of the project is kept as it was before a remap moved records on a document
+  // of this fingerprint.
+  [[nodiscard]] static std::string remapBackup(std::string_view file, std::string_view fingerprint);
+  // The judge whose relations or progress file a file name of a relations folder is, if any.
+  [[nodiscard]] static std::optional<std::string> judgeOfFileName(std::string_view name);
+
+ private:
+  std::string m_folder;
+};
+
+}  // namespace velnor

@@ -1,0 +1,199 @@
+// agree: Krippendorff's alpha per document pair, per cluster and over the corpus, then Cohen's
+// kappa of every two judges, each judge's coverage and alpha per type.
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <set>
+
+#include "core/agreement/agreement.h"
+#include "core/agreement/agreementreport.h"
+#include "core/agreement/projectagreement.h"
+#include "core/common/threshold.h"
+#include "core/project/project.h"
+#include "core/project/projectfiles.h"
+#include "corpus.h"
+
+namespace velnor::corpus {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+}  // namespace
+
+int runAgree(const Arguments& arguments) {
+  const Project project = ReadProject(arguments.folder);
+  ProjectPass finder(arguments.resources, project.threshold);
+  ProjectRatings ratings;
+  struct Row {
+    std::string cluster, pair;
+    Ratings ratings;
+    bool finished = false;
+    ScopeFigures figures;
+  };
+  std::vector<Row> rows;  // the pairs of each cluster, then the cluster
+  Ratings corpus;
+  std::vector<std::string> changed;
+  for (const ProjectCluster& cluster : project.clusters) {
+    const ClusterFiles loaded = ReadCluster(arguments.folder, cluster);
+    changed.insert(changed.end(), loaded.changed.begin(), loaded.changed.end());
+    Ratings clusterRatings;
+    for (const auto& [a, b] : DocumentPairs(cluster)) {
+      const std::string& first = cluster.documents[a].name;
+      const std::string& second = cluster.documents[b].name;
+      Row row{cluster.name, first + " - " + second, {}, someJudgeFinished(loaded, first, second), {}};
+      // The units: the candidates at the project's threshold and every pair a judge annotated.
+      if (row.finished) row.ratings = ratings.ratePair(cluster, loaded, a, b, finder.run(loaded, a, b).candidates);
+      clusterRatings.add(row.ratings);
+      rows.push_back(std::move(row));
+    }
+    corpus.add(clusterRatings);
+    rows.push_back({cluster.name, "", std::move(clusterRatings), true, {}});
+  }
+  reportChanged(changed, "its figures may name the wrong sentences");
+
+  for (Row& row : rows) row.figures = ratings.figures(row.ratings);
+  const ScopeFigures corpusFigures = ratings.figures(corpus);
+  const std::vector<std::string>& judges = ratings.judges();
+
+  auto alphaOfSets = [&](const Ratings& scope) { return ratings.alpha(scope); };
+  auto figure = [&](const Ratings& scope) { return FigureText(alphaOfSets(scope)); };
+  auto number4 = [](std::optional<double> figure) {
+    return figure ? Json(std::stod(FigureText4(figure))) : Json(nullptr);
+  };
+  const std::string rule = "candidates of each finished document pair at threshold " + ThresholdText(project.threshold, '.') +
+                           " and every annotated pair; a judge who has not finished a pair is missing on its units";
+  if (arguments.has("--json")) {
+    // After the members a scope always had: alpha per type, Cohen's kappa of every two judges
+    // and each judge's coverage.
+    auto addFigures = [&](Json& scope, const ScopeFigures& figures, bool types) {
+      if (types) {
+        Json list = Json::array();
+        for (const auto& [type, alpha] : figures.types)
+          list.push_back({{"type", Utf8Text(type, TextEncoding::Utf8)}, {"alpha", number4(alpha)}});
+        scope["types"] = std::move(list);
+      }
+      Json pairs = Json::array();
+      for (const JudgePairKappa& pair : figures.pairs)
+        pairs.push_back({{"judges", Json::array({judges[pair.first], judges[pair.second]})},
+                         {"units", pair.units},
+                         {"observed", number4(pair.cohen.observed)},
+                         {"expected", number4(pair.cohen.expected)},
+                         {"kappa", number4(pair.cohen.kappa)}});
+      scope["cohen_pairs"] = std::move(pairs);
+      Json coverage = Json::array();
+      for (const JudgeUnitShare& judge : figures.coverage)
+        coverage.push_back({{"judge", judges[judge.judge]}, {"units", judge.units}, {"recorded", judge.recorded},
+                            {"share", number4(judge.share)}});
+      scope["coverage"] = std::move(coverage);
+    };
+    Json pairs = Json::array(), clusters = Json::array();
+    for (const Row& row : rows) {
+      Json scope;
+      if (row.pair.empty()) {
+        scope = {{"cluster", row.cluster}, {"units", row.ratings.units.size()}, {"alpha", number4(alphaOfSets(row.ratings))}};
+      } else {
+        scope = {{"cluster", row.cluster}, {"pair", row.pair}, {"finished", row.finished},
+                 {"judges", row.ratings.judgesRating}, {"units", row.ratings.units.size()},
+                 {"alpha", number4(alphaOfSets(row.ratings))}};
+      }
+      addFigures(scope, row.figures, true);
+      (row.pair.empty() ? clusters : pairs).push_back(std::move(scope));
+    }
+    Json corpusScope = {{"units", corpus.units.size()}, {"alpha", number4(alphaOfSets(corpus))}};
+    addFigures(corpusScope, corpusFigures, true);
+    const Json out = {{"unit_rule", "project candidates"}, {"document_pairs", pairs}, {"clusters", clusters},
+                      {"corpus", corpusScope}};
+    std::printf("%s\n", out.dump(2).c_str());
+    return 0;
+  }
+  std::printf("unit rule: %s\n\nKrippendorff's alpha (nominal) over the sets of types:\n", rule.c_str());
+  std::vector<std::vector<std::string>> table = {{"cluster", "document pair", "judges", "units", "alpha"}};
+  for (const Row& row : rows) {
+    if (row.pair.empty()) {
+      table.push_back({row.cluster, "(cluster)", "", std::to_string(row.ratings.units.size()), figure(row.ratings)});
+    } else if (!row.finished) {
+      table.push_back({row.cluster, row.pair, "0", "0", "not finished"});
+    } else {
+      table.push_back({row.cluster, row.pair, std::to_string(row.ratings.judgesRating),
+                       std::to_string(row.ratings.units.size()), figure(row.ratings)});
+    }
+  }
+  table.push_back({"(corpus)", "", "", std::to_string(corpus.units.size()), figure(corpus)});
+  std::vector<std::size_t> widths(5);
+  for (const auto& cells : table)
+    for (std::size_t c = 0; c < cells.size(); ++c) widths[c] = std::max(widths[c], cells[c].size());
+  for (const auto& cells : table) {
+    std::string line;
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+      const std::string padding(widths[c] - cells[c].size(), ' ');
+      if (c > 0) line += "  ";
+      line += c >= 2 ? padding + cells[c] : cells[c] + padding;
+    }
+    line.erase(line.find_last_not_of(' ') + 1);
+    std::printf("%s\n", line.c_str());
+  }
+  if (!corpusFigures.types.empty()) {
+    std::printf("\nper type over the corpus (recorded it or not):\n");
+    std::size_t width = 4;
+    for (const auto& [type, alpha] : corpusFigures.types) width = std::max(width, Utf8Text(type, TextEncoding::Utf8).size());
+    std::printf("%-*s  alpha\n", static_cast<int>(width), "type");
+    for (const auto& [type, alpha] : corpusFigures.types)
+      std::printf("%-*s  %5s\n", static_cast<int>(width), Utf8Text(type, TextEncoding::Utf8).c_str(),
+                  FigureText(alpha).c_str());
+  }
+
+  // Then, for each document pair and cluster with units and for the corpus, the figures among
+  // the judges who rated its units; the corpus's alpha per type is above.
+  auto printScope = [&](const std::string& title, const ScopeFigures& figures, std::size_t units, bool types) {
+    auto counted = [](std::size_t n, const char* what) { return std::to_string(n) + " " + what + (n == 1 ? "" : "s"); };
+    std::printf("\n%s: %s, %s\n", title.c_str(), counted(figures.coverage.size(), "judge").c_str(),
+                counted(units, "unit").c_str());
+    if (figures.coverage.size() < 2) {
+      std::printf("Cohen's kappa: no pair of judges\n");
+    } else {
+      std::printf("Cohen's kappa of each pair of judges, over the sets of types, on the units both rated:\n");
+      std::vector<std::vector<std::string>> matrix = {{""}};
+      std::map<std::size_t, std::size_t> place;  // judge, its row and column
+      for (const JudgeUnitShare& judge : figures.coverage) {
+        place[judge.judge] = matrix.size();
+        matrix[0].push_back(judges[judge.judge]);
+        matrix.push_back({judges[judge.judge]});
+        matrix.back().resize(figures.coverage.size() + 1, "-");
+      }
+      for (const JudgePairKappa& pair : figures.pairs) {
+        const std::string kappa = FigureText(pair.cohen.kappa);
+        matrix[place[pair.first]][place[pair.second]] = kappa;
+        matrix[place[pair.second]][place[pair.first]] = kappa;
+      }
+      std::vector<bool> right(matrix[0].size(), true);
+      right[0] = false;
+      std::fputs(columnsText(matrix, right).c_str(), stdout);
+    }
+    std::printf("coverage:\n");
+    std::vector<std::vector<std::string>> coverage = {{"judge", "units", "recorded", "share"}};
+    for (const JudgeUnitShare& judge : figures.coverage)
+      coverage.push_back({judges[judge.judge], std::to_string(judge.units), std::to_string(judge.recorded),
+                          FigureText(judge.share)});
+    std::fputs(columnsText(coverage, {false, true, true, true}).c_str(), stdout);
+    if (types && !figures.types.empty()) {
+      std::printf("alpha per type (recorded it or not):\n");
+      std::vector<std::vector<std::string>> alphas = {{"type", "alpha"}};
+      for (const auto& [type, alpha] : figures.types) alphas.push_back({Utf8Text(type, TextEncoding::Utf8), FigureText(alpha)});
+      std::fputs(columnsText(alphas, {false, true}).c_str(), stdout);
+    }
+  };
+  if (!corpus.units.empty()) {
+    std::printf("\nper document pair, per cluster and over the corpus, among the judges who rated its units:\n");
+    for (const Row& row : rows)
+      if (!row.ratings.units.empty())
+        printScope(row.cluster + "  " + (row.pair.empty() ? "(cluster)" : row.pair), row.figures, row.ratings.units.size(),
+                   true);
+    printScope("(corpus)", corpusFigures, corpus.units.size(), false);
+  }
+  return 0;
+}
+
+}  // namespace velnor::corpus

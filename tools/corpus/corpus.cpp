@@ -1,0 +1,28 @@
+#include "corpus.h"
+
+#include <cstdio>
+
+namespace velnor::corpus {
+
+ProjectPass::ProjectPass(const std::string& resources, double threshold) : m_threshold(threshold) {
+  std::vector<TableCut> cuts;
+  m_lexicon.loadLexicon(resources, cuts);
+}
+
+PassResult ProjectPass::run(const ClusterFiles& files, std::size_t first, std::size_t second) {
+  return m_finder.run(files.texts[first].segments, files.texts[second].segments, m_lexicon.stopList(), m_lexicon.lemmas(),
+                      m_threshold, 1);
+}
+
+std::span<const Option> jsonOptions() {
+  static const Option options[] = {{"--json", {}}};
+  return options;
+}
+
+void reportChanged(const std::vector<std::string>& changed, const char* consequence) {
+  for (const std::string& document : changed)
+    std::fprintf(stderr, "%s: %s: the segmented text changed since the project was written; %s\n", kProgram,
+                 document.c_str(), consequence);
+}
+
+}  // namespace velnor::corpus

@@ -1,0 +1,81 @@
+// What the subcommands of velnor-corpus share: the command line as main() read it, the
+// subcommands' entry points and options, and the few helpers more than one of them needs.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/pass/annotationsession.h"
+#include "core/pass/candidates.h"
+#include "core/project/projectfiles.h"
+
+namespace velnor::corpus {
+
+inline constexpr const char* kProgram = "velnor-corpus";
+
+// An option a subcommand takes.
+struct Option {
+  std::string_view flag;
+  // What follows the flag, as the messages name it ("NAME", "judge's NAME"); empty for a switch.
+  std::string_view value;
+  // Whether a value will do; the message for one that will not is "FLAG needs a VALUE".
+  bool (*accepts)(const std::string& value) = nullptr;  // nullptr: any value but the empty one
+  // What else is wrong with a value, for the message "FLAG: PROBLEM"; nothing when it is fine.
+  std::optional<std::string> (*problem)(const std::string& value) = nullptr;
+  // A value that asks for no more than leaving the option out, so that any subcommand takes it.
+  std::string_view unset = {};
+};
+
+// The command line once main() has read it: the project folder, the resources folder and the
+// subcommand's options, each with the last value given (empty for a switch).
+struct Arguments {
+  std::string folder;
+  std::string resources;
+  std::map<std::string, std::string, std::less<>> options;
+
+  [[nodiscard]] bool has(std::string_view flag) const { return options.count(flag) > 0; }
+  [[nodiscard]] std::optional<std::string> value(std::string_view flag) const {
+    const auto found = options.find(flag);
+    return found == options.end() ? std::nullopt : std::optional<std::string>(found->second);
+  }
+};
+
+// The message of a wrong command line with the usage text, and exit status 2.
+[[nodiscard]] int usageError(const std::string& message);
+
+// The subcommands: each reads its own options from the arguments and returns the exit status.
+// A failure to read or write a file is thrown (Failure) and becomes exit status 1 in main().
+[[nodiscard]] int runInit(const Arguments& arguments);
+[[nodiscard]] int runStatus(const Arguments& arguments);
+[[nodiscard]] int runPairs(const Arguments& arguments);
+[[nodiscard]] int runExport(const Arguments& arguments);
+[[nodiscard]] int runAgree(const Arguments& arguments);
+[[nodiscard]] int runRemap(const Arguments& arguments);
+
+// The options of the subcommands that take any; status and agree take --json alone.
+[[nodiscard]] std::span<const Option> initOptions();
+[[nodiscard]] std::span<const Option> jsonOptions();
+[[nodiscard]] std::span<const Option> exportOptions();
+
+// The lexicon of the resources folder and the pass at the project's threshold, for the
+// subcommands that count candidates.
+class ProjectPass {
+ public:
+  ProjectPass(const std::string& resources, double threshold);
+  // The candidates of a document pair of a cluster read whole.
+  [[nodiscard]] PassResult run(const ClusterFiles& files, std::size_t first, std::size_t second);
+
+ private:
+  AnnotationSession m_lexicon;
+  CandidatePairFinder m_finder;
+  double m_threshold;
+};
+
+// Tells on standard error of each document whose segmented text changed, and what that means.
+void reportChanged(const std::vector<std::string>& changed, const char* consequence);
+
+}  // namespace velnor::corpus

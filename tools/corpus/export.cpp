@@ -1,0 +1,225 @@
+// export: one row per relation with both sentences, as JSON lines or CSV, from each judge's
+// records, their consensus or the curated records, with the candidates no relation names.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <tuple>
+
+#include "core/agreement/agreementreport.h"
+#include "core/common/failure.h"
+#include "core/project/project.h"
+#include "core/project/projectfiles.h"
+#include "core/relations/pairrecords.h"
+#include "core/relations/relations.h"
+#include "core/text/cp1252.h"
+#include "core/text/encoding.h"
+#include "core/text/textfile.h"
+#include "corpus.h"
+
+namespace velnor::corpus {
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+
+struct ExportOptions {
+  std::optional<std::string> jsonl, csv, judge;
+  bool consensus = false, curated = false, negatives = false;
+};
+
+struct End {
+  std::size_t document;  // index in the cluster
+  int sentence;
+};
+
+struct ExportRow {
+  std::string cluster;
+  End source, target;
+  std::string type;       // empty for a candidate that no relation names
+  std::string direction;  // "forward" when the source is the first document of the pair (or its first sentence)
+  std::vector<std::string> judges;
+};
+
+// A record's ends in the cluster's documents, or nothing (with a warning) when it names a
+// document of no cluster's or a sentence the document does not have.
+std::optional<std::pair<End, End>> endsOf(const ParsedRecord& record, const ProjectCluster& cluster,
+                                          const std::vector<AnnotationSession::Text>& texts, const ClusterJudge& judge) {
+  auto end = [&](const std::string& document, const std::string& segment) -> std::optional<End> {
+    for (std::size_t d = 0; d < cluster.documents.size(); ++d)
+      if (cluster.documents[d].name == document) {
+        const int n = SegmentNumber(segment);
+        if (n >= 1 && n <= texts[d].lines().count()) return End{d, n};
+      }
+    return std::nullopt;
+  };
+  const std::optional<End> source = end(record.sourceDocument, record.sourceSegment),
+                           target = end(record.targetDocument, record.targetSegment);
+  if (source && target) return std::pair{*source, *target};
+  std::fprintf(stderr, "%s: %s: line %zu: the record names no sentence of the cluster's documents; left out\n",
+               kProgram, judge.relationsFile.c_str(), record.line);
+  return std::nullopt;
+}
+
+std::string directionOf(const End& source, const End& target) {
+  return std::tie(source.document, source.sentence) <= std::tie(target.document, target.sentence) ? "forward" : "backward";
+}
+
+}  // namespace
+
+std::span<const Option> exportOptions() {
+  static const Option options[] = {
+      {"--jsonl", "FILE"}, {"--csv", "FILE"},
+      {"--judge", "judge's NAME", [](const std::string& name) { return IsJudgeName(name); }},
+      {"--consensus", {}}, {"--curated", {}}, {"--negatives", {}},
+  };
+  return options;
+}
+
+int runExport(const Arguments& arguments) {
+  const ExportOptions options{arguments.value("--jsonl"),    arguments.value("--csv"),     arguments.value("--judge"),
+                              arguments.has("--consensus"), arguments.has("--curated"), arguments.has("--negatives")};
+  if (options.jsonl.has_value() == options.csv.has_value()) return usageError("export needs one of --jsonl FILE and --csv FILE");
+  if ((options.judge ? 1 : 0) + (options.consensus ? 1 : 0) + (options.curated ? 1 : 0) > 1)
+    return usageError("--judge, --consensus and --curated exclude each other");
+  const Project project = ReadProject(arguments.folder);
+  const std::string output = options.jsonl ? *options.jsonl : *options.csv;
+  std::optional<ProjectPass> finder;
+  if (options.negatives) finder.emplace(arguments.resources, project.threshold);
+  std::vector<std::string> changed;
+  std::string bytes;
+  if (options.csv)
+    bytes = "cluster,source_document,source_sentence,source_text,target_document,target_sentence,target_text,type,"
+            "direction,judges\r\n";
+  std::size_t written = 0, judgesSeen = 0, curatedSeen = 0;
+  std::vector<std::string> uncurated;  // the clusters without a curated file
+  for (const ProjectCluster& cluster : project.clusters) {
+    ClusterFiles loaded = ReadCluster(arguments.folder, cluster);
+    changed.insert(changed.end(), loaded.changed.begin(), loaded.changed.end());
+    if (options.judge)
+      std::erase_if(loaded.judges, [&](const ClusterJudge& judge) { return judge.name != *options.judge; });
+    judgesSeen += loaded.judges.size();
+    // The curated relations are read as one more judge's, named "curated"; the judges stay for
+    // the pairs they finished.
+    std::vector<ClusterJudge> curated;
+    if (options.curated) {
+      const std::string file = ProjectLayout(arguments.folder).curatedFile(cluster.name);
+      if (!fs::exists(file)) {
+        uncurated.push_back(cluster.name);
+        continue;
+      }
+      curated.push_back({kCuratedName, file, ReadRelationsFile(file), {}});
+      ++curatedSeen;
+    }
+    const std::vector<ClusterJudge>& sources = options.curated ? curated : loaded.judges;
+    std::vector<ExportRow> rows;
+    // Each judge's records (or the curated ones), or the consensus: what more than half of the
+    // cluster's judges recorded.
+    std::map<std::tuple<std::size_t, int, std::size_t, int, std::string>, std::vector<std::string>> recorded;
+    for (const ClusterJudge& judge : sources)
+      for (const ParsedRecord& record : judge.records.records)
+        if (const auto ends = endsOf(record, cluster, loaded.texts, judge)) {
+          auto& judges = recorded[{ends->first.document, ends->first.sentence, ends->second.document,
+                                   ends->second.sentence, record.type}];
+          // A record the judge repeated is one relation.
+          if (std::find(judges.begin(), judges.end(), judge.name) != judges.end()) continue;
+          judges.push_back(judge.name);
+        }
+    for (const auto& [key, judges] : recorded) {
+      const auto& [sd, ss, td, ts, type] = key;
+      const End source{sd, ss}, target{td, ts};
+      if (options.consensus) {
+        if (judges.size() * 2 > loaded.judges.size())
+          rows.push_back({cluster.name, source, target, type, directionOf(source, target), judges});
+      } else {
+        for (const std::string& judge : judges)
+          rows.push_back({cluster.name, source, target, type, directionOf(source, target), {judge}});
+      }
+    }
+    if (options.negatives) {
+      // The candidates of finished pairs that no exported relation names, for each judge who
+      // finished the pair (in consensus and curated, for the pairs every judge finished).
+      for (const auto& [a, b] : DocumentPairs(cluster)) {
+        const std::pair<std::string, std::string> names{cluster.documents[a].name, cluster.documents[b].name};
+        std::vector<std::string> finishedBy;
+        for (const ClusterJudge& judge : loaded.judges)
+          if (judge.finished.count(names)) finishedBy.push_back(judge.name);
+        const bool everyJudge = options.consensus || options.curated;
+        if (finishedBy.empty() || (everyJudge && finishedBy.size() != loaded.judges.size())) continue;
+        const PassResult pass = finder->run(loaded, a, b);
+        std::set<std::pair<std::pair<int, int>, std::string>> named;  // (pair, judge), judge empty in consensus
+        for (const ExportRow& row : rows) {
+          const bool ab = row.source.document == a && row.target.document == b;
+          const bool ba = row.source.document == b && row.target.document == a;
+          if (!ab && !ba) continue;
+          const std::pair<int, int> pair = ab ? std::pair{row.source.sentence, row.target.sentence}
+                                              : std::pair{row.target.sentence, row.source.sentence};
+          for (const std::string& judge : options.consensus ? std::vector<std::string>{""} : row.judges)
+            named.insert({pair, judge});
+        }
+        for (std::int64_t k = 0; k < pass.candidates.size(); ++k) {
+          const CandidateList::Pair pair = pass.candidates.at(k);
+          if (options.consensus) {
+            if (!named.count({{pair.i, pair.j}, ""}))
+              rows.push_back({cluster.name, {a, pair.i}, {b, pair.j}, "", "", finishedBy});
+          } else if (options.curated) {
+            if (!named.count({{pair.i, pair.j}, kCuratedName}))
+              rows.push_back({cluster.name, {a, pair.i}, {b, pair.j}, "", "", {kCuratedName}});
+          } else {
+            for (const std::string& judge : finishedBy)
+              if (!named.count({{pair.i, pair.j}, judge}))
+                rows.push_back({cluster.name, {a, pair.i}, {b, pair.j}, "", "", {judge}});
+          }
+        }
+      }
+    }
+    // By document pair and sentences, whichever end is the source; then type and judges.
+    auto key = [](const ExportRow& row) {
+      const bool sourceFirst = std::tie(row.source.document, row.source.sentence) <= std::tie(row.target.document, row.target.sentence);
+      const End& first = sourceFirst ? row.source : row.target;
+      const End& second = sourceFirst ? row.target : row.source;
+      return std::tuple(first.document, second.document, first.sentence, second.sentence, row.type, row.direction, row.judges);
+    };
+    std::stable_sort(rows.begin(), rows.end(), [&](const ExportRow& x, const ExportRow& y) { return key(x) < key(y); });
+    for (const ExportRow& row : rows) {
+      const std::string& sourceDocument = cluster.documents[row.source.document].name;
+      const std::string& targetDocument = cluster.documents[row.target.document].name;
+      const std::string sourceText = sentenceText(loaded.texts[row.source.document], row.source.sentence);
+      const std::string targetText = sentenceText(loaded.texts[row.target.document], row.target.sentence);
+      if (options.jsonl) {
+        const Json line = {{"cluster", row.cluster},       {"source_document", sourceDocument},
+                           {"source_sentence", row.source.sentence}, {"source_text", sourceText},
+                           {"target_document", targetDocument}, {"target_sentence", row.target.sentence},
+                           {"target_text", targetText},     {"type", row.type},
+                           {"direction", row.direction},    {"judges", row.judges}};
+        bytes += line.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+      } else {
+        std::string judges;
+        for (const std::string& judge : row.judges) judges += (judges.empty() ? "" : ";") + judge;
+        bytes += CsvField(row.cluster) + "," + CsvField(sourceDocument) + "," + std::to_string(row.source.sentence) +
+                 "," + CsvField(sourceText) + "," + CsvField(targetDocument) + "," +
+                 std::to_string(row.target.sentence) + "," + CsvField(targetText) + "," + CsvField(row.type) + "," +
+                 row.direction + "," + CsvField(judges) + "\r\n";
+      }
+      ++written;
+    }
+  }
+  if (!changed.empty()) {
+    reportChanged(changed, "nothing was exported");
+    return 3;
+  }
+  if (options.judge && judgesSeen == 0) throw Failure("no cluster has a judge " + *options.judge);
+  if (options.curated && curatedSeen == 0)
+    throw Failure("no cluster has curated relations (" + ProjectLayout({}).curatedFile("CLUSTER") + ")");
+  if (!uncurated.empty())
+    std::fprintf(stderr, "%s: %zu of %zu clusters have no %s and add nothing: %s\n", kProgram, uncurated.size(),
+                 project.clusters.size(), ProjectLayout::curatedFileInCluster().c_str(), JoinedWithCommas(uncurated).c_str());
+  writeWholeFile(output, bytes);
+  std::printf("%zu rows written to %s\n", written, output.c_str());
+  return 0;
+}
+
+}  // namespace velnor::corpus

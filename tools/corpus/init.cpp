@@ -1,0 +1,96 @@
+// init: finds the clusters of a corpus, segments its plain texts and writes the project file.
+#include <cstdio>
+#include <filesystem>
+#include <set>
+
+#include "core/common/failure.h"
+#include "core/common/filepaths.h"
+#include "core/common/resources.h"
+#include "core/common/sha256.h"
+#include "core/common/threshold.h"
+#include "core/project/project.h"
+#include "core/project/projectfiles.h"
+#include "core/relations/relations.h"
+#include "core/text/textfile.h"
+#include "corpus.h"
+#include "segmenter.h"
+#include "toolsupport.h"
+
+namespace velnor::corpus {
+
+namespace fs = std::filesystem;
+
+std::span<const Option> initOptions() {
+  static const Option options[] = {
+      {"--name", "NAME"},
+      {"--threshold", "NUMBER", [](const std::string&) { return true; }, tool::thresholdProblem, "0.12"},
+  };
+  return options;
+}
+
+int runInit(const Arguments& arguments) {
+  const std::string& folder = arguments.folder;
+  const ProjectLayout files(folder);
+  if (fs::exists(files.projectFile()))
+    throw Failure(folder + " is a project already: its " + kProjectFileName + " stays as it is");
+  const CorpusLayout layout = FindCorpus(folder);
+  const std::string thresholdText = arguments.value("--threshold").value_or("0.12");
+  double threshold = 0;
+  try {
+    threshold = ParseThreshold(thresholdText, '.');
+  } catch (const Failure&) {
+    threshold = ParseThreshold(thresholdText, ',');
+  }
+
+  Project project;
+  const std::optional<std::string> name = arguments.value("--name");
+  project.name = name ? *name : fs::absolute(folder).lexically_normal().filename().string();
+  if (project.name.empty()) project.name = fs::absolute(folder).lexically_normal().parent_path().filename().string();
+  project.threshold = threshold;
+  try {
+    ReadRelationTypes(joinPath(arguments.resources, kRelationTypesFile), project.relationTypes);
+  } catch (const Failure& error) {
+    std::fprintf(stderr, "%s: %s: %s; the project has %zu relation types\n", kProgram,
+                 joinPath(arguments.resources, kRelationTypesFile).c_str(), error.what(), project.relationTypes.size());
+  }
+
+  // The plain texts first, with the segmenter's rules of the resources folder.
+  std::vector<std::string> warnings;
+  const SegmenterRules rules = LoadRules(joinPath(arguments.resources, kSegmenterRulesFile), warnings);
+  for (const std::string& warning : warnings) std::fprintf(stderr, "%s: segmenter.txt: %s\n", kProgram, warning.c_str());
+  int segmented = 0;
+  for (const CorpusLayout::Cluster& cluster : layout.clusters)
+    for (const auto& [plain, document] : cluster.plain) {
+      const std::string in = files.clusterFile(cluster.name, plain), out = files.clusterFile(cluster.name, document);
+      const WriteResult result = SegmentFile(in, out, rules, [&](const std::string& warning) {
+        std::fprintf(stderr, "%s: %s: %s\n", kProgram, in.c_str(), warning.c_str());
+      });
+      if (!result) throwFileError(result.osError, out);
+      ++segmented;
+    }
+
+  // Each segmented text's fingerprint, and a copy of it by which its records can be followed
+  // when it is segmented again.
+  std::size_t documents = 0, pairs = 0;
+  for (const CorpusLayout::Cluster& found : layout.clusters) {
+    ProjectCluster cluster{found.name, {}};
+    std::set<std::string> names(found.segmented.begin(), found.segmented.end());
+    for (const auto& plain : found.plain) names.insert(plain.second);
+    for (const std::string& name : names) {
+      const std::string bytes = readWholeFileOrFail(files.clusterFile(found.name, name));
+      ProjectDocument document{name, Sha256Hex(bytes)};
+      fs::create_directories(files.segmentationsFolder());
+      writeWholeFile(files.segmentationCopy(document.fingerprint), bytes);
+      cluster.documents.push_back(std::move(document));
+    }
+    documents += cluster.documents.size();
+    pairs += DocumentPairs(cluster).size();
+    project.clusters.push_back(std::move(cluster));
+  }
+  writeWholeFile(files.projectFile(), ProjectFileText(project));
+  std::printf("%s: %zu clusters, %zu documents (%d segmented now), %zu document pairs\n", project.name.c_str(),
+              project.clusters.size(), documents, segmented, pairs);
+  return 0;
+}
+
+}  // namespace velnor::corpus

@@ -1,0 +1,42 @@
+// pairs: the candidate pass of every document pair of the project, its report in CLUSTER/pairs/.
+#include <cstdio>
+#include <filesystem>
+
+#include "core/pass/annotationsession.h"
+#include "core/project/project.h"
+#include "core/project/projectfiles.h"
+#include "corpus.h"
+#include "toolsupport.h"
+
+namespace velnor::corpus {
+
+namespace fs = std::filesystem;
+
+int runPairs(const Arguments& arguments) {
+  const Project project = ReadProject(arguments.folder);
+  AnnotationSession session;
+  std::vector<TableCut> cuts;
+  session.loadLexicon(arguments.resources, cuts);
+  session.restoreThreshold(project.threshold);
+  const ProjectLayout files(arguments.folder);
+  std::size_t written = 0;
+  for (const ProjectCluster& cluster : project.clusters) {
+    fs::create_directories(files.pairsFolder(cluster.name));
+    for (const auto& [a, b] : DocumentPairs(cluster)) {
+      for (int k = 1; k <= 2; ++k) {
+        const std::string path = tool::absolutePath(files.clusterFile(cluster.name, cluster.documents[k == 1 ? a : b].name));
+        session.openText(k, path, path).end.throwIfFailed();
+      }
+      const std::string& first = cluster.documents[a].name;
+      const std::string& second = cluster.documents[b].name;
+      session.findCandidatePairs(files.pairReport(cluster.name, first, second));
+      // Named within the project's folder.
+      std::printf("%s: %s\n", ProjectLayout({}).pairReport(cluster.name, first, second).c_str(), session.caption().c_str());
+      ++written;
+    }
+  }
+  std::printf("%zu reports written\n", written);
+  return 0;
+}
+
+}  // namespace velnor::corpus

@@ -1,0 +1,154 @@
+// status: per cluster and document pair, the segments, the candidates and what each judge did.
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "core/project/curation.h"
+#include "core/project/project.h"
+#include "core/project/projectfiles.h"
+#include "core/project/pairprogress.h"
+#include "core/relations/pairrecords.h"
+#include "corpus.h"
+
+namespace velnor::corpus {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+struct JudgeFigures {
+  std::size_t relations = 0;
+  std::size_t annotated = 0;
+  bool finished = false;
+};
+
+struct PairStatus {
+  std::string cluster, first, second;
+  int segments1 = 0, segments2 = 0;
+  std::int64_t candidates = 0;
+  std::map<std::string, JudgeFigures> judges;
+};
+
+}  // namespace
+
+int runStatus(const Arguments& arguments) {
+  const Project project = ReadProject(arguments.folder);
+  ProjectPass finder(arguments.resources, project.threshold);
+  std::vector<PairStatus> rows;
+  std::vector<std::string> changed;
+  std::set<std::string> allJudges;
+  std::vector<CurationProgress> curation;  // by cluster
+  CurationProgress curationTotal;
+  for (const ProjectCluster& cluster : project.clusters) {
+    const ClusterFiles loaded = ReadCluster(arguments.folder, cluster);
+    curation.push_back(ClusterCurationProgress(arguments.folder, cluster, loaded));
+    curationTotal.add(curation.back());
+    const std::vector<AnnotationSession::Text>& texts = loaded.texts;
+    const std::vector<ClusterJudge>& judges = loaded.judges;
+    changed.insert(changed.end(), loaded.changed.begin(), loaded.changed.end());
+    for (const ClusterJudge& judge : judges) allJudges.insert(judge.name);
+    for (const auto& [a, b] : DocumentPairs(cluster)) {
+      PairStatus row{cluster.name, cluster.documents[a].name, cluster.documents[b].name,
+                     texts[a].segments.count(), texts[b].segments.count(), 0, {}};
+      const PassResult pass = finder.run(loaded, a, b);
+      row.candidates = pass.candidates.size();
+      for (const ClusterJudge& judge : judges) {
+        const JudgePairProgress progress =
+            judgeProgressOnPair(judge.records, judge.finished, row.first, row.second, &pass.candidates);
+        row.judges.emplace(judge.name, JudgeFigures{progress.relations, *progress.annotated, progress.finished});
+      }
+      rows.push_back(std::move(row));
+    }
+  }
+
+  // Totals per judge.
+  std::map<std::string, JudgeFigures> totals;
+  std::map<std::string, std::size_t> finishedPairs;
+  std::int64_t candidates = 0;
+  for (const PairStatus& row : rows) {
+    candidates += row.candidates;
+    for (const auto& [judge, figures] : row.judges) {
+      totals[judge].relations += figures.relations;
+      totals[judge].annotated += figures.annotated;
+      finishedPairs[judge] += figures.finished;
+    }
+  }
+  auto curationJson = [](const CurationProgress& p) {
+    return Json{{"units", p.units},
+                {"decided", p.decided},
+                {"disagreements", p.disagreements},
+                {"disagreements_decided", p.disagreementsDecided}};
+  };
+  if (arguments.has("--json")) {
+    Json clusters = Json::array();
+    for (std::size_t c = 0; c < project.clusters.size(); ++c) {
+      const ProjectCluster& cluster = project.clusters[c];
+      Json pairs = Json::array();
+      for (const PairStatus& row : rows) {
+        if (row.cluster != cluster.name) continue;
+        Json judges = Json::object();
+        for (const auto& [judge, f] : row.judges)
+          judges[judge] = {{"relations", f.relations}, {"annotated", f.annotated}, {"finished", f.finished}};
+        pairs.push_back({{"documents", {row.first, row.second}},
+                         {"segments", {row.segments1, row.segments2}},
+                         {"candidates", row.candidates},
+                         {"judges", std::move(judges)}});
+      }
+      clusters.push_back({{"name", cluster.name}, {"pairs", std::move(pairs)}, {"curation", curationJson(curation[c])}});
+    }
+    Json judges = Json::object();
+    for (const std::string& judge : allJudges)
+      judges[judge] = {{"relations", totals[judge].relations},
+                       {"annotated", totals[judge].annotated},
+                       {"finished_pairs", finishedPairs[judge]}};
+    const Json out = {{"project", project.name},
+                      {"threshold", project.threshold},
+                      {"clusters", std::move(clusters)},
+                      {"changed", changed},
+                      {"totals",
+                       {{"document_pairs", rows.size()},
+                        {"candidates", candidates},
+                        {"judges", std::move(judges)},
+                        {"curation", curationJson(curationTotal)}}}};
+    std::printf("%s\n", out.dump(2).c_str());
+  } else {
+    std::printf("%s: threshold %.2f, %zu clusters, %zu document pairs, judges: %s\n\n", project.name.c_str(),
+                project.threshold, project.clusters.size(), rows.size(),
+                allJudges.empty() ? "none yet" : JoinedWithCommas({allJudges.begin(), allJudges.end()}).c_str());
+    // Columns as wide as their longest entry.
+    int clusterWidth = 7, pairWidth = 13, judgeWidth = 5;
+    for (const PairStatus& row : rows) {
+      clusterWidth = std::max(clusterWidth, static_cast<int>(row.cluster.size()));
+      pairWidth = std::max(pairWidth, static_cast<int>(row.first.size() + row.second.size() + 3));
+    }
+    for (const std::string& judge : allJudges) judgeWidth = std::max(judgeWidth, static_cast<int>(judge.size()));
+    std::printf("%-*s  %-*s  %9s  %10s  %-*s  %9s  %9s  %s\n", clusterWidth, "cluster", pairWidth, "document pair",
+                "segments", "candidates", judgeWidth, "judge", "relations", "annotated", "finished");
+    for (const PairStatus& row : rows) {
+      const std::string pair = row.first + " - " + row.second;
+      const std::string segments = std::to_string(row.segments1) + " x " + std::to_string(row.segments2);
+      std::printf("%-*s  %-*s  %9s  %10lld", clusterWidth, row.cluster.c_str(), pairWidth, pair.c_str(), segments.c_str(),
+                  static_cast<long long>(row.candidates));
+      bool first = true;
+      for (const auto& [judge, f] : row.judges) {
+        if (!first) std::printf("%-*s  %-*s  %9s  %10s", clusterWidth, "", pairWidth, "", "", "");
+        std::printf("  %-*s  %9zu  %9zu  %s\n", judgeWidth, judge.c_str(), f.relations, f.annotated, f.finished ? "yes" : "no");
+        first = false;
+      }
+      if (first) std::printf("\n");
+    }
+    std::printf("\ntotal: %zu document pairs, %lld candidates\n", rows.size(), static_cast<long long>(candidates));
+    for (const std::string& judge : allJudges)
+      std::printf("  %s: %zu relations, %zu candidates annotated, %zu of %zu document pairs finished\n", judge.c_str(),
+                  totals[judge].relations, totals[judge].annotated, finishedPairs[judge], rows.size());
+    if (curationTotal.units > 0)
+      std::printf("curation: %zu of %zu units decided, %zu of %zu where judges disagree\n", curationTotal.decided,
+                  curationTotal.units, curationTotal.disagreementsDecided, curationTotal.disagreements);
+  }
+  reportChanged(changed, "records on it may name the wrong sentences");
+  return changed.empty() ? 0 : 3;
+}
+
+}  // namespace velnor::corpus
