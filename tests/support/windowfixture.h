@@ -15,6 +15,7 @@
 #include <stdexcept>
 
 #include "fakeplatform.h"
+#include "waits.h"
 #include "tempfolder.h"
 #include "ui/mainwindow.h"
 #include "platform/textcodec.h"

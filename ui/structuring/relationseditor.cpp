@@ -9,6 +9,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
+#include "core/relations/keptfile.h"
 #include "core/text/encoding.h"
 #include "core/text/textbox.h"
 #include "core/common/failure.h"
@@ -53,6 +54,10 @@ RelationsEditor::RelationsEditor(QPlainTextEdit* box, QObject* parent) : QObject
   m_keep.setSingleShot(true);
   m_keep.setInterval(kSaveAfterChangeMs);
   connect(&m_keep, &QTimer::timeout, this, &RelationsEditor::autosave);
+  // A record kept back while it was typed is saved once the cursor leaves its line.
+  connect(box, &QPlainTextEdit::cursorPositionChanged, this, [this] {
+    if (m_heldBack && m_box->textCursor().blockNumber() != *m_heldBack && !m_keep.isActive()) m_keep.start();
+  });
   connect(this, &RelationsEditor::changed, this, [this] {
     if (keepsSaved() && !m_keep.isActive()) m_keep.start();
   });
@@ -73,6 +78,8 @@ bool RelationsEditor::keepSavedTo(const QString& path, WindowServices& window) {
   }
   m_keptFile = path;
   m_keptWindow = &window;
+  m_heldBack.reset();
+  knowKeptFile();
   return true;
 }
 
@@ -89,7 +96,9 @@ bool RelationsEditor::letUnsavedGo(WindowServices& window) {
          Answer::Yes;
 }
 
-bool RelationsEditor::saveKept() {
+bool RelationsEditor::saveKept() { return saveKept(KeptSave::Whole); }
+
+bool RelationsEditor::saveKept(KeptSave how) {
   m_keep.stop();
   if (!keepsSaved()) return true;
   flush();
@@ -97,22 +106,91 @@ bool RelationsEditor::saveKept() {
     keptSaveSucceeded();
     return true;
   }
-  QDir().mkpath(QFileInfo(m_keptFile).absolutePath());
+  const std::string path = osPath(m_keptFile);
+  // Never over a version this window did not read: records another writer appended are taken
+  // in first; anything else stops the save.
+  if (!takeInOtherWriters(path)) return false;
+  std::string text = m_document.text();
+  // A record the judge is typing is kept back (it stays in the box and the recovery file)
+  // until it is complete or the cursor leaves it.
+  m_heldBack.reset();
+  if (how == KeptSave::ButLineBeingTyped)
+    if (const std::optional<ByteRange> typing = lineBeingTyped(text, m_box->textCursor().blockNumber() + 1)) {
+      text.erase(typing->begin, typing->end - typing->begin);
+      m_heldBack = m_box->textCursor().blockNumber();
+    }
   std::string bytes(byteOrderMarkOf(m_document.encoding()));
-  bytes += m_document.text();
-  // Replaced whole, as every save is: a kill in the middle leaves the file as it was.
-  if (const WriteResult written = writeFileReplacing(osPath(m_keptFile), bytes); !written) {
-    keptSaveFailed(written.osError);
-    return false;
+  bytes += text;
+  if (bytes != m_keptKnown) {
+    QDir().mkpath(QFileInfo(m_keptFile).absolutePath());
+    // Replaced whole, as every save is: a kill in the middle leaves the file as it was.
+    if (const WriteResult written = writeFileReplacing(path, bytes); !written) {
+      keptSaveFailed(written.osError);
+      return false;
+    }
+    m_keptKnown = std::move(bytes);
+    m_keptStamp = stampOf(path);
   }
-  m_document.markSaved(m_keptFile.toStdString());
   keptSaveSucceeded();
-  emit fileChanged();
+  if (!m_heldBack) {
+    m_document.markSaved(m_keptFile.toStdString());
+    emit fileChanged();
+  }  // else the text is not all in the file yet: still modified
+  emit keptSaved();
   return true;
 }
 
+void RelationsEditor::knowKeptFile() {
+  const std::string path = osPath(m_keptFile);
+  m_keptStamp = stampOf(path);
+  try {
+    m_keptKnown = readFileIfThere(path);
+  } catch (const std::exception&) {
+    m_keptKnown.reset();  // unreadable now: the first save will say what is wrong
+  }
+}
+
+bool RelationsEditor::takeInOtherWriters(const std::string& path) {
+  if (stampOf(path) == m_keptStamp) return true;
+  std::optional<std::string> disk;
+  try {
+    disk = readFileIfThere(path);
+  } catch (const Failure& failure) {
+    keptSaveFailed(failure.osError());
+    return false;
+  }
+  const DiskChange change = compareWithDisk(m_keptKnown, disk);
+  if (change.kind == DiskChange::Kind::Other) {
+    keptSaveConflict();
+    return false;
+  }
+  if (change.kind == DiskChange::Kind::Appended) {
+    std::string_view added = change.appended;
+    if (!m_keptKnown && added.starts_with(kUtf8Bom)) added.remove_prefix(kUtf8Bom.size());
+    // Their records go where they stand in the file, after what both knew, so that the other
+    // writer finds its own version at the start of the file when it saves next.
+    const std::string& ours = m_document.text();
+    const std::string_view known = m_keptKnown ? TextOf(*m_keptKnown, DetectEncoding(*m_keptKnown)) : std::string_view();
+    const std::size_t at = std::string_view(ours).starts_with(known) ? known.size() : ours.size();
+    std::string inserted = withAppendedLines(std::string(std::string_view(ours).substr(0, at)), added).substr(at);
+    if (at < ours.size() && !inserted.ends_with('\n') && !inserted.ends_with('\r')) inserted += "\r\n";
+    edit([&] { return m_document.replace(at, 0, inserted); });
+  }
+  m_keptKnown = std::move(disk);
+  m_keptStamp = stampOf(path);
+  return true;
+}
+
+void RelationsEditor::keptSaveConflict() {
+  m_keptFailure = tr("%1 was changed by another window or program since it was read here, so the relations were not "
+                     "saved over it. They stay in the box and in the recovery file; open the pair again to see the "
+                     "file as it is now.")
+                      .arg(QDir::toNativeSeparators(m_keptFile));
+  emit keptSaveProblem(m_keptFailure);
+}
+
 void RelationsEditor::autosave() {
-  if (saveKept() || m_failureShown || !m_keptWindow) return;
+  if (saveKept(KeptSave::ButLineBeingTyped) || m_failureShown || !m_keptWindow) return;
   // Said once in a box; the status line keeps saying it until a save succeeds.
   m_failureShown = true;
   m_keptWindow->showMessage(m_keptFailure, MessageIcon::Warning);

@@ -9,9 +9,11 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/relations/keptfile.h"
 #include "core/relations/relationsdocument.h"
 
 class QPlainTextEdit;
@@ -65,7 +67,8 @@ class RelationsEditor : public QObject {
   // (the judge was asked already) it goes.
   [[nodiscard]] bool stopKeepingSaved(WindowServices* askIfUnsaved);
   bool keepsSaved() const { return !m_keptFile.isEmpty(); }
-  // Saves a change not yet saved now (a project's file); false when writing failed.
+  // Saves a change not yet saved now (a project's file), all of it; false when writing failed
+  // or the file changed on disk in a way that cannot be taken in.
   [[nodiscard]] bool saveKept();
   // Why the last save to the kept file failed; empty when it did not.
   const QString& keptSaveFailure() const { return m_keptFailure; }
@@ -83,6 +86,8 @@ class RelationsEditor : public QObject {
   void changed();
   // The document now stands for another file, or for its file as saved just now.
   void fileChanged();
+  // A save to the kept file succeeded (with a record being typed kept back, maybe).
+  void keptSaved();
   // A save to the kept file failed (the message), or succeeded again after failing (empty).
   void keptSaveProblem(const QString& message);
 
@@ -92,6 +97,14 @@ class RelationsEditor : public QObject {
  private:
   // The save that follows a change: a failure is said once in a box.
   void autosave();
+  enum class KeptSave { Whole, ButLineBeingTyped };
+  bool saveKept(KeptSave how);
+  // Takes what the kept file holds now as the version this window knows.
+  void knowKeptFile();
+  // Takes in records another writer appended to the kept file; false (said) when the file
+  // changed otherwise.
+  bool takeInOtherWriters(const std::string& path);
+  void keptSaveConflict();
   void keptSaveFailed(int osError);
   void keptSaveSucceeded();
   // Asks whether changes that could not be saved to the kept file may go.
@@ -124,6 +137,9 @@ class RelationsEditor : public QObject {
   WindowServices* m_keptWindow = nullptr;  // where a failed save is said
   QString m_keptFailure;   // why the last save to the kept file failed; empty when it did not
   bool m_failureShown = false;  // the failure was said in a box since the last good save
+  std::optional<std::string> m_keptKnown;  // the kept file's bytes as last read or written here
+  FileStamp m_keptStamp;                   // and its stamp then
+  std::optional<int> m_heldBack;  // the box's line (0-based) whose record was kept back being typed
 };
 
 }  // namespace velnor

@@ -5,6 +5,7 @@
 
 #include <QAbstractItemView>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QSettings>
 #include <QSignalSpy>
 
@@ -142,6 +143,64 @@ TEST_F(ProjectTest, UnsavedRelationsOfTwoTextsAreOfferedForSavingFirst) {
   EXPECT_EQ(platform.questions.size(), 1u);
   EXPECT_FALSE(page()->navigator());  // kept: no project opened
   EXPECT_TRUE(platform.dialogs.empty());
+}
+
+TEST_F(ProjectTest, ARecordBeingTypedIsKeptBackUntilTheCursorLeavesIt) {
+  platform.textAnswers = {QString("ana")};
+  openProject();
+  pairs()->setCurrentIndex(pairs()->model()->index(0, 0));
+  QTest::keyClick(pairs(), Qt::Key_Return);
+  list("ComboBox1")->setCurrentIndex(0);
+  click("BitBtn1");
+  const std::string record = RelationRecord({"a.seg", "1", "b.seg", "1"}, "Elaboration", "ana") + "\r\n";
+  QTRY_COMPARE_WITH_TIMEOUT(readBytes(relationsFile("c1")), record, 3000);
+
+  // Typed at the end, key by key: the judge's file never holds the half-typed line.
+  QPlainTextEdit* box = memo("Memo4");
+  box->setFocus();
+  box->moveCursor(QTextCursor::End);
+  QSignalSpy saves(&page()->relations(), &RelationsEditor::keptSaved);
+  QTest::keyClicks(box, "<R SDID=\"a.seg\" SSENT=\"7\"");
+  QTRY_VERIFY_WITH_TIMEOUT(saves.count() >= 1, 3000);
+  EXPECT_EQ(readBytes(relationsFile("c1")), record);
+  EXPECT_TRUE(page()->relations().isModified());  // kept in the box and the recovery file
+
+  // Leaving the line (the cursor to the first record) saves it as it stands.
+  box->moveCursor(QTextCursor::Start);
+  QTRY_COMPARE_WITH_TIMEOUT(readBytes(relationsFile("c1")), record + "<R SDID=\"a.seg\" SSENT=\"7\"", 3000);
+  EXPECT_FALSE(page()->relations().isModified());
+}
+
+TEST_F(ProjectTest, RecordsAnotherWindowAppendedAreKeptAndAnyOtherChangeIsNotWrittenOver) {
+  platform.textAnswers = {QString("ana")};
+  openProject();
+  pairs()->setCurrentIndex(pairs()->model()->index(0, 0));
+  QTest::keyClick(pairs(), Qt::Key_Return);
+  list("ComboBox1")->setCurrentIndex(0);
+  click("BitBtn1");
+  const std::string mine = RelationRecord({"a.seg", "1", "b.seg", "1"}, "Elaboration", "ana") + "\r\n";
+  QTRY_COMPARE_WITH_TIMEOUT(readBytes(relationsFile("c1")), mine, 3000);
+
+  // A second window of the judge appends a record of another pair of the cluster.
+  const std::string theirs = RelationRecord({"a.seg", "1", "c.seg", "1"}, "Elaboration", "ana") + "\r\n";
+  folder.write("corpus/c1/relations/ana.qor", mine + theirs);
+  list("ComboBox1")->setCurrentIndex(1);
+  click("BitBtn1");
+  const std::string second = RelationRecord({"a.seg", "2", "b.seg", "1"}, "Elaboration", "ana") + "\r\n";
+  QTRY_COMPARE_WITH_TIMEOUT(readBytes(relationsFile("c1")), mine + theirs + second, 3000);
+  EXPECT_EQ(bytesOf("Memo4"), mine + theirs + second);  // the box shows theirs too
+  EXPECT_TRUE(platform.messages.empty());
+
+  // A change that is no append (a remap renumbered the records): not written over, and said.
+  const std::string remapped = RelationRecord({"a.seg", "2", "b.seg", "1"}, "Elaboration", "ana") + "\r\n";
+  folder.write("corpus/c1/relations/ana.qor", remapped);
+  list("ComboBox1")->setCurrentIndex(2);
+  click("BitBtn1");
+  QTRY_COMPARE_WITH_TIMEOUT(platform.messages.size(), std::size_t{1}, 3000);
+  EXPECT_TRUE(platform.messages[0].text.contains("was changed by another window or program"))
+      << platform.messages[0].text.toStdString();
+  EXPECT_EQ(readBytes(relationsFile("c1")), remapped);
+  EXPECT_TRUE(page()->relations().isModified());
 }
 
 // A small file system of its own (tmpfs) on a folder, for saves that fail as on a full disk or

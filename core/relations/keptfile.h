@@ -1,0 +1,47 @@
+// A relations file that a window keeps saved as the judge works, and what another writer (a
+// second window of the same judge, a command of the project) may have done to it meanwhile.
+// The window never writes over a version it did not read: records appended there are taken in,
+// anything else stops the save.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace velnor {
+
+// What identifies a version of a file on disk without reading it.
+struct FileStamp {
+  bool exists = false;
+  std::uint64_t device = 0, inode = 0, size = 0;
+  std::int64_t modifiedNs = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
+// The stamp of the file now; a file that is not there has exists false.
+[[nodiscard]] FileStamp stampOf(const std::string& osPath);
+
+// How the file on disk relates to the bytes the window last read or wrote there.
+struct [[nodiscard]] DiskChange {
+  enum class Kind { None, Appended, Other };
+  Kind kind = Kind::None;
+  std::string appended;  // for Appended: the bytes added after what the window knew
+};
+
+// known: the file's bytes as last read or written here (nullopt: it was not there); disk: the
+// bytes now (nullopt: not there). A file that is gone counts as Other: a save would bring it back.
+DiskChange compareWithDisk(const std::optional<std::string>& known, const std::optional<std::string>& disk);
+
+// The text with lines appended after it as records are: on a line of their own.
+std::string withAppendedLines(std::string text, std::string_view lines);
+
+// The lines of a relations text that a save keeps back while the judge is typing them: the
+// run of lines that belong to no well-formed record around the 1-based line the cursor is on,
+// when that line is one of them. Returns the byte range [first, last) to leave out, or nothing.
+struct ByteRange {
+  std::size_t begin = 0, end = 0;
+};
+std::optional<ByteRange> lineBeingTyped(std::string_view text, std::size_t cursorLine);
+
+}  // namespace velnor
