@@ -3,11 +3,16 @@
 // error and a progress box that stops it.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <fcntl.h>
+#include <memory>
 #include <thread>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QProgressDialog>
