@@ -111,9 +111,11 @@ class Platform {
   // A name for this run of the program that no other run has: letters and digits.
   virtual QString sessionId() = 0;
   // Takes an exclusive lock on the file (made when missing) and holds it until the program
-  // ends, however it ends; false when it could not.
+  // ends, however it ends; false when it could not, also for a path that is no regular file
+  // (never waiting on a pipe of that name).
   [[nodiscard]] virtual bool holdLock(const QString& file) = 0;
-  // Whether another program holds the lock on the file now.
+  // Whether another program holds the lock on the file now. A path that is no regular file
+  // (a folder, a pipe) can hold no lock: false, at once.
   [[nodiscard]] virtual bool isLockHeld(const QString& file) = 0;
   // Seconds since 1970, UTC.
   virtual std::int64_t now() = 0;

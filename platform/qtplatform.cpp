@@ -21,6 +21,7 @@
 #include <chrono>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <exception>
 #include <memory>
@@ -296,10 +297,27 @@ QString QtPlatform::sessionId() {
   return id;
 }
 
+namespace {
+
+// Opens a lock file without waiting: O_NONBLOCK, since a pipe of that name would otherwise hold
+// the window until something wrote to it. -1 when it cannot be opened or is no regular file.
+int openLockFile(const QString& file, int flags) {
+  const int fd = ::open(QFile::encodeName(file).constData(), flags | O_NONBLOCK | O_CLOEXEC, 0600);
+  if (fd < 0) return -1;
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
 bool QtPlatform::holdLock(const QString& file) {
   // The descriptor stays open for the program's life; the system lets the lock go when the
   // program ends, also when it is killed.
-  const int fd = ::open(QFile::encodeName(file).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  const int fd = openLockFile(file, O_RDWR | O_CREAT);
   if (fd < 0) return false;
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     ::close(fd);
@@ -309,7 +327,7 @@ bool QtPlatform::holdLock(const QString& file) {
 }
 
 bool QtPlatform::isLockHeld(const QString& file) {
-  const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+  const int fd = openLockFile(file, O_RDONLY);
   if (fd < 0) return false;
   const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
   ::close(fd);  // lets go of the lock if it was taken here
