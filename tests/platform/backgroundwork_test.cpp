@@ -54,7 +54,8 @@ TEST(BackgroundWork, ResultsArriveOnTheLanesThreadInTheOrderOfTheirRequests) {
   QCoreApplication::processEvents();
   EXPECT_TRUE(arrived.empty());
   gate.open();
-  QTRY_COMPARE_WITH_TIMEOUT(arrived.size(), std::size_t{5}, kLimitMs);
+  // Polled with gtest's own check: a QTRY macro's failure would not reach gtest.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return arrived.size() == 5; }, kLimitMs)) << arrived.size();
   EXPECT_EQ(arrived, (std::vector<int>{0, 10, 20, 30, 40}));
   EXPECT_FALSE(lane.pending());
   for (std::size_t k = 0; k < 5; ++k) {
@@ -116,7 +117,7 @@ TEST(BackgroundWork, WhatTheWorkThrowsArrivesAsAFailureOnTheLanesThread) {
   int after = 0;
   lane.start([](const std::atomic<bool>&) { return 7; }, [&](int value) { after = value; },
              [](std::exception_ptr) { ADD_FAILURE(); });
-  QTRY_COMPARE_WITH_TIMEOUT(after, 7, kLimitMs);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return after == 7; }, kLimitMs));
   EXPECT_FALSE(done);
   EXPECT_EQ(message, "Disk full");
   EXPECT_EQ(failedOn, std::this_thread::get_id());

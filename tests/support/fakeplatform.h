@@ -9,10 +9,13 @@
 
 #include <algorithm>
 #include <deque>
+#include <chrono>
 #include <exception>
+#include <future>
 #include <thread>
 #include <vector>
 
+#include "platform/backgroundwork.h"
 #include "platform/platform.h"
 
 namespace velnor::testing {
@@ -73,6 +76,8 @@ class FakePlatform : public Platform {
   // end, so that whatever it changes changes under work that is under way.
   bool threadedWork = false;
   std::vector<std::thread::id> workThreads;
+  bool workOnLane = false;  // see startInBackground
+  std::shared_future<void> laneGate;  // when set, work on a lane begins once it is ready
 
   void answerDialog(const QString& path, int filter = 0) { dialogAnswers.push_back(FileChoice{path, filter}); }
   void cancelDialog() { dialogAnswers.push_back(std::nullopt); }
@@ -139,9 +144,18 @@ class FakePlatform : public Platform {
   }
   // Work started for later runs as runInBackground's does, and its result is delivered before
   // this returns, as though the window's thread had waited for it; cancelWork makes the work
-  // see cancel.
-  void startInBackground(BackgroundWork&, std::function<void(const std::atomic<bool>&)> work,
+  // see cancel. With workOnLane it runs on the lane and its result comes through the event
+  // loop, as with the real platform.
+  void startInBackground(BackgroundWork& lane, std::function<void(const std::atomic<bool>&)> work,
                          std::function<void(std::exception_ptr)> done) override {
+    if (workOnLane) {
+      auto held = [work = std::move(work), gate = laneGate](const std::atomic<bool>& cancel) {
+        if (gate.valid()) gate.wait_for(std::chrono::seconds(10));  // bounded: a fault cannot hang the suite
+        work(cancel);
+      };
+      lane.start(std::move(held), [done] { done(nullptr); }, [done](std::exception_ptr failure) { done(failure); });
+      return;
+    }
     const bool cancelled = cancelWork;
     cancelWork = false;
     done(runWork(cancelled, work));
