@@ -7,12 +7,15 @@
 #include <QStringList>
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <optional>
 
 class QWidget;
 
 namespace velnor {
+
+class BackgroundWork;
 
 struct FileDialogSettings {
   enum class Mode { Open, Save };
@@ -67,19 +70,34 @@ class Platform {
   // Runs a program with the given arguments (no shell, no console) and waits for it, with a
   // busy cursor; when it runs longer than half a second, a progress box with the text shows
   // and can stop it.
-  virtual ProcessRun runAndWait(QWidget* parent, const QString& program, const QStringList& arguments,
-                                const QString& progressText) = 0;
+  [[nodiscard]] virtual ProcessRun runAndWait(QWidget* parent, const QString& program,
+                                              const QStringList& arguments, const QString& progressText) = 0;
+
+  // Work off the window's thread runs on a BackgroundWork lane, its result delivered later
+  // (here where tests script the work, else on the lane itself), or is waited for where the
+  // handler cannot go on without it (runInBackground, on a lane too). Work that only the
+  // window's thread may do runs in steps (runInSteps).
+
+  // Runs work on the lane (see BackgroundWork) and returns at once; done runs on the lane's
+  // thread once the work ended, with what it threw (null when nothing), unless a later request
+  // on the lane made it stale. No progress box: nobody waits for it. The work must own or share
+  // immutably what it reads, and is told to stop through cancel when it was superseded.
+  virtual void startInBackground(BackgroundWork& lane, std::function<void(const std::atomic<bool>& cancel)> work,
+                                 std::function<void(std::exception_ptr failure)> done) = 0;
 
   // Runs work off the window's thread and waits for it, with a busy cursor; when it runs
   // longer than half a second, a progress box with the text shows whose Cancel sets the flag
-  // the work watches. False when the work was cancelled; what the work throws is raised here.
-  virtual bool runInBackground(QWidget* parent, const QString& progressText,
-                               const std::function<void(const std::atomic<bool>& cancel)>& work) = 0;
+  // the work watches. For handlers that go on with what the work made (a text read for a box,
+  // the candidate pass, a project read): the windows do not answer meanwhile, so the work may
+  // read them. False when the work was cancelled; what the work throws is raised here.
+  [[nodiscard]] virtual bool runInBackground(QWidget* parent, const QString& progressText,
+                                             const std::function<void(const std::atomic<bool>& cancel)>& work) = 0;
 
   // Runs work on the window's thread in steps until step() returns false; past half a
-  // second a progress box with the text shows between steps and can cancel. False when
+  // second a progress box with the text shows between steps and can cancel. For work that
+  // only the window's thread may do, such as putting a long text into a widget. False when
   // cancelled.
-  virtual bool runInSteps(QWidget* parent, const QString& progressText, const std::function<bool()>& step) = 0;
+  [[nodiscard]] virtual bool runInSteps(QWidget* parent, const QString& progressText, const std::function<bool()>& step) = 0;
 
   virtual QString currentDirectory() = 0;
   virtual void setCurrentDirectory(const QString& folder) = 0;
@@ -93,10 +111,12 @@ class Platform {
   // A name for this run of the program that no other run has: letters and digits.
   virtual QString sessionId() = 0;
   // Takes an exclusive lock on the file (made when missing) and holds it until the program
-  // ends, however it ends; false when it could not.
-  virtual bool holdLock(const QString& file) = 0;
-  // Whether another program holds the lock on the file now.
-  virtual bool isLockHeld(const QString& file) = 0;
+  // ends, however it ends; false when it could not, also for a path that is no regular file
+  // (never waiting on a pipe of that name).
+  [[nodiscard]] virtual bool holdLock(const QString& file) = 0;
+  // Whether another program holds the lock on the file now. A path that is no regular file
+  // (a folder, a pipe) can hold no lock: false, at once.
+  [[nodiscard]] virtual bool isLockHeld(const QString& file) = 0;
   // Seconds since 1970, UTC.
   virtual std::int64_t now() = 0;
 };
@@ -117,6 +137,8 @@ class QtPlatform : public Platform {
                                  const QString& initial) override;
   ProcessRun runAndWait(QWidget* parent, const QString& program, const QStringList& arguments,
                         const QString& progressText) override;
+  void startInBackground(BackgroundWork& lane, std::function<void(const std::atomic<bool>& cancel)> work,
+                         std::function<void(std::exception_ptr failure)> done) override;
   bool runInBackground(QWidget* parent, const QString& progressText,
                        const std::function<void(const std::atomic<bool>& cancel)>& work) override;
   bool runInSteps(QWidget* parent, const QString& progressText, const std::function<bool()>& step) override;

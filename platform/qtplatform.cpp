@@ -21,13 +21,13 @@
 #include <chrono>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <exception>
-#include <future>
 #include <memory>
-#include <thread>
 #include <vector>
 
+#include "platform/backgroundwork.h"
 #include "platform/platform.h"
 #include "platform/translations.h"
 
@@ -210,39 +210,47 @@ ProcessRun QtPlatform::runAndWait(QWidget* parent, const QString& program, const
   return run;
 }
 
+void QtPlatform::startInBackground(BackgroundWork& lane, std::function<void(const std::atomic<bool>& cancel)> work,
+                                   std::function<void(std::exception_ptr failure)> done) {
+  lane.start(std::move(work), [done] { done(nullptr); }, [done](std::exception_ptr failure) { done(failure); });
+}
+
 bool QtPlatform::runInBackground(QWidget* parent, const QString& progressText,
                                  const std::function<void(const std::atomic<bool>& cancel)>& work) {
+  // The caller goes on with what the work made as soon as this returns, so the result is
+  // waited for here rather than delivered later: first half a second with the busy cursor, then
+  // in an event loop under a modal progress box that keeps every window from answering.
   QApplication::setOverrideCursor(Qt::BusyCursor);
   const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-  std::atomic<bool> cancel{false};
+  BackgroundWork lane;
   QEventLoop loop;
-  std::promise<void> finished;
-  std::future<void> result = finished.get_future();
-  std::thread worker([&] {
-    try {
-      work(cancel);
-      finished.set_value();
-    } catch (...) {
-      finished.set_exception(std::current_exception());
-    }
-    QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
-  });
-  const auto joinWorker = qScopeGuard([&] { worker.join(); });
-  if (result.wait_for(std::chrono::milliseconds(kQuietWaitMs)) != std::future_status::ready) {
-    // Every window of the program waits, the review window too. The box stays up until the
-    // work has stopped: the windows must not answer while it reads them.
+  bool ended = false, cancelled = false;
+  std::exception_ptr failure;
+  lane.start([&work](const std::atomic<bool>& cancel) { work(cancel); },
+             [&] {
+               ended = true;
+               loop.quit();
+             },
+             [&](std::exception_ptr thrown) {
+               failure = thrown;
+               ended = true;
+               loop.quit();
+             });
+  if (!lane.finishWithin(std::chrono::milliseconds(kQuietWaitMs))) {
+    // The box stays up until the work has stopped: the windows must not answer while it reads them.
     QProgressDialog* box = nullptr;
     const auto progress = showProgress(parent, progressText, "workProgress", Qt::ApplicationModal, [&] {
-      cancel = true;
+      cancelled = true;
+      lane.cancel();
       box->setLabelText(QCoreApplication::translate("velnor::QtPlatform", "Stopping..."));
       box->show();
     });
     box = progress.get();
-    // The worker's quit may have come before the loop runs; it is queued, so exec sees it.
-    while (result.wait_for(std::chrono::seconds(0)) != std::future_status::ready) loop.exec();
+    // The result may have come while the box was made; a quit before exec would be lost.
+    while (!ended) loop.exec();
   }
-  result.get();  // raises what the work threw
-  return !cancel;
+  if (failure) std::rethrow_exception(failure);
+  return !cancelled;
 }
 
 bool QtPlatform::runInSteps(QWidget* parent, const QString& progressText, const std::function<bool()>& step) {
@@ -289,10 +297,27 @@ QString QtPlatform::sessionId() {
   return id;
 }
 
+namespace {
+
+// Opens a lock file without waiting: O_NONBLOCK, since a pipe of that name would otherwise hold
+// the window until something wrote to it. -1 when it cannot be opened or is no regular file.
+int openLockFile(const QString& file, int flags) {
+  const int fd = ::open(QFile::encodeName(file).constData(), flags | O_NONBLOCK | O_CLOEXEC, 0600);
+  if (fd < 0) return -1;
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
 bool QtPlatform::holdLock(const QString& file) {
   // The descriptor stays open for the program's life; the system lets the lock go when the
   // program ends, also when it is killed.
-  const int fd = ::open(QFile::encodeName(file).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  const int fd = openLockFile(file, O_RDWR | O_CREAT);
   if (fd < 0) return false;
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     ::close(fd);
@@ -302,7 +327,7 @@ bool QtPlatform::holdLock(const QString& file) {
 }
 
 bool QtPlatform::isLockHeld(const QString& file) {
-  const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+  const int fd = openLockFile(file, O_RDONLY);
   if (fd < 0) return false;
   const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
   ::close(fd);  // lets go of the lock if it was taken here

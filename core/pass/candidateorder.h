@@ -100,7 +100,9 @@ enum class CandidateColumn { Pair, Score, Segment1, Segment2, SharedWords, Relat
 // Chosen: only the facts' chosen candidates (where judges disagree).
 enum class CandidateFilter { All, NotAnnotated, Annotated, Chosen };
 
-// What ordering the candidates reads.
+// What ordering the candidates reads: a view, not a copy. It lives for one call of
+// OrderCandidates, which starts no thread; a caller that orders off its own thread builds the
+// facts there, over copies or immutable shared data that the work itself holds.
 struct CandidateFacts {
   const CandidateList& list;
   const PairScorer& scorer;

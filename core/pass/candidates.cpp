@@ -394,8 +394,10 @@ PassResult CandidatePairFinder::run(const SegmentTable& text1, const SegmentTabl
     unsigned workers = threads ? threads
                                : (result.pairs < kPairsWorthASecondThread ? 1u : std::max(1u, std::thread::hardware_concurrency()));
     workers = std::min<unsigned>(workers, static_cast<unsigned>((n1 + kRowsPerBlock - 1) / kRowsPerBlock));
-    // A failure on any thread (running out of memory) stops the others and is raised here,
-    // on the caller's thread, once they have ended.
+    // The threads read only what this call holds (the word tables, the postings, the texts and
+    // lexicon it was given) and write only their own rows; all of it outlives them, since they
+    // are joined below before the call returns. A failure on any thread (running out of
+    // memory) stops the others and is raised here, on the caller's thread, once they have ended.
     std::exception_ptr failure;
     std::mutex failureLock;
     auto guardedWork = [&] {

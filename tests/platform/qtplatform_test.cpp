@@ -1,13 +1,19 @@
 // The real platform: the question box's answers (Escape and the close button are no answer),
 // and running a program without a shell, waiting for it, with its exit status, its standard
-// error and a progress box that stops it.
+// error and a progress box that stops it; waiting for background work; and lock files, which
+// a pipe of their name must not hang.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <fcntl.h>
+#include <memory>
 #include <thread>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -153,6 +159,49 @@ TEST(QtPlatform, TheProgressBoxOfLongWorkCancelsIt) {
   }));
   EXPECT_TRUE(sawCancel);
   EXPECT_FALSE(parent.findChild<QProgressDialog*>());
+}
+
+// A pipe named like a session's lock must not hold the window at start: it is no lock, held or
+// to be taken, and says so at once. A lock file taken here is held; its name in another run
+// answers so. (Bounded: a blocking open would hang the suite, so it runs on a thread of its own.)
+TEST(QtPlatform, ALockPathThatIsNoRegularFileIsNeitherHeldNorTakenWithoutWaiting) {
+  testing::TempFolder folder;
+  const std::string pipe = folder.file("4242.lock");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const QString dir = QString::fromStdString(folder.file("a-folder"));
+  ASSERT_TRUE(QDir().mkpath(dir));
+  QtPlatform platform;
+  struct Answers {
+    bool pipeHeld = true, pipeTaken = true, folderHeld = true, folderTaken = true;
+  };
+  auto answers = std::make_shared<Answers>();
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  std::thread asking([=, &platform] {
+    answers->pipeHeld = platform.isLockHeld(QString::fromStdString(pipe));
+    answers->pipeTaken = platform.holdLock(QString::fromStdString(pipe));
+    answers->folderHeld = platform.isLockHeld(dir);
+    answers->folderTaken = platform.holdLock(dir);
+    *done = true;
+  });
+  const bool answered = QTest::qWaitFor([&] { return done->load(); }, 5000);
+  if (!answered) {
+    // Unblocks the open that hangs, so that the thread can be joined.
+    const int writer = ::open(pipe.c_str(), O_RDWR | O_NONBLOCK);
+    asking.join();
+    if (writer >= 0) ::close(writer);
+    FAIL() << "asking about a pipe waited";
+  }
+  asking.join();
+  EXPECT_FALSE(answers->pipeHeld);
+  EXPECT_FALSE(answers->pipeTaken);
+  EXPECT_FALSE(answers->folderHeld);
+  EXPECT_FALSE(answers->folderTaken);
+
+  // A regular file: taken here, and then held for anyone who asks.
+  const QString lock = QString::fromStdString(folder.file("5150.lock"));
+  EXPECT_FALSE(platform.isLockHeld(lock));
+  EXPECT_TRUE(platform.holdLock(lock));
+  EXPECT_TRUE(platform.isLockHeld(lock));
 }
 
 }  // namespace

@@ -9,10 +9,13 @@
 
 #include <algorithm>
 #include <deque>
+#include <chrono>
 #include <exception>
+#include <future>
 #include <thread>
 #include <vector>
 
+#include "platform/backgroundwork.h"
 #include "platform/platform.h"
 
 namespace velnor::testing {
@@ -73,6 +76,8 @@ class FakePlatform : public Platform {
   // end, so that whatever it changes changes under work that is under way.
   bool threadedWork = false;
   std::vector<std::thread::id> workThreads;
+  bool workOnLane = false;  // see startInBackground
+  std::shared_future<void> laneGate;  // when set, work on a lane begins once it is ready
 
   void answerDialog(const QString& path, int filter = 0) { dialogAnswers.push_back(FileChoice{path, filter}); }
   void cancelDialog() { dialogAnswers.push_back(std::nullopt); }
@@ -132,33 +137,28 @@ class FakePlatform : public Platform {
   bool runInBackground(QWidget*, const QString& progressText,
                        const std::function<void(const std::atomic<bool>&)>& work) override {
     backgroundRuns.push_back(progressText);
-    const std::atomic<bool> cancel{cancelWork};
+    const bool cancelled = cancelWork;
     cancelWork = false;
-    if (threadedWork) {
-      std::atomic<bool> finished{false}, changed{false};
-      std::exception_ptr failure;
-      std::thread::id workThread;
-      std::thread worker([&] {
-        workThread = std::this_thread::get_id();
-        while (!changed) std::this_thread::yield();
-        try {
-          work(cancel);
-        } catch (...) {
-          failure = std::current_exception();
-        }
-        finished = true;
-      });
-      if (whileWorking) whileWorking();
-      changed = true;
-      while (!finished) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-      worker.join();
-      workThreads.push_back(workThread);
-      if (failure) std::rethrow_exception(failure);
-      return !cancel;
+    if (const std::exception_ptr failure = runWork(cancelled, work)) std::rethrow_exception(failure);
+    return !cancelled;
+  }
+  // Work started for later runs as runInBackground's does, and its result is delivered before
+  // this returns, as though the window's thread had waited for it; cancelWork makes the work
+  // see cancel. With workOnLane it runs on the lane and its result comes through the event
+  // loop, as with the real platform.
+  void startInBackground(BackgroundWork& lane, std::function<void(const std::atomic<bool>&)> work,
+                         std::function<void(std::exception_ptr)> done) override {
+    if (workOnLane) {
+      auto held = [work = std::move(work), gate = laneGate](const std::atomic<bool>& cancel) {
+        if (gate.valid()) gate.wait_for(std::chrono::seconds(10));  // bounded: a fault cannot hang the suite
+        work(cancel);
+      };
+      lane.start(std::move(held), [done] { done(nullptr); }, [done](std::exception_ptr failure) { done(failure); });
+      return;
     }
-    if (whileWorking) whileWorking();
-    work(cancel);
-    return !cancel;
+    const bool cancelled = cancelWork;
+    cancelWork = false;
+    done(runWork(cancelled, work));
   }
   // Steps run to the end at once; cancelSteps makes the next run cancel after its first step.
   bool runInSteps(QWidget*, const QString& progressText, const std::function<bool()>& step) override {
@@ -190,6 +190,40 @@ class FakePlatform : public Platform {
     return std::find(locksHeldElsewhere.begin(), locksHeldElsewhere.end(), file) != locksHeldElsewhere.end();
   }
   std::int64_t now() override { return clock; }
+
+ private:
+  // Runs the work, on a second thread when threadedWork asks for one; what it threw, if anything.
+  std::exception_ptr runWork(bool cancelled, const std::function<void(const std::atomic<bool>&)>& work) {
+    const std::atomic<bool> cancel{cancelled};
+    std::exception_ptr failure;
+    if (threadedWork) {
+      std::atomic<bool> finished{false}, changed{false};
+      std::thread::id workThread;
+      std::thread worker([&] {
+        workThread = std::this_thread::get_id();
+        while (!changed) std::this_thread::yield();
+        try {
+          work(cancel);
+        } catch (...) {
+          failure = std::current_exception();
+        }
+        finished = true;
+      });
+      if (whileWorking) whileWorking();
+      changed = true;
+      while (!finished) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      worker.join();
+      workThreads.push_back(workThread);
+      return failure;
+    }
+    if (whileWorking) whileWorking();
+    try {
+      work(cancel);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    return failure;
+  }
 };
 
 }  // namespace velnor::testing

@@ -1,7 +1,6 @@
 #include "ui/project/projectnavigator.h"
 
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -10,6 +9,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <filesystem>
+#include <mutex>
 
 #include "core/pass/annotationsession.h"
 #include "core/pass/candidates.h"
@@ -24,8 +24,41 @@ namespace velnor {
 
 namespace {
 constexpr int kSortRole = Qt::UserRole;
-constexpr qint64 kCountingSliceMs = 15;  // a slice of counting between two turns of the window
 }  // namespace
+
+// The session's stop list and lemmas as the counting on the pool reads them: a copy, since the
+// session lets its lemmas go as the window closes, maybe while a cluster is being counted. The
+// text is taken on the window's thread and read into the tables once, by the first count.
+struct ProjectNavigator::PassLexicon {
+  explicit PassLexicon(const AnnotationSession& session) {
+    // Lines as the stop list file's reader gives them back: no blank line, no leading blank.
+    const SegmentTable& words = session.stopList().words();
+    for (int w = 1; w <= words.count(); ++w) stopWords += words[w] + "\r\n";
+    // Entries as the lemma file's reader takes them back, in file order (a later entry wins):
+    // a word holds no comma and a lemma is a run of word characters.
+    for (const LemmaEntry& entry : session.lemmas().entries()) {
+      lemmaText += entry.word;
+      lemmaText += ',';
+      lemmaText += entry.lemma;
+      lemmaText += '\n';
+    }
+  }
+  void read() {
+    std::call_once(m_read, [this] {
+      LineReader reader(stopWords);
+      static_cast<void>(stopList.load(reader));
+      lemmas.adopt(std::move(lemmaText));
+      stopWords = std::string();
+    });
+  }
+
+  std::string stopWords, lemmaText;
+  StopWordList stopList;
+  LemmaDictionary lemmas;
+
+ private:
+  std::once_flag m_read;
+};
 
 ProjectPairsModel::ProjectPairsModel(const Project& project, QObject* parent)
     : QAbstractTableModel(parent), m_project(project) {
@@ -95,7 +128,6 @@ ProjectNavigator::ProjectNavigator(QString folder, Project project, QString judg
       m_folder(std::move(folder)),
       m_project(std::move(project)),
       m_judge(std::move(judge)),
-      m_lexicon(lexicon),
       m_platform(platform) {
   setObjectName("ProjectNavigator");
   setWindowTitle(tr("Project %1 \u2014 %2").arg(QString::fromStdString(m_project.name), m_judge));
@@ -152,7 +184,7 @@ ProjectNavigator::ProjectNavigator(QString folder, Project project, QString judg
   }
 
   // What the judge recorded and finished: read at once, from small files; the candidates are
-  // counted afterwards, a slice at a time.
+  // counted afterwards, on the pool.
   m_finished.resize(m_project.clusters.size());
   m_records.resize(m_project.clusters.size());
   for (std::size_t c = 0; c < m_project.clusters.size(); ++c) {
@@ -162,9 +194,8 @@ ProjectNavigator::ProjectNavigator(QString folder, Project project, QString judg
     showCounts(static_cast<int>(c), nullptr);
   }
   showTotals();
-  m_counting.setInterval(0);
-  connect(&m_counting, &QTimer::timeout, this, &ProjectNavigator::countSome);
-  m_counting.start();
+  if (!m_project.clusters.empty()) m_lexiconCopy = std::make_shared<PassLexicon>(lexicon);
+  countAll();
   if (m_proxy->rowCount() > 0) m_view->setCurrentIndex(m_proxy->index(0, 0));
   m_view->setFocus();
 }
@@ -181,35 +212,36 @@ QString ProjectNavigator::documentFile(int cluster, int document) const {
   return QString::fromStdString(DocumentFile(m_folder.toStdString(), c, c.documents[static_cast<std::size_t>(document)]));
 }
 
-void ProjectNavigator::countSome() {
-  QElapsedTimer clock;
-  clock.start();
-  while (m_nextToCount < static_cast<int>(m_project.clusters.size()) && clock.elapsed() < kCountingSliceMs) {
-    const int c = m_nextToCount++;
-    try {
-      const std::vector<CandidateList> passes = passesOf(c);
-      showCounts(c, &passes);
-    } catch (const std::exception&) {
+void ProjectNavigator::countAll() {
+  for (int c = 0; c < static_cast<int>(m_project.clusters.size()); ++c) {
+    const std::size_t pairs = DocumentPairs(m_project.clusters[static_cast<std::size_t>(c)]).size();
+    m_counting.start(passesOf(c), [this, c, pairs](Passes passes) {
+      if (passes.size() == pairs) showCounts(c, &passes);
+    }, [](std::exception_ptr) {
       // A text that cannot be read now keeps its "..."; opening its pair says why.
-    }
+    });
   }
-  if (m_nextToCount >= static_cast<int>(m_project.clusters.size())) m_counting.stop();
 }
 
-std::vector<CandidateList> ProjectNavigator::passesOf(int c) const {
+std::function<ProjectNavigator::Passes(const std::atomic<bool>&)> ProjectNavigator::passesOf(int c) const {
   const ProjectCluster& cluster = m_project.clusters[static_cast<std::size_t>(c)];
-  std::vector<AnnotationSession::Text> texts(cluster.documents.size());
-  for (std::size_t d = 0; d < cluster.documents.size(); ++d) {
-    const std::string path = DocumentFile(m_folder.toStdString(), cluster, cluster.documents[d]);
-    AnnotationSession::readText(texts[d], path, path);
-  }
-  CandidatePairFinder finder;
-  std::vector<CandidateList> passes;
-  for (const auto& [a, b] : DocumentPairs(cluster))
-    passes.push_back(finder.run(texts[a].segments, texts[b].segments, m_lexicon.stopList(), m_lexicon.lemmas(),
-                                m_project.threshold, 1)
-                         .candidates);
-  return passes;
+  std::vector<std::string> paths;
+  for (const ProjectDocument& document : cluster.documents) paths.push_back(DocumentFile(m_folder.toStdString(), cluster, document));
+  return [paths = std::move(paths), pairs = DocumentPairs(cluster), lexicon = m_lexiconCopy,
+          threshold = m_project.threshold](const std::atomic<bool>& cancel) {
+    lexicon->read();
+    std::vector<AnnotationSession::Text> texts(paths.size());
+    for (std::size_t d = 0; d < paths.size() && !cancel; ++d) AnnotationSession::readText(texts[d], paths[d], paths[d]);
+    CandidatePairFinder finder;
+    Passes passes;
+    for (const auto& [a, b] : pairs) {
+      if (cancel) return Passes();  // of no use: dropped
+      passes.push_back(
+          finder.run(texts[a].segments, texts[b].segments, lexicon->stopList, lexicon->lemmas, threshold, 1, &cancel)
+              .candidates);
+    }
+    return passes;
+  };
 }
 
 void ProjectNavigator::showCounts(int c, const std::vector<CandidateList>* passes) {
@@ -236,12 +268,24 @@ void ProjectNavigator::showCounts(int c, const std::vector<CandidateList>* passe
 void ProjectNavigator::relationsChanged(int cluster, const RelationsText& records) {
   if (cluster < 0 || cluster >= static_cast<int>(m_project.clusters.size())) return;
   m_records[static_cast<std::size_t>(cluster)] = records;
-  // The judge edits one cluster at a time: its passes are made once, not at every key.
-  if (m_passesCluster != cluster) {
-    m_passes = passesOf(cluster);
-    m_passesCluster = cluster;
+  // The judge edits one cluster at a time: its passes are made once, on the pool, not at every
+  // key. Until they come, the relations show and the candidates' figures stay as they were.
+  if (m_passesCluster == cluster) {
+    showCounts(cluster, &m_passes);
+    return;
   }
-  showCounts(cluster, &m_passes);
+  showCounts(cluster, nullptr);
+  if (m_passesAsked == cluster) return;
+  m_passesAsked = cluster;
+  m_editedPasses.supersede();
+  const std::size_t pairs = DocumentPairs(m_project.clusters[static_cast<std::size_t>(cluster)]).size();
+  m_editedPasses.start(passesOf(cluster), [this, cluster, pairs](Passes passes) {
+    m_passesAsked = -1;
+    if (passes.size() != pairs) return;
+    m_passes = std::move(passes);
+    m_passesCluster = cluster;
+    showCounts(cluster, &m_passes);  // with the records as they are now
+  }, [this](std::exception_ptr) { m_passesAsked = -1; });
 }
 
 void ProjectNavigator::setCurrentPair(const ProjectPair& pair) {

@@ -5,14 +5,17 @@
 
 #include <QAbstractTableModel>
 #include <QString>
-#include <QTimer>
 #include <QWidget>
+#include <atomic>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "core/pass/candidates.h"
 #include "core/project/project.h"
 #include "core/relations/relations.h"
+#include "platform/backgroundwork.h"
 
 class QCheckBox;
 class QLabel;
@@ -65,7 +68,7 @@ class ProjectPairsModel : public QAbstractTableModel {
 class ProjectNavigator : public QWidget {
   Q_OBJECT
  public:
-  // lexicon: the stop list and lemmas of the pass, which outlive the navigator.
+  // lexicon: the stop list and lemmas of the pass, copied for the counting.
   ProjectNavigator(QString folder, Project project, QString judge, const AnnotationSession& lexicon, Platform& platform,
                    QWidget* parent = nullptr);
   ~ProjectNavigator() override;
@@ -93,10 +96,14 @@ class ProjectNavigator : public QWidget {
   void finishedToggleRequested();
 
  private:
-  // Counts the candidates of the next clusters, a few milliseconds a time, so the window opens at once.
-  void countSome();
-  // The candidates of each of a cluster's pairs, in the order of its rows.
-  std::vector<CandidateList> passesOf(int cluster) const;
+  struct PassLexicon;
+  using Passes = std::vector<CandidateList>;
+  // Asks the pool for the candidates of every cluster, one cluster after another, so that the
+  // window opens at once and never waits for a cluster.
+  void countAll();
+  // Work for the pool that makes the candidates of each of a cluster's pairs, in the order of
+  // its rows, from copies of what it needs: the documents' paths, the threshold, the lexicon.
+  std::function<Passes(const std::atomic<bool>& cancel)> passesOf(int cluster) const;
   // Shows a cluster's counts from the judge's records, and the candidates' when passes are given.
   void showCounts(int cluster, const std::vector<CandidateList>* passes);
   void showTotals();
@@ -104,7 +111,6 @@ class ProjectNavigator : public QWidget {
   QString m_folder;
   Project m_project;
   QString m_judge;
-  const AnnotationSession& m_lexicon;
   Platform& m_platform;
   ProjectPairsModel* m_model;
   QSortFilterProxyModel* m_proxy;
@@ -115,9 +121,12 @@ class ProjectNavigator : public QWidget {
   std::vector<RelationsText> m_records;   // the judge's, by cluster
   int m_passesCluster = -1;               // the cluster whose passes are kept, the one being edited
   std::vector<CandidateList> m_passes;
+  int m_passesAsked = -1;                 // the cluster whose passes are being made for that
   std::optional<ProjectPair> m_current;
-  QTimer m_counting;
-  int m_nextToCount = 0;
+  std::shared_ptr<PassLexicon> m_lexiconCopy;
+  // Last, so that they go first: nothing is delivered to a navigator half gone.
+  BackgroundWork m_counting;     // every cluster's counts, in order
+  BackgroundWork m_editedPasses;  // the passes of the cluster being edited; the latest wins
 };
 
 }  // namespace velnor

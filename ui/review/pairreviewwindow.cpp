@@ -230,61 +230,139 @@ PairReviewWindow::~PairReviewWindow() {
   if (isVisible()) keepPlace();
 }
 
-std::optional<CandidateOrder> PairReviewWindow::buildOrder(int column, bool descending, CandidateFilter filter) {
-  // The order holds what it reads: the candidates, the scorer, the relations as read now and
-  // the comparison. A relations text read again while it runs leaves its copies as they are.
-  static const auto noCandidates = std::make_shared<const CandidateList>();
-  const std::shared_ptr<const CandidateList> candidates = m_state.candidates() ? m_state.candidates() : noCandidates;
-  const std::shared_ptr<const PairScorer> scorer = m_state.sharedScorer();
-  const std::shared_ptr<const RelationsReading> reading = m_state.reading();
-  const std::shared_ptr<const ReviewState::Compared> compared = m_state.comparison();
-  CandidateFacts facts{*candidates, *scorer, m_state.session().text(1).segments, m_state.session().text(2).segments,
-                       reading->annotated, [candidates, reading](std::int64_t index) {
+namespace {
+
+// What ordering the candidates reads, held for as long as an order is built: the candidates,
+// the scorer, the relations as read when it was asked for and the comparison, all shared and
+// immutable, and the texts: the session's own for an order built at once, copies for one built
+// on the pool, since the session's change as texts are opened.
+struct OrderInputs {
+  std::shared_ptr<const CandidateList> candidates;
+  std::shared_ptr<const PairScorer> scorer;
+  std::shared_ptr<const RelationsReading> reading;
+  std::shared_ptr<const ReviewState::Compared> compared;
+  const SegmentTable* text1 = nullptr;
+  const SegmentTable* text2 = nullptr;
+  std::optional<SegmentTable> copy1, copy2;
+  CandidateColumn kind = CandidateColumn::Pair;
+  bool differ = false;  // the column that marks disagreements
+  int judge = 0;        // else the judge of another judge's column
+
+  void copyTexts() {
+    text1 = &copy1.emplace(*text1);
+    text2 = &copy2.emplace(*text2);
+  }
+};
+
+// The facts view the inputs, which outlive them.
+CandidateFacts factsOf(const OrderInputs& in) {
+  CandidateFacts facts{*in.candidates, *in.scorer, *in.text1, *in.text2, in.reading->annotated,
+                       [candidates = in.candidates, reading = in.reading](std::int64_t index) {
                          const CandidateList::Pair pair = candidates->at(index);
                          return reading->records.typesOf(pair.i, pair.j);
                        }};
-  if (compared) facts.chosen = compared->disagreements;
-  CandidateColumn kind = CandidateColumn::Pair;
-  switch (column) {
-    case CandidatesModel::PairColumn: kind = CandidateColumn::Pair; break;
-    case CandidatesModel::ScoreColumn: kind = CandidateColumn::Score; break;
-    case CandidatesModel::Text1Column: kind = CandidateColumn::Segment1; break;
-    case CandidatesModel::Text2Column: kind = CandidateColumn::Segment2; break;
-    case CandidatesModel::SharedColumn: kind = CandidateColumn::SharedWords; break;
-    case CandidatesModel::RelationsColumn: kind = CandidateColumn::Relations; break;
-    default: {
-      // Another judge's column, or the one that marks disagreements: only compared pairs have text.
-      if (!compared) break;
-      kind = CandidateColumn::Extra;
-      const bool differ = column == m_candidates->disagreementColumn();
-      const int judge = column - CandidatesModel::ColumnCount + 1;
-      facts.extra = [candidates, compared, differ, judge](std::int64_t index) {
-        const CandidateList::Pair pair = candidates->at(index);
-        if (differ) return std::string(ReviewState::judgesDisagree(*compared, pair.i, pair.j) ? "differ" : "");
-        return ReviewState::judgeTypes(*compared, judge, pair.i, pair.j).toStdString();
-      };
-      facts.extraCandidates = compared->compared;
-      break;
-    }
+  if (in.compared) facts.chosen = in.compared->disagreements;
+  if (in.kind == CandidateColumn::Extra) {
+    facts.extra = [candidates = in.candidates, compared = in.compared, differ = in.differ,
+                   judge = in.judge](std::int64_t index) {
+      const CandidateList::Pair pair = candidates->at(index);
+      if (differ) return std::string(ReviewState::judgesDisagree(*compared, pair.i, pair.j) ? "differ" : "");
+      return ReviewState::judgeTypes(*compared, judge, pair.i, pair.j).toStdString();
+    };
+    facts.extraCandidates = in.compared->compared;
   }
-  // Cheap orders need no worker.
+  return facts;
+}
+
+}  // namespace
+
+std::optional<CandidateOrder> PairReviewWindow::buildOrder(int column, bool descending, CandidateFilter filter) {
+  if (m_takingSorted && m_sorted && m_sorted->first.column == column && m_sorted->first.descending == descending &&
+      m_sorted->first.filter == filter) {
+    CandidateOrder order = std::move(m_sorted->second);
+    m_sorted.reset();
+    return order;
+  }
+  static const auto noCandidates = std::make_shared<const CandidateList>();
+  auto inputs = std::make_shared<OrderInputs>();
+  inputs->candidates = m_state.candidates() ? m_state.candidates() : noCandidates;
+  inputs->scorer = m_state.sharedScorer();
+  inputs->reading = m_state.reading();
+  inputs->compared = m_state.comparison();
+  inputs->text1 = &m_state.session().text(1).segments;
+  inputs->text2 = &m_state.session().text(2).segments;
+  switch (column) {
+    case CandidatesModel::PairColumn: inputs->kind = CandidateColumn::Pair; break;
+    case CandidatesModel::ScoreColumn: inputs->kind = CandidateColumn::Score; break;
+    case CandidatesModel::Text1Column: inputs->kind = CandidateColumn::Segment1; break;
+    case CandidatesModel::Text2Column: inputs->kind = CandidateColumn::Segment2; break;
+    case CandidatesModel::SharedColumn: inputs->kind = CandidateColumn::SharedWords; break;
+    case CandidatesModel::RelationsColumn: inputs->kind = CandidateColumn::Relations; break;
+    default:
+      // Another judge's column, or the one that marks disagreements: only compared pairs have text.
+      if (!inputs->compared) break;
+      inputs->kind = CandidateColumn::Extra;
+      inputs->differ = column == m_candidates->disagreementColumn();
+      inputs->judge = column - CandidatesModel::ColumnCount + 1;
+      break;
+  }
+  // Cheap orders are built at once.
   const std::atomic<bool> go{false};
-  if (kind == CandidateColumn::Pair || filter == CandidateFilter::Annotated || filter == CandidateFilter::Chosen)
-    return OrderCandidates(facts, kind, descending, filter, go);
-  std::optional<CandidateOrder> order;
-  // The progress box's event loop may take in typing meanwhile; the views follow it once the
-  // order stands.
-  m_sorting = true;
-  const auto sorted = qScopeGuard([this] {
-    m_sorting = false;
-    if (m_relationsChangedWhileSorting) QTimer::singleShot(0, this, &PairReviewWindow::relationsChanged);
-    m_relationsChangedWhileSorting = false;
+  if (inputs->kind == CandidateColumn::Pair || filter == CandidateFilter::Annotated || filter == CandidateFilter::Chosen)
+    return OrderCandidates(factsOf(*inputs), inputs->kind, descending, filter, go);
+
+  // The others on the pool, from copies; the table keeps the order it shows until the new one
+  // comes, and a later request drops this one.
+  inputs->copyTexts();
+  m_sorts.supersede();
+  m_sorted.reset();
+  const SortRequest request{column, descending, filter, m_relationsGeneration};
+  m_sorting = request;
+  auto order = std::make_shared<std::optional<CandidateOrder>>();
+  m_platform.startInBackground(
+      m_sorts,
+      [inputs, order, descending, filter](const std::atomic<bool>& cancel) {
+        *order = OrderCandidates(factsOf(*inputs), inputs->kind, descending, filter, cancel);
+      },
+      [this, request, order](std::exception_ptr failure) { sortArrived(request, std::move(*order), failure); });
+  // A platform that ran the work at once has delivered its order already.
+  if (m_sorted && m_sorted->first == request) {
+    CandidateOrder sorted = std::move(m_sorted->second);
+    m_sorted.reset();
+    return sorted;
+  }
+  return std::nullopt;
+}
+
+void PairReviewWindow::sortArrived(const SortRequest& request, std::optional<CandidateOrder> order,
+                                   std::exception_ptr failure) {
+  m_sorting.reset();
+  if (failure) {
+    try {
+      std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+      m_platform.showMessage(this, windowTitle(), QString::fromStdString(e.what()), MessageIcon::Error);
+    }
+  } else if (order) {  // else cancelled: the table keeps its order
+    m_sorted.emplace(request, std::move(*order));
+    QMetaObject::invokeMethod(this, &PairReviewWindow::showSorted, Qt::QueuedConnection);
+  }
+  // The order stands for the relations it read; when they changed meanwhile, the views follow
+  // the new ones next.
+  if (request.relations != m_relationsGeneration)
+    QMetaObject::invokeMethod(this, &PairReviewWindow::relationsChanged, Qt::QueuedConnection);
+}
+
+void PairReviewWindow::showSorted() {
+  if (!m_sorted) return;
+  const SortRequest request = m_sorted->first;
+  m_takingSorted = true;
+  const auto taken = qScopeGuard([this] {
+    m_takingSorted = false;
+    m_sorted.reset();
   });
-  if (!m_platform.runInBackground(this, tr("Sorting the candidates..."), [&](const std::atomic<bool>& cancel) {
-        order = OrderCandidates(facts, kind, descending, filter, cancel);
-      }))
-    return std::nullopt;
-  return order;
+  m_candidates->wantOrder(request.column, request.descending ? Qt::DescendingOrder : Qt::AscendingOrder, request.filter);
+  m_candidates->refresh();
 }
 
 void PairReviewWindow::compareWithJudge() {
@@ -365,16 +443,14 @@ void PairReviewWindow::candidatesChanged() {
 }
 
 void PairReviewWindow::relationsChanged() {
-  if (m_sorting) {  // the tables follow once the order stands
-    m_relationsChangedWhileSorting = true;
-    return;
-  }
+  ++m_relationsGeneration;
   if (!isVisible()) {
     m_stale = true;
     return;
   }
   if (m_state.judgeFileCount()) m_agreement->setPlainText(m_state.agreementTable());
-  m_candidates->relationsChanged();
+  // A sort under way asks again once it has come (sortArrived): one sort at a time.
+  if (!m_sorting) m_candidates->relationsChanged();
   m_relations->refresh();
   showCount();
   followCurrentPair();

@@ -5,8 +5,11 @@
 #pragma once
 
 #include <QWidget>
+#include <memory>
+#include <optional>
 
 #include "core/pass/candidateorder.h"
+#include "platform/backgroundwork.h"
 
 class QComboBox;
 class QPlainTextEdit;
@@ -57,6 +60,17 @@ class PairReviewWindow : public QWidget {
   void candidatesChanged();
   void relationsChanged();
   std::optional<CandidateOrder> buildOrder(int column, bool descending, CandidateFilter filter);
+  // A sort asked of the pool: what it orders by, and the relations it read.
+  struct SortRequest {
+    int column;
+    bool descending;
+    CandidateFilter filter;
+    std::uint64_t relations;  // m_relationsGeneration when it was asked for
+    bool operator==(const SortRequest&) const = default;
+  };
+  void sortArrived(const SortRequest& request, std::optional<CandidateOrder> order, std::exception_ptr failure);
+  // Gives the model the order that arrived, unless it was taken already.
+  void showSorted();
 
   ReviewState& m_state;
   Platform& m_platform;
@@ -75,8 +89,12 @@ class PairReviewWindow : public QWidget {
   bool m_following = false;  // choosing the main window's pair in the views, not the other way
   bool m_stale = false;      // the candidates or relations changed while the window was hidden
   int m_lastRow = -1;        // the row of the pair chosen last, for going on when it left the table
-  bool m_sorting = false;    // an order is being built off the window's thread
-  bool m_relationsChangedWhileSorting = false;
+  std::uint64_t m_relationsGeneration = 0;  // grows with every change of the relations
+  std::optional<SortRequest> m_sorting;      // the sort under way on the pool
+  // An order that came from the pool, until the model takes it.
+  std::optional<std::pair<SortRequest, CandidateOrder>> m_sorted;
+  bool m_takingSorted = false;  // the model builds again to take m_sorted
+  BackgroundWork m_sorts;       // last, so that it goes first: no order comes to a window half gone
 };
 
 }  // namespace velnor

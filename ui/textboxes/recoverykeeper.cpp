@@ -24,7 +24,8 @@ RecoveryKeeper::RecoveryKeeper(QPlainTextEdit* box, QString boxName, Source sour
   connect(box->document(), &QTextDocument::contentsChanged, this, &RecoveryKeeper::edited);
 }
 
-RecoveryKeeper::~RecoveryKeeper() { waitUntilWritten(); }
+// What was typed reaches the disk before the window goes.
+RecoveryKeeper::~RecoveryKeeper() { m_writes.finish(); }
 
 QString RecoveryKeeper::folder(Platform& platform) { return platform.stateFolder() + "/recovery"; }
 
@@ -43,7 +44,6 @@ void RecoveryKeeper::keepNow() {
     remove();
     return;
   }
-  waitUntilWritten();  // one write at a time, in order
   Recovery recovery;
   recovery.box = m_boxName.toStdString();
   recovery.path = m_source.filePath().toStdString();
@@ -56,10 +56,10 @@ void RecoveryKeeper::keepNow() {
   // The text moved to a file of another name: the old one goes once the new one is written.
   const QString moved = m_written != file ? m_written : QString();
   m_written = file;
-  // The box's text as it stands now; converted and written on a thread of its own. UTF-8
-  // whatever the file's encoding: a character the file could not hold is kept too.
-  m_writing = std::async(std::launch::async, [text = m_box->document()->toRawText(), recovery = std::move(recovery),
-                                              path = osPath(file), moved]() mutable {
+  // The box's text as it stands now; converted and written on the pool, after the writes asked
+  // for before. UTF-8 whatever the file's encoding: a character the file could not hold is kept too.
+  auto write = [text = m_box->document()->toRawText(), recovery = std::move(recovery), path = osPath(file),
+                moved](const std::atomic<bool>&) mutable {
     // Written whole to a temporary and renamed: a kill in the middle leaves the last whole one.
     // A full disk, a folder that cannot be written or too little memory leave the text in the
     // box only, and the next edit tries again.
@@ -71,11 +71,13 @@ void RecoveryKeeper::keepNow() {
     }
     if (!moved.isEmpty()) QFile::remove(moved);
     return true;
-  });
+  };
+  m_writes.start(std::move(write), [this](bool written) { m_lastWriteOk = written; },
+                 [this](std::exception_ptr) { m_lastWriteOk = false; });
 }
 
 bool RecoveryKeeper::waitUntilWritten() {
-  if (m_writing.valid()) m_lastWriteOk = m_writing.get();
+  m_writes.finish();
   return m_lastWriteOk;
 }
 
@@ -85,7 +87,7 @@ void RecoveryKeeper::discard() {
 }
 
 void RecoveryKeeper::remove() {
-  waitUntilWritten();  // else the write would bring the file back
+  m_writes.finish();  // else a write would bring the file back
   if (m_written.isEmpty()) return;
   QFile::remove(m_written);
   m_written.clear();

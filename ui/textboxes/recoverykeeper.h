@@ -7,9 +7,9 @@
 #include <QString>
 #include <QTimer>
 #include <functional>
-#include <future>
 
 #include "core/text/encoding.h"
+#include "platform/backgroundwork.h"
 
 class QPlainTextEdit;
 
@@ -38,11 +38,12 @@ class RecoveryKeeper : public QObject {
   static QString lockFile(Platform& platform, const QString& session);
 
   // Writes or removes the recovery file now, as the text stands. The text is taken at once and
-  // written off the window's thread, so that a long text does not hold the window.
+  // written off the window's thread, so that a long text does not hold the window; writes go
+  // one at a time, in the order they were asked for.
   void keepNow();
-  // Waits until the file being written is on the disk; false when the last write failed (a
+  // Waits until every write asked for is on the disk; false when the last write failed (a
   // full disk, a folder that cannot be written).
-  bool waitUntilWritten();
+  [[nodiscard]] bool waitUntilWritten();
   // The judge let the unsaved text go: its recovery file goes too.
   void discard();
   // The file written last; empty when there is none.
@@ -58,8 +59,8 @@ class RecoveryKeeper : public QObject {
   Platform& m_platform;
   QTimer m_timer;  // started by the first edit after a write: at most a second behind
   QString m_written;        // the file that holds the text, or will once the write ends
-  std::future<bool> m_writing;  // the write under way; one at a time
   bool m_lastWriteOk = true;
+  BackgroundWork m_writes;  // last, so that it goes first: no write is delivered to a keeper half gone
 };
 
 }  // namespace velnor

@@ -94,6 +94,8 @@ bool FillTextBox(QPlainTextEdit* box, const QString& text, Platform& platform, c
   all.select(QTextCursor::Document);
   all.removeSelectedText();
   qsizetype at = 0;
+  // A widget is filled on the window's thread only; in steps, so that a long text keeps the
+  // progress box answering.
   const bool filled = platform.runInSteps(box->window(), progressText, [&] {
     qsizetype step = std::min(kCharactersPerStep, text.size() - at);
     if (at + step < text.size() && text[at + step - 1].isHighSurrogate()) ++step;  // never half a character

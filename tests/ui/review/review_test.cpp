@@ -9,6 +9,7 @@
 #include "reviewfixture.h"
 #include "ui/structuring/relationseditor.h"
 
+#include <future>
 #include <thread>
 
 namespace velnor {
@@ -207,6 +208,33 @@ TEST_F(ReviewTest, ASortOnASecondThreadKeepsTheRelationsItBeganWithWhileTheyChan
   QTRY_COMPARE_WITH_TIMEOUT(table("candidatesTable")->model()->rowCount(), 0, 5000);
   EXPECT_EQ(text("annotatedCount"), "3 of 3 annotated");
   EXPECT_EQ(platform.workThreads.size(), 2u);
+}
+
+// With the order made on the pool and delivered later, as the real platform does: the table
+// keeps its order until the new one comes, and relations changed meanwhile are followed once
+// it has come.
+TEST_F(ReviewTest, AnOrderFromThePoolShowsWhenItComesAndThenFollowsTheRelationsChangedMeanwhile) {
+  platform.workOnLane = true;
+  candidates()->sortByColumn(1, Qt::DescendingOrder);
+  EXPECT_EQ(column("candidatesTable", 0), QStringList({"1 - 1", "2 - 1", "2 - 2"}));  // not come yet
+  // Polled with gtest's own checks: a QTRY macro's failure would not reach gtest.
+  const QStringList byScore{"2 - 2", "1 - 1", "2 - 1"};
+  ASSERT_TRUE(QTest::qWaitFor([&] { return column("candidatesTable", 0) == byScore; }, 5000))
+      << column("candidatesTable", 0).join(", ").toStdString();
+  EXPECT_EQ(candidates()->header()->sortIndicatorSection(), 1);
+
+  // Only pairs not yet annotated; the one left is annotated while that order is being made.
+  std::promise<void> begin;
+  platform.laneGate = begin.get_future().share();
+  chooseFilter(1);
+  paste("Memo4", QString::fromStdString(relations + record("one.seg", 2, "two.seg", 1, "Contradiction")));
+  EXPECT_EQ(column("candidatesTable", 0), byScore);  // not come yet
+  begin.set_value();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return table("candidatesTable")->model()->rowCount() == 0; }, 5000))
+      << column("candidatesTable", 0).join(", ").toStdString();
+  EXPECT_EQ(text("reviewFilter"), "Not yet annotated");
+  EXPECT_EQ(text("annotatedCount"), "3 of 3 annotated");
+  EXPECT_EQ(candidates()->header()->sortIndicatorSection(), 1);
 }
 
 TEST_F(ReviewTest, FilterShowsAnnotatedOrNotYetAnnotatedPairs) {

@@ -161,6 +161,38 @@ TEST_F(RecoveryTest, AFileKeptForLaterIsNeverWrittenOver) {
   EXPECT_EQ(recoveryFiles(), QStringList{kept});
 }
 
+// Writes asked for in a row, none waited for, reach the disk one at a time in their order: the
+// file holds the last text, never an earlier one that finished late.
+TEST_F(RecoveryTest, WritesAskedForInARowLandInTheirOrder) {
+  start();
+  window->show();
+  auto* keeper = window->findChild<RecoveryKeeper*>("relationsRecovery");
+  ASSERT_TRUE(keeper);
+  // Long first texts and short later ones: work that overtook would finish the short ones first.
+  for (int k = 0; k < 12; ++k) {
+    paste("Memo4", QString(k < 6 ? 400000 : 10, QChar('a' + k)));
+    keeper->keepNow();
+  }
+  paste("Memo4", "last");
+  keeper->keepNow();
+  ASSERT_TRUE(keeper->waitUntilWritten());
+  ASSERT_EQ(recoveryFiles().size(), 1);
+  EXPECT_EQ(ParseRecovery(readBytes(keeper->writtenFile().toStdString()))->text, "last");
+
+  // Saved under a name: the file of the unsaved text goes, and the next write goes to a file of
+  // that name, the only one.
+  platform.questionAnswers.push_back(Answer::Yes);  // no records: save anyway
+  openWith("Button12", path("kept.qor"));
+  paste("Memo4", "after the save");
+  keeper->keepNow();
+  ASSERT_TRUE(keeper->waitUntilWritten());
+  EXPECT_EQ(recoveryFiles(),
+            QStringList{QString::fromStdString(RecoveryFileName("relations", path("kept.qor").toStdString(), "4242"))});
+  EXPECT_EQ(ParseRecovery(readBytes(keeper->writtenFile().toStdString()))->text, "after the save");
+  platform.questionAnswers.push_back(Answer::No);
+  EXPECT_TRUE(window->close());
+}
+
 TEST_F(RecoveryTest, AStateFolderThatCannotBeWrittenLosesNothingElse) {
   platform.state = QString::fromStdString(folder.write("state", "a file, not a folder"));
   start();
