@@ -256,7 +256,7 @@ int main(int argc, char* argv[]) {
     Timer x;
     keeper->keepNow();
     x.report("keep its recovery file: the window's part");
-    keeper->waitUntilWritten();
+    if (!keeper->waitUntilWritten()) std::fprintf(stderr, "the recovery file could not be written\n");
     x.report("keep its recovery file: written, on a thread of its own");
     Timer y;
     platform.answerDialog(QString::fromStdString(folder + "/saved.qor"));

@@ -498,10 +498,6 @@ Guardadas em: %3
         <translation>De:</translation>
     </message>
     <message>
-        <source>Sorting the candidates...</source>
-        <translation>Ordenando os candidatos...</translation>
-    </message>
-    <message>
         <source>%1 of %2 annotated</source>
         <translation>%1 de %2 anotados</translation>
     </message>
@@ -629,6 +625,10 @@ Guardadas em: %3
     <message>
         <source>The relations could not be saved to %1: %2. They stay in the box and in the recovery file, and saving is tried again.</source>
         <translation>Não foi possível salvar as relações em %1: %2. Elas ficam na caixa e no arquivo de recuperação, e o salvamento será tentado de novo.</translation>
+    </message>
+    <message>
+        <source>%1 was changed by another window or program since it was read here, so the relations were not saved over it. They stay in the box and in the recovery file; open the pair again to see the file as it is now.</source>
+        <translation>%1 foi alterado por outra janela ou programa depois de lido aqui, e as relações não foram salvas por cima dele. Elas ficam na caixa e no arquivo de recuperação; abra o par de novo para ver o arquivo como está agora.</translation>
     </message>
 </context>
 <context>

@@ -95,7 +95,9 @@ MainWindow::MainWindow(Platform& platform, QString applicationTitle, QWidget* pa
                                             m_platform, this);
   // This window's session holds its lock while it runs: its recovery files are nobody else's.
   QDir().mkpath(RecoveryKeeper::folder(m_platform));
-  m_platform.holdLock(RecoveryKeeper::lockFile(m_platform, m_platform.sessionId()));
+  // Without it (a state folder that cannot be written) another window may take this one's
+  // recovery files for left over and offer them; they stay whole either way.
+  [[maybe_unused]] const bool locked = m_platform.holdLock(RecoveryKeeper::lockFile(m_platform, m_platform.sessionId()));
   // A save or an open settles at once what there is to keep.
   connect(&relations, &RelationsEditor::fileChanged, m_relationsKeeper, &RecoveryKeeper::keepNow);
   connect(page, &SegmentationPage::fileChanged, m_segmentationKeeper, &RecoveryKeeper::keepNow);

@@ -231,7 +231,9 @@ std::function<ProjectNavigator::Passes(const std::atomic<bool>&)> ProjectNavigat
           threshold = m_project.threshold](const std::atomic<bool>& cancel) {
     lexicon->read();
     std::vector<AnnotationSession::Text> texts(paths.size());
-    for (std::size_t d = 0; d < paths.size() && !cancel; ++d) AnnotationSession::readText(texts[d], paths[d], paths[d]);
+    // A text that cannot be read whole fails the cluster's count, which keeps its "...".
+    for (std::size_t d = 0; d < paths.size() && !cancel; ++d)
+      AnnotationSession::readText(texts[d], paths[d], paths[d]).end.throwIfFailed();
     CandidatePairFinder finder;
     Passes passes;
     for (const auto& [a, b] : pairs) {

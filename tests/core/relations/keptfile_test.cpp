@@ -65,7 +65,9 @@ TEST(KeptFile, TheRecordBeingTypedIsTheBrokenRunAroundTheCursor) {
   for (const Case& c : cases) {
     const std::optional<ByteRange> range = lineBeingTyped(c.text, c.cursorLine);
     ASSERT_EQ(range.has_value(), c.keptBack.has_value()) << c.what;
-    if (range) EXPECT_EQ(c.text.substr(range->begin, range->end - range->begin), *c.keptBack) << c.what;
+    if (range) {
+      EXPECT_EQ(c.text.substr(range->begin, range->end - range->begin), *c.keptBack) << c.what;
+    }
   }
 }
 
