@@ -2,12 +2,18 @@
 // out of range, UTF-8 names in its tables, outputs on the project's own files, two writers at
 // once, and lines of a judge's file that are no record.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <map>
+
+#include "core/projectio/projectlock.h"
 #include "core/text/encoding.h"
 #include "corpusfixture.h"
 
 namespace velnor {
 namespace {
+
+using Files = std::map<std::string, std::string>;
 
 std::vector<std::string> linesOf(const std::string& text) {
   std::vector<std::string> lines;
@@ -78,6 +84,65 @@ TEST_F(CorpusToolTest, TablesPadUtf8NamesByCharacters) {
     }
   EXPECT_GE(rows, 5u) << agree.out;
   EXPECT_EQ(widths.size(), 1u) << agree.out;
+}
+
+TEST_F(CorpusExportTest, ExportRefusesEveryFileOfTheProjectAsItsOutput) {
+  const std::string outside = folder.file("linked.qor");
+  fs::create_hard_link(corpus + "/c1/relations/ana.qor", outside);
+  fs::create_symlink(corpus + "/c1/a.seg", folder.file("a-link.seg"));
+  const Files before = [&] {
+    Files files;
+    for (auto it = fs::recursive_directory_iterator(corpus); it != fs::recursive_directory_iterator(); ++it)
+      if (it->is_regular_file()) files[it->path().string()] = readBytes(it->path().string());
+    return files;
+  }();
+  for (const std::string& output :
+       {corpus + "/c1/relations/ana.qor", corpus + "/velnor-project.json", corpus + "/c1/a.seg", corpus + "/c1/b.txt",
+        corpus + "/c1/relations/ana.progress.json", corpus + "/c1/../c1/relations/eva.qor", outside,
+        folder.file("a-link.seg"), corpus + "/c1/relations/new.qor", corpus + "/.velnor/lock"}) {
+    SCOPED_TRACE(output);
+    for (const char* format : {"--jsonl", "--csv"}) {
+      EXPECT_EQ(run({"export", format, output, corpus}).status, 1);
+      EXPECT_NE(error().find("is the project's own"), std::string::npos) << error();
+    }
+    EXPECT_FALSE(fileExists(corpus + "/c1/relations/new.qor"));
+  }
+  for (const auto& [path, bytes] : before) EXPECT_EQ(readBytes(path), bytes) << path;
+  // Beside the project's files is fine.
+  EXPECT_EQ(run({"export", "--jsonl", corpus + "/export.jsonl", corpus}).status, 0) << error();
+}
+
+TEST_F(CorpusToolTest, EveryWriterFailsAtOnceWhileAnotherHoldsTheProjectsLock) {
+  makeCorpus();
+  ASSERT_EQ(run({"init", corpus}).status, 0) << error();
+  fs::create_directories(corpus + "/c1/relations");
+  folder.write("corpus/c1/relations/ana.qor", rec("a.seg", 1, "b.seg", 1, "Elaboration"));
+  folder.write("corpus/c1/b.seg", "Manchete.\r\nOs gatos dormem na casa.\r\nA casa caiu ontem.\r\n");
+  const std::string ana = readBytes(corpus + "/c1/relations/ana.qor");
+  {
+    ProjectLock::Attempt held = ProjectLock::tryTake(corpus, "the window of judge Eva");
+    ASSERT_TRUE(held.lock);
+    EXPECT_EQ(ProjectLock::heldByOther(corpus), "the window of judge Eva, process " + std::to_string(::getpid()) +
+                                                     " on " + [] {
+                                                       char host[256] = {};
+                                                       ::gethostname(host, sizeof host - 1);
+                                                       return std::string(host);
+                                                     }());
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"remap", corpus}, {"pairs", corpus}, {"export", "--csv", corpus + "/out.csv", corpus}}) {
+      SCOPED_TRACE(command[0]);
+      EXPECT_EQ(run(command).status, 4);
+      EXPECT_NE(error().find("the window of judge Eva"), std::string::npos) << error();
+    }
+    EXPECT_EQ(readBytes(corpus + "/c1/relations/ana.qor"), ana);
+    EXPECT_FALSE(fileExists(corpus + "/c1/pairs"));
+    EXPECT_FALSE(fileExists(corpus + "/out.csv"));
+    // Readers and outputs elsewhere do not wait for it.
+    EXPECT_EQ(run({"status", corpus}).status, 3);
+    EXPECT_EQ(run({"export", "--csv", folder.file("out.csv"), corpus}).status, 3);
+  }
+  EXPECT_EQ(ProjectLock::heldByOther(corpus), std::nullopt);
+  EXPECT_EQ(run({"remap", corpus}).status, 0) << error();
 }
 
 }  // namespace
