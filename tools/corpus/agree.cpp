@@ -108,7 +108,7 @@ int runAgree(const Arguments& arguments) {
     const Json out = {{"unit_rule", "project candidates"}, {"document_pairs", pairs}, {"clusters", clusters},
                       {"corpus", corpusScope}};
     std::printf("%s\n", out.dump(2).c_str());
-    return 0;
+    return changed.empty() ? 0 : 3;  // as status and export: the figures may count the wrong sentences
   }
   std::printf("unit rule: %s\n\nKrippendorff's alpha (nominal) over the sets of types:\n", rule.c_str());
   std::vector<std::vector<std::string>> table = {{"cluster", "document pair", "judges", "units", "alpha"}};
@@ -183,7 +183,7 @@ int runAgree(const Arguments& arguments) {
                    true);
     printScope("(corpus)", corpusFigures, corpus.units.size(), false);
   }
-  return 0;
+  return changed.empty() ? 0 : 3;
 }
 
 }  // namespace velnor::corpus
