@@ -65,8 +65,8 @@ template <typename Run>
 using velnor::sameFile;
 using velnor::sameRegularFile;
 
-// What is wrong with a threshold given on a command line, or nothing: a number with "." or ","
-// as its decimal separator, with a digit before any exponent and one after its mark. The
+// What is wrong with a threshold given on a command line, or nothing: a number from 0 to 1 with
+// "." or "," as its decimal separator, with a digit before any exponent and one after its mark. The
 // window's field takes "," alone as 0 and "1e" as 1; a command line is stricter.
 [[nodiscard]] inline std::optional<std::string> thresholdProblem(const std::string& text) {
   const std::size_t mark = text.find_first_of("eE");
@@ -76,13 +76,24 @@ using velnor::sameRegularFile;
   const std::string cp1252 = utf8ToCp1252(text);
   for (const char separator : {'.', ','}) {
     try {
-      ParseThreshold(cp1252, separator);
+      const double threshold = ParseThreshold(cp1252, separator);
+      if (digits && !(threshold >= 0 && threshold <= 1)) return "'" + text + "' is not within 0..1";
       if (digits) return std::nullopt;
     } catch (const Failure& error) {
       if (separator == ',' || std::string_view(error.what()) == "Floating point overflow") return error.what();
     }
   }
   return "'" + text + "' is not a valid floating point value";
+}
+
+// The value of a threshold that thresholdProblem accepts, with either decimal separator.
+[[nodiscard]] inline double thresholdValue(const std::string& text) {
+  const std::string cp1252 = utf8ToCp1252(text);
+  try {
+    return ParseThreshold(cp1252, '.');
+  } catch (const Failure&) {
+    return ParseThreshold(cp1252, ',');
+  }
 }
 
 [[nodiscard]] inline std::string absolutePath(const std::string& path) {

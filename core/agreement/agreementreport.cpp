@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/text/cp1252.h"
+#include "core/text/encoding.h"
 
 namespace velnor {
 
@@ -154,11 +155,7 @@ std::string SplitLine(const DirectionSplit& split, const std::vector<std::string
 }
 
 std::string columnsText(const std::vector<std::vector<std::string>>& rows, const std::vector<bool>& alignRight) {
-  auto width = [](const std::string& cell) {
-    std::size_t characters = 0;
-    for (unsigned char c : cell) characters += (c & 0xC0) != 0x80;
-    return characters;
-  };
+  auto width = [](const std::string& cell) { return displayWidth(cell); };
   std::vector<std::size_t> widths;
   for (const auto& row : rows)
     for (std::size_t c = 0; c < row.size(); ++c) {

@@ -8,6 +8,7 @@
 #include "core/text/encoding.h"
 #include "core/common/failure.h"
 #include "core/project/remap.h"
+#include "core/projectio/jsonfile.h"
 #include "core/relations/pairrecords.h"
 #include "core/text/textfile.h"
 
@@ -121,12 +122,7 @@ std::string CurationNotesText(const CurationNotes& notes) {
 }
 
 CurationNotes ParseCurationNotes(std::string_view text) {
-  Json file;
-  try {
-    file = Json::parse(text);
-  } catch (const Json::exception&) {
-    throw Failure("not a notes file: not JSON");
-  }
+  const Json file = parseJsonText(text, "not a notes file");
   const auto decisions = file.is_object() ? file.find("decisions") : file.end();
   if (decisions == file.end() || !decisions->is_array()) throw Failure("not a notes file: no list \"decisions\"");
   CurationNotes notes;

@@ -7,6 +7,7 @@
 
 #include "core/text/cp1252.h"
 #include "core/common/failure.h"
+#include "core/projectio/jsonfile.h"
 #include "core/text/texts.h"
 
 namespace velnor {
@@ -55,18 +56,15 @@ std::string ProjectFileText(const Project& project) {
 }
 
 Project ParseProjectFile(std::string_view text) {
-  Json file;
-  try {
-    file = Json::parse(text);
-  } catch (const Json::parse_error& error) {
-    invalid(std::string("not a project file: ") + error.what());
-  }
+  const Json file = parseJsonText(text, std::string(kProjectFileName) + ": not a project file");
   if (!file.is_object()) invalid("not a project file: no JSON object");
   if (field(file, "format", Json::value_t::string, "") != kFormat)
     invalid("of another format than \"" + std::string(kFormat) + "\"");
   Project project;
   project.name = field(file, "name", Json::value_t::string, "").get<std::string>();
   project.threshold = field(file, "threshold", Json::value_t::number_float, "").get<double>();
+  if (!(project.threshold >= 0 && project.threshold <= 1))
+    invalid("the threshold " + field(file, "threshold", Json::value_t::number_float, "").dump() + " is not within 0..1");
   for (const Json& type : field(file, "relation_types", Json::value_t::array, "")) {
     if (!type.is_string()) invalid("a relation type is not a text");
     project.relationTypes.push_back(type.get<std::string>());
@@ -76,6 +74,7 @@ Project ParseProjectFile(std::string_view text) {
     if (!c.is_object()) invalid("a cluster is not an object");
     ProjectCluster cluster;
     cluster.name = field(c, "name", Json::value_t::string, "a cluster's ").get<std::string>();
+    if (!IsPlainName(cluster.name)) invalid("the cluster name \"" + cluster.name + "\" is not a plain folder name");
     if (!clusterNames.insert(cluster.name).second) invalid("the cluster " + cluster.name + " is named twice");
     std::set<std::string> documentNames;
     for (const Json& d : field(c, "documents", Json::value_t::array, "cluster " + cluster.name + ": ")) {
@@ -83,6 +82,8 @@ Project ParseProjectFile(std::string_view text) {
       const std::string where = "cluster " + cluster.name + ", a document's ";
       ProjectDocument document{field(d, "name", Json::value_t::string, where).get<std::string>(),
                                field(d, "sha256", Json::value_t::string, where).get<std::string>()};
+      if (!IsPlainName(document.name))
+        invalid("cluster " + cluster.name + ": the document name \"" + document.name + "\" is not a plain file name");
       if (!documentNames.insert(document.name).second)
         invalid("cluster " + cluster.name + ": the document " + document.name + " is named twice");
       cluster.documents.push_back(std::move(document));
@@ -111,12 +112,9 @@ std::string ProgressFileText(const FinishedPairs& finished) {
 
 FinishedPairs ParseProgressFile(std::string_view text) {
   FinishedPairs finished;
-  Json file;
-  try {
-    file = Json::parse(text);
-  } catch (const Json::parse_error& error) {
-    throw Failure(std::string("not a progress file: ") + error.what());
-  }
+  // An empty file, or one of blanks only, has nothing finished, as an empty notes file has no decision.
+  if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) return finished;
+  const Json file = parseJsonText(text, "not a progress file");
   const auto pairs = file.is_object() ? file.find("finished") : file.end();
   if (pairs == file.end() || !pairs->is_array()) throw Failure("not a progress file: no list \"finished\"");
   for (const Json& pair : *pairs) {
@@ -127,6 +125,11 @@ FinishedPairs ParseProgressFile(std::string_view text) {
     finished.emplace(std::move(first), std::move(second));
   }
   return finished;
+}
+
+bool IsPlainName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+         name.find('\0') == std::string_view::npos;
 }
 
 bool IsJudgeName(std::string_view name) {

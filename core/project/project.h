@@ -32,8 +32,9 @@ struct Project {
 
 // The project file's text: JSON, UTF-8, two-space indents, a line break at the end.
 [[nodiscard]] std::string ProjectFileText(const Project& project);
-// Fails (Failure) with a message that says what is wrong: not JSON, a field missing or of
-// another kind, a cluster or document named twice.
+// Fails (Failure) with a message that says what is wrong: not JSON (see parseJsonText), a field
+// missing or of another kind, a threshold outside 0..1, a cluster or document named twice or by a
+// name that is not plain (IsPlainName), which would lead out of the project's folder.
 [[nodiscard]] Project ParseProjectFile(std::string_view text);
 
 // The document pairs of a cluster: every two of its documents, the first in name order as text 1.
@@ -43,6 +44,10 @@ struct Project {
 using FinishedPairs = std::set<std::pair<std::string, std::string>>;
 [[nodiscard]] std::string ProgressFileText(const FinishedPairs& finished);
 [[nodiscard]] FinishedPairs ParseProgressFile(std::string_view text);
+// Whether a cluster's or a document's name is one plain component of a path within the project:
+// not empty, not "." or "..", without "/" or a NUL byte.
+[[nodiscard]] bool IsPlainName(std::string_view name);
+
 // Whether a name can be a judge's: a file name of letters, digits, "-", "_" and ".", not
 // beginning with a dot, and not the curated file's name.
 [[nodiscard]] bool IsJudgeName(std::string_view name);

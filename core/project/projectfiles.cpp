@@ -5,6 +5,8 @@
 #include "core/text/encoding.h"
 #include "core/common/failure.h"
 #include "core/common/sha256.h"
+#include "core/projectio/projectchange.h"
+#include "core/projectio/projectlock.h"
 #include "core/text/textfile.h"
 
 namespace velnor {
@@ -19,6 +21,14 @@ Project ReadProject(const std::string& folder) {
   const std::string file = ProjectLayout(folder).projectFile();
   if (!fs::exists(file))
     throw Failure(folder + " is no project: it has no " + kProjectFileName + " (see velnor-corpus init)");
+  // A change that a killed writer left half made is finished or undone before anything is read.
+  if (fs::exists(ProjectLayout(folder).journalFile())) {
+    const ProjectLock::Attempt attempt = ProjectLock::tryTake(folder, "velnor (finishing an interrupted change)");
+    if (!attempt.lock)
+      throw Failure(folder + " is being changed" + (attempt.holder.empty() ? "" : " by " + attempt.holder) +
+                    "; try again when that is done");
+    (void)finishInterruptedChange(folder);
+  }
   return ParseProjectFile(readWholeFileOrFail(file));
 }
 

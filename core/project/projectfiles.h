@@ -12,7 +12,9 @@
 
 namespace velnor {
 
-// Reads DIR/velnor-project.json; fails (Failure) for a folder that is no project.
+// Reads DIR/velnor-project.json; fails (Failure) for a folder that is no project. A change that a
+// killed writer left half made is finished or undone first (see finishInterruptedChange); while
+// another writer holds the project's lock in the middle of one, fails saying who.
 [[nodiscard]] Project ReadProject(const std::string& folder);
 
 // The path of a document (see ProjectLayout::clusterFile).

@@ -16,6 +16,10 @@ constexpr std::string_view kStateFolder = ".velnor";
 constexpr std::string_view kSegmentationsFolder = "segmentations";
 constexpr std::string_view kSegmentationSuffix = ".seg";
 constexpr std::string_view kRemapBackupInfix = ".before-remap-";
+constexpr std::string_view kLockFile = "lock";
+constexpr std::string_view kJournalFile = "journal.json";
+constexpr std::string_view kRemapReviewFile = "remap-review.json";
+constexpr std::string_view kStagedSuffix = ".velnor-new";
 constexpr std::size_t kRemapBackupFingerprint = 12;  // hex digits of the fingerprint in a backup's name
 
 }  // namespace
@@ -64,6 +68,29 @@ std::string ProjectLayout::pairReport(std::string_view cluster, std::string_view
 
 std::string ProjectLayout::stateFolder() const { return (fs::path(m_folder) / kStateFolder).string(); }
 
+std::string ProjectLayout::lockFile() const { return (fs::path(stateFolder()) / kLockFile).string(); }
+
+std::string ProjectLayout::journalFile() const { return (fs::path(stateFolder()) / kJournalFile).string(); }
+
+std::string ProjectLayout::remapReviewFile() const { return (fs::path(stateFolder()) / kRemapReviewFile).string(); }
+
+std::optional<std::string> ProjectLayout::projectPath(std::string_view relative) const {
+  const fs::path path(relative);
+  if (path.empty() || path.is_absolute()) return std::nullopt;
+  for (const fs::path& part : path)
+    if (!IsPlainName(part.string())) return std::nullopt;
+  return (fs::path(m_folder) / path).string();
+}
+
+std::string ProjectLayout::relativePath(std::string_view path) const {
+  return fs::path(path).lexically_relative(m_folder).string();
+}
+
+std::string ProjectLayout::stagedFile(std::string_view file) {
+  const fs::path path(file);
+  return (path.parent_path() / ("." + path.filename().string() + std::string(kStagedSuffix))).string();
+}
+
 std::string ProjectLayout::segmentationsFolder() const { return (fs::path(stateFolder()) / kSegmentationsFolder).string(); }
 
 std::string ProjectLayout::segmentationCopy(std::string_view fingerprint) const {
@@ -74,8 +101,9 @@ std::string ProjectLayout::curatedFileInCluster() {
   return (fs::path(kRelationsFolder) / kCuratedRelationsFileName).string();
 }
 
-std::string ProjectLayout::remapBackup(std::string_view file, std::string_view fingerprint) {
-  return std::string(file) + std::string(kRemapBackupInfix) + std::string(fingerprint.substr(0, kRemapBackupFingerprint));
+std::string ProjectLayout::remapBackup(std::string_view file, std::string_view fingerprint, int copy) {
+  return std::string(file) + std::string(kRemapBackupInfix) + std::string(fingerprint.substr(0, kRemapBackupFingerprint)) +
+         (copy > 1 ? "-" + std::to_string(copy) : "");
 }
 
 std::optional<std::string> ProjectLayout::judgeOfFileName(std::string_view name) {

@@ -43,6 +43,12 @@ class ProjectLayout {
   // The report of the pass on two documents: their names without extension, joined by "--".
   [[nodiscard]] std::string pairReport(std::string_view cluster, std::string_view first, std::string_view second) const;
   [[nodiscard]] std::string stateFolder() const;
+  // The lock every command that writes the project takes (see ProjectLock).
+  [[nodiscard]] std::string lockFile() const;
+  // The journal of a change of several files under way (see ProjectChange).
+  [[nodiscard]] std::string journalFile() const;
+  // The records and units the last remap moved onto changed sentences, for a person to look at.
+  [[nodiscard]] std::string remapReviewFile() const;
   // Where the project keeps a copy of each segmentation it fingerprinted, by fingerprint.
   [[nodiscard]] std::string segmentationsFolder() const;
   [[nodiscard]] std::string segmentationCopy(std::string_view fingerprint) const;
@@ -50,8 +56,15 @@ class ProjectLayout {
   // The curated file within a cluster's folder: "relations/curated.qor".
   [[nodiscard]] static std::string curatedFileInCluster();
   // Where a file of the project is kept as it was before a remap moved records on a document
-  // of this fingerprint.
-  [[nodiscard]] static std::string remapBackup(std::string_view file, std::string_view fingerprint);
+  // of this fingerprint; `copy` > 1 tells apart backups that would otherwise share the name.
+  [[nodiscard]] static std::string remapBackup(std::string_view file, std::string_view fingerprint, int copy = 1);
+  // A path the project names relative to its folder (as its journal keeps them), or nothing for
+  // one that is absolute or steps out ("..") of the folder.
+  [[nodiscard]] std::optional<std::string> projectPath(std::string_view relative) const;
+  // The path relative to the project's folder of a path made by this layout.
+  [[nodiscard]] std::string relativePath(std::string_view path) const;
+  // The new content of a file, written beside it before it replaces the file: ".NAME.velnor-new".
+  [[nodiscard]] static std::string stagedFile(std::string_view file);
   // The judge whose relations or progress file a file name of a relations folder is, if any.
   [[nodiscard]] static std::optional<std::string> judgeOfFileName(std::string_view name);
 

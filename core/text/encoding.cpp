@@ -42,4 +42,28 @@ std::string toUtf8(std::string_view text, TextEncoding encoding) {
   return isUtf8(encoding) ? std::string(text) : cp1252ToUtf8(text);
 }
 
+std::size_t displayWidth(std::string_view utf8) {
+  std::size_t width = 0;
+  for (std::size_t at = 0; at < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[at]);
+    const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
+    char32_t point = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length && at + k < utf8.size(); ++k)
+      point = (point << 6) | (static_cast<unsigned char>(utf8[at + k]) & 0x3F);
+    const bool combining = (point >= 0x300 && point <= 0x36F) || (point >= 0x1AB0 && point <= 0x1AFF) ||
+                           (point >= 0x1DC0 && point <= 0x1DFF) || (point >= 0x20D0 && point <= 0x20FF) ||
+                           (point >= 0xFE20 && point <= 0xFE2F);
+    width += combining ? 0 : 1;
+    at += length;
+  }
+  return width;
+}
+
+std::string paddedTo(std::string_view utf8, std::size_t width) {
+  std::string padded(utf8);
+  const std::size_t have = displayWidth(utf8);
+  if (have < width) padded.append(width - have, ' ');
+  return padded;
+}
+
 }  // namespace velnor

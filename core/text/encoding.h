@@ -44,4 +44,10 @@ std::string FromWindows1252(std::string_view bytes, TextEncoding encoding);
 // Text in the encoding as UTF-8.
 [[nodiscard]] std::string toUtf8(std::string_view text, TextEncoding encoding);
 
+// The columns UTF-8 text takes in a terminal's table: one per code point, none for a combining
+// mark (so "S" + U+0303 + "o" is two, as "São" is three).
+[[nodiscard]] std::size_t displayWidth(std::string_view utf8);
+// The text followed by spaces up to `width` columns (see displayWidth).
+[[nodiscard]] std::string paddedTo(std::string_view utf8, std::size_t width);
+
 }  // namespace velnor

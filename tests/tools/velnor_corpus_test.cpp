@@ -126,14 +126,17 @@ TEST_F(CorpusToolTest, StatusCountsEachJudgesRelationsAnnotationsAndFinishedPair
       << table.out;
 }
 
-TEST_F(CorpusToolTest, StatusNamesADocumentWhoseSegmentationChanged) {
+TEST_F(CorpusToolTest, StatusAndAgreeNameADocumentWhoseSegmentationChanged) {
   makeCorpus();
   ASSERT_EQ(run({"init", corpus}).status, 0) << error();
   folder.write("corpus/c2/y.seg", "Uma frase nova no alto.\r\nAs ruas ficaram alagadas.\r\n");
-  const ToolRun status = run({"status", corpus});
-  EXPECT_EQ(status.status, 3);
-  EXPECT_NE(error().find("c2/y.seg: the segmented text changed"), std::string::npos) << error();
-  EXPECT_EQ(error().find("a.seg"), std::string::npos) << error();
+  for (const std::vector<std::string>& command : {std::vector<std::string>{"status", corpus}, {"agree", corpus},
+                                                   {"agree", "--json", corpus}}) {
+    SCOPED_TRACE(command[0]);
+    EXPECT_EQ(run(command).status, 3);
+    EXPECT_NE(error().find("c2/y.seg: the segmented text changed"), std::string::npos) << error();
+    EXPECT_EQ(error().find("a.seg"), std::string::npos) << error();
+  }
 }
 
 TEST_F(CorpusToolTest, PairsWritesTheReportOfVelnorPairsForEachDocumentPair) {

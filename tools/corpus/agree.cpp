@@ -13,6 +13,7 @@
 #include "core/common/threshold.h"
 #include "core/project/project.h"
 #include "core/project/projectfiles.h"
+#include "core/text/encoding.h"
 #include "corpus.h"
 
 namespace velnor::corpus {
@@ -107,7 +108,7 @@ int runAgree(const Arguments& arguments) {
     const Json out = {{"unit_rule", "project candidates"}, {"document_pairs", pairs}, {"clusters", clusters},
                       {"corpus", corpusScope}};
     std::printf("%s\n", out.dump(2).c_str());
-    return 0;
+    return changed.empty() ? 0 : 3;  // as status and export: the figures may count the wrong sentences
   }
   std::printf("unit rule: %s\n\nKrippendorff's alpha (nominal) over the sets of types:\n", rule.c_str());
   std::vector<std::vector<std::string>> table = {{"cluster", "document pair", "judges", "units", "alpha"}};
@@ -122,27 +123,16 @@ int runAgree(const Arguments& arguments) {
     }
   }
   table.push_back({"(corpus)", "", "", std::to_string(corpus.units.size()), figure(corpus)});
-  std::vector<std::size_t> widths(5);
-  for (const auto& cells : table)
-    for (std::size_t c = 0; c < cells.size(); ++c) widths[c] = std::max(widths[c], cells[c].size());
-  for (const auto& cells : table) {
-    std::string line;
-    for (std::size_t c = 0; c < cells.size(); ++c) {
-      const std::string padding(widths[c] - cells[c].size(), ' ');
-      if (c > 0) line += "  ";
-      line += c >= 2 ? padding + cells[c] : cells[c] + padding;
-    }
-    line.erase(line.find_last_not_of(' ') + 1);
-    std::printf("%s\n", line.c_str());
-  }
+  // Padded by display width, so that a cluster named "São Paulo" keeps its row in line.
+  std::fputs(columnsText(table, {false, false, true, true, true}).c_str(), stdout);
   if (!corpusFigures.types.empty()) {
     std::printf("\nper type over the corpus (recorded it or not):\n");
     std::size_t width = 4;
-    for (const auto& [type, alpha] : corpusFigures.types) width = std::max(width, Utf8Text(type, TextEncoding::Utf8).size());
-    std::printf("%-*s  alpha\n", static_cast<int>(width), "type");
     for (const auto& [type, alpha] : corpusFigures.types)
-      std::printf("%-*s  %5s\n", static_cast<int>(width), Utf8Text(type, TextEncoding::Utf8).c_str(),
-                  FigureText(alpha).c_str());
+      width = std::max(width, displayWidth(Utf8Text(type, TextEncoding::Utf8)));
+    std::printf("%s  alpha\n", paddedTo("type", width).c_str());
+    for (const auto& [type, alpha] : corpusFigures.types)
+      std::printf("%s  %5s\n", paddedTo(Utf8Text(type, TextEncoding::Utf8), width).c_str(), FigureText(alpha).c_str());
   }
 
   // Then, for each document pair and cluster with units and for the corpus, the figures among
@@ -193,7 +183,7 @@ int runAgree(const Arguments& arguments) {
                    true);
     printScope("(corpus)", corpusFigures, corpus.units.size(), false);
   }
-  return 0;
+  return changed.empty() ? 0 : 3;
 }
 
 }  // namespace velnor::corpus

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "core/projectio/projectchange.h"
+
 namespace velnor::corpus {
 
 ProjectPass::ProjectPass(const std::string& resources, double threshold) : m_threshold(threshold) {
@@ -17,6 +19,17 @@ PassResult ProjectPass::run(const ClusterFiles& files, std::size_t first, std::s
 std::span<const Option> jsonOptions() {
   static const Option options[] = {{"--json", {}}};
   return options;
+}
+
+ProjectLock lockProject(const std::string& folder, std::string_view command) {
+  ProjectLock::Attempt attempt = ProjectLock::tryTake(folder, std::string(kProgram) + " " + std::string(command));
+  if (!attempt.lock)
+    throw ProjectBusy("another writer holds the project's lock" +
+                          (attempt.holder.empty() ? std::string() : " (" + attempt.holder + ")") +
+                          "; nothing was changed, try again when it is done",
+                      ProjectLayout(folder).lockFile());
+  (void)finishInterruptedChange(folder);
+  return std::move(*attempt.lock);
 }
 
 void reportChanged(const std::vector<std::string>& changed, const char* consequence) {

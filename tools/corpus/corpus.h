@@ -9,9 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "core/common/failure.h"
 #include "core/pass/annotationsession.h"
 #include "core/pass/candidates.h"
 #include "core/project/projectfiles.h"
+#include "core/projectio/projectlock.h"
 
 namespace velnor::corpus {
 
@@ -26,8 +28,9 @@ struct Option {
   bool (*accepts)(const std::string& value) = nullptr;  // nullptr: any value but the empty one
   // What else is wrong with a value, for the message "FLAG: PROBLEM"; nothing when it is fine.
   std::optional<std::string> (*problem)(const std::string& value) = nullptr;
-  // A value that asks for no more than leaving the option out, so that any subcommand takes it.
-  std::string_view unset = {};
+  // Whether a value asks for no more than leaving the option out (the default, however it is
+  // written), so that any subcommand takes it; nullptr: no value does.
+  bool (*unset)(const std::string& value) = nullptr;
 };
 
 // The command line once main() has read it: the project folder, the resources folder and the
@@ -43,6 +46,19 @@ struct Arguments {
     return found == options.end() ? std::nullopt : std::optional<std::string>(found->second);
   }
 };
+
+// The exit status of a subcommand that finds the project's lock held by another writer.
+inline constexpr int kExitBusy = 4;
+// A writer of the project found another one at work (exit status kExitBusy).
+class ProjectBusy : public Failure {
+ public:
+  using Failure::Failure;
+};
+
+// The project's lock for a subcommand that writes the project, taken without waiting; a change
+// an earlier writer left half made is then finished or undone. Fails (ProjectBusy) at once,
+// naming the holder, when another writer holds it.
+[[nodiscard]] ProjectLock lockProject(const std::string& folder, std::string_view command);
 
 // The message of a wrong command line with the usage text, and exit status 2.
 [[nodiscard]] int usageError(const std::string& message);

@@ -12,6 +12,7 @@
 #include "core/common/failure.h"
 #include "core/project/project.h"
 #include "core/project/projectfiles.h"
+#include "core/projectio/ownfiles.h"
 #include "core/relations/pairrecords.h"
 #include "core/relations/relations.h"
 #include "core/text/cp1252.h"
@@ -85,8 +86,13 @@ int runExport(const Arguments& arguments) {
   if (options.jsonl.has_value() == options.csv.has_value()) return usageError("export needs one of --jsonl FILE and --csv FILE");
   if ((options.judge ? 1 : 0) + (options.consensus ? 1 : 0) + (options.curated ? 1 : 0) > 1)
     return usageError("--judge, --consensus and --curated exclude each other");
-  const Project project = ReadProject(arguments.folder);
   const std::string output = options.jsonl ? *options.jsonl : *options.csv;
+  // An output within the project is a write of the project: it waits for no other writer.
+  std::optional<ProjectLock> lock;
+  if (isWithinProject(arguments.folder, output)) lock.emplace(lockProject(arguments.folder, "export"));
+  const Project project = ReadProject(arguments.folder);
+  if (const std::optional<std::string> own = projectFileAt(arguments.folder, project, output))
+    throw Failure(output + " is the project's own " + *own + "; export writes to another file");
   std::optional<ProjectPass> finder;
   if (options.negatives) finder.emplace(arguments.resources, project.threshold);
   std::vector<std::string> changed;

@@ -23,7 +23,11 @@ namespace fs = std::filesystem;
 std::span<const Option> initOptions() {
   static const Option options[] = {
       {"--name", "NAME"},
-      {"--threshold", "NUMBER", [](const std::string&) { return true; }, tool::thresholdProblem, "0.12"},
+      {"--threshold", "NUMBER", [](const std::string&) { return true; }, tool::thresholdProblem,
+       // Compared as numbers: "0.120" and "0,12" are the default as "0.12" is.
+       [](const std::string& value) {
+         return !tool::thresholdProblem(value) && tool::thresholdValue(value) == tool::thresholdValue(defaultThresholdText('.'));
+       }},
   };
   return options;
 }
@@ -34,13 +38,11 @@ int runInit(const Arguments& arguments) {
   if (fs::exists(files.projectFile()))
     throw Failure(folder + " is a project already: its " + kProjectFileName + " stays as it is");
   const CorpusLayout layout = FindCorpus(folder);
-  const std::string thresholdText = arguments.value("--threshold").value_or("0.12");
-  double threshold = 0;
-  try {
-    threshold = ParseThreshold(thresholdText, '.');
-  } catch (const Failure&) {
-    threshold = ParseThreshold(thresholdText, ',');
-  }
+  // Taken once the folder is known to be a corpus, so that a refused one is left as it was.
+  const ProjectLock lock = lockProject(folder, "init");
+  if (fs::exists(files.projectFile()))
+    throw Failure(folder + " is a project already: its " + kProjectFileName + " stays as it is");
+  const double threshold = tool::thresholdValue(arguments.value("--threshold").value_or(defaultThresholdText('.')));
 
   Project project;
   const std::optional<std::string> name = arguments.value("--name");
@@ -87,7 +89,10 @@ int runInit(const Arguments& arguments) {
     pairs += DocumentPairs(cluster).size();
     project.clusters.push_back(std::move(cluster));
   }
-  writeWholeFile(files.projectFile(), ProjectFileText(project));
+  // Only what a project is read as is written: plain names, a threshold within 0..1.
+  const std::string projectText = ProjectFileText(project);
+  (void)ParseProjectFile(projectText);
+  writeWholeFile(files.projectFile(), projectText);
   std::printf("%s: %zu clusters, %zu documents (%d segmented now), %zu document pairs\n", project.name.c_str(),
               project.clusters.size(), documents, segmented, pairs);
   return 0;

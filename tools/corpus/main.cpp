@@ -63,7 +63,8 @@ const Command kCommands[] = {
            "                      (default: " VELNOR_DATA_DIR ")\n"
            "  --help, --version\n"
            "Exit status: 0; 1 when a file cannot be read or written; 2 for a wrong command line; 3 when a\n"
-           "document's segmented text changed since the project was written.\n";
+           "document's segmented text changed since the project was written; 4 when another command\n"
+           "writing the project holds its lock.\n";
   }();
   return usage;
 }
@@ -153,7 +154,7 @@ const Command kCommands[] = {
   // An option given the value that leaves it out is not given.
   std::erase_if(arguments.options, [](const auto& given) {
     const Option* option = findOption(given.first);
-    return !option->unset.empty() && given.second == option->unset;
+    return option->unset && option->unset(given.second);
   });
 
   if (operands.empty()) return usageError("no COMMAND");
@@ -166,6 +167,9 @@ const Command kCommands[] = {
   if (const std::optional<std::string> misplaced = misplacedOption(*command, arguments)) return usageError(*misplaced);
   try {
     return command->run(arguments);
+  } catch (const ProjectBusy& error) {
+    std::fprintf(stderr, "%s: %s: %s\n", kProgram, error.file().c_str(), error.what());
+    return kExitBusy;
   } catch (const Failure& error) {
     std::fprintf(stderr, "%s: %s%s%s\n", kProgram, error.file().empty() ? "" : error.file().c_str(),
                  error.file().empty() ? "" : ": ", tool::failureMessage(error).c_str());

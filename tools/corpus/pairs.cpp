@@ -13,6 +13,7 @@ namespace velnor::corpus {
 namespace fs = std::filesystem;
 
 int runPairs(const Arguments& arguments) {
+  const ProjectLock lock = lockProject(arguments.folder, "pairs");
   const Project project = ReadProject(arguments.folder);
   AnnotationSession session;
   std::vector<TableCut> cuts;

@@ -1,6 +1,9 @@
-// remap: moves the records on every document segmented again to its new sentences.
+// remap: moves the records on every document segmented again to its new sentences, all
+// documents of the project as one change, and lists the records on sentences that changed.
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <nlohmann/json.hpp>
 
 #include "core/common/failure.h"
 #include "core/common/sha256.h"
@@ -8,6 +11,7 @@
 #include "core/project/project.h"
 #include "core/project/projectfiles.h"
 #include "core/project/remap.h"
+#include "core/projectio/projectchange.h"
 #include "core/text/cp1252.h"
 #include "core/text/encoding.h"
 #include "core/text/textfile.h"
@@ -18,6 +22,7 @@ namespace velnor::corpus {
 namespace {
 
 namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
 
 // The segments of a text as UTF-8, for comparing two segmentations whatever their encodings.
 std::vector<std::string> segmentsOf(const std::string& path) {
@@ -28,46 +33,59 @@ std::vector<std::string> segmentsOf(const std::string& path) {
   return segments;
 }
 
+// A document segmented again: where it stands in the project, its text now, and how its old
+// segments land in the new ones.
+struct Changed {
+  ProjectDocument* document;
+  std::string now, fingerprint, oldFingerprint;
+  SegmentMap map;
+};
+
+// A backup name that no file has and no other backup of this change takes.
+std::string freeBackupName(const std::string& file, const std::string& fingerprint, const ProjectChange& change) {
+  for (int copy = 1;; ++copy) {
+    std::string name = ProjectLayout::remapBackup(file, fingerprint, copy);
+    std::error_code error;
+    if (!fs::exists(fs::symlink_status(name, error)) && !change.backsUpTo(name)) return name;
+  }
+}
+
 }  // namespace
 
 int runRemap(const Arguments& arguments) {
   const ProjectLayout files(arguments.folder);
+  const ProjectLock lock = lockProject(arguments.folder, "remap");
   Project project = ReadProject(arguments.folder);
-  // The documents segmented again, each with its text now and its fingerprint.
-  struct Changed {
-    ProjectCluster* cluster;
-    ProjectDocument* document;
-    std::string now, fingerprint;
-  };
-  std::vector<Changed> changedDocuments;
+
+  // Everything is read, checked and worked out before anything is written: the documents
+  // segmented again, the kept copy of each one's old segmentation, every relations and notes
+  // file they touch.
+  std::map<std::string, std::vector<Changed>> changedIn;  // by cluster
   for (ProjectCluster& cluster : project.clusters)
     for (ProjectDocument& document : cluster.documents) {
-      std::string now = readWholeFileOrFail(files.clusterFile(cluster.name, document.name));
+      const std::string path = files.clusterFile(cluster.name, document.name);
+      std::string now = readWholeFileOrFail(path);
       std::string fingerprint = Sha256Hex(now);
-      if (fingerprint != document.fingerprint)
-        changedDocuments.push_back({&cluster, &document, std::move(now), std::move(fingerprint)});
+      if (fingerprint == document.fingerprint) continue;
+      const std::string old = files.segmentationCopy(document.fingerprint);
+      if (!fs::exists(old))
+        throw Failure(ProjectLayout({}).clusterFile(cluster.name, document.name) +
+                      ": the project kept no copy of the segmentation its records number (" + old +
+                      "), so they cannot be moved; nothing was changed");
+      SegmentMap map = AlignSegmentations(segmentsOf(old), segmentsOf(path));
+      changedIn[cluster.name].push_back({&document, std::move(now), std::move(fingerprint), document.fingerprint, std::move(map)});
     }
-  // The notes of every cluster to remap are read before any file is written: a remap stopped
-  // halfway would leave records moved under a project that still names the old segmentations,
-  // and the next run would move them again.
-  for (const Changed& changed : changedDocuments) {
-    const std::string notesFile = files.notesFile(changed.cluster->name);
-    if (const std::optional<std::string> bytes = readFileIfThere(notesFile))
-      (void)ParseCurationNotesFile(*bytes, notesFile);  // only whether it can be read
-  }
+
+  ProjectChange change(arguments.folder);
   std::size_t documents = 0, moved = 0, toLook = 0;
-  for (Changed& changed : changedDocuments) {
-    ProjectCluster& cluster = *changed.cluster;
-    ProjectDocument& document = *changed.document;
-    const std::string old = files.segmentationCopy(document.fingerprint);
-    if (!fs::exists(old))
-      throw Failure(ProjectLayout({}).clusterFile(cluster.name, document.name) +
-                    ": the project kept no copy of the segmentation its records number (" + old +
-                    "), so they cannot be moved");
-    const SegmentMap map =
-        AlignSegmentations(segmentsOf(old), segmentsOf(files.clusterFile(cluster.name, document.name)));
-    // Every judge's relations file of the cluster and the curated one, each replaced whole, the
-    // old one kept beside it.
+  std::vector<std::string> report;  // the lines printed once the change is made
+  Json reviewRecords = Json::array(), reviewUnits = Json::array(), remapped = Json::array();
+  for (const ProjectCluster& cluster : project.clusters) {
+    const auto found = changedIn.find(cluster.name);
+    if (found == changedIn.end()) continue;
+    const std::vector<Changed>& changed = found->second;
+    // Every judge's relations file of the cluster and the curated one, each moved by every
+    // document of the cluster in turn and replaced whole once, the old one kept beside it.
     std::vector<std::string> relationsFiles;
     for (const std::string& judge : JudgesOf(files.relationsFolder(cluster.name)))
       relationsFiles.push_back(files.relationsFile(cluster.name, judge));
@@ -76,40 +94,63 @@ int runRemap(const Arguments& arguments) {
       const std::optional<std::string> bytes = readFileIfThere(file);
       if (!bytes) continue;
       const EncodedText text = FileText(*bytes);
-      const std::string name = isUtf8(text.encoding) ? document.name : utf8ToCp1252(document.name);
-      const RemapResult result = RemapRecords(text.text, name, map);
-      if (result.text == text.text) continue;
-      writeWholeFile(ProjectLayout::remapBackup(file, document.fingerprint), *bytes);
-      writeWholeFile(file, std::string(byteOrderMarkOf(*bytes, text)) + result.text);
-      for (const RemappedRecord& record : result.records) {
-        ++moved;
-        if (!record.needsLook) continue;
-        ++toLook;
-        std::printf("%s: line %zu: %s -> %s: its sentence was split, merged or removed; look at it\n", file.c_str(),
-                    record.line, record.before.c_str(), record.after.c_str());
+      std::string now(text.text);
+      for (const Changed& document : changed) {
+        const std::string name = isUtf8(text.encoding) ? document.document->name : utf8ToCp1252(document.document->name);
+        RemapResult result = RemapRecords(now, name, document.map);
+        // Every record on a sentence that changed is listed, whether or not its numbers did.
+        for (const RemappedRecord& record : result.records) {
+          ++moved;
+          if (!record.needsLook) continue;
+          ++toLook;
+          report.push_back(file + ": line " + std::to_string(record.line) + ": " + record.before + " -> " + record.after +
+                           ": its sentence was split, merged, changed or removed; look at it");
+          reviewRecords.push_back({{"file", files.relativePath(file)},
+                                   {"line", record.line},
+                                   {"document", ProjectLayout({}).clusterFile(cluster.name, document.document->name)},
+                                   {"before", toUtf8(record.before, text.encoding)},
+                                   {"after", toUtf8(record.after, text.encoding)}});
+        }
+        now = std::move(result.text);
       }
+      if (now != text.text)
+        change.replace(file, std::string(byteOrderMarkOf(*bytes, text)) + now,
+                       freeBackupName(file, changed.front().oldFingerprint, change));
     }
     // The curator's decisions name their units by segment numbers too.
     const std::string notesFile = files.notesFile(cluster.name);
     if (const std::optional<std::string> bytes = readFileIfThere(notesFile)) {
       const CurationNotes notes = ParseCurationNotesFile(*bytes, notesFile);
-      std::vector<std::string> look;
-      const CurationNotes remapped = RemapCurationNotes(notes, document.name, map, look);
-      if (remapped != notes) {
-        writeWholeFile(ProjectLayout::remapBackup(notesFile, document.fingerprint), *bytes);
-        writeWholeFile(notesFile, CurationNotesText(remapped));
+      CurationNotes now = notes;
+      for (const Changed& document : changed) {
+        std::vector<std::string> look;
+        now = RemapCurationNotes(now, document.document->name, document.map, look);
+        for (const std::string& unit : look) {
+          ++toLook;
+          report.push_back(notesFile + ": " + unit + ": its sentence was split, merged, changed or removed; look at it");
+          reviewUnits.push_back({{"file", files.relativePath(notesFile)}, {"unit", unit}});
+        }
       }
-      for (const std::string& unit : look) {
-        ++toLook;
-        std::printf("%s: %s: its sentence was split, merged or removed; look at it\n", notesFile.c_str(), unit.c_str());
-      }
+      if (now != notes)
+        change.replace(notesFile, CurationNotesText(now), freeBackupName(notesFile, changed.front().oldFingerprint, change));
     }
-    writeWholeFile(files.segmentationCopy(changed.fingerprint), changed.now);
-    document.fingerprint = changed.fingerprint;
-    ++documents;
+    for (const Changed& document : changed) {
+      change.replace(files.segmentationCopy(document.fingerprint), document.now);
+      document.document->fingerprint = document.fingerprint;
+      remapped.push_back(ProjectLayout({}).clusterFile(cluster.name, document.document->name));
+      ++documents;
+    }
   }
-  writeWholeFile(files.projectFile(), ProjectFileText(project));
-  std::printf("%zu documents remapped, %zu records moved or listed, %zu to look at\n", documents, moved, toLook);
+  if (documents > 0) {
+    const Json review = {{"remapped", std::move(remapped)}, {"records", std::move(reviewRecords)}, {"units", std::move(reviewUnits)}};
+    change.replace(files.remapReviewFile(), review.dump(2, ' ', false, Json::error_handler_t::replace) + "\n");
+    change.replace(files.projectFile(), ProjectFileText(project));
+    change.commit();
+  }
+  for (const std::string& line : report) std::printf("%s\n", line.c_str());
+  std::printf("%zu documents remapped, %zu records moved or listed, %zu to look at", documents, moved, toLook);
+  if (toLook > 0) std::printf(" (listed in %s)", files.remapReviewFile().c_str());
+  std::printf("\n");
   return 0;
 }
 

@@ -10,6 +10,7 @@
 #include "core/project/projectfiles.h"
 #include "core/project/pairprogress.h"
 #include "core/relations/pairrecords.h"
+#include "core/text/encoding.h"
 #include "corpus.h"
 
 namespace velnor::corpus {
@@ -117,24 +118,26 @@ int runStatus(const Arguments& arguments) {
     std::printf("%s: threshold %.2f, %zu clusters, %zu document pairs, judges: %s\n\n", project.name.c_str(),
                 project.threshold, project.clusters.size(), rows.size(),
                 allJudges.empty() ? "none yet" : JoinedWithCommas({allJudges.begin(), allJudges.end()}).c_str());
-    // Columns as wide as their longest entry.
-    int clusterWidth = 7, pairWidth = 13, judgeWidth = 5;
+    // Columns as wide as their longest entry in characters (names are UTF-8), not in bytes.
+    std::size_t clusterWidth = 7, pairWidth = 13, judgeWidth = 5;
     for (const PairStatus& row : rows) {
-      clusterWidth = std::max(clusterWidth, static_cast<int>(row.cluster.size()));
-      pairWidth = std::max(pairWidth, static_cast<int>(row.first.size() + row.second.size() + 3));
+      clusterWidth = std::max(clusterWidth, displayWidth(row.cluster));
+      pairWidth = std::max(pairWidth, displayWidth(row.first + " - " + row.second));
     }
-    for (const std::string& judge : allJudges) judgeWidth = std::max(judgeWidth, static_cast<int>(judge.size()));
-    std::printf("%-*s  %-*s  %9s  %10s  %-*s  %9s  %9s  %s\n", clusterWidth, "cluster", pairWidth, "document pair",
-                "segments", "candidates", judgeWidth, "judge", "relations", "annotated", "finished");
+    for (const std::string& judge : allJudges) judgeWidth = std::max(judgeWidth, displayWidth(judge));
+    std::printf("%s  %s  %9s  %10s  %s  %9s  %9s  %s\n", paddedTo("cluster", clusterWidth).c_str(),
+                paddedTo("document pair", pairWidth).c_str(), "segments", "candidates", paddedTo("judge", judgeWidth).c_str(),
+                "relations", "annotated", "finished");
     for (const PairStatus& row : rows) {
       const std::string pair = row.first + " - " + row.second;
       const std::string segments = std::to_string(row.segments1) + " x " + std::to_string(row.segments2);
-      std::printf("%-*s  %-*s  %9s  %10lld", clusterWidth, row.cluster.c_str(), pairWidth, pair.c_str(), segments.c_str(),
-                  static_cast<long long>(row.candidates));
+      std::printf("%s  %s  %9s  %10lld", paddedTo(row.cluster, clusterWidth).c_str(), paddedTo(pair, pairWidth).c_str(),
+                  segments.c_str(), static_cast<long long>(row.candidates));
       bool first = true;
       for (const auto& [judge, f] : row.judges) {
-        if (!first) std::printf("%-*s  %-*s  %9s  %10s", clusterWidth, "", pairWidth, "", "", "");
-        std::printf("  %-*s  %9zu  %9zu  %s\n", judgeWidth, judge.c_str(), f.relations, f.annotated, f.finished ? "yes" : "no");
+        if (!first) std::printf("%s  %s  %9s  %10s", paddedTo("", clusterWidth).c_str(), paddedTo("", pairWidth).c_str(), "", "");
+        std::printf("  %s  %9zu  %9zu  %s\n", paddedTo(judge, judgeWidth).c_str(), f.relations, f.annotated,
+                    f.finished ? "yes" : "no");
         first = false;
       }
       if (first) std::printf("\n");

@@ -72,12 +72,56 @@ TEST(ProjectFile, RefusesWhatIsNoProjectFileSayingWhy) {
   }
 }
 
+// A name that is not one plain path component would lead the tools and the window out of the
+// project's folder (relations written under "../elsewhere", "/etc/passwd" copied into .velnor).
+TEST(ProjectFile, RefusesClusterAndDocumentNamesThatLeaveTheProject) {
+  auto project = [](const std::string& cluster, const std::string& document) {
+    return R"({"format": "velnor-project 1", "name": "p", "threshold": 0.12, "relation_types": [],
+               "clusters": [{"name": ")" + cluster + R"(", "documents": [{"name": ")" + document +
+           R"(", "sha256": "00"}, {"name": "b.seg", "sha256": "01"}]}]})";
+  };
+  ASSERT_NO_THROW(ParseProjectFile(project("c 1", "a..seg")));
+  for (const std::string bad : {"../elsewhere", "/abs", "a/b", ".", "..", "", "a\\u0000b"}) {
+    for (const bool isCluster : {true, false}) {
+      SCOPED_TRACE(bad + (isCluster ? " as a cluster" : " as a document"));
+      try {
+        (void)ParseProjectFile(isCluster ? project(bad, "a.seg") : project("c", bad));
+        ADD_FAILURE() << "accepted";
+      } catch (const Failure& error) {
+        const std::string message = error.what();
+        EXPECT_EQ(message.rfind("velnor-project.json: ", 0), 0u) << message;
+        EXPECT_NE(message.find(isCluster ? "the cluster name" : "the document name"), std::string::npos) << message;
+        if (bad.find('\\') == std::string::npos) {
+          EXPECT_NE(message.find("\"" + bad + "\""), std::string::npos) << message;
+        }
+      }
+    }
+  }
+}
+
+TEST(ProjectFile, RefusesAThresholdOutsideZeroToOne) {
+  for (const char* threshold : {"-5", "1e308", "1.0001", "-0.01"}) {
+    const std::string text = std::string(R"({"format": "velnor-project 1", "name": "p", "threshold": )") + threshold +
+                             R"(, "relation_types": [], "clusters": []})";
+    try {
+      (void)ParseProjectFile(text);
+      ADD_FAILURE() << "accepted " << threshold;
+    } catch (const Failure& error) {
+      EXPECT_NE(std::string(error.what()).find("is not within 0..1"), std::string::npos) << error.what();
+    }
+  }
+  for (const char* threshold : {"0", "1", "0.12"})
+    EXPECT_NO_THROW(ParseProjectFile(std::string(R"({"format": "velnor-project 1", "name": "p", "threshold": )") +
+                                     threshold + R"(, "relation_types": [], "clusters": []})"));
+}
+
 TEST(ProgressFile, FinishedPairsComeBackInNameOrder) {
   const FinishedPairs finished = ParseProgressFile(R"({"finished": [["b.seg", "a.seg"], ["a.seg", "c.seg"]]})");
   EXPECT_EQ(finished, (FinishedPairs{{"a.seg", "b.seg"}, {"a.seg", "c.seg"}}));
   EXPECT_EQ(ParseProgressFile(ProgressFileText(finished)), finished);
   EXPECT_TRUE(ParseProgressFile(ProgressFileText({})).empty());
-  for (const char* bad : {"", "{}", R"({"finished": [["a.seg"]]})", R"({"finished": [[1, 2]]})"})
+  EXPECT_TRUE(ParseProgressFile("").empty());  // as an empty notes file
+  for (const char* bad : {"{}", R"({"finished": [["a.seg"]]})", R"({"finished": [[1, 2]]})"})
     EXPECT_THROW(ParseProgressFile(bad), Failure) << bad;
 }
 

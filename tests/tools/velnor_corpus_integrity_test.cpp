@@ -1,0 +1,149 @@
+// velnor-corpus on projects that try to lead it astray: names that leave the project, thresholds
+// out of range, UTF-8 names in its tables, outputs on the project's own files, two writers at
+// once, and lines of a judge's file that are no record.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <map>
+
+#include "core/projectio/projectlock.h"
+#include "core/text/encoding.h"
+#include "corpusfixture.h"
+
+namespace velnor {
+namespace {
+
+using Files = std::map<std::string, std::string>;
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(text.substr(start, end - start));
+  return lines;
+}
+
+TEST_F(CorpusToolTest, NamesThatLeaveTheProjectAreRefusedWhereverTheProjectIsRead) {
+  makeCorpus();
+  ASSERT_EQ(run({"init", corpus}).status, 0) << error();
+  const std::string written = readBytes(corpus + "/velnor-project.json");
+  for (const auto& [plain, bad] : {std::pair{"\"c2\"", "\"../elsewhere\""}, std::pair{"\"x.seg\"", "\"../c1/a.seg\""},
+                                   std::pair{"\"y.seg\"", "\"/etc/passwd\""}}) {
+    SCOPED_TRACE(bad);
+    std::string text = written;
+    text.replace(text.find(plain), std::string(plain).size(), bad);
+    folder.write("corpus/velnor-project.json", text);
+    for (const char* command : {"status", "remap", "agree", "pairs"}) {
+      EXPECT_EQ(run({command, corpus}).status, 1) << command;
+      EXPECT_NE(error().find("velnor-project.json: "), std::string::npos) << error();
+      EXPECT_NE(error().find(std::string(bad) + " is not a plain"), std::string::npos) << error();
+    }
+    EXPECT_FALSE(fileExists(corpus + "/c1/../elsewhere"));
+  }
+}
+
+TEST_F(CorpusToolTest, AThresholdOutsideZeroToOneIsRefusedAndTheDefaultIsComparedAsANumber) {
+  makeCorpus();
+  for (const char* threshold : {"-5", "1e308", "1.5"}) {
+    EXPECT_EQ(run({"init", "--threshold", threshold, corpus}).status, 2) << threshold;
+    EXPECT_NE(error().find("is not within 0..1"), std::string::npos) << error();
+    EXPECT_FALSE(fileExists(corpus + "/velnor-project.json"));
+  }
+  ASSERT_EQ(run({"init", "--threshold", "1", corpus}).status, 0) << error();
+  EXPECT_EQ(projectFile()["threshold"], 1.0);
+  // The default, however it is written, asks for nothing and goes with any subcommand; another
+  // value does not go with status.
+  for (const char* same : {"0.12", "0.120", "0,12", "1.2e-1"})
+    EXPECT_EQ(run({"status", "--threshold", same, corpus}).status, 0) << same << error();
+  EXPECT_EQ(run({"status", "--threshold", "0.13", corpus}).status, 2);
+  EXPECT_NE(error().find("--threshold belong to init"), std::string::npos) << error();
+}
+
+TEST_F(CorpusToolTest, TablesPadUtf8NamesByCharacters) {
+  makeCorpus();
+  fs::create_directories(corpus + "/S\xC3\xA3o Paulo");
+  folder.write("corpus/S\xC3\xA3o Paulo/p.seg", "A casa caiu.\r\n");
+  folder.write("corpus/S\xC3\xA3o Paulo/q.seg", "O gato dorme.\r\n");
+  ASSERT_EQ(run({"init", corpus}).status, 0) << error();
+  // Every row of status's table (no judge yet) and of agree's first table ends at one column.
+  const ToolRun status = run({"status", corpus});
+  ASSERT_EQ(status.status, 0) << error();
+  std::set<std::size_t> widths;
+  for (const std::string& line : linesOf(status.out))
+    if (line.find(" - ") != std::string::npos) widths.insert(displayWidth(line));
+  EXPECT_EQ(widths.size(), 1u) << status.out;
+
+  const ToolRun agree = run({"agree", corpus});
+  ASSERT_EQ(agree.status, 0) << error();
+  const std::vector<std::string> lines = linesOf(agree.out);
+  widths.clear();
+  std::size_t rows = 0;
+  for (std::size_t k = 2; k < lines.size() && !lines[k].empty(); ++k)  // the table, below the unit rule
+    if (lines[k].find("not finished") != std::string::npos || lines[k].find("(cluster)") != std::string::npos) {
+      widths.insert(displayWidth(lines[k]));
+      ++rows;
+    }
+  EXPECT_GE(rows, 5u) << agree.out;
+  EXPECT_EQ(widths.size(), 1u) << agree.out;
+}
+
+TEST_F(CorpusExportTest, ExportRefusesEveryFileOfTheProjectAsItsOutput) {
+  const std::string outside = folder.file("linked.qor");
+  fs::create_hard_link(corpus + "/c1/relations/ana.qor", outside);
+  fs::create_symlink(corpus + "/c1/a.seg", folder.file("a-link.seg"));
+  const Files before = [&] {
+    Files files;
+    for (auto it = fs::recursive_directory_iterator(corpus); it != fs::recursive_directory_iterator(); ++it)
+      if (it->is_regular_file()) files[it->path().string()] = readBytes(it->path().string());
+    return files;
+  }();
+  for (const std::string& output :
+       {corpus + "/c1/relations/ana.qor", corpus + "/velnor-project.json", corpus + "/c1/a.seg", corpus + "/c1/b.txt",
+        corpus + "/c1/relations/ana.progress.json", corpus + "/c1/../c1/relations/eva.qor", outside,
+        folder.file("a-link.seg"), corpus + "/c1/relations/new.qor", corpus + "/.velnor/lock"}) {
+    SCOPED_TRACE(output);
+    for (const char* format : {"--jsonl", "--csv"}) {
+      EXPECT_EQ(run({"export", format, output, corpus}).status, 1);
+      EXPECT_NE(error().find("is the project's own"), std::string::npos) << error();
+    }
+    EXPECT_FALSE(fileExists(corpus + "/c1/relations/new.qor"));
+  }
+  for (const auto& [path, bytes] : before) EXPECT_EQ(readBytes(path), bytes) << path;
+  // Beside the project's files is fine.
+  EXPECT_EQ(run({"export", "--jsonl", corpus + "/export.jsonl", corpus}).status, 0) << error();
+}
+
+TEST_F(CorpusToolTest, EveryWriterFailsAtOnceWhileAnotherHoldsTheProjectsLock) {
+  makeCorpus();
+  ASSERT_EQ(run({"init", corpus}).status, 0) << error();
+  fs::create_directories(corpus + "/c1/relations");
+  folder.write("corpus/c1/relations/ana.qor", rec("a.seg", 1, "b.seg", 1, "Elaboration"));
+  folder.write("corpus/c1/b.seg", "Manchete.\r\nOs gatos dormem na casa.\r\nA casa caiu ontem.\r\n");
+  const std::string ana = readBytes(corpus + "/c1/relations/ana.qor");
+  {
+    ProjectLock::Attempt held = ProjectLock::tryTake(corpus, "the window of judge Eva");
+    ASSERT_TRUE(held.lock);
+    EXPECT_EQ(ProjectLock::heldByOther(corpus), "the window of judge Eva, process " + std::to_string(::getpid()) +
+                                                     " on " + [] {
+                                                       char host[256] = {};
+                                                       ::gethostname(host, sizeof host - 1);
+                                                       return std::string(host);
+                                                     }());
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"remap", corpus}, {"pairs", corpus}, {"export", "--csv", corpus + "/out.csv", corpus}}) {
+      SCOPED_TRACE(command[0]);
+      EXPECT_EQ(run(command).status, 4);
+      EXPECT_NE(error().find("the window of judge Eva"), std::string::npos) << error();
+    }
+    EXPECT_EQ(readBytes(corpus + "/c1/relations/ana.qor"), ana);
+    EXPECT_FALSE(fileExists(corpus + "/c1/pairs"));
+    EXPECT_FALSE(fileExists(corpus + "/out.csv"));
+    // Readers and outputs elsewhere do not wait for it.
+    EXPECT_EQ(run({"status", corpus}).status, 3);
+    EXPECT_EQ(run({"export", "--csv", folder.file("out.csv"), corpus}).status, 3);
+  }
+  EXPECT_EQ(ProjectLock::heldByOther(corpus), std::nullopt);
+  EXPECT_EQ(run({"remap", corpus}).status, 0) << error();
+}
+
+}  // namespace
+}  // namespace velnor

@@ -1,0 +1,176 @@
+// remap as one change of the whole project: stopped by SIGKILL after any of its file
+// operations, the next command leaves every file all old or all new; a missing kept copy
+// changes nothing; backups are never written over; every record on a changed sentence is listed.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "core/common/sha256.h"
+#include "core/project/curation.h"
+#include "corpusfixture.h"
+
+namespace velnor {
+namespace {
+
+using Files = std::map<std::string, std::string>;  // path within the project -> bytes
+
+Files filesOf(const std::string& folder) {
+  Files files;
+  for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it)
+    if (it->is_regular_file() && it->path().filename() != "lock")
+      files[it->path().lexically_relative(folder).string()] = readBytes(it->path().string());
+  return files;
+}
+
+class CorpusRemapTest : public CorpusToolTest {
+ protected:
+  // Two clusters, each with a document segmented again and records on it.
+  void makeChangedProject() {
+    makeCorpus();
+    ASSERT_EQ(run({"init", corpus}).status, 0) << error();
+    fs::create_directories(corpus + "/c1/relations");
+    fs::create_directories(corpus + "/c2/relations");
+    folder.write("corpus/c1/relations/ana.qor", rec("a.seg", 1, "b.seg", 1, "Elaboration") + rec("a.seg", 2, "b.seg", 2, "Summary"));
+    folder.write("corpus/c1/relations/curated.qor", rec("a.seg", 1, "b.seg", 1, "Elaboration", "cur"));
+    CurationNotes notes;
+    notes[{"a.seg", "b.seg", 2, 2}] = {CurationDecision::Kind::Custom, "", "cur", ""};
+    folder.write("corpus/c1/relations/curated.notes.json", CurationNotesText(notes));
+    folder.write("corpus/c2/relations/ana.qor", rec("x.seg", 2, "y.seg", 1, "Summary"));
+    folder.write("corpus/c1/b.seg", "Manchete.\r\nOs gatos dormem na casa.\r\nA casa caiu\r\nontem.\r\n");
+    folder.write("corpus/c2/y.seg", "Outra manchete.\r\nAs ruas ficaram alagadas.\r\n");
+  }
+};
+
+TEST_F(CorpusRemapTest, KilledAfterAnyFileOperationTheNextCommandLeavesAllOldOrAllNew) {
+  makeChangedProject();
+  const Files before = filesOf(corpus);
+  // The outcome of a run that is not stopped, in a copy.
+  fs::copy(corpus, folder.file("whole"), fs::copy_options::recursive);
+  ASSERT_EQ(testing::runTool(VELNOR_CORPUS, folder.path(), {"remap", folder.file("whole")}).status, 0);
+  const Files after = filesOf(folder.file("whole"));
+  const std::vector<std::string> watched = {"velnor-project.json", "c1/relations/ana.qor", "c1/relations/curated.qor",
+                                            "c1/relations/curated.notes.json", "c2/relations/ana.qor"};
+  for (const std::string& file : watched) ASSERT_NE(before.at(file), after.at(file)) << file;
+
+  int killed = 0;
+  for (int step = 1;; ++step) {
+    SCOPED_TRACE("killed after step " + std::to_string(step));
+    const std::string copy = folder.file("run" + std::to_string(step));
+    fs::copy(corpus, copy, fs::copy_options::recursive);
+    const ToolRun remap = testing::runTool(VELNOR_CORPUS, folder.path(), {"remap", copy},
+                                           "VELNOR_KILL_AFTER_STEPS=" + std::to_string(step));
+    if (remap.status == 0) break;
+    ASSERT_EQ(remap.status, 128 + 9) << "not killed";
+    ++killed;
+    // Any command that opens the project finishes or undoes what the killed one left.
+    const int status = testing::runTool(VELNOR_CORPUS, folder.path(), {"status", "--resources", resources, copy}).status;
+    const Files now = filesOf(copy);
+    const bool isNew = now.at("velnor-project.json") == after.at("velnor-project.json");
+    EXPECT_EQ(status, isNew ? 0 : 3);
+    for (const std::string& file : watched) EXPECT_EQ(now.at(file), (isNew ? after : before).at(file)) << file;
+    for (const auto& [file, bytes] : now) {
+      EXPECT_EQ(file.find(".velnor-new"), std::string::npos) << file;
+      EXPECT_NE(file, ".velnor/journal.json");
+      if (!isNew) {
+        EXPECT_EQ(file.find(".before-remap-"), std::string::npos) << file;
+      }
+    }
+    // And a remap then ends where an unstopped one does.
+    ASSERT_EQ(testing::runTool(VELNOR_CORPUS, folder.path(), {"remap", copy}).status, 0);
+    EXPECT_EQ(filesOf(copy), after);
+    fs::remove_all(copy);
+  }
+  EXPECT_GE(killed, 15);  // every write, rename and removal of the change was a place to stop
+}
+
+TEST_F(CorpusRemapTest, AMissingKeptCopyChangesNothingAndASecondRunAfterSuccessChangesNothing) {
+  makeChangedProject();
+  const Files before = filesOf(corpus);
+  // The copy of c2/y.seg's old segmentation is gone: c1 comes first and must not move either.
+  const nlohmann::json project = projectFile();
+  const std::string kept = corpus + "/.velnor/segmentations/" +
+                           project["clusters"][1]["documents"][1]["sha256"].get<std::string>() + ".seg";
+  ASSERT_TRUE(fileExists(kept));
+  fs::rename(kept, folder.file("aside.seg"));
+  EXPECT_EQ(run({"remap", corpus}).status, 1);
+  EXPECT_NE(error().find("c2/y.seg: the project kept no copy"), std::string::npos) << error();
+  Files now = filesOf(corpus);
+  Files expected = before;
+  expected.erase(fs::path(kept).lexically_relative(corpus).string());
+  EXPECT_EQ(now, expected);
+
+  fs::rename(folder.file("aside.seg"), kept);
+  ASSERT_EQ(run({"remap", corpus}).status, 0) << error();
+  EXPECT_EQ(readBytes(corpus + "/c1/relations/ana.qor"),
+            rec("a.seg", 1, "b.seg", 2, "Elaboration") + rec("a.seg", 2, "b.seg", 3, "Summary"));
+  const Files done = filesOf(corpus);
+  const ToolRun again = run({"remap", corpus});
+  ASSERT_EQ(again.status, 0) << error();
+  EXPECT_EQ(again.out, "0 documents remapped, 0 records moved or listed, 0 to look at\n");
+  EXPECT_EQ(filesOf(corpus), done);
+}
+
+TEST_F(CorpusRemapTest, BackupsAreNeverWrittenOverEvenForDocumentsOfTheSameText) {
+  fs::create_directories(corpus + "/c1/relations");
+  folder.write("corpus/c1/a.seg", "Um.\r\nDois.\r\n");
+  folder.write("corpus/c1/b.seg", "Tres.\r\nQuatro.\r\n");
+  folder.write("corpus/c1/c.seg", "Tres.\r\nQuatro.\r\n");  // b's text: the same fingerprint
+  ASSERT_EQ(run({"init", corpus}).status, 0) << error();
+  const std::string ana = corpus + "/c1/relations/ana.qor";
+  const std::string first = rec("a.seg", 1, "b.seg", 2, "Summary") + rec("a.seg", 2, "c.seg", 2, "Summary");
+  folder.write("corpus/c1/relations/ana.qor", first);
+  folder.write("corpus/c1/b.seg", "Nova.\r\nTres.\r\nQuatro.\r\n");
+  ASSERT_EQ(run({"remap", corpus}).status, 0) << error();
+  const std::string second = readBytes(ana);
+  ASSERT_NE(second, first);
+  folder.write("corpus/c1/c.seg", "Nova.\r\nTres.\r\nQuatro.\r\n");
+  ASSERT_EQ(run({"remap", corpus}).status, 0) << error();
+  EXPECT_EQ(readBytes(ana), rec("a.seg", 1, "b.seg", 3, "Summary") + rec("a.seg", 2, "c.seg", 3, "Summary"));
+  std::multiset<std::string> backups;
+  for (const auto& entry : fs::directory_iterator(corpus + "/c1/relations"))
+    if (entry.path().filename().string().find("ana.qor.before-remap-") == 0) backups.insert(readBytes(entry.path()));
+  EXPECT_EQ(backups, (std::multiset<std::string>{first, second}));
+}
+
+// A record whose numbers stay but whose sentence changed pairs another text now: it is listed,
+// on the output and in the project's review file, whatever happened to the file's numbers.
+TEST_F(CorpusRemapTest, EveryRecordOnAChangedSentenceIsListed) {
+  const struct {
+    const char* what;
+    std::string text;
+    std::vector<int> listed;  // the old sentences of a.seg whose records must be listed
+  } cases[] = {
+      {"the first sentence edited", "O gato dorme bem.\r\nA casa caiu.\r\n", {1}},
+      {"every sentence changed", "Outra coisa.\r\nMais outra.\r\n", {1, 2}},
+      {"the text emptied", "", {1, 2}},
+      {"the lines reversed", "A casa caiu.\r\nO gato dorme.\r\n", {2}},  // the first keeps its text as sentence 2
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(corpus);
+    fs::create_directories(corpus + "/c1/relations");
+    folder.write("corpus/c1/a.seg", "O gato dorme.\r\nA casa caiu.\r\n");
+    folder.write("corpus/c1/b.seg", "Os gatos dormem.\r\n");
+    ASSERT_EQ(run({"init", corpus}).status, 0) << error();
+    folder.write("corpus/c1/relations/ana.qor", rec("a.seg", 1, "b.seg", 1, "Summary") + rec("b.seg", 1, "a.seg", 2, "Summary"));
+    folder.write("corpus/c1/a.seg", c.text);
+    const ToolRun remap = run({"remap", corpus});
+    ASSERT_EQ(remap.status, 0) << error();
+    EXPECT_NE(remap.out.find(", " + std::to_string(c.listed.size()) + " to look at"), std::string::npos) << remap.out;
+    const nlohmann::json review = nlohmann::json::parse(readBytes(corpus + "/.velnor/remap-review.json"));
+    ASSERT_EQ(review["records"].size(), c.listed.size()) << review.dump();
+    for (std::size_t k = 0; k < c.listed.size(); ++k) {
+      const std::string before = review["records"][k]["before"];
+      EXPECT_NE(before.find("\"a.seg\" " + std::string(c.listed[k] == 1 ? "SSENT" : "TSENT") + "=\"" +
+                            std::to_string(c.listed[k]) + "\""),
+                std::string::npos)
+          << before;
+      EXPECT_EQ(review["records"][k]["file"], "c1/relations/ana.qor");
+      EXPECT_NE(remap.out.find(before + " -> "), std::string::npos) << remap.out;
+    }
+    EXPECT_EQ(review["remapped"], nlohmann::json({"c1/a.seg"}));
+  }
+}
+
+}  // namespace
+}  // namespace velnor
