@@ -62,6 +62,13 @@ class ProjectTest : public testing::WindowTest {
     QTest::keyClick(memo("Memo1"), static_cast<Qt::Key>(k), modifiers);
   }
   void key(int k) { keyInPage(k); }
+  // Opens the project as judge ana, then its pair in the navigator's row.
+  void openPairAsAna(int row) {
+    platform.textAnswers = {QString("ana")};
+    openProject();
+    pairs()->setCurrentIndex(pairs()->model()->index(row, 0));
+    QTest::keyClick(pairs(), Qt::Key_Return);
+  }
   std::string relationsFile(const char* cluster) const { return folder.file(std::string("corpus/") + cluster + "/relations/ana.qor"); }
 };
 
@@ -146,10 +153,7 @@ TEST_F(ProjectTest, UnsavedRelationsOfTwoTextsAreOfferedForSavingFirst) {
 }
 
 TEST_F(ProjectTest, ARecordBeingTypedIsKeptBackUntilTheCursorLeavesIt) {
-  platform.textAnswers = {QString("ana")};
-  openProject();
-  pairs()->setCurrentIndex(pairs()->model()->index(0, 0));
-  QTest::keyClick(pairs(), Qt::Key_Return);
+  openPairAsAna(0);
   list("ComboBox1")->setCurrentIndex(0);
   click("BitBtn1");
   const std::string record = RelationRecord({"a.seg", "1", "b.seg", "1"}, "Elaboration", "ana") + "\r\n";
@@ -172,10 +176,7 @@ TEST_F(ProjectTest, ARecordBeingTypedIsKeptBackUntilTheCursorLeavesIt) {
 }
 
 TEST_F(ProjectTest, RecordsAnotherWindowAppendedAreKeptAndAnyOtherChangeIsNotWrittenOver) {
-  platform.textAnswers = {QString("ana")};
-  openProject();
-  pairs()->setCurrentIndex(pairs()->model()->index(0, 0));
-  QTest::keyClick(pairs(), Qt::Key_Return);
+  openPairAsAna(0);
   list("ComboBox1")->setCurrentIndex(0);
   click("BitBtn1");
   const std::string mine = RelationRecord({"a.seg", "1", "b.seg", "1"}, "Elaboration", "ana") + "\r\n";
@@ -237,10 +238,7 @@ TEST_P(FailedAutosaveTest, KeepsTheRelationsSaysSoOnceAndSavesThemOnceItCan) {
   const std::string relations = folder.file("corpus/c1/relations");
   SmallFileSystem disk(relations);
   if (!disk.mounted()) GTEST_SKIP() << "no permission to mount a small file system here";
-  platform.textAnswers = {QString("ana")};
-  openProject();
-  pairs()->setCurrentIndex(pairs()->model()->index(0, 0));
-  QTest::keyClick(pairs(), Qt::Key_Return);
+  openPairAsAna(0);
   ASSERT_TRUE(text("Edit4").endsWith("c1/a.seg"));
   GetParam().breakIt(disk, relations);
 
