@@ -60,12 +60,12 @@ velnor::Project generate(const fs::path& folder) {
       const std::string text = sentences.segmented(kSentences, static_cast<unsigned>(random()));
       const std::string file = "text" + std::to_string(d + 1) + ".seg";
       write(clusterFolder / file, text);
-      cluster.documents.push_back({file, velnor::Sha256Hex(text)});
+      cluster.documents.push_back({file, velnor::sha256Hex(text)});
     }
     // Units shared by the judges: each records on each unit, usually the same type and direction.
     std::vector<std::string> records(3), progress(3);
     velnor::FinishedPairs finished;
-    for (const auto& [a, b] : velnor::DocumentPairs(cluster))
+    for (const auto& [a, b] : velnor::documentPairs(cluster))
       finished.insert({cluster.documents[a].name, cluster.documents[b].name});
     for (int r = 0; r < kRecordsPerJudge; ++r) {
       const std::size_t a = random() % cluster.documents.size();
@@ -84,12 +84,12 @@ velnor::Project generate(const fs::path& folder) {
       }
     }
     for (int j = 0; j < 3; ++j) {
-      write(clusterFolder / "relations" / velnor::RelationsFileName(judges[j]), records[static_cast<std::size_t>(j)]);
-      write(clusterFolder / "relations" / velnor::ProgressFileName(judges[j]), velnor::ProgressFileText(finished));
+      write(clusterFolder / "relations" / velnor::relationsFileName(judges[j]), records[static_cast<std::size_t>(j)]);
+      write(clusterFolder / "relations" / velnor::progressFileName(judges[j]), velnor::progressFileText(finished));
     }
     project.clusters.push_back(std::move(cluster));
   }
-  write(folder / velnor::kProjectFileName, velnor::ProjectFileText(project));
+  write(folder / velnor::kProjectFileName, velnor::projectFileText(project));
   return project;
 }
 

@@ -299,12 +299,12 @@ int main(int argc, char* argv[]) {
         const std::string bytes = sentences.segmented(40, static_cast<unsigned>(random()));
         const std::string name = "doc" + std::to_string(d) + ".seg";
         std::ofstream(corpus + "/" + cluster.name + "/" + name, std::ios::binary) << bytes;
-        cluster.documents.push_back({name, velnor::Sha256Hex(bytes)});
+        cluster.documents.push_back({name, velnor::sha256Hex(bytes)});
         ++documents;
       }
       project.clusters.push_back(std::move(cluster));
     }
-    std::ofstream(corpus + "/velnor-project.json", std::ios::binary) << velnor::ProjectFileText(project);
+    std::ofstream(corpus + "/velnor-project.json", std::ios::binary) << velnor::projectFileText(project);
     auto* page = window.findChild<velnor::StructuringPage*>();
     platform.answerDialog(QString::fromStdString(corpus + "/velnor-project.json"));
     platform.textAnswers.push_back(QString("ana"));

@@ -15,7 +15,7 @@ int main(int argc, char* argv[]) {
   try {
     const velnor::FileBytes file = velnor::readWholeFile(argv[1]);
     file.end.throwIfFailed();
-    if (const velnor::WriteResult written = velnor::writeFileReplacing(argv[2], velnor::CompileLemmas(file.bytes));
+    if (const velnor::WriteResult written = velnor::writeFileReplacing(argv[2], velnor::compileLemmas(file.bytes));
         !written) {
       std::fprintf(stderr, "compile-lemmas: %s: %s\n", argv[2], velnor::fileErrorMessage(written.osError).c_str());
       return 1;

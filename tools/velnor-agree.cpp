@@ -134,7 +134,7 @@ int run(int argc, char* argv[]) {
 
   velnor::JudgeFilesReading read;
   try {
-    read = velnor::ReadJudgeFiles(files);
+    read = velnor::readJudgeFiles(files);
   } catch (const velnor::Failure& error) {
     return failure(error.file(), velnor::tool::failureMessage(error));
   }
@@ -147,7 +147,7 @@ int run(int argc, char* argv[]) {
   // The candidates no judge recorded anything on, in unit order, and the documents they join.
   std::vector<std::pair<int, int>> unrecordedPairs;
   std::string first, second;
-  velnor::UnitRule rule = velnor::AnnotatedUnitRule();
+  velnor::UnitRule rule = velnor::annotatedUnitRule();
   if (!candidateTexts.empty()) {
     // The candidates of the two texts, found as velnor-pairs finds them; those no judge
     // recorded anything on are units too.
@@ -161,7 +161,7 @@ int run(int argc, char* argv[]) {
     }
     std::vector<velnor::TableCut> cuts;
     try {
-      session.loadLexicon(resources.value_or(velnor::ResourceFolder(".", velnor::InstalledDataFolder())), cuts);
+      session.loadLexicon(resources.value_or(velnor::resourceFolder(".", velnor::InstalledDataFolder())), cuts);
     } catch (const velnor::Failure& error) {
       return failure(error.file(), velnor::tool::failureMessage(error));
     }
@@ -183,39 +183,39 @@ int run(int argc, char* argv[]) {
     // UTF-8 when they hold letters past ASCII.
     if (!velnor::isUtf8(read.encoding))
       for (std::string* name : {&first, &second})
-        if (velnor::DetectEncoding(*name) == velnor::TextEncoding::Utf8) *name = velnor::utf8ToCp1252(*name);
-    unrecordedPairs = velnor::UnrecordedCandidatePairs(comparison, first, second, pass.candidates);
+        if (velnor::detectEncoding(*name) == velnor::TextEncoding::Utf8) *name = velnor::utf8ToCp1252(*name);
+    unrecordedPairs = velnor::unrecordedCandidatePairs(comparison, first, second, pass.candidates);
     unrecorded = unrecordedPairs.size();
     rule = {"candidates", "the " + std::to_string(pass.candidates.size()) + " candidates of " +
-                              velnor::FileNameText(shownFirst) + " and " + velnor::FileNameText(shownSecond) + " at threshold " +
+                              velnor::fileNameText(shownFirst) + " and " + velnor::fileNameText(shownSecond) + " at threshold " +
                               shownThreshold + ", and the segment pairs on which some judge recorded a relation"};
   }
   velnor::AgreementReport report{files, read.encoding, comparison.judges(), comparison.figures(unrecorded), rule};
-  std::fputs(velnor::AgreementTableText(report).c_str(), stdout);
+  std::fputs(velnor::agreementTableText(report).c_str(), stdout);
 
   if (csv)
-    if (const auto error = writeOutput(*csv, velnor::AgreementCsv(report))) return failure(*csv, *error);
+    if (const auto error = writeOutput(*csv, velnor::agreementCsv(report))) return failure(*csv, *error);
   if (json)
-    if (const auto error = writeOutput(*json, velnor::AgreementJson(report))) return failure(*json, *error);
+    if (const auto error = writeOutput(*json, velnor::agreementJson(report))) return failure(*json, *error);
   if (units) {
     // Row by row into the file, never held whole: every unit the figures count, the candidates
     // no judge recorded anything on among the others in unit order.
     const velnor::WriteResult written = velnor::writeFileReplacing(*units, [&](velnor::ByteSink& sink) {
-      sink.write(velnor::UnitsCsvHeader(files));
+      sink.write(velnor::unitsCsvHeader(files));
       std::size_t next = 0;
       auto writeUnrecordedBefore = [&](const velnor::Unit* unit) {
         for (; next < unrecordedPairs.size(); ++next) {
           const auto [i, j] = unrecordedPairs[next];
-          const velnor::Unit candidate = velnor::CandidateUnit(first, i, second, j);
+          const velnor::Unit candidate = velnor::candidateUnit(first, i, second, j);
           if (unit && !(candidate < *unit)) break;
           // Its document names are the texts' file names, not a record's bytes.
-          sink.write(velnor::UnitsCsvEmptyRow(candidate, files.size(), velnor::TextEncoding::Utf8));
+          sink.write(velnor::unitsCsvEmptyRow(candidate, files.size(), velnor::TextEncoding::Utf8));
         }
       };
       for (std::size_t u = 0; u < comparison.unitCount(); ++u) {
         const velnor::Unit unit = comparison.unit(u);
         writeUnrecordedBefore(&unit);
-        sink.write(velnor::UnitsCsvRow(comparison, u, read.encoding));
+        sink.write(velnor::unitsCsvRow(comparison, u, read.encoding));
       }
       writeUnrecordedBefore(nullptr);
     });
@@ -233,16 +233,16 @@ int run(int argc, char* argv[]) {
       comparison.forEachAgreed(
           [&](const velnor::UnitRelation& relation, bool tie) {
             if (tie) {
-              ties += velnor::TieLine(relation, read.encoding) + "\n";
+              ties += velnor::tieLine(relation, read.encoding) + "\n";
             } else {
-              sink.write(velnor::UnitRelationRecord(relation, velnor::kConsensusJudge) + "\r\n");
+              sink.write(velnor::unitRelationRecord(relation, velnor::kConsensusJudge) + "\r\n");
               ++records;
             }
           },
-          [&](const velnor::DirectionSplit& split) { splits += velnor::SplitLine(split, files, read.encoding) + "\n"; });
+          [&](const velnor::DirectionSplit& split) { splits += velnor::splitLine(split, files, read.encoding) + "\n"; });
     });
     if (!written) return failure(*consensus, velnor::tool::fileMessage(*consensus, written.osError));
-    std::printf("\nconsensus: %zu records written to %s, %zu ties\n", records, velnor::FileNameText(*consensus).c_str(),
+    std::printf("\nconsensus: %zu records written to %s, %zu ties\n", records, velnor::fileNameText(*consensus).c_str(),
                 static_cast<std::size_t>(std::count(ties.begin(), ties.end(), '\n')));
     std::fputs(ties.c_str(), stdout);
     // The types kept although their judges split on the direction, with who is on each side.

@@ -76,7 +76,7 @@ int run(int argc, char* argv[]) {
     }
   }
   if (texts.size() != 2) return usageError("expected two texts, got " + std::to_string(texts.size()));
-  if (resources.empty()) resources = velnor::ResourceFolder(".", velnor::InstalledDataFolder());
+  if (resources.empty()) resources = velnor::resourceFolder(".", velnor::InstalledDataFolder());
   for (const std::string& text : texts)
     if (text.empty()) return usageError("a TEXT needs a name");
 

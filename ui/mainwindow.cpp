@@ -128,7 +128,7 @@ void MainWindow::fitInto(QSize available) {
 
 void MainWindow::start() {
   // A start folder without resource files, as a terminal's often is, takes the installed ones.
-  const std::string folder = ResourceFolder(osPath(m_platform.currentDirectory()), osPath(m_platform.installedDataFolder()));
+  const std::string folder = resourceFolder(osPath(m_platform.currentDirectory()), osPath(m_platform.installedDataFolder()));
   const StartUpResult result = m_session.start(folder,
                                                toBytes(m_structuringPage->thresholdText()), m_decimalSeparator);
   m_structuringPage->setRelationTypes(result.relationTypes, result.relationTypesComplete);
@@ -187,7 +187,7 @@ void MainWindow::offerRecoveries() {
     if (entry.size() > kLargest) continue;
     std::optional<Recovery> recovery;
     try {
-      recovery = ParseRecovery(readWholeFile(osPath(entry.filePath())).bytes);
+      recovery = parseRecovery(readWholeFile(osPath(entry.filePath())).bytes);
     } catch (const std::exception&) {
       continue;  // unreadable now: left for another start
     }
@@ -248,9 +248,9 @@ void MainWindow::offerRecoveries() {
         m_structuringPage->relations().restore(r.path, fileBytes, recovered, r.encoding);
         if (!r.path.empty()) m_structuringPage->offerRelationsFileName(QString::fromStdString(r.path));
       } else {
-        const TextEncoding encoding = DetectEncoding(fileBytes);
+        const TextEncoding encoding = detectEncoding(fileBytes);
         m_segmentationPage->restore(QString::fromStdString(r.path),
-                                    bytesToBoxText(NormaliseLineBreaks(TextOf(fileBytes, encoding)), encoding), encoding,
+                                    bytesToBoxText(normaliseLineBreaks(TextOf(fileBytes, encoding)), encoding), encoding,
                                     recovered, r.encoding);
       }
       restored = true;

@@ -32,24 +32,24 @@ struct [[nodiscard]] Agreement {
 // Fleiss' kappa: counts[i][j] raters put unit i in category j. Every unit must have the same
 // number of raters, at least two, and every row as many categories; std::invalid_argument
 // otherwise.
-[[nodiscard]] Agreement FleissKappa(const std::vector<std::vector<std::size_t>>& counts);
+[[nodiscard]] Agreement fleissKappa(const std::vector<std::vector<std::size_t>>& counts);
 
 // Cohen's kappa of two raters: table[a][b] units that rater 1 put in category a and rater 2 in
 // category b. The table must be square; std::invalid_argument otherwise.
-[[nodiscard]] Agreement CohenKappa(const std::vector<std::vector<std::size_t>>& table);
+[[nodiscard]] Agreement cohenKappa(const std::vector<std::vector<std::size_t>>& table);
 // The same from each unit's two categories, rater 1's and rater 2's; categories are any numbers,
 // and only those used take room.
-[[nodiscard]] Agreement CohenKappaOfRatings(std::span<const std::pair<std::size_t, std::size_t>> ratings);
+[[nodiscard]] Agreement cohenKappaOfRatings(std::span<const std::pair<std::size_t, std::size_t>> ratings);
 
 // Krippendorff's alpha for nominal data: counts[u][c] judges put unit u in category c. A unit
 // may have any number of ratings (a judge who did not rate it is missing and adds nothing); a
 // unit with fewer than two is not pairable and left out. Every row must have as many
 // categories; std::invalid_argument otherwise. Empty without pairable units and where every
 // pairable rating falls in one category.
-[[nodiscard]] std::optional<double> KrippendorffAlpha(const std::vector<std::vector<std::size_t>>& counts);
+[[nodiscard]] std::optional<double> krippendorffAlpha(const std::vector<std::vector<std::size_t>>& counts);
 
 // One end of a unit: a document and a segment of it. Ends sort by document name as bytes, then
-// by segment number; a segment text that is no segment number (see SegmentNumber) sorts after
+// by segment number; a segment text that is no segment number (see segmentNumber) sorts after
 // the numbered segments of its document, by its bytes.
 struct SegmentEnd {
   std::string document;
@@ -87,10 +87,10 @@ struct UnitRelation {
   friend bool operator==(const UnitRelation&, const UnitRelation&) = default;
 };
 
-[[nodiscard]] UnitRelation UnitRelationOf(const ParsedRecord& record);
+[[nodiscard]] UnitRelation unitRelationOf(const ParsedRecord& record);
 
 // The record as RelationRecord writes it, with the judge's name, no line break after it.
-[[nodiscard]] std::string UnitRelationRecord(const UnitRelation& relation, std::string_view judge);
+[[nodiscard]] std::string unitRelationRecord(const UnitRelation& relation, std::string_view judge);
 
 // What one judge recorded on one unit under one type: in which directions.
 struct RecordedType {
@@ -193,7 +193,7 @@ inline constexpr std::string_view kConsensusJudge = "consensus";
 
 // The relations text of records with one judge's name: each record as the program writes it,
 // followed by CR LF, as Include appends them.
-[[nodiscard]] std::string RelationsTextOf(std::span<const UnitRelation> relations, std::string_view judge);
+[[nodiscard]] std::string relationsTextOf(std::span<const UnitRelation> relations, std::string_view judge);
 
 // Judges' relations texts parsed in one encoding: UTF-8 (no byte-order mark) when any text is
 // UTF-8, else Windows-1252, so that equal values compare equal as bytes.
@@ -201,10 +201,10 @@ struct [[nodiscard]] JudgesTexts {
   TextEncoding encoding = TextEncoding::Windows1252;
   std::vector<RelationsText> judges;
 };
-[[nodiscard]] JudgesTexts ParseJudgesTexts(std::span<const EncodedText> texts);
+[[nodiscard]] JudgesTexts parseJudgesTexts(std::span<const EncodedText> texts);
 
 // Two or more judges' relations texts compared unit by unit. Every value is compared as bytes,
-// so the texts must be in one encoding (see ParseJudgesTexts).
+// so the texts must be in one encoding (see parseJudgesTexts).
 class JudgeComparison {
  public:
   // Fails with std::invalid_argument for fewer than two judges.
@@ -233,7 +233,7 @@ class JudgeComparison {
   [[nodiscard]] bool recordsDiffer(std::size_t unit) const;
 
   // The figures over the units of the comparison plus `unrecordedUnits` more on which no judge
-  // recorded anything, each judge's "no relation" (see UnrecordedCandidates).
+  // recorded anything, each judge's "no relation" (see unrecordedCandidates).
   [[nodiscard]] AgreementFigures figures(std::size_t unrecordedUnits = 0) const;
   [[nodiscard]] Consensus consensus() const;
   // The records of the consensus and the ties, in the order of consensus(), one at a time.
@@ -268,12 +268,12 @@ class CandidateList;
 // The candidate unit rule for one pair of texts: its units are every candidate of the pair plus
 // every pair a judge recorded something on. The candidates (segment i of document1, segment j
 // of document2) on which no judge recorded anything: the units this rule adds to the comparison's.
-[[nodiscard]] std::size_t UnrecordedCandidates(const JudgeComparison& comparison, std::string_view document1,
+[[nodiscard]] std::size_t unrecordedCandidates(const JudgeComparison& comparison, std::string_view document1,
                                  std::string_view document2, const CandidateList& candidates);
 // The same candidates, each as (i, j), in the order of their units.
-[[nodiscard]] std::vector<std::pair<int, int>> UnrecordedCandidatePairs(const JudgeComparison& comparison, std::string_view document1,
+[[nodiscard]] std::vector<std::pair<int, int>> unrecordedCandidatePairs(const JudgeComparison& comparison, std::string_view document1,
                                                           std::string_view document2, const CandidateList& candidates);
 // The unit of the candidate of segment i of document1 and segment j of document2.
-[[nodiscard]] Unit CandidateUnit(std::string_view document1, int i, std::string_view document2, int j);
+[[nodiscard]] Unit candidateUnit(std::string_view document1, int i, std::string_view document2, int j);
 
 }  // namespace velnor

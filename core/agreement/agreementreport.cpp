@@ -7,14 +7,14 @@
 
 namespace velnor {
 
-bool ConfusionAsMatrix(const ConfusionTable& confusion) { return confusion.types.size() <= kConfusionMatrixTypes; }
+bool confusionAsMatrix(const ConfusionTable& confusion) { return confusion.types.size() <= kConfusionMatrixTypes; }
 
 std::string Utf8Text(std::string_view text, TextEncoding encoding) {
   if (isUtf8(encoding) && isValidUtf8(text)) return std::string(text);
   return cp1252ToUtf8(text);
 }
 
-std::string FileNameText(std::string_view name) {
+std::string fileNameText(std::string_view name) {
   const std::string utf8 = Utf8Text(name, TextEncoding::Utf8);
   std::string out;
   out.reserve(utf8.size());
@@ -43,7 +43,7 @@ std::string FileNameText(std::string_view name) {
   return out;
 }
 
-std::string FigureText(std::optional<double> figure) {
+std::string figureText(std::optional<double> figure) {
   if (!figure) return "n/a";
   char text[64];
   std::snprintf(text, sizeof text, "%.3f", *figure);
@@ -51,7 +51,7 @@ std::string FigureText(std::optional<double> figure) {
   return written == "-0.000" ? "0.000" : written;
 }
 
-std::string FigureText4(std::optional<double> figure) {
+std::string figureText4(std::optional<double> figure) {
   if (!figure) return "n/a";
   char text[64];
   std::snprintf(text, sizeof text, "%.4f", *figure);
@@ -59,9 +59,9 @@ std::string FigureText4(std::optional<double> figure) {
   return written == "-0.0000" ? "0.0000" : written;
 }
 
-UnitRule AnnotatedUnitRule() { return {"annotated", "the segment pairs on which some judge recorded a relation"}; }
+UnitRule annotatedUnitRule() { return {"annotated", "the segment pairs on which some judge recorded a relation"}; }
 
-std::string JsonString(std::string_view utf8) {
+std::string jsonString(std::string_view utf8) {
   std::string out = "\"";
   for (char c : utf8) {
     switch (c) {
@@ -85,7 +85,7 @@ std::string JsonString(std::string_view utf8) {
   return out + "\"";
 }
 
-std::string CsvField(std::string_view text) {
+std::string csvField(std::string_view text) {
   if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
   std::string out = "\"";
   for (char c : text) {
@@ -95,13 +95,13 @@ std::string CsvField(std::string_view text) {
   return out + "\"";
 }
 
-std::string UnitsCsvHeader(const std::vector<std::string>& files) {
+std::string unitsCsvHeader(const std::vector<std::string>& files) {
   std::string csv = "document 1,segment 1,document 2,segment 2";
-  for (const std::string& file : files) csv += "," + CsvField(FileNameText(file));
+  for (const std::string& file : files) csv += "," + csvField(fileNameText(file));
   return csv + ",status\r\n";
 }
 
-std::string UnitStatus(const JudgeComparison& comparison, std::size_t unit) {
+std::string unitStatus(const JudgeComparison& comparison, std::size_t unit) {
   if (comparison.typesDiffer(unit)) return "types differ";
   return comparison.recordsDiffer(unit) ? "direction differs" : "agree";
 }
@@ -110,17 +110,17 @@ namespace {
 
 // The four fields of a unit's two ends.
 std::string unitFields(const Unit& u, TextEncoding encoding) {
-  return CsvField(Utf8Text(u.first.document, encoding)) + "," + CsvField(Utf8Text(u.first.segment, encoding)) + "," +
-         CsvField(Utf8Text(u.second.document, encoding)) + "," + CsvField(Utf8Text(u.second.segment, encoding));
+  return csvField(Utf8Text(u.first.document, encoding)) + "," + csvField(Utf8Text(u.first.segment, encoding)) + "," +
+         csvField(Utf8Text(u.second.document, encoding)) + "," + csvField(Utf8Text(u.second.segment, encoding));
 }
 
 }  // namespace
 
-std::string UnitsCsvEmptyRow(const Unit& unit, std::size_t judges, TextEncoding encoding) {
+std::string unitsCsvEmptyRow(const Unit& unit, std::size_t judges, TextEncoding encoding) {
   return unitFields(unit, encoding) + std::string(judges, ',') + ",agree\r\n";
 }
 
-std::string UnitsCsvRow(const JudgeComparison& comparison, std::size_t unit, TextEncoding encoding) {
+std::string unitsCsvRow(const JudgeComparison& comparison, std::size_t unit, TextEncoding encoding) {
   std::string row = unitFields(comparison.unit(unit), encoding);
   for (std::size_t j = 0; j < comparison.judgeCount(); ++j) {
     std::string cell;
@@ -129,22 +129,22 @@ std::string UnitsCsvRow(const JudgeComparison& comparison, std::size_t unit, Tex
       cell += Utf8Text(comparison.types()[r.type], encoding) +
               (r.forward && r.backward ? " both" : r.forward ? " forward" : " backward");
     }
-    row += "," + CsvField(cell);
+    row += "," + csvField(cell);
   }
-  return row + "," + UnitStatus(comparison, unit) + "\r\n";
+  return row + "," + unitStatus(comparison, unit) + "\r\n";
 }
 
-std::string TieLine(const UnitRelation& tie, TextEncoding encoding) {
+std::string tieLine(const UnitRelation& tie, TextEncoding encoding) {
   auto end = [&](const SegmentEnd& e) { return Utf8Text(e.document, encoding) + " " + Utf8Text(e.segment, encoding); };
   return "tie: " + end(tie.unit.first) + " - " + end(tie.unit.second) + ", " + Utf8Text(tie.type, encoding) + ", " +
          (tie.direction == Direction::Forward ? "forward" : "backward");
 }
 
-std::string SplitLine(const DirectionSplit& split, const std::vector<std::string>& files, TextEncoding encoding) {
+std::string splitLine(const DirectionSplit& split, const std::vector<std::string>& files, TextEncoding encoding) {
   auto end = [&](const SegmentEnd& e) { return Utf8Text(e.document, encoding) + " " + Utf8Text(e.segment, encoding); };
   auto judges = [&](const std::vector<std::size_t>& side) {
     std::string text;
-    for (std::size_t j : side) text += (text.empty() ? "" : ", ") + FileNameText(files[j]);
+    for (std::size_t j : side) text += (text.empty() ? "" : ", ") + fileNameText(files[j]);
     return text.empty() ? std::string("nobody") : text;
   };
   std::string line = "split: " + end(split.unit.first) + " - " + end(split.unit.second) + ", " +
@@ -192,9 +192,9 @@ std::string joined(const std::vector<std::string>& names, TextEncoding encoding,
 std::vector<std::string> figureCells(const AgreementRow& row) {
   std::vector<std::string> cells = {std::to_string(row.units)};
   for (std::size_t count : row.judgeCounts) cells.push_back(std::to_string(count));
-  cells.push_back(FigureText(row.fleiss.observed));
-  cells.push_back(FigureText(row.fleiss.kappa));
-  if (row.cohen) cells.push_back(FigureText(row.cohen->kappa));
+  cells.push_back(figureText(row.fleiss.observed));
+  cells.push_back(figureText(row.fleiss.kappa));
+  if (row.cohen) cells.push_back(figureText(row.cohen->kappa));
   return cells;
 }
 
@@ -202,11 +202,11 @@ bool twoJudges(const AgreementReport& report) { return report.judges.size() == 2
 
 }  // namespace
 
-std::string AgreementTableText(const AgreementReport& report) {
+std::string agreementTableText(const AgreementReport& report) {
   const std::size_t n = report.judges.size();
   std::vector<std::vector<std::string>> judges = {{"judge", "file", "records", "skipped lines", "JUDGE"}};
   for (std::size_t j = 0; j < n; ++j)
-    judges.push_back({std::to_string(j + 1), FileNameText(report.files[j]),
+    judges.push_back({std::to_string(j + 1), fileNameText(report.files[j]),
                       std::to_string(report.judges[j].records), std::to_string(report.judges[j].skippedLines),
                       joined(report.judges[j].names, report.encoding, ", ")});
   std::string text = columnsText(judges, {true, false, true, true, false});
@@ -228,13 +228,13 @@ std::string AgreementTableText(const AgreementReport& report) {
   text += "\n" + columnsText(rows, right);
 
   const DirectionAgreement& direction = report.figures.direction;
-  text += "\ndirection: " + FigureText(direction.share) + " (" + std::to_string(direction.agreeing) + " of " +
+  text += "\ndirection: " + figureText(direction.share) + " (" + std::to_string(direction.agreeing) + " of " +
           std::to_string(direction.units) + " units where every judge recorded the same single type)\n";
 
   if (const auto& confusion = report.figures.confusion) {
     if (confusion->units == 0) {
       text += "\nconfusion: no unit on which each judge recorded exactly one type\n";
-    } else if (ConfusionAsMatrix(*confusion)) {
+    } else if (confusionAsMatrix(*confusion)) {
       text += "\nconfusion over the " + std::to_string(confusion->units) +
               " units on which each judge recorded exactly one type (rows: judge 1, columns: judge 2):\n";
       std::vector<std::vector<std::string>> table = {{""}};
@@ -267,8 +267,8 @@ std::string AgreementTableText(const AgreementReport& report) {
   text += "\nKrippendorff's alpha (nominal):\n";
   std::vector<std::vector<std::string>> alphas = {{"type", "units", "alpha"}};
   for (const AgreementRow& row : report.figures.types)
-    alphas.push_back({Utf8Text(row.type, report.encoding), std::to_string(row.units), FigureText(row.alpha)});
-  alphas.push_back({"any type", std::to_string(report.figures.anyType.units), FigureText(report.figures.anyType.alpha)});
+    alphas.push_back({Utf8Text(row.type, report.encoding), std::to_string(row.units), figureText(row.alpha)});
+  alphas.push_back({"any type", std::to_string(report.figures.anyType.units), figureText(report.figures.anyType.alpha)});
   text += columnsText(alphas, {false, true, true});
 
   text += "\nCohen's kappa of each pair of judges, over the sets of types each recorded on a unit:\n";
@@ -279,7 +279,7 @@ std::string AgreementTableText(const AgreementReport& report) {
     matrix.back().resize(n + 1, "-");
   }
   for (const JudgePairAgreement& pair : report.figures.judgePairs) {
-    const std::string figure = FigureText(pair.cohen.kappa);
+    const std::string figure = figureText(pair.cohen.kappa);
     matrix[pair.first + 1][pair.second + 1] = figure;
     matrix[pair.second + 1][pair.first + 1] = figure;
   }
@@ -291,49 +291,49 @@ std::string AgreementTableText(const AgreementReport& report) {
   std::vector<std::vector<std::string>> coverage = {{"judge", "units", "recorded", "share", "records"}};
   for (std::size_t j = 0; j < report.figures.coverage.size(); ++j) {
     const JudgeCoverage& c = report.figures.coverage[j];
-    coverage.push_back({std::to_string(j + 1), std::to_string(c.units), std::to_string(c.recorded), FigureText(c.share),
+    coverage.push_back({std::to_string(j + 1), std::to_string(c.units), std::to_string(c.recorded), figureText(c.share),
                         std::to_string(c.records)});
   }
   text += columnsText(coverage, std::vector<bool>(5, true));
   return text;
 }
 
-std::string AgreementCsv(const AgreementReport& report) {
+std::string agreementCsv(const AgreementReport& report) {
   std::string csv = "row,type,units";
-  for (const std::string& file : report.files) csv += "," + CsvField(FileNameText(file));
+  for (const std::string& file : report.files) csv += "," + csvField(fileNameText(file));
   csv += ",observed,fleiss";
   if (twoJudges(report)) csv += ",cohen";
   csv += "\r\n";
   auto addRow = [&](std::string_view label, const AgreementRow& row) {
-    csv += std::string(label) + "," + CsvField(Utf8Text(row.type, report.encoding));
+    csv += std::string(label) + "," + csvField(Utf8Text(row.type, report.encoding));
     for (const std::string& cell : figureCells(row)) csv += "," + cell;
     csv += "\r\n";
   };
   for (const AgreementRow& row : report.figures.types) addRow("type", row);
   addRow("any type", report.figures.anyType);
 
-  csv += "unit rule," + CsvField(report.unitRule.name) + "\r\n";
+  csv += "unit rule," + csvField(report.unitRule.name) + "\r\n";
   for (const AgreementRow& row : report.figures.types)
-    csv += "alpha," + CsvField(Utf8Text(row.type, report.encoding)) + "," + std::to_string(row.units) + "," +
-           FigureText4(row.alpha) + "\r\n";
-  csv += "alpha any type,," + std::to_string(report.figures.anyType.units) + "," + FigureText4(report.figures.anyType.alpha) +
+    csv += "alpha," + csvField(Utf8Text(row.type, report.encoding)) + "," + std::to_string(row.units) + "," +
+           figureText4(row.alpha) + "\r\n";
+  csv += "alpha any type,," + std::to_string(report.figures.anyType.units) + "," + figureText4(report.figures.anyType.alpha) +
          "\r\n";
   for (const JudgePairAgreement& pair : report.figures.judgePairs)
     csv += "cohen," + std::to_string(pair.first + 1) + "," + std::to_string(pair.second + 1) + "," +
-           std::to_string(pair.units) + "," + FigureText4(pair.cohen.observed) + "," + FigureText4(pair.cohen.expected) +
-           "," + FigureText4(pair.cohen.kappa) + "\r\n";
+           std::to_string(pair.units) + "," + figureText4(pair.cohen.observed) + "," + figureText4(pair.cohen.expected) +
+           "," + figureText4(pair.cohen.kappa) + "\r\n";
   for (std::size_t j = 0; j < report.figures.coverage.size(); ++j) {
     const JudgeCoverage& c = report.figures.coverage[j];
     csv += "coverage," + std::to_string(j + 1) + "," + std::to_string(c.units) + "," + std::to_string(c.recorded) + "," +
-           FigureText4(c.share) + "," + std::to_string(c.records) + "\r\n";
+           figureText4(c.share) + "," + std::to_string(c.records) + "\r\n";
   }
   return csv;
 }
 
 namespace {
 
-std::string jsonFigure(std::optional<double> figure) { return figure ? FigureText(figure) : "null"; }
-std::string jsonFigure4(std::optional<double> figure) { return figure ? FigureText4(figure) : "null"; }
+std::string jsonFigure(std::optional<double> figure) { return figure ? figureText(figure) : "null"; }
+std::string jsonFigure4(std::optional<double> figure) { return figure ? figureText4(figure) : "null"; }
 
 std::string jsonCounts(const std::vector<std::size_t>& counts) {
   std::string text = "[";
@@ -343,7 +343,7 @@ std::string jsonCounts(const std::vector<std::size_t>& counts) {
 
 std::string jsonStrings(const std::vector<std::string>& strings, TextEncoding encoding) {
   std::string text = "[";
-  for (std::size_t k = 0; k < strings.size(); ++k) text += (k ? ", " : "") + JsonString(Utf8Text(strings[k], encoding));
+  for (std::size_t k = 0; k < strings.size(); ++k) text += (k ? ", " : "") + jsonString(Utf8Text(strings[k], encoding));
   return text + "]";
 }
 
@@ -357,19 +357,19 @@ std::string jsonRowFigures(const AgreementRow& row) {
 
 }  // namespace
 
-std::string AgreementJson(const AgreementReport& report) {
+std::string agreementJson(const AgreementReport& report) {
   const char* const br = "\r\n";
   std::string json = std::string("{") + br + "  \"judges\": [";
   for (std::size_t j = 0; j < report.judges.size(); ++j) {
     const JudgeSummary& judge = report.judges[j];
-    json += (j ? "," : "") + std::string(br) + "    {\"file\": " + JsonString(Utf8Text(report.files[j], TextEncoding::Utf8)) +
+    json += (j ? "," : "") + std::string(br) + "    {\"file\": " + jsonString(Utf8Text(report.files[j], TextEncoding::Utf8)) +
             ", \"names\": " + jsonStrings(judge.names, report.encoding) + ", \"records\": " +
             std::to_string(judge.records) + ", \"skipped_lines\": " + std::to_string(judge.skippedLines) + "}";
   }
   json += std::string(br) + "  ]," + br + "  \"types\": [";
   const auto& types = report.figures.types;
   for (std::size_t t = 0; t < types.size(); ++t)
-    json += (t ? "," : "") + std::string(br) + "    {\"type\": " + JsonString(Utf8Text(types[t].type, report.encoding)) +
+    json += (t ? "," : "") + std::string(br) + "    {\"type\": " + jsonString(Utf8Text(types[t].type, report.encoding)) +
             ", " + jsonRowFigures(types[t]) + "}";
   json += (types.empty() ? "]," : std::string(br) + "  ],") + br;
   json += "  \"any_type\": {" + jsonRowFigures(report.figures.anyType) + "}," + br;
@@ -379,7 +379,7 @@ std::string AgreementJson(const AgreementReport& report) {
   if (const auto& confusion = report.figures.confusion) {
     json += std::string(",") + br + "  \"confusion\": {\"units\": " + std::to_string(confusion->units) +
             ", \"types\": " + jsonStrings(confusion->types, report.encoding);
-    if (ConfusionAsMatrix(*confusion)) {
+    if (confusionAsMatrix(*confusion)) {
       json += ", \"counts\": [";
       for (std::size_t a = 0; a < confusion->types.size(); ++a) {
         std::vector<std::size_t> counts(confusion->types.size());
@@ -395,10 +395,10 @@ std::string AgreementJson(const AgreementReport& report) {
     }
     json += "]}";
   }
-  json += std::string(",") + br + "  \"unit_rule\": " + JsonString(report.unitRule.name) + "," + br;
+  json += std::string(",") + br + "  \"unit_rule\": " + jsonString(report.unitRule.name) + "," + br;
   json += "  \"alpha\": {\"types\": [";
   for (std::size_t t = 0; t < types.size(); ++t)
-    json += (t ? ", " : "") + std::string("{\"type\": ") + JsonString(Utf8Text(types[t].type, report.encoding)) +
+    json += (t ? ", " : "") + std::string("{\"type\": ") + jsonString(Utf8Text(types[t].type, report.encoding)) +
             ", \"units\": " + std::to_string(types[t].units) + ", \"alpha\": " + jsonFigure4(types[t].alpha) + "}";
   json += "], \"any_type\": {\"units\": " + std::to_string(report.figures.anyType.units) + ", \"alpha\": " +
           jsonFigure4(report.figures.anyType.alpha) + "}}," + br;

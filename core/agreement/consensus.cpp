@@ -9,17 +9,17 @@
 
 namespace velnor {
 
-std::string UnitRelationRecord(const UnitRelation& relation, std::string_view judge) {
+std::string unitRelationRecord(const UnitRelation& relation, std::string_view judge) {
   const bool forward = relation.direction == Direction::Forward;
   const SegmentEnd& source = forward ? relation.unit.first : relation.unit.second;
   const SegmentEnd& target = forward ? relation.unit.second : relation.unit.first;
   return RelationRecord({source.document, source.segment, target.document, target.segment}, relation.type, judge);
 }
 
-std::string RelationsTextOf(std::span<const UnitRelation> relations, std::string_view judge) {
+std::string relationsTextOf(std::span<const UnitRelation> relations, std::string_view judge) {
   std::string text;
   for (const UnitRelation& relation : relations) {
-    text += UnitRelationRecord(relation, judge);
+    text += unitRelationRecord(relation, judge);
     text += "\r\n";
   }
   return text;
@@ -81,22 +81,22 @@ Consensus JudgeComparison::consensus() const {
   return consensus;
 }
 
-Unit CandidateUnit(std::string_view document1, int i, std::string_view document2, int j) {
+Unit candidateUnit(std::string_view document1, int i, std::string_view document2, int j) {
   return Unit::Of(SegmentEnd::Of(document1, std::to_string(i)), SegmentEnd::Of(document2, std::to_string(j)));
 }
 
-std::size_t UnrecordedCandidates(const JudgeComparison& comparison, std::string_view document1,
+std::size_t unrecordedCandidates(const JudgeComparison& comparison, std::string_view document1,
                                  std::string_view document2, const CandidateList& candidates) {
   std::size_t unrecorded = 0;
-  candidates.forEach([&](int i, int j) { unrecorded += !comparison.findUnit(CandidateUnit(document1, i, document2, j)); });
+  candidates.forEach([&](int i, int j) { unrecorded += !comparison.findUnit(candidateUnit(document1, i, document2, j)); });
   return unrecorded;
 }
 
-std::vector<std::pair<int, int>> UnrecordedCandidatePairs(const JudgeComparison& comparison, std::string_view document1,
+std::vector<std::pair<int, int>> unrecordedCandidatePairs(const JudgeComparison& comparison, std::string_view document1,
                                                           std::string_view document2, const CandidateList& candidates) {
   std::vector<std::pair<int, int>> unrecorded;
   candidates.forEach([&](int i, int j) {
-    if (!comparison.findUnit(CandidateUnit(document1, i, document2, j))) unrecorded.emplace_back(i, j);
+    if (!comparison.findUnit(candidateUnit(document1, i, document2, j))) unrecorded.emplace_back(i, j);
   });
   // Every unit's ends are numbered segments of the two documents, so the unit order is that of
   // the segment numbers, text 1's first when its document sorts first, text 2's first when

@@ -19,7 +19,7 @@ using kappa::cohenOf;
 using kappa::quotient;
 
 SegmentEnd SegmentEnd::Of(std::string_view document, std::string_view segment) {
-  const int number = SegmentNumber(segment);
+  const int number = segmentNumber(segment);
   return {std::string(document), number > 0 ? std::to_string(number) : std::string(segment), number};
 }
 
@@ -36,22 +36,22 @@ Unit Unit::Of(SegmentEnd a, SegmentEnd b) {
   return {std::move(a), std::move(b)};
 }
 
-UnitRelation UnitRelationOf(const ParsedRecord& record) {
+UnitRelation unitRelationOf(const ParsedRecord& record) {
   SegmentEnd source = SegmentEnd::Of(record.sourceDocument, record.sourceSegment);
   SegmentEnd target = SegmentEnd::Of(record.targetDocument, record.targetSegment);
   const Direction direction = target < source ? Direction::Backward : Direction::Forward;
   return {Unit::Of(std::move(source), std::move(target)), record.type, direction};
 }
 
-JudgesTexts ParseJudgesTexts(std::span<const EncodedText> texts) {
+JudgesTexts parseJudgesTexts(std::span<const EncodedText> texts) {
   JudgesTexts parsed;
   if (std::any_of(texts.begin(), texts.end(), [](const EncodedText& t) { return isUtf8(t.encoding); }))
     parsed.encoding = TextEncoding::Utf8;
   for (const EncodedText& text : texts) {
     if (isUtf8(parsed.encoding) && !isUtf8(text.encoding))
-      parsed.judges.push_back(ParseRelationsText(FromWindows1252(text.text, parsed.encoding)));
+      parsed.judges.push_back(parseRelationsText(fromWindows1252(text.text, parsed.encoding)));
     else
-      parsed.judges.push_back(ParseRelationsText(text.text));
+      parsed.judges.push_back(parseRelationsText(text.text));
   }
   return parsed;
 }
@@ -146,7 +146,7 @@ JudgeComparison::JudgeComparison(JudgeRecords&& input) {
       keys[k] = (entry.ends >> 32) << firstShift | (entry.ends & 0xFFFFFFFFu) << secondShift |
                 (entry.judgeType >> 32) << (typeBits + 1) | (entry.judgeType & 0xFFFFFFFFu);
     }
-    GiveBackMemory(keys.data() + keys.size(), keys.size() * sizeof(std::uint64_t));
+    giveBackMemory(keys.data() + keys.size(), keys.size() * sizeof(std::uint64_t));
     std::sort(keys.begin(), keys.end());
     const std::uint64_t secondMask = (std::uint64_t{1} << endBits) - 1, judgeMask = (std::uint64_t{1} << judgeBits) - 1;
     fillUnits(keys.size(), [&](std::size_t k) {
@@ -176,8 +176,8 @@ void JudgeComparison::fillUnits(std::size_t count, Record record) {
   m_unitEnds.reserve(unitTotal);
   m_starts.reserve(unitTotal * n + 1);
   m_recorded.reserve(count);
-  AdviseHugePages(m_recorded.data(), m_recorded.capacity() * sizeof(RecordedType));
-  AdviseHugePages(m_starts.data(), m_starts.capacity() * sizeof(std::uint32_t));
+  adviseHugePages(m_recorded.data(), m_recorded.capacity() * sizeof(RecordedType));
+  adviseHugePages(m_starts.data(), m_starts.capacity() * sizeof(std::uint32_t));
   for (std::size_t k = 0; k < count;) {
     const std::uint64_t ends = std::get<0>(record(k));
     for (std::size_t j = 0; j < n; ++j) {

@@ -78,7 +78,7 @@ using kappa::cohenOf;
 using kappa::fleissOf;
 using kappa::quotient;
 
-Agreement FleissKappa(const std::vector<std::vector<std::size_t>>& counts) {
+Agreement fleissKappa(const std::vector<std::vector<std::size_t>>& counts) {
   if (counts.empty()) return {};
   const std::size_t categories = counts[0].size();
   std::size_t raters = 0;
@@ -99,7 +99,7 @@ Agreement FleissKappa(const std::vector<std::vector<std::size_t>>& counts) {
   return fleissOf(counts.size(), raters, sumSquares, totals);
 }
 
-std::optional<double> KrippendorffAlpha(const std::vector<std::vector<std::size_t>>& counts) {
+std::optional<double> krippendorffAlpha(const std::vector<std::vector<std::size_t>>& counts) {
   if (counts.empty()) return std::nullopt;
   const std::size_t categories = counts.front().size();
   // The coincidences on the diagonal, sum over units of n_uc(n_uc-1) / (m_u-1), gathered as
@@ -134,7 +134,7 @@ std::optional<double> KrippendorffAlpha(const std::vector<std::vector<std::size_
                              static_cast<long double>(denominator));
 }
 
-Agreement CohenKappa(const std::vector<std::vector<std::size_t>>& table) {
+Agreement cohenKappa(const std::vector<std::vector<std::size_t>>& table) {
   const std::size_t categories = table.size();
   std::size_t units = 0, agreeing = 0;
   std::vector<std::size_t> first(categories), second(categories);
@@ -150,7 +150,7 @@ Agreement CohenKappa(const std::vector<std::vector<std::size_t>>& table) {
   return cohenOf(units, agreeing, first, second);
 }
 
-Agreement CohenKappaOfRatings(std::span<const std::pair<std::size_t, std::size_t>> ratings) {
+Agreement cohenKappaOfRatings(std::span<const std::pair<std::size_t, std::size_t>> ratings) {
   // Each category used, numbered densely, with each rater's units in it.
   std::unordered_map<std::size_t, std::size_t> dense;
   std::vector<std::size_t> first, second;

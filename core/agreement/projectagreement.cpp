@@ -15,7 +15,7 @@ std::optional<double> alphaOf(const Ratings& ratings, std::size_t categories, Ca
     counts.emplace_back(categories);
     for (const Rating& rating : unit) ++counts.back()[category(rating)];
   }
-  return KrippendorffAlpha(counts);
+  return krippendorffAlpha(counts);
 }
 
 }  // namespace
@@ -105,7 +105,7 @@ ScopeFigures ProjectRatings::figures(const Ratings& ratings) const {
       if (shared == both.end()) {
         figures.pairs.push_back({first, second, 0, {}});
       } else {
-        figures.pairs.push_back({first, second, shared->second.size(), CohenKappaOfRatings(shared->second)});
+        figures.pairs.push_back({first, second, shared->second.size(), cohenKappaOfRatings(shared->second)});
       }
     }
   // Per type, a judge's rating is whether the judge's set of types holds it.

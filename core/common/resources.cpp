@@ -26,7 +26,7 @@ std::string InstalledDataFolder() {
   return kInstalledDataFolder;
 }
 
-std::string ResourceFolder(const std::string& startFolder, const std::string& installedFolder) {
+std::string resourceFolder(const std::string& startFolder, const std::string& installedFolder) {
   if (holdsResources(startFolder) || installedFolder.empty() || !holdsResources(installedFolder)) return startFolder;
   return installedFolder;
 }

@@ -27,6 +27,6 @@ std::string InstalledDataFolder();
 // The folder to read the resource files from: the start folder when it holds any of them
 // (its own files win), else the installed folder when that holds them, else the start folder
 // (whose missing files are then reported).
-std::string ResourceFolder(const std::string& startFolder, const std::string& installedFolder);
+std::string resourceFolder(const std::string& startFolder, const std::string& installedFolder);
 
 }  // namespace velnor

@@ -7,7 +7,7 @@
 
 namespace velnor {
 
-std::string Sha256Hex(std::string_view bytes) {
+std::string sha256Hex(std::string_view bytes) {
   const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;

@@ -8,6 +8,6 @@
 namespace velnor {
 
 // Lower-case hex, 64 characters.
-std::string Sha256Hex(std::string_view bytes);
+std::string sha256Hex(std::string_view bytes);
 
 }  // namespace velnor

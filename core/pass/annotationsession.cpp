@@ -13,10 +13,10 @@ namespace velnor {
 
 std::string joinPath(const std::string& folder, const std::string& name) { return folder + "/" + name; }
 
-void ReadRelationTypes(const std::string& path, std::vector<std::string>& types) {
+void readRelationTypes(const std::string& path, std::vector<std::string>& types) {
   FileBytes file = readWholeFile(path);
   const std::string_view content = textFileContent(file.bytes);
-  const TextEncoding encoding = DetectEncoding(content);
+  const TextEncoding encoding = detectEncoding(content);
   LineReader reader(TextOf(content, encoding));
   std::string_view line;
   while (reader.NextLine(line)) types.push_back(isUtf8(encoding) ? std::string(line) : cp1252ToUtf8(line));
@@ -30,7 +30,7 @@ StartUpResult AnnotationSession::start(const std::string& startDirectory, std::s
   StartUpResult result;
   try {
     m_threshold = ParseThreshold(thresholdText, decimalSeparator);
-    ReadRelationTypes(joinPath(startDirectory, kRelationTypesFile), result.relationTypes);
+    readRelationTypes(joinPath(startDirectory, kRelationTypesFile), result.relationTypes);
     result.relationTypesComplete = true;
     loadStopList(startDirectory, result.cuts).end.throwIfFailed();
     LoadLemmas(m_lemmas, joinPath(startDirectory, kLemmaFile)).throwIfFailed();
@@ -76,7 +76,7 @@ namespace {
 
 // The lines just loaded into the text's segments, as the file holds them and as the pass reads them.
 void keepLines(AnnotationSession::Text& text, bool byteOrderMark) {
-  text.encoding = TextEncodingOf(text.segments, byteOrderMark);
+  text.encoding = textEncodingOf(text.segments, byteOrderMark);
   if (isUtf8(text.encoding)) {
     text.utf8Lines = std::move(text.segments);
     text.segments.clear();
@@ -90,7 +90,7 @@ SegmentLoad AnnotationSession::readText(Text& text, std::string path, const std:
   text.path = std::move(path);
   text.osPath = osPath;
   text.utf8Lines.clear();
-  SegmentLoad load = LoadSegments(text.segments, osPath);
+  SegmentLoad load = loadSegments(text.segments, osPath);
   keepLines(text, load.byteOrderMark);
   if (!load.end.osError) text.loaded = true;
   return load;
@@ -144,10 +144,10 @@ std::optional<AnnotationSession::PassOutcome> AnnotationSession::computePass(con
   const bool utf8 = isUtf8(m_texts[0].encoding) || isUtf8(m_texts[1].encoding);
   auto pathOf = [&](const Text& text) { return utf8 ? text.path : utf8ToCp1252(text.path); };
   auto viewOf = [&](const Text& text) {
-    if (!utf8 || isUtf8(text.encoding)) return ViewText(text.lines());
+    if (!utf8 || isUtf8(text.encoding)) return viewText(text.lines());
     SegmentTable converted;
     for (int n = 1; n <= text.segments.count(); ++n) converted.append(cp1252ToUtf8(text.segments[n]));
-    return ViewText(converted);
+    return viewText(converted);
   };
   if (const std::optional<std::string> replaced = fileReplacedBy(reportPath)) {
     outcome.reportFailure = Failure("The analysis report was not written: it would replace " + *replaced, reportPath);
@@ -196,8 +196,8 @@ std::string AnnotationSession::relationRecord(std::string_view pairText, Relatio
     return isUtf8(encoding) ? name : utf8ToCp1252(name);
   };
   const std::string document1 = documentOf(m_texts[0]), document2 = documentOf(m_texts[1]);
-  const PairNumbers pair = CutPairText(pairText);
-  return RelationRecord(OrientRelation(direction, document1, document2, pair), relationType, judge);
+  const PairNumbers pair = cutPairText(pairText);
+  return RelationRecord(orientRelation(direction, document1, document2, pair), relationType, judge);
 }
 
 }  // namespace velnor

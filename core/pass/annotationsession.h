@@ -29,7 +29,7 @@ struct [[nodiscard]] StartUpResult {
 
 // Reads the relation types of a relations.txt (one a line, UTF-8), appending them to types;
 // fails (Failure) when the file cannot be opened or read, keeping the types read before.
-void ReadRelationTypes(const std::string& path, std::vector<std::string>& types);
+void readRelationTypes(const std::string& path, std::vector<std::string>& types);
 
 // Joins a folder and a file name with the platform's separator.
 std::string joinPath(const std::string& folder, const std::string& name);

@@ -337,7 +337,7 @@ bool forEachSharingCandidate(const CandidateFacts& facts, const std::atomic<bool
 
 }  // namespace
 
-std::optional<CandidateOrder> OrderCandidates(const CandidateFacts& facts, CandidateColumn column, bool descending,
+std::optional<CandidateOrder> orderCandidates(const CandidateFacts& facts, CandidateColumn column, bool descending,
                                               CandidateFilter filter, const std::atomic<bool>& cancel) {
   const CandidateList& list = facts.list;
   // A column of text that only the given candidates can have.
@@ -385,7 +385,7 @@ std::optional<CandidateOrder> OrderCandidates(const CandidateFacts& facts, Candi
         if (added) {
           std::vector<std::string> lemmas;
           for (int id : ids) lemmas.push_back(facts.scorer.lemma(id));
-          at->second = JoinedWithCommas(lemmas);
+          at->second = joinedWithCommas(lemmas);
         }
         return at->second;
       };

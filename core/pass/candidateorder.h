@@ -101,7 +101,7 @@ enum class CandidateColumn { Pair, Score, Segment1, Segment2, SharedWords, Relat
 enum class CandidateFilter { All, NotAnnotated, Annotated, Chosen };
 
 // What ordering the candidates reads: a view, not a copy. It lives for one call of
-// OrderCandidates, which starts no thread; a caller that orders off its own thread builds the
+// orderCandidates, which starts no thread; a caller that orders off its own thread builds the
 // facts there, over copies or immutable shared data that the work itself holds.
 struct CandidateFacts {
   const CandidateList& list;
@@ -119,7 +119,7 @@ struct CandidateFacts {
 
 // Sorts by the column (ascending, or descending; ties keep list order) and filters. Returns
 // nothing when cancel was set before it finished.
-std::optional<CandidateOrder> OrderCandidates(const CandidateFacts& facts, CandidateColumn column, bool descending,
+std::optional<CandidateOrder> orderCandidates(const CandidateFacts& facts, CandidateColumn column, bool descending,
                                               CandidateFilter filter, const std::atomic<bool>& cancel);
 
 }  // namespace velnor

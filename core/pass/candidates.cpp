@@ -46,7 +46,7 @@ std::vector<std::string> ContentWords(std::string_view segment, const StopWordLi
 
 std::string PairLabel(int i, int j) { return std::to_string(i) + " - " + std::to_string(j); }
 
-std::string PairsCaption(std::int64_t count, std::int64_t pairs) {
+std::string pairsCaption(std::int64_t count, std::int64_t pairs) {
   return "Segment pairs (" + std::to_string(count) + " out of " + std::to_string(pairs) + ")";
 }
 
@@ -437,7 +437,7 @@ PassResult CandidatePairFinder::run(const SegmentTable& text1, const SegmentTabl
     }
     list.m_rowStart[static_cast<std::size_t>(i) + 1] = list.m_rowStart[static_cast<std::size_t>(i)] + n;
   }
-  result.caption = PairsCaption(list.size(), result.pairs);
+  result.caption = pairsCaption(list.size(), result.pairs);
   return result;
 }
 

@@ -111,6 +111,6 @@ PassResult FindCandidatePairs(const SegmentTable& text1, const SegmentTable& tex
                               const LemmaDictionary& lemmas, double threshold, unsigned threads = 0);
 
 // "Segment pairs (count out of pairs)".
-std::string PairsCaption(std::int64_t count, std::int64_t pairs);
+std::string pairsCaption(std::int64_t count, std::int64_t pairs);
 
 }  // namespace velnor

@@ -109,8 +109,8 @@ namespace {
 // A resource file's text as the word rules read it: Windows-1252, cut at byte 26.
 std::string windows1252Text(std::string_view bytes) {
   const std::string_view content = textFileContent(bytes);
-  const TextEncoding encoding = DetectEncoding(content);
-  return ToWindows1252(TextOf(content, encoding), encoding);
+  const TextEncoding encoding = detectEncoding(content);
+  return toWindows1252(TextOf(content, encoding), encoding);
 }
 
 }  // namespace
@@ -224,7 +224,7 @@ class MappedFile {
 
 }  // namespace
 
-std::string CompileLemmas(std::string_view fileBytes) {
+std::string compileLemmas(std::string_view fileBytes) {
   LemmaDictionary dictionary;
   dictionary.adopt(windows1252Text(fileBytes));
   const std::string& text = dictionary.m_text;
@@ -295,13 +295,13 @@ bool LemmaDictionary::adoptCompiled(std::string_view compiled, std::uint64_t fil
   return true;
 }
 
-std::string CompiledLemmaPath(const std::string& lemmaPath) { return lemmaPath + ".bin"; }
+std::string compiledLemmaPath(const std::string& lemmaPath) { return lemmaPath + ".bin"; }
 
 ReadEnd LoadLemmas(LemmaDictionary& dictionary, const std::string& osPath) {
   dictionary.ReleaseLemmas();
   // The compiled form is taken only for the very bytes it was made of; the text is then
   // hashed block by block, never held.
-  if (const auto mapped = MappedFile::open(CompiledLemmaPath(osPath)))
+  if (const auto mapped = MappedFile::open(compiledLemmaPath(osPath)))
     if (const auto sizeAndHash = fileSizeAndHash(osPath))
       if (dictionary.adoptCompiled(mapped->bytes(), sizeAndHash->first, sizeAndHash->second, mapped))
         return ReadEnd{0, osPath};

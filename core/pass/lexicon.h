@@ -81,7 +81,7 @@ class LemmaDictionary {
 
   // Replaces the entries with those of a lemma file's text (already cut at byte 26).
   void loadFrom(std::string_view text) { adopt(std::string(text)); }
-  // Takes the entries from a compiled form (see CompileLemmas) that was made from a file of
+  // Takes the entries from a compiled form (see compileLemmas) that was made from a file of
   // this size and LemmaFileHash; false, leaving the dictionary empty, when it was made from
   // another file or is no compiled form. Nothing is parsed or copied: lookups read the
   // compiled bytes, which `owner` keeps alive and unchanged as long as the dictionary uses them.
@@ -102,7 +102,7 @@ class LemmaDictionary {
   const std::vector<LemmaEntry>& entries() const;
 
  private:
-  friend std::string CompileLemmas(std::string_view fileBytes);
+  friend std::string compileLemmas(std::string_view fileBytes);
 
   std::string m_text;
   std::vector<LemmaEntry> m_entries;
@@ -128,10 +128,10 @@ std::uint64_t LemmaFileHash(std::string_view bytes);
 // mapped into memory, with the size and a hash of the file's bytes, so that a compiled form
 // of a file changed since is told apart. Native byte order: it is made on the machine that
 // uses it.
-std::string CompileLemmas(std::string_view fileBytes);
+std::string compileLemmas(std::string_view fileBytes);
 
 // Where LoadLemmas looks for the compiled form of a lemma file: beside it, ".bin" added.
-std::string CompiledLemmaPath(const std::string& lemmaPath);
+std::string compiledLemmaPath(const std::string& lemmaPath);
 
 // Reads a stop list file (Windows-1252 or UTF-8) into the list. A file that cannot be opened fails with its file
 // error and leaves the list as it was; a read that fails part way keeps the words read.

@@ -60,7 +60,7 @@ const char* KindName(CurationDecision::Kind kind) {
 
 }  // namespace
 
-std::optional<std::pair<CurationKey, CuratedRelation>> CurationRecord(const ParsedRecord& record,
+std::optional<std::pair<CurationKey, CuratedRelation>> curationRecord(const ParsedRecord& record,
                                                                       const std::string& first,
                                                                       const std::string& second, int firstCount,
                                                                       int secondCount) {
@@ -70,13 +70,13 @@ std::optional<std::pair<CurationKey, CuratedRelation>> CurationRecord(const Pars
   return std::pair{CurationKey{first, second, segments->first, segments->second}, CuratedRelation{record.type, forward}};
 }
 
-std::vector<CurationUnit> CurationUnits(int clusterIndex, const ProjectCluster& cluster, const ClusterFiles& files) {
+std::vector<CurationUnit> curationUnits(int clusterIndex, const ProjectCluster& cluster, const ClusterFiles& files) {
   // What each judge recorded, by unit; the units any judge recorded something on, in key order,
   // which is the order of the document pairs (documents stand in name order), then segments.
   std::vector<std::map<CurationKey, std::vector<CuratedRelation>>> byJudge;
   std::set<CurationKey> keys;
   for (const ClusterJudge& judge : files.judges) {
-    byJudge.push_back(CuratedRelations(judge.records, cluster, files));
+    byJudge.push_back(curatedRelations(judge.records, cluster, files));
     for (const auto& [key, relations] : byJudge.back()) keys.insert(key);
   }
   std::map<std::string, std::size_t> documentIndex;
@@ -96,13 +96,13 @@ std::vector<CurationUnit> CurationUnits(int clusterIndex, const ProjectCluster& 
   return units;
 }
 
-void SortCurationQueue(std::vector<CurationUnit>& units) {
+void sortCurationQueue(std::vector<CurationUnit>& units) {
   std::stable_sort(units.begin(), units.end(), [](const CurationUnit& a, const CurationUnit& b) {
     return StandingRank(a.standing) < StandingRank(b.standing);
   });
 }
 
-std::string CurationNotesText(const CurationNotes& notes) {
+std::string curationNotesText(const CurationNotes& notes) {
   Json decisions = Json::array();
   for (const auto& [key, decision] : notes) {
     Json entry;
@@ -121,7 +121,7 @@ std::string CurationNotesText(const CurationNotes& notes) {
   return file.dump(2) + "\n";
 }
 
-CurationNotes ParseCurationNotes(std::string_view text) {
+CurationNotes parseCurationNotes(std::string_view text) {
   const Json file = parseJsonText(text, "not a notes file");
   const auto decisions = file.is_object() ? file.find("decisions") : file.end();
   if (decisions == file.end() || !decisions->is_array()) throw Failure("not a notes file: no list \"decisions\"");
@@ -165,7 +165,7 @@ CurationNotes ParseCurationNotes(std::string_view text) {
   return notes;
 }
 
-CurationNotes RemapCurationNotes(const CurationNotes& notes, const std::string& document, const SegmentMap& map,
+CurationNotes remapCurationNotes(const CurationNotes& notes, const std::string& document, const SegmentMap& map,
                                  std::vector<std::string>& look) {
   auto unitText = [](const CurationKey& key) {
     return key.first + " " + std::to_string(key.firstSegment) + " - " + key.second + " " + std::to_string(key.secondSegment);
@@ -198,7 +198,7 @@ CurationNotes RemapCurationNotes(const CurationNotes& notes, const std::string& 
   return remapped;
 }
 
-std::string CuratedTextWith(std::string_view fileBytes, const CurationKey& key,
+std::string curatedTextWith(std::string_view fileBytes, const CurationKey& key,
                             const std::vector<CuratedRelation>& relations, std::string_view curator) {
   const auto [text, encoding] = FileText(fileBytes);
   const std::string_view bom = byteOrderMarkOf(fileBytes, {text, encoding});
@@ -207,15 +207,15 @@ std::string CuratedTextWith(std::string_view fileBytes, const CurationKey& key,
                         std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
   auto encoded = [&](const std::string& value) {
     if (!codePage) return value;
-    std::string bytes = ToWindows1252(value, TextEncoding::Utf8);
-    if (FromWindows1252(bytes, TextEncoding::Utf8) != value)
+    std::string bytes = toWindows1252(value, TextEncoding::Utf8);
+    if (fromWindows1252(bytes, TextEncoding::Utf8) != value)
       throw Failure("\"" + value + "\" cannot be written in the curated file's encoding (Windows-1252)");
     return bytes;
   };
   // Values go into the record as they stand: one that would break its form is refused.
   auto value = [&](const std::string& text) {
     std::string bytes = encoded(text);
-    if (const char breaking = RecordBreakingCharacter(bytes))
+    if (const char breaking = recordBreakingCharacter(bytes))
       throw Failure("\"" + text + "\" cannot go into a relation record: it holds " +
                     (breaking == '\r' || breaking == '\n' ? std::string("a line break") : std::string(1, breaking)));
     return bytes;
@@ -224,7 +224,7 @@ std::string CuratedTextWith(std::string_view fileBytes, const CurationKey& key,
   // The records on the unit, whichever way they go, are taken out; the rest stays as it stands.
   std::string result(bom);
   std::size_t kept = 0;
-  for (const ParsedRecord& record : ParseRelationsText(text).records) {
+  for (const ParsedRecord& record : parseRelationsText(text).records) {
     if (PairOfRecord(record, first, second) != std::pair{key.firstSegment, key.secondSegment}) continue;
     result.append(text.substr(kept, record.begin - kept));
     kept = record.end;
@@ -244,14 +244,14 @@ std::string CuratedTextWith(std::string_view fileBytes, const CurationKey& key,
   return result;
 }
 
-std::map<CurationKey, std::vector<CuratedRelation>> CuratedRelations(const RelationsText& text,
+std::map<CurationKey, std::vector<CuratedRelation>> curatedRelations(const RelationsText& text,
                                                                      const ProjectCluster& cluster,
                                                                      const ClusterFiles& files) {
   std::map<CurationKey, std::vector<CuratedRelation>> units;
-  for (const auto& [a, b] : DocumentPairs(cluster)) {
+  for (const auto& [a, b] : documentPairs(cluster)) {
     const int firstCount = files.texts[a].segments.count(), secondCount = files.texts[b].segments.count();
     for (const ParsedRecord& record : text.records)
-      if (auto unit = CurationRecord(record, cluster.documents[a].name, cluster.documents[b].name, firstCount,
+      if (auto unit = curationRecord(record, cluster.documents[a].name, cluster.documents[b].name, firstCount,
                                      secondCount)) {
         auto& relations = units[unit->first];
         if (std::find(relations.begin(), relations.end(), unit->second) == relations.end())
@@ -307,22 +307,22 @@ CurationProgress ProgressOf(const std::vector<CurationUnit>& units, Decided deci
 
 }  // namespace
 
-CurationNotes ParseCurationNotesFile(std::string_view bytes, const std::string& path) {
+CurationNotes parseCurationNotesFile(std::string_view bytes, const std::string& path) {
   // An empty file, or one of blanks only, holds no decision.
   if (bytes.find_first_not_of(" \t\r\n") == std::string_view::npos) return {};
   try {
-    return ParseCurationNotes(bytes);
+    return parseCurationNotes(bytes);
   } catch (const Failure& error) {
     throw Failure(path + ": " + error.what());
   }
 }
 
-ClusterDecisions ReadClusterDecisions(const std::string& folder, const ProjectCluster& cluster, const ClusterFiles& files) {
+ClusterDecisions readClusterDecisions(const std::string& folder, const ProjectCluster& cluster, const ClusterFiles& files) {
   const ProjectLayout layout(folder);
   ClusterDecisions decisions;
-  decisions.curated = CuratedRelations(ReadRelationsFile(layout.curatedFile(cluster.name)), cluster, files);
+  decisions.curated = curatedRelations(readRelationsFile(layout.curatedFile(cluster.name)), cluster, files);
   const std::string notes = layout.notesFile(cluster.name);
-  if (const std::optional<std::string> bytes = readFileIfThere(notes)) decisions.notes = ParseCurationNotesFile(*bytes, notes);
+  if (const std::optional<std::string> bytes = readFileIfThere(notes)) decisions.notes = parseCurationNotesFile(*bytes, notes);
   return decisions;
 }
 
@@ -333,10 +333,10 @@ void CurationProgress::add(const CurationProgress& other) {
   disagreementsDecided += other.disagreementsDecided;
 }
 
-CurationProgress ClusterCurationProgress(const std::string& folder, const ProjectCluster& cluster,
+CurationProgress clusterCurationProgress(const std::string& folder, const ProjectCluster& cluster,
                                          const ClusterFiles& files) {
-  const ClusterDecisions decisions = ReadClusterDecisions(folder, cluster, files);
-  return ProgressOf(CurationUnits(0, cluster, files), [&](const CurationUnit& unit) { return decisions.decided(unit.key); });
+  const ClusterDecisions decisions = readClusterDecisions(folder, cluster, files);
+  return ProgressOf(curationUnits(0, cluster, files), [&](const CurationUnit& unit) { return decisions.decided(unit.key); });
 }
 
 Curation::Curation(std::string folder, Project project, std::string curator, const std::atomic<bool>* cancel)
@@ -345,7 +345,7 @@ Curation::Curation(std::string folder, Project project, std::string curator, con
     if (cancel && cancel->load()) break;
     const ProjectCluster& projectCluster = m_project.clusters[c];
     Cluster cluster;
-    cluster.files = ReadCluster(m_folder, projectCluster);
+    cluster.files = readCluster(m_folder, projectCluster);
     if (!cluster.files.changed.empty())
       throw Failure(cluster.files.changed.front() +
                     " was segmented again after the project was written: its relations may name other sentences "
@@ -353,12 +353,12 @@ Curation::Curation(std::string folder, Project project, std::string curator, con
     for (const ClusterJudge& judge : cluster.files.judges)
       if (judge.name == m_curator)
         throw Failure("\"" + m_curator + "\" is a judge of this project: the curator decides under a name of their own.");
-    cluster.decisions = ReadClusterDecisions(m_folder, projectCluster, cluster.files);
-    std::vector<CurationUnit> units = CurationUnits(static_cast<int>(c), projectCluster, cluster.files);
+    cluster.decisions = readClusterDecisions(m_folder, projectCluster, cluster.files);
+    std::vector<CurationUnit> units = curationUnits(static_cast<int>(c), projectCluster, cluster.files);
     m_queue.insert(m_queue.end(), std::make_move_iterator(units.begin()), std::make_move_iterator(units.end()));
     m_clusters.push_back(std::move(cluster));
   }
-  SortCurationQueue(m_queue);
+  sortCurationQueue(m_queue);
 }
 
 std::string Curation::curatedFile(int cluster) const {
@@ -395,7 +395,7 @@ CurationProgress Curation::progress() const {
   return ProgressOf(m_queue, [this](const CurationUnit& unit) { return decided(unit); });
 }
 
-void Curation::writeNotes(int cluster, const CurationNotes& notes) const { writeWholeFile(notesFile(cluster), CurationNotesText(notes)); }
+void Curation::writeNotes(int cluster, const CurationNotes& notes) const { writeWholeFile(notesFile(cluster), curationNotesText(notes)); }
 
 void Curation::decide(std::size_t index, CurationDecision::Kind kind, const std::string& judge,
                       const std::vector<CuratedRelation>& relations, const std::string& note) {
@@ -408,10 +408,10 @@ void Curation::decide(std::size_t index, CurationDecision::Kind kind, const std:
   std::sort(sorted.begin(), sorted.end());
   sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
   const std::optional<std::string> before = readFileIfThere(path);
-  const std::string bytes = CuratedTextWith(before.value_or(""), unit.key, sorted, m_curator);
+  const std::string bytes = curatedTextWith(before.value_or(""), unit.key, sorted, m_curator);
   CurationNotes notes = cluster.decisions.notes;
   notes[unit.key] = {kind, kind == CurationDecision::Kind::Judge ? judge : std::string(), m_curator, note};
-  WriteDecisions(path, before, bytes, notesFile(unit.cluster), CurationNotesText(notes));
+  WriteDecisions(path, before, bytes, notesFile(unit.cluster), curationNotesText(notes));
   cluster.decisions.notes = std::move(notes);
   if (sorted.empty()) cluster.decisions.curated.erase(unit.key);
   else cluster.decisions.curated[unit.key] = std::move(sorted);
@@ -435,13 +435,13 @@ std::size_t Curation::takeAgreed() {
         read = true;
       }
       const auto& relations = *std::find_if(unit.judges.begin(), unit.judges.end(), [](const auto& said) { return said.has_value(); });
-      bytes = CuratedTextWith(bytes, unit.key, *relations, m_curator);
+      bytes = curatedTextWith(bytes, unit.key, *relations, m_curator);
       notes[unit.key] = {CurationDecision::Kind::Agreed, {}, m_curator, {}};
       agreed.emplace_back(unit.key, *relations);
     }
     if (agreed.empty()) continue;
     MakeFolder(ProjectLayout(m_folder).relationsFolder(m_project.clusters[c].name));
-    WriteDecisions(curatedFile(index), before, bytes, notesFile(index), CurationNotesText(notes));
+    WriteDecisions(curatedFile(index), before, bytes, notesFile(index), curationNotesText(notes));
     cluster.decisions.notes = std::move(notes);
     for (auto& [key, relations] : agreed)
       if (!relations.empty()) cluster.decisions.curated[key] = std::move(relations);

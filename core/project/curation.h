@@ -58,19 +58,19 @@ struct CurationUnit {
 
 // What a judge's records are to a unit: each record that joins a segment of the first document to
 // one of the second, both within the texts' segment counts.
-[[nodiscard]] std::optional<std::pair<CurationKey, CuratedRelation>> CurationRecord(const ParsedRecord& record,
+[[nodiscard]] std::optional<std::pair<CurationKey, CuratedRelation>> curationRecord(const ParsedRecord& record,
                                                                       const std::string& first,
                                                                       const std::string& second, int firstCount,
                                                                       int secondCount);
 
 // The units of a cluster that some judge recorded something on, document pair after document pair
-// (in DocumentPairs order), then by segments. The cluster's texts must be read (ClusterFiles::texts).
-[[nodiscard]] std::vector<CurationUnit> CurationUnits(int clusterIndex, const ProjectCluster& cluster, const ClusterFiles& files);
+// (in documentPairs order), then by segments. The cluster's texts must be read (ClusterFiles::texts).
+[[nodiscard]] std::vector<CurationUnit> curationUnits(int clusterIndex, const ProjectCluster& cluster, const ClusterFiles& files);
 
 // The units of a project in the order a curator takes them: the units where judges disagree
 // first, then those only one judge rated, then the agreed ones; each group document pair after
 // document pair, as the units came. Stable.
-void SortCurationQueue(std::vector<CurationUnit>& units);
+void sortCurationQueue(std::vector<CurationUnit>& units);
 
 // What the curator decided on a unit.
 struct CurationDecision {
@@ -86,19 +86,19 @@ using CurationNotes = std::map<CurationKey, CurationDecision>;
 
 // The notes file: JSON, UTF-8, two-space indents, one entry per decided unit in unit order, a line
 // break at the end.
-[[nodiscard]] std::string CurationNotesText(const CurationNotes& notes);
+[[nodiscard]] std::string curationNotesText(const CurationNotes& notes);
 // Fails (Failure) with a message that says what is wrong.
-[[nodiscard]] CurationNotes ParseCurationNotes(std::string_view text);
+[[nodiscard]] CurationNotes parseCurationNotes(std::string_view text);
 // The notes of a notes file's bytes: none for an empty file or one of blanks only. Fails
-// (Failure) as ParseCurationNotes does, the message behind the file's path.
-[[nodiscard]] CurationNotes ParseCurationNotesFile(std::string_view bytes, const std::string& path);
+// (Failure) as parseCurationNotes does, the message behind the file's path.
+[[nodiscard]] CurationNotes parseCurationNotesFile(std::string_view bytes, const std::string& path);
 
 // A curated relations file's text with the records on a unit replaced: the records that join the
 // unit's two segments (either way) taken out, the given relations appended with the curator's
 // name, each followed by CR LF. Every other byte stays. The text keeps its encoding (see
 // FileText); a new one is UTF-8. Fails (Failure) for a value the encoding cannot hold or that
-// would break a record's form (see RecordBreakingCharacter).
-[[nodiscard]] std::string CuratedTextWith(std::string_view fileBytes, const CurationKey& key,
+// would break a record's form (see recordBreakingCharacter).
+[[nodiscard]] std::string curatedTextWith(std::string_view fileBytes, const CurationKey& key,
                             const std::vector<CuratedRelation>& relations, std::string_view curator);
 
 struct SegmentMap;
@@ -107,26 +107,26 @@ struct SegmentMap;
 // the map, as the records' are. A number whose text is in no new segment is kept; a unit that lost
 // its segment or sits on a split or merged one is told to look ("a.seg 3 - b.seg 5 -> a.seg 4 -
 // b.seg 5"), and so is a unit two decisions land on, which keeps the first in unit order.
-[[nodiscard]] CurationNotes RemapCurationNotes(const CurationNotes& notes, const std::string& document, const SegmentMap& map,
+[[nodiscard]] CurationNotes remapCurationNotes(const CurationNotes& notes, const std::string& document, const SegmentMap& map,
                                  std::vector<std::string>& look);
 
 // What a relations text (a judge's, or the curated one) holds on each unit of a cluster: each
 // relation once, sorted per unit.
-[[nodiscard]] std::map<CurationKey, std::vector<CuratedRelation>> CuratedRelations(const RelationsText& text,
+[[nodiscard]] std::map<CurationKey, std::vector<CuratedRelation>> curatedRelations(const RelationsText& text,
                                                                      const ProjectCluster& cluster,
                                                                      const ClusterFiles& files);
 
 // What a cluster's curated file and notes decide, read from its relations folder. Fails (Failure),
 // naming the file, for a curated file or notes file that cannot be read.
 struct [[nodiscard]] ClusterDecisions {
-  std::map<CurationKey, std::vector<CuratedRelation>> curated;  // see CuratedRelations
+  std::map<CurationKey, std::vector<CuratedRelation>> curated;  // see curatedRelations
   CurationNotes notes;
   // A decision in the notes, or curated records on the unit.
   [[nodiscard]] bool decided(const CurationKey& key) const { return notes.count(key) > 0 || curated.count(key) > 0; }
 };
-[[nodiscard]] ClusterDecisions ReadClusterDecisions(const std::string& folder, const ProjectCluster& cluster, const ClusterFiles& files);
+[[nodiscard]] ClusterDecisions readClusterDecisions(const std::string& folder, const ProjectCluster& cluster, const ClusterFiles& files);
 
-// How far a cluster's adjudication has come: its units (see CurationUnits), those where judges
+// How far a cluster's adjudication has come: its units (see curationUnits), those where judges
 // disagree, and how many of each a decision of the notes or records of the curated file settle.
 struct [[nodiscard]] CurationProgress {
   std::size_t units = 0, decided = 0;
@@ -135,7 +135,7 @@ struct [[nodiscard]] CurationProgress {
 };
 // Reads the cluster's curated file and notes; fails (Failure), naming the file, for a notes file
 // that cannot be read.
-[[nodiscard]] CurationProgress ClusterCurationProgress(const std::string& folder, const ProjectCluster& cluster,
+[[nodiscard]] CurationProgress clusterCurationProgress(const std::string& folder, const ProjectCluster& cluster,
                                          const ClusterFiles& files);
 
 // A project being adjudicated: every cluster's texts, judges, curated relations and notes, the
@@ -150,7 +150,7 @@ class Curation {
 
   [[nodiscard]] const Project& project() const { return m_project; }
   [[nodiscard]] const std::string& curator() const { return m_curator; }
-  // The units in the curator's order (see SortCurationQueue).
+  // The units in the curator's order (see sortCurationQueue).
   [[nodiscard]] const std::vector<CurationUnit>& queue() const { return m_queue; }
   [[nodiscard]] const ClusterFiles& cluster(int index) const { return m_clusters[static_cast<std::size_t>(index)].files; }
   // A segment of the unit's first (or second) document as its line stands, in UTF-8.

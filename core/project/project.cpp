@@ -39,7 +39,7 @@ std::string lower(std::string text) {
 
 }  // namespace
 
-std::string ProjectFileText(const Project& project) {
+std::string projectFileText(const Project& project) {
   Json clusters = Json::array();
   for (const ProjectCluster& cluster : project.clusters) {
     Json documents = Json::array();
@@ -55,7 +55,7 @@ std::string ProjectFileText(const Project& project) {
   return file.dump(2) + "\n";
 }
 
-Project ParseProjectFile(std::string_view text) {
+Project parseProjectFile(std::string_view text) {
   const Json file = parseJsonText(text, std::string(kProjectFileName) + ": not a project file");
   if (!file.is_object()) invalid("not a project file: no JSON object");
   if (field(file, "format", Json::value_t::string, "") != kFormat)
@@ -74,7 +74,7 @@ Project ParseProjectFile(std::string_view text) {
     if (!c.is_object()) invalid("a cluster is not an object");
     ProjectCluster cluster;
     cluster.name = field(c, "name", Json::value_t::string, "a cluster's ").get<std::string>();
-    if (!IsPlainName(cluster.name)) invalid("the cluster name \"" + cluster.name + "\" is not a plain folder name");
+    if (!isPlainName(cluster.name)) invalid("the cluster name \"" + cluster.name + "\" is not a plain folder name");
     if (!clusterNames.insert(cluster.name).second) invalid("the cluster " + cluster.name + " is named twice");
     std::set<std::string> documentNames;
     for (const Json& d : field(c, "documents", Json::value_t::array, "cluster " + cluster.name + ": ")) {
@@ -82,7 +82,7 @@ Project ParseProjectFile(std::string_view text) {
       const std::string where = "cluster " + cluster.name + ", a document's ";
       ProjectDocument document{field(d, "name", Json::value_t::string, where).get<std::string>(),
                                field(d, "sha256", Json::value_t::string, where).get<std::string>()};
-      if (!IsPlainName(document.name))
+      if (!isPlainName(document.name))
         invalid("cluster " + cluster.name + ": the document name \"" + document.name + "\" is not a plain file name");
       if (!documentNames.insert(document.name).second)
         invalid("cluster " + cluster.name + ": the document " + document.name + " is named twice");
@@ -97,20 +97,20 @@ Project ParseProjectFile(std::string_view text) {
   return project;
 }
 
-std::vector<std::pair<std::size_t, std::size_t>> DocumentPairs(const ProjectCluster& cluster) {
+std::vector<std::pair<std::size_t, std::size_t>> documentPairs(const ProjectCluster& cluster) {
   std::vector<std::pair<std::size_t, std::size_t>> pairs;
   for (std::size_t a = 0; a < cluster.documents.size(); ++a)
     for (std::size_t b = a + 1; b < cluster.documents.size(); ++b) pairs.emplace_back(a, b);
   return pairs;
 }
 
-std::string ProgressFileText(const FinishedPairs& finished) {
+std::string progressFileText(const FinishedPairs& finished) {
   Json pairs = Json::array();
   for (const auto& [first, second] : finished) pairs.push_back({first, second});
   return Json{{"finished", std::move(pairs)}}.dump(2) + "\n";
 }
 
-FinishedPairs ParseProgressFile(std::string_view text) {
+FinishedPairs parseProgressFile(std::string_view text) {
   FinishedPairs finished;
   // An empty file, or one of blanks only, has nothing finished, as an empty notes file has no decision.
   if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) return finished;
@@ -127,12 +127,12 @@ FinishedPairs ParseProgressFile(std::string_view text) {
   return finished;
 }
 
-bool IsPlainName(std::string_view name) {
+bool isPlainName(std::string_view name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
          name.find('\0') == std::string_view::npos;
 }
 
-bool IsJudgeName(std::string_view name) {
+bool isJudgeName(std::string_view name) {
   if (name.empty() || name.size() > 100 || name.front() == '.' || name == kCuratedName) return false;
   return std::all_of(name.begin(), name.end(), [](char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
@@ -140,7 +140,7 @@ bool IsJudgeName(std::string_view name) {
   });
 }
 
-CorpusLayout FindCorpus(const std::string& folder) {
+CorpusLayout findCorpus(const std::string& folder) {
   std::error_code error;
   if (!fs::is_directory(folder, error)) throw Failure(folder + ": not a folder");
   std::vector<fs::path> subfolders;
@@ -169,7 +169,7 @@ CorpusLayout FindCorpus(const std::string& folder) {
     }
     std::sort(plain.begin(), plain.end());
     for (const std::string& name : plain) {
-      const std::string document = SegmentedPath(name);
+      const std::string document = segmentedPath(name);
       if (!isValidUtf8(name)) throw Failure(ProjectLayout({}).clusterFile(cluster.name, name) + ": a file name that is not UTF-8");
       const auto [at, added] = documentOf.emplace(document, name);
       if (added) {

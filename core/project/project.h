@@ -31,26 +31,26 @@ struct Project {
 };
 
 // The project file's text: JSON, UTF-8, two-space indents, a line break at the end.
-[[nodiscard]] std::string ProjectFileText(const Project& project);
+[[nodiscard]] std::string projectFileText(const Project& project);
 // Fails (Failure) with a message that says what is wrong: not JSON (see parseJsonText), a field
 // missing or of another kind, a threshold outside 0..1, a cluster or document named twice or by a
-// name that is not plain (IsPlainName), which would lead out of the project's folder.
-[[nodiscard]] Project ParseProjectFile(std::string_view text);
+// name that is not plain (isPlainName), which would lead out of the project's folder.
+[[nodiscard]] Project parseProjectFile(std::string_view text);
 
 // The document pairs of a cluster: every two of its documents, the first in name order as text 1.
-[[nodiscard]] std::vector<std::pair<std::size_t, std::size_t>> DocumentPairs(const ProjectCluster& cluster);
+[[nodiscard]] std::vector<std::pair<std::size_t, std::size_t>> documentPairs(const ProjectCluster& cluster);
 
 // What a judge marked finished: pairs of document names, the first in name order.
 using FinishedPairs = std::set<std::pair<std::string, std::string>>;
-[[nodiscard]] std::string ProgressFileText(const FinishedPairs& finished);
-[[nodiscard]] FinishedPairs ParseProgressFile(std::string_view text);
+[[nodiscard]] std::string progressFileText(const FinishedPairs& finished);
+[[nodiscard]] FinishedPairs parseProgressFile(std::string_view text);
 // Whether a cluster's or a document's name is one plain component of a path within the project:
 // not empty, not "." or "..", without "/" or a NUL byte.
-[[nodiscard]] bool IsPlainName(std::string_view name);
+[[nodiscard]] bool isPlainName(std::string_view name);
 
 // Whether a name can be a judge's: a file name of letters, digits, "-", "_" and ".", not
 // beginning with a dot, and not the curated file's name.
-[[nodiscard]] bool IsJudgeName(std::string_view name);
+[[nodiscard]] bool isJudgeName(std::string_view name);
 
 // What a folder holds for a project: its clusters, each with the segmented texts and the
 // plain texts that have none yet.
@@ -67,6 +67,6 @@ struct [[nodiscard]] CorpusLayout {
 // Finds the clusters of a folder (its subfolders that hold texts, hidden ones aside). Fails
 // (Failure), naming what is wrong, for a folder without any cluster, a cluster with one text
 // only, and two texts of one cluster that would be one document.
-[[nodiscard]] CorpusLayout FindCorpus(const std::string& folder);
+[[nodiscard]] CorpusLayout findCorpus(const std::string& folder);
 
 }  // namespace velnor

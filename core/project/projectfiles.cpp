@@ -17,40 +17,40 @@ namespace fs = std::filesystem;
 
 }  // namespace
 
-Project ReadProject(const std::string& folder) {
+Project readProject(const std::string& folder) {
   const std::string file = ProjectLayout(folder).projectFile();
   if (!fs::exists(file))
     throw Failure(folder + " is no project: it has no " + kProjectFileName + " (see velnor-corpus init)");
   // A change that a killed writer left half made is finished or undone before anything is read.
   if (fs::exists(ProjectLayout(folder).journalFile())) {
-    const ProjectLock::Attempt attempt = ProjectLock::tryTake(folder, "velnor (finishing an interrupted change)");
+    const projectLock::Attempt attempt = projectLock::tryTake(folder, "velnor (finishing an interrupted change)");
     if (!attempt.lock)
       throw Failure(folder + " is being changed" + (attempt.holder.empty() ? "" : " by " + attempt.holder) +
                     "; try again when that is done");
     (void)finishInterruptedChange(folder);
   }
-  return ParseProjectFile(readWholeFileOrFail(file));
+  return parseProjectFile(readWholeFileOrFail(file));
 }
 
 std::string DocumentFile(const std::string& folder, const ProjectCluster& cluster, const ProjectDocument& document) {
   return ProjectLayout(folder).clusterFile(cluster.name, document.name);
 }
 
-bool MatchesFingerprint(const std::string& folder, const ProjectCluster& cluster, const ProjectDocument& document) {
-  return Sha256Hex(readWholeFileOrFail(DocumentFile(folder, cluster, document))) == document.fingerprint;
+bool matchesFingerprint(const std::string& folder, const ProjectCluster& cluster, const ProjectDocument& document) {
+  return sha256Hex(readWholeFileOrFail(DocumentFile(folder, cluster, document))) == document.fingerprint;
 }
 
-RelationsText ReadRelationsFile(const std::string& path) {
+RelationsText readRelationsFile(const std::string& path) {
   const std::optional<std::string> bytes = readFileIfThere(path);
   if (!bytes) return {};
   const EncodedText text = FileText(*bytes);
-  return ParseRelationsText(toUtf8(text.text, text.encoding));
+  return parseRelationsText(toUtf8(text.text, text.encoding));
 }
 
-FinishedPairs ReadProgressFile(const std::string& path) {
+FinishedPairs readProgressFile(const std::string& path) {
   try {
     const std::optional<std::string> bytes = readFileIfThere(path);
-    return bytes ? ParseProgressFile(*bytes) : FinishedPairs();
+    return bytes ? parseProgressFile(*bytes) : FinishedPairs();
   } catch (const Failure& error) {
     throw Failure(path + ": " + error.what());
   }
@@ -65,20 +65,20 @@ std::set<std::string> JudgesOf(const std::string& relationsFolder) {
   return judges;
 }
 
-ClusterFiles ReadCluster(const std::string& folder, const ProjectCluster& cluster) {
+ClusterFiles readCluster(const std::string& folder, const ProjectCluster& cluster) {
   ClusterFiles files;
   files.texts.resize(cluster.documents.size());
   for (std::size_t d = 0; d < cluster.documents.size(); ++d) {
     const std::string path = DocumentFile(folder, cluster, cluster.documents[d]);
     const std::string bytes = readWholeFileOrFail(path);  // once, for its fingerprint and its segments
-    if (Sha256Hex(bytes) != cluster.documents[d].fingerprint)
+    if (sha256Hex(bytes) != cluster.documents[d].fingerprint)
       files.changed.push_back(ProjectLayout({}).clusterFile(cluster.name, cluster.documents[d].name));
     AnnotationSession::readTextBytes(files.texts[d], path, bytes);
   }
   const ProjectLayout layout(folder);
   for (const std::string& name : JudgesOf(layout.relationsFolder(cluster.name))) {
     const std::string file = layout.relationsFile(cluster.name, name);
-    files.judges.push_back({name, file, ReadRelationsFile(file), ReadProgressFile(layout.progressFile(cluster.name, name))});
+    files.judges.push_back({name, file, readRelationsFile(file), readProgressFile(layout.progressFile(cluster.name, name))});
   }
   return files;
 }

@@ -15,19 +15,19 @@ namespace velnor {
 // Reads DIR/velnor-project.json; fails (Failure) for a folder that is no project. A change that a
 // killed writer left half made is finished or undone first (see finishInterruptedChange); while
 // another writer holds the project's lock in the middle of one, fails saying who.
-[[nodiscard]] Project ReadProject(const std::string& folder);
+[[nodiscard]] Project readProject(const std::string& folder);
 
 // The path of a document (see ProjectLayout::clusterFile).
 [[nodiscard]] std::string DocumentFile(const std::string& folder, const ProjectCluster& cluster, const ProjectDocument& document);
 
 // Whether a document's segmented text still has the fingerprint the project knows.
-[[nodiscard]] bool MatchesFingerprint(const std::string& folder, const ProjectCluster& cluster, const ProjectDocument& document);
+[[nodiscard]] bool matchesFingerprint(const std::string& folder, const ProjectCluster& cluster, const ProjectDocument& document);
 
 // A relations file's records in UTF-8, whatever its encoding; none when there is no file.
-[[nodiscard]] RelationsText ReadRelationsFile(const std::string& path);
+[[nodiscard]] RelationsText readRelationsFile(const std::string& path);
 // What a judge marked finished; nothing when there is no progress file. Fails (Failure),
 // naming the file, for one that cannot be read.
-[[nodiscard]] FinishedPairs ReadProgressFile(const std::string& path);
+[[nodiscard]] FinishedPairs readProgressFile(const std::string& path);
 
 // The judges of a relations folder: the names of its relations and progress files.
 [[nodiscard]] std::set<std::string> JudgesOf(const std::string& relationsFolder);
@@ -46,7 +46,7 @@ struct [[nodiscard]] ClusterFiles {
 };
 
 // Reads a cluster's documents (and checks their fingerprints) and its judges' files.
-[[nodiscard]] ClusterFiles ReadCluster(const std::string& folder, const ProjectCluster& cluster);
+[[nodiscard]] ClusterFiles readCluster(const std::string& folder, const ProjectCluster& cluster);
 
 // Segment n (1-based) of a document as its line stands, in UTF-8.
 [[nodiscard]] std::string sentenceText(const AnnotationSession::Text& text, int n);

@@ -24,9 +24,9 @@ constexpr std::size_t kRemapBackupFingerprint = 12;  // hex digits of the finger
 
 }  // namespace
 
-std::string RelationsFileName(std::string_view judge) { return std::string(judge) + std::string(kRelationsSuffix); }
+std::string relationsFileName(std::string_view judge) { return std::string(judge) + std::string(kRelationsSuffix); }
 
-std::string ProgressFileName(std::string_view judge) { return std::string(judge) + std::string(kProgressSuffix); }
+std::string progressFileName(std::string_view judge) { return std::string(judge) + std::string(kProgressSuffix); }
 
 std::string ProjectLayout::projectFile() const { return (fs::path(m_folder) / kProjectFileName).string(); }
 
@@ -41,11 +41,11 @@ std::string ProjectLayout::relationsFolder(std::string_view cluster) const {
 }
 
 std::string ProjectLayout::relationsFile(std::string_view cluster, std::string_view judge) const {
-  return (fs::path(relationsFolder(cluster)) / RelationsFileName(judge)).string();
+  return (fs::path(relationsFolder(cluster)) / relationsFileName(judge)).string();
 }
 
 std::string ProjectLayout::progressFile(std::string_view cluster, std::string_view judge) const {
-  return (fs::path(relationsFolder(cluster)) / ProgressFileName(judge)).string();
+  return (fs::path(relationsFolder(cluster)) / progressFileName(judge)).string();
 }
 
 std::string ProjectLayout::curatedFile(std::string_view cluster) const {
@@ -78,7 +78,7 @@ std::optional<std::string> ProjectLayout::projectPath(std::string_view relative)
   const fs::path path(relative);
   if (path.empty() || path.is_absolute()) return std::nullopt;
   for (const fs::path& part : path)
-    if (!IsPlainName(part.string())) return std::nullopt;
+    if (!isPlainName(part.string())) return std::nullopt;
   return (fs::path(m_folder) / path).string();
 }
 
@@ -110,7 +110,7 @@ std::optional<std::string> ProjectLayout::judgeOfFileName(std::string_view name)
   for (const std::string_view suffix : {kRelationsSuffix, kProgressSuffix})
     if (name.size() > suffix.size() && name.ends_with(suffix)) {
       std::string judge(name.substr(0, name.size() - suffix.size()));
-      if (IsJudgeName(judge)) return judge;
+      if (isJudgeName(judge)) return judge;
     }
   return std::nullopt;
 }

@@ -20,8 +20,8 @@ inline constexpr const char* kCuratedRelationsFileName = "curated.qor";
 inline constexpr const char* kCuratedNotesFileName = "curated.notes.json";
 
 // The file names of a judge's relations and progress within a cluster's relations folder.
-[[nodiscard]] std::string RelationsFileName(std::string_view judge);
-[[nodiscard]] std::string ProgressFileName(std::string_view judge);
+[[nodiscard]] std::string relationsFileName(std::string_view judge);
+[[nodiscard]] std::string progressFileName(std::string_view judge);
 
 // The paths of one project folder. A layout of the empty folder gives them relative to the
 // project's folder ("c1/pairs/a--b.txt"), as messages name them.
@@ -43,7 +43,7 @@ class ProjectLayout {
   // The report of the pass on two documents: their names without extension, joined by "--".
   [[nodiscard]] std::string pairReport(std::string_view cluster, std::string_view first, std::string_view second) const;
   [[nodiscard]] std::string stateFolder() const;
-  // The lock every command that writes the project takes (see ProjectLock).
+  // The lock every command that writes the project takes (see projectLock).
   [[nodiscard]] std::string lockFile() const;
   // The journal of a change of several files under way (see ProjectChange).
   [[nodiscard]] std::string journalFile() const;

@@ -225,7 +225,7 @@ struct EndRemap {
 };
 
 EndRemap remapEnd(const std::string& number, const SegmentMap& map) {
-  const int old = SegmentNumber(number);
+  const int old = segmentNumber(number);
   const SegmentMove move = movedSegment(map, old);
   return {move.segment == old ? number : std::to_string(move.segment), move.needsLook};
 }
@@ -239,7 +239,7 @@ SegmentMove movedSegment(const SegmentMap& map, int oldSegment) {
   return {now, old < map.changedShape.size() && map.changedShape[old]};
 }
 
-SegmentMap AlignSegmentations(const std::vector<std::string>& oldSegments,
+SegmentMap alignSegmentations(const std::vector<std::string>& oldSegments,
                               const std::vector<std::string>& newSegments) {
   std::vector<std::string> olds, news;
   for (const std::string& s : oldSegments) olds.push_back(collapseBlanks(s));
@@ -269,10 +269,10 @@ SegmentMap AlignSegmentations(const std::vector<std::string>& oldSegments,
   return map;
 }
 
-RemapResult RemapRecords(std::string_view relationsText, std::string_view document, const SegmentMap& map) {
+RemapResult remapRecords(std::string_view relationsText, std::string_view document, const SegmentMap& map) {
   RemapResult result;
   std::size_t copied = 0;
-  for (const ParsedRecord& record : ParseRelationsText(relationsText).records) {
+  for (const ParsedRecord& record : parseRelationsText(relationsText).records) {
     const bool sourceHere = record.sourceDocument == document, targetHere = record.targetDocument == document;
     if (!sourceHere && !targetHere) continue;
     const EndRemap source = sourceHere ? remapEnd(record.sourceSegment, map) : EndRemap{record.sourceSegment};

@@ -37,7 +37,7 @@ struct [[nodiscard]] SegmentMove {
 // bytes for what lies between a common beginning and end (12.5 MB for 10000 segments each,
 // however different); the whole stays well under a second at that size, unless thousands of
 // equal lines each nearly join into others.
-[[nodiscard]] SegmentMap AlignSegmentations(const std::vector<std::string>& oldSegments,
+[[nodiscard]] SegmentMap alignSegmentations(const std::vector<std::string>& oldSegments,
                               const std::vector<std::string>& newSegments);
 
 // A record that the remap moved or that a person must look at.
@@ -59,6 +59,6 @@ struct [[nodiscard]] RemapResult {
 // segment 7 stays 7). A number that names no old segment or one whose text is in no new
 // segment is kept and the record listed with needsLook; a number on a changedShape segment is
 // moved and the record listed with needsLook.
-[[nodiscard]] RemapResult RemapRecords(std::string_view relationsText, std::string_view document, const SegmentMap& map);
+[[nodiscard]] RemapResult remapRecords(std::string_view relationsText, std::string_view document, const SegmentMap& map);
 
 }  // namespace velnor

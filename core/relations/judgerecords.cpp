@@ -18,7 +18,7 @@
 
 namespace velnor {
 
-void AdviseHugePages(const void* data, std::size_t bytes) {
+void adviseHugePages(const void* data, std::size_t bytes) {
   // Only the whole huge pages inside the block: the rest of it is the allocator's.
   constexpr std::uintptr_t kHuge = std::uintptr_t{1} << 21;
   const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
@@ -26,7 +26,7 @@ void AdviseHugePages(const void* data, std::size_t bytes) {
   if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
-void GiveBackMemory(void* data, std::size_t bytes) {
+void giveBackMemory(void* data, std::size_t bytes) {
   const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
   const auto begin = (reinterpret_cast<std::uintptr_t>(data) + page - 1) & ~(page - 1);
   const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(page - 1);
@@ -227,7 +227,7 @@ JudgeRecords& JudgeRecords::operator=(JudgeRecords&&) noexcept = default;
 
 void JudgeRecords::reserve(std::size_t records) {
   m_entries.reserve(records);
-  AdviseHugePages(m_entries.data(), m_entries.capacity() * sizeof(Entry));
+  adviseHugePages(m_entries.data(), m_entries.capacity() * sizeof(Entry));
 }
 
 void JudgeRecords::beginJudge() {
@@ -239,7 +239,7 @@ void JudgeRecords::skipLine() { ++m_judges.back().skippedLines; }
 
 std::uint64_t JudgeRecords::endKey(std::string_view document, std::string_view segment) {
   const std::uint64_t high = static_cast<std::uint64_t>(m_documents.idOf(document)) << 32;
-  const int number = SegmentNumber(segment);
+  const int number = segmentNumber(segment);
   // Segment numbers have at most nine digits, so they never reach the top bit.
   return high | (number > 0 ? static_cast<std::uint32_t>(number) : (0x80000000u | m_segmentTexts.idOf(segment)));
 }
@@ -305,7 +305,7 @@ void JudgeRecords::add(const RecordValues& record) {
 namespace {
 
 // Reads a regular file block by block into the scanner; the encoding of its bytes as
-// DetectEncoding tells it, the byte-order mark not fed.
+// detectEncoding tells it, the byte-order mark not fed.
 TextEncoding scanFile(const std::string& path, RecordScanner& scanner) {
   const int fd = openRegularFile(path);
   struct Closer {
@@ -342,7 +342,7 @@ TextEncoding scanFile(const std::string& path, RecordScanner& scanner) {
 
 }  // namespace
 
-JudgeFilesReading ReadJudgeFiles(const std::vector<std::string>& paths) {
+JudgeFilesReading readJudgeFiles(const std::vector<std::string>& paths) {
   // Each file is read once with its values as they stand. Only where UTF-8 files meet
   // Windows-1252 files with letters beyond ASCII must the latter's values be converted, and
   // which files those are is known only at the end: then those files are read again.

@@ -25,9 +25,9 @@ struct RecordValues {
 };
 
 // Cuts a relations text into well-formed records and malformed lines exactly as
-// ParseRelationsText does, while the text arrives in pieces of any size; it holds the line
+// parseRelationsText does, while the text arrives in pieces of any size; it holds the line
 // being read and the record being completed, nothing more. It also tells the text's encoding
-// as DetectEncoding would from the bytes it was given.
+// as detectEncoding would from the bytes it was given.
 class RecordScanner {
  public:
   using OnRecord = std::function<void(const RecordValues&)>;
@@ -135,20 +135,20 @@ class JudgeRecords {
 };
 
 // Judges' relations files read one after the other, in the one encoding their values are
-// compared in (as ParseJudgesTexts chooses it), with the line numbers of each file's
+// compared in (as parseJudgesTexts chooses it), with the line numbers of each file's
 // malformed lines. A file that cannot be read fails as readWholeFile does, with the path as given.
 struct [[nodiscard]] JudgeFilesReading {
   TextEncoding encoding = TextEncoding::Windows1252;
   JudgeRecords records;
   std::vector<std::vector<std::size_t>> malformed;  // by file
 };
-JudgeFilesReading ReadJudgeFiles(const std::vector<std::string>& paths);
+JudgeFilesReading readJudgeFiles(const std::vector<std::string>& paths);
 
 // Asks the system to back a large block of memory, filled soon and whole, with huge pages:
 // far fewer page faults than one per 4 KiB. Only a hint; nothing changes where it is not taken.
-void AdviseHugePages(const void* data, std::size_t bytes);
+void adviseHugePages(const void* data, std::size_t bytes);
 // Gives the whole pages of a block of memory that is no longer needed back to the system; they
 // read as zeros if touched again.
-void GiveBackMemory(void* data, std::size_t bytes);
+void giveBackMemory(void* data, std::size_t bytes);
 
 }  // namespace velnor

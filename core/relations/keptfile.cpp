@@ -47,7 +47,7 @@ std::optional<ByteRange> lineBeingTyped(std::string_view text, std::size_t curso
     start = next;
   }
   std::set<std::size_t> broken;
-  for (const MalformedLine& line : ParseRelationsText(text).malformed) broken.insert(line.number);
+  for (const MalformedLine& line : parseRelationsText(text).malformed) broken.insert(line.number);
   std::size_t line = cursorLine;
   // Just after a line break the cursor stands on an empty line below the one being typed.
   if (!broken.count(line) && (line > lines.size() || lines[line - 1].blank) && broken.count(line - 1)) --line;

@@ -6,7 +6,7 @@
 
 namespace velnor {
 
-std::optional<std::pair<int, int>> PairOfEnds(std::string_view documentA, int segmentA, std::string_view documentB,
+std::optional<std::pair<int, int>> pairOfEnds(std::string_view documentA, int segmentA, std::string_view documentB,
                                               int segmentB, std::string_view document1, std::string_view document2) {
   if (segmentA == 0 || segmentB == 0) return std::nullopt;
   if (documentA == document1 && documentB == document2) return std::pair(segmentA, segmentB);
@@ -16,11 +16,11 @@ std::optional<std::pair<int, int>> PairOfEnds(std::string_view documentA, int se
 
 std::optional<std::pair<int, int>> PairOfRecord(const ParsedRecord& record, std::string_view document1,
                                                 std::string_view document2) {
-  return PairOfEnds(record.sourceDocument, SegmentNumber(record.sourceSegment), record.targetDocument,
-                    SegmentNumber(record.targetSegment), document1, document2);
+  return pairOfEnds(record.sourceDocument, segmentNumber(record.sourceSegment), record.targetDocument,
+                    segmentNumber(record.targetSegment), document1, document2);
 }
 
-std::string JoinedWithCommas(const std::vector<std::string>& values) {
+std::string joinedWithCommas(const std::vector<std::string>& values) {
   std::string text;
   for (const std::string& value : values) {
     if (!text.empty()) text += ", ";
@@ -67,7 +67,7 @@ std::string PairRecords::typesOf(int i, int j) const {
   std::vector<std::string> types;
   for (std::size_t k : recordsOf(i, j))
     if (std::find(types.begin(), types.end(), m_types[k]) == types.end()) types.push_back(m_types[k]);
-  return JoinedWithCommas(types);
+  return joinedWithCommas(types);
 }
 
 std::vector<std::uint32_t> PairRecords::annotatedCandidates(const CandidateList& list) const {
@@ -80,7 +80,7 @@ std::vector<std::uint32_t> PairRecords::annotatedCandidates(const CandidateList&
   return indexes;
 }
 
-std::shared_ptr<const RelationsReading> ReadRelations(std::shared_ptr<const RelationsSnapshot> snapshot,
+std::shared_ptr<const RelationsReading> readRelations(std::shared_ptr<const RelationsSnapshot> snapshot,
                                                       std::string document1, std::string document2,
                                                       const CandidateList& candidates) {
   auto reading = std::make_shared<RelationsReading>();

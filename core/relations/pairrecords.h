@@ -19,15 +19,15 @@ namespace velnor {
 
 // The pair (segment of text 1, segment of text 2) that two ends join, whichever comes first, or
 // nothing when they lie in other documents or a segment number is 0 (none).
-std::optional<std::pair<int, int>> PairOfEnds(std::string_view documentA, int segmentA, std::string_view documentB,
+std::optional<std::pair<int, int>> pairOfEnds(std::string_view documentA, int segmentA, std::string_view documentB,
                                               int segmentB, std::string_view document1, std::string_view document2);
 
-// The pair a record joins, whichever its direction (see PairOfEnds).
+// The pair a record joins, whichever its direction (see pairOfEnds).
 std::optional<std::pair<int, int>> PairOfRecord(const ParsedRecord& record, std::string_view document1,
                                                 std::string_view document2);
 
 // The values joined by ", ".
-std::string JoinedWithCommas(const std::vector<std::string>& values);
+std::string joinedWithCommas(const std::vector<std::string>& values);
 
 // For each record: the line of the first earlier record with the same values, or 0.
 std::vector<std::size_t> DuplicateLines(const std::vector<ParsedRecord>& records);
@@ -68,7 +68,7 @@ struct [[nodiscard]] RelationsReading {
   std::vector<std::uint32_t> annotated;  // sorted list indexes of the candidates with a record
 };
 
-std::shared_ptr<const RelationsReading> ReadRelations(std::shared_ptr<const RelationsSnapshot> snapshot,
+std::shared_ptr<const RelationsReading> readRelations(std::shared_ptr<const RelationsSnapshot> snapshot,
                                                       std::string document1, std::string document2,
                                                       const CandidateList& candidates);
 

@@ -56,7 +56,7 @@ bool parseNumber(std::string_view text, std::int64_t& value) {
 
 }  // namespace
 
-std::string RecoveryBytes(const Recovery& r) {
+std::string recoveryBytes(const Recovery& r) {
   std::string bytes(kMagic);
   bytes += "\r\nbox: " + escaped(r.box);
   bytes += "\r\nfile: " + escaped(r.path);
@@ -69,7 +69,7 @@ std::string RecoveryBytes(const Recovery& r) {
   return bytes;
 }
 
-std::optional<Recovery> ParseRecovery(std::string_view bytes) {
+std::optional<Recovery> parseRecovery(std::string_view bytes) {
   Recovery r;
   std::int64_t length = -1;
   bool first = true, sawEncoding = false;
@@ -117,7 +117,7 @@ std::optional<Recovery> ParseRecovery(std::string_view bytes) {
   return r;
 }
 
-std::string RecoveryFileName(std::string_view box, std::string_view path, std::string_view session) {
+std::string recoveryFileName(std::string_view box, std::string_view path, std::string_view session) {
   // FNV-1a of the whole path tells files of one name in other folders apart.
   std::uint64_t hash = 14695981039346656037ull;
   for (unsigned char c : path) hash = (hash ^ c) * 1099511628211ull;

@@ -21,13 +21,13 @@ struct Recovery {
 };
 
 // The file's bytes: a header of "name: value" lines, an empty line, then the text.
-std::string RecoveryBytes(const Recovery& recovery);
+std::string recoveryBytes(const Recovery& recovery);
 // Nothing for bytes that are no complete recovery file (another file, or one cut short).
-std::optional<Recovery> ParseRecovery(std::string_view bytes);
+std::optional<Recovery> parseRecovery(std::string_view bytes);
 
 // The file name of a box's recovery: tied to the file being edited and to the window's session,
 // so that two windows never write over each other's: "relations-one.qor-<hash>-<session>.recovery".
-std::string RecoveryFileName(std::string_view box, std::string_view path, std::string_view session);
+std::string recoveryFileName(std::string_view box, std::string_view path, std::string_view session);
 inline constexpr std::string_view kRecoverySuffix = ".recovery";
 
 }  // namespace velnor

@@ -4,7 +4,7 @@
 
 namespace velnor {
 
-PairNumbers CutPairText(std::string_view pairText) {
+PairNumbers cutPairText(std::string_view pairText) {
   PairNumbers numbers;
   std::size_t p = pairText.find_first_of(" -");
   if (p == std::string_view::npos) p = pairText.size();
@@ -14,7 +14,7 @@ PairNumbers CutPairText(std::string_view pairText) {
   return numbers;
 }
 
-int SegmentNumber(std::string_view number) {
+int segmentNumber(std::string_view number) {
   constexpr std::size_t kMostDigits = 9;
   if (number.empty() || number.size() > kMostDigits || number.find_first_not_of("0123456789") != std::string_view::npos)
     return 0;
@@ -28,13 +28,13 @@ std::string DocumentName(std::string_view path) {
   return std::string(separator == std::string_view::npos ? path : path.substr(separator + 1));
 }
 
-RelationDirection DirectionOfItem(int index) {
+RelationDirection directionOfItem(int index) {
   if (index == 0) return RelationDirection::None;
   if (index == 1) return RelationDirection::Forward;
   return RelationDirection::Backward;
 }
 
-RelationEnds OrientRelation(RelationDirection direction, std::string_view document1, std::string_view document2,
+RelationEnds orientRelation(RelationDirection direction, std::string_view document1, std::string_view document2,
                             const PairNumbers& pair) {
   if (direction != RelationDirection::Backward) return {document1, pair.first, document2, pair.second};
   return {document2, pair.second, document1, pair.first};
@@ -63,7 +63,7 @@ std::string RelationRecord(const RelationEnds& ends, std::string_view relationTy
   return record;
 }
 
-char RecordBreakingCharacter(std::string_view value) {
+char recordBreakingCharacter(std::string_view value) {
   const std::size_t found = value.find_first_of("\"<>\r\n");
   return found == std::string_view::npos ? '\0' : value[found];
 }
@@ -121,7 +121,7 @@ bool ParsedRecord::sameRelation(const ParsedRecord& other) const {
          judge == other.judge;
 }
 
-RelationsText ParseRelationsText(std::string_view text) {
+RelationsText parseRelationsText(std::string_view text) {
   const std::vector<Line> lines = splitLines(text);
   RelationsText parsed;
   std::vector<std::string_view> ends, relation;

@@ -12,11 +12,11 @@ struct [[nodiscard]] PairNumbers {
   std::string second;  // everything after the spaces and "-" that follow
 };
 
-[[nodiscard]] PairNumbers CutPairText(std::string_view pairText);
+[[nodiscard]] PairNumbers cutPairText(std::string_view pairText);
 
 // The segment number one side of a pair text names: decimal digits only, no more than an int
 // holds; 0 for anything else. Whether the segment exists is the caller's question.
-[[nodiscard]] int SegmentNumber(std::string_view number);
+[[nodiscard]] int segmentNumber(std::string_view number);
 
 // The last component of a path: what follows its last "/" or "\" (a path from Windows
 // still gives its file name); the whole path without either, empty when it ends in one.
@@ -32,9 +32,9 @@ enum class RelationDirection { None, Forward, Backward };
 
 // The direction of the items of the window's direction list ("None", "-->", "<--"); no item
 // chosen (-1) counts as Backward, as any index past the first two does.
-[[nodiscard]] RelationDirection DirectionOfItem(int index);
+[[nodiscard]] RelationDirection directionOfItem(int index);
 
-[[nodiscard]] RelationEnds OrientRelation(RelationDirection direction, std::string_view document1, std::string_view document2,
+[[nodiscard]] RelationEnds orientRelation(RelationDirection direction, std::string_view document1, std::string_view document2,
                             const PairNumbers& pair);
 
 // The three-line record, lines joined by CR LF, no line break after "</R>". Values go in as
@@ -45,7 +45,7 @@ enum class RelationDirection { None, Forward, Backward };
 
 // The first character of a value that would break a record's form (a quote, "<", ">", CR or
 // LF), or 0 when there is none.
-[[nodiscard]] char RecordBreakingCharacter(std::string_view value);
+[[nodiscard]] char recordBreakingCharacter(std::string_view value);
 
 // A line of a relations text that is not part of a well-formed record.
 struct MalformedLine {
@@ -73,6 +73,6 @@ struct [[nodiscard]] RelationsText {
   std::vector<MalformedLine> malformed;
 };
 
-[[nodiscard]] RelationsText ParseRelationsText(std::string_view text);
+[[nodiscard]] RelationsText parseRelationsText(std::string_view text);
 
 }  // namespace velnor

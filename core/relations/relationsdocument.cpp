@@ -21,7 +21,7 @@ std::shared_ptr<const RelationsSnapshot> RelationsDocument::snapshot() const {
   made->text = m_text;
   made->encoding = m_encoding;
   made->revision = m_revision;
-  made->parsed = ParseRelationsText(*m_text);
+  made->parsed = parseRelationsText(*m_text);
   made->duplicates = DuplicateLines(made->parsed.records);
   m_snapshot = std::move(made);
   return m_snapshot;
@@ -88,7 +88,7 @@ std::vector<TextChange> RelationsDocument::appendRecords(const std::vector<std::
   std::string added;
   std::string tail = text.size() >= 2 ? text.substr(text.size() - 2) : text;
   for (const std::string& record : records) {
-    const std::string line = AppendedLine(tail, record);
+    const std::string line = appendedLine(tail, record);
     added += line;
     tail = (tail + line).substr(std::max<std::size_t>(tail.size() + line.size(), 2) - 2);
   }

@@ -4,7 +4,7 @@
 
 namespace velnor {
 
-TextEncoding DetectEncoding(std::string_view bytes) {
+TextEncoding detectEncoding(std::string_view bytes) {
   if (bytes.substr(0, kUtf8Bom.size()) == kUtf8Bom) return TextEncoding::Utf8WithBom;
   bool multiByte = false;
   for (unsigned char c : bytes)
@@ -22,7 +22,7 @@ std::string_view TextOf(std::string_view bytes, TextEncoding encoding) {
 }
 
 EncodedText FileText(std::string_view fileBytes) {
-  const TextEncoding encoding = DetectEncoding(fileBytes);
+  const TextEncoding encoding = detectEncoding(fileBytes);
   return {TextOf(fileBytes, encoding), encoding};
 }
 
@@ -30,11 +30,11 @@ std::string_view byteOrderMarkOf(std::string_view fileBytes, const EncodedText& 
   return fileBytes.substr(0, fileBytes.size() - text.text.size());
 }
 
-std::string ToWindows1252(std::string_view text, TextEncoding encoding) {
+std::string toWindows1252(std::string_view text, TextEncoding encoding) {
   return isUtf8(encoding) ? utf8ToCp1252(text) : std::string(text);
 }
 
-std::string FromWindows1252(std::string_view bytes, TextEncoding encoding) {
+std::string fromWindows1252(std::string_view bytes, TextEncoding encoding) {
   return isUtf8(encoding) ? cp1252ToUtf8(bytes) : std::string(bytes);
 }
 

@@ -20,7 +20,7 @@ inline std::string_view byteOrderMarkOf(TextEncoding encoding) {
 
 // UTF-8 when the bytes start with a UTF-8 byte-order mark, or are valid UTF-8 holding at least
 // one multi-byte sequence; otherwise Windows-1252 (a pure ASCII text reads the same either way).
-TextEncoding DetectEncoding(std::string_view bytes);
+TextEncoding detectEncoding(std::string_view bytes);
 
 // The text of a file's bytes: without the byte-order mark, if it has one.
 std::string_view TextOf(std::string_view bytes, TextEncoding encoding);
@@ -38,9 +38,9 @@ EncodedText FileText(std::string_view fileBytes);
 
 // Text in the encoding as Windows-1252 bytes; a character the code page cannot hold becomes
 // "?", which no rule of the program takes for a letter.
-std::string ToWindows1252(std::string_view text, TextEncoding encoding);
+std::string toWindows1252(std::string_view text, TextEncoding encoding);
 // Windows-1252 bytes as text in the encoding.
-std::string FromWindows1252(std::string_view bytes, TextEncoding encoding);
+std::string fromWindows1252(std::string_view bytes, TextEncoding encoding);
 // Text in the encoding as UTF-8.
 [[nodiscard]] std::string toUtf8(std::string_view text, TextEncoding encoding);
 

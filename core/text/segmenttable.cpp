@@ -10,10 +10,10 @@ bool SegmentTable::append(std::string_view s) {
 
 std::optional<std::size_t> loadLines(LineReader& reader, SegmentTable& table) {
   table.clear();
-  while (reader.SkipToLine()) {
+  while (reader.skipToLine()) {
     // The first line left out is not read: only where it begins is wanted.
     if (table.full()) return reader.lineNumber();
-    table.append(reader.TakeLine());
+    table.append(reader.takeLine());
   }
   return std::nullopt;
 }

@@ -2,7 +2,7 @@
 
 namespace velnor {
 
-std::string NormaliseLineBreaks(std::string_view bytes) {
+std::string normaliseLineBreaks(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 32);  // room for a CR added to short LF lines
   for (std::size_t k = 0; k < bytes.size(); ++k) {

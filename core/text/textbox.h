@@ -8,6 +8,6 @@ namespace velnor {
 
 // Every CR LF stays; every other CR and every other LF becomes CR LF (so LF CR gives two
 // line breaks). No other byte changes.
-std::string NormaliseLineBreaks(std::string_view bytes);
+std::string normaliseLineBreaks(std::string_view bytes);
 
 }  // namespace velnor

@@ -126,7 +126,7 @@ bool LineReader::readMore() {
   return !got.empty();
 }
 
-bool LineReader::SkipToLine() {
+bool LineReader::skipToLine() {
   for (;;) {
     for (; m_pos < m_text.size(); ++m_pos) {
       const char c = m_text[m_pos];
@@ -147,7 +147,7 @@ bool LineReader::SkipToLine() {
   }
 }
 
-std::string_view LineReader::TakeLine() {
+std::string_view LineReader::takeLine() {
   std::size_t searched = 0;  // bytes of the line already searched for its end
   for (;;) {
     std::size_t end = m_text.find_first_of("\r\n", m_pos + searched);
@@ -164,8 +164,8 @@ std::string_view LineReader::TakeLine() {
 }
 
 bool LineReader::NextLine(std::string_view& line) {
-  if (!SkipToLine()) return false;
-  line = TakeLine();
+  if (!skipToLine()) return false;
+  line = takeLine();
   return true;
 }
 

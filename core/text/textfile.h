@@ -61,9 +61,9 @@ class LineReader {
   // The next line; a line read from a file stays valid until the next call.
   bool NextLine(std::string_view& line);
   // Moves to the start of the next line without reading it, so that lineNumber() tells where
-  // it begins; false at the end of the text. TakeLine() then reads it.
-  bool SkipToLine();
-  std::string_view TakeLine();
+  // it begins; false at the end of the text. takeLine() then reads it.
+  bool skipToLine();
+  std::string_view takeLine();
 
   // 1-based number of the physical line on which the last line found begins.
   std::size_t lineNumber() const { return m_lineNumber; }

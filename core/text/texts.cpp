@@ -15,15 +15,15 @@ std::string ViewEntry(int n, std::string_view segment) {
   return entry;
 }
 
-std::string AppendedLine(std::string_view text, std::string_view line) {
+std::string appendedLine(std::string_view text, std::string_view line) {
   const bool endsWithBreak = text.size() >= 2 && text.substr(text.size() - 2) == "\r\n";
   if (text.empty() || endsWithBreak) return std::string(line) + "\r\n";
   return "\r\n" + std::string(line);
 }
 
-void AppendLine(std::string& text, std::string_view line) { text += AppendedLine(text, line); }
+void AppendLine(std::string& text, std::string_view line) { text += appendedLine(text, line); }
 
-std::string ViewText(const SegmentTable& table) {
+std::string viewText(const SegmentTable& table) {
   std::string text;
   std::size_t size = 0;
   // "<n> " and the six line-break bytes take at most 14 bytes besides the segment.
@@ -33,7 +33,7 @@ std::string ViewText(const SegmentTable& table) {
   return text;
 }
 
-TextEncoding TextEncodingOf(const SegmentTable& lines, bool byteOrderMark) {
+TextEncoding textEncodingOf(const SegmentTable& lines, bool byteOrderMark) {
   if (byteOrderMark) return TextEncoding::Utf8WithBom;
   // The line breaks and blanks between the lines are ASCII: the lines decide alone.
   bool multiByte = false;
@@ -44,7 +44,7 @@ TextEncoding TextEncodingOf(const SegmentTable& lines, bool byteOrderMark) {
   return multiByte ? TextEncoding::Utf8 : TextEncoding::Windows1252;
 }
 
-std::string SegmentedPath(const std::string& inputPath) {
+std::string segmentedPath(const std::string& inputPath) {
   const std::size_t nameStart = inputPath.rfind('/') == std::string::npos ? 0 : inputPath.rfind('/') + 1;
   const std::size_t dot = inputPath.rfind('.');
   // A dot that begins the name starts a hidden file's name, not an extension.
@@ -54,7 +54,7 @@ std::string SegmentedPath(const std::string& inputPath) {
   return output;
 }
 
-SegmentLoad LoadSegments(SegmentTable& table, const std::string& osPath) {
+SegmentLoad loadSegments(SegmentTable& table, const std::string& osPath) {
   table.clear();
   LineReader reader(LineReader::FromFile{}, osPath);
   const std::optional<std::size_t> cut = loadLines(reader, table);

@@ -25,7 +25,7 @@ const std::string kBom = "\xEF\xBB\xBF";
 
 using testing::crlfLines;
 
-std::vector<std::string> sentences(const std::string& text, const SegmenterRules& rules = BuiltInRules()) {
+std::vector<std::string> sentences(const std::string& text, const SegmenterRules& rules = builtInRules()) {
   return crlfLines(SegmentText(text, rules).bytes);
 }
 
@@ -143,7 +143,7 @@ TEST(EncodingDetector, DecidesOnTheTextBeforeByte26InAnyBlocks) {
       EXPECT_EQ(c.encoding == Utf8, isValidUtf8(text) && multiByte);
     }
     // The same decision as the window's and velnor-pairs' readers take on the whole text.
-    EXPECT_EQ(DetectEncoding(text), c.encoding);
+    EXPECT_EQ(detectEncoding(text), c.encoding);
   }
 }
 
@@ -187,7 +187,7 @@ TEST(Segmenter, GivesTheSameSentencesWhateverTheBlocksItIsFed) {
       std::string bytes;
       std::vector<std::string> warnings;
       Segmenter segmenter(
-          BuiltInRules(), detector.encoding(), [&](std::string_view b) { bytes += b; },
+          builtInRules(), detector.encoding(), [&](std::string_view b) { bytes += b; },
           [&](const std::string& w) { warnings.push_back(w); });
       for (std::size_t p = 0; p < text.size() && segmenter.feed(std::string_view(text).substr(p, block)); p += block) {
       }
@@ -214,7 +214,7 @@ TEST(Segmenter, CutsAParagraphLongerThanItsLimit) {
     std::string bytes;
     std::vector<std::string> warnings;
     Segmenter segmenter(
-        BuiltInRules(), TextEncoding::Windows1252, [&](std::string_view b) { bytes += b; },
+        builtInRules(), TextEncoding::Windows1252, [&](std::string_view b) { bytes += b; },
         [&](const std::string& w) { warnings.push_back(w); }, 20);
     segmenter.feed(c.input);
     segmenter.finish();
@@ -282,7 +282,7 @@ TEST(SegmentText, KeepsInitialsInsideNames) {
   };
   for (const auto& c : cases) EXPECT_EQ(sentences(c.text), c.sentences) << c.text;
 
-  SegmenterRules off = BuiltInRules();
+  SegmenterRules off = builtInRules();
   off.initials = false;
   EXPECT_EQ(sentences("O livro de J. M. Silva saiu.", off),
             (std::vector<std::string>{"O livro de J.", "M.", "Silva saiu."}));
@@ -305,7 +305,7 @@ TEST(SegmenterRules, ParsesTheRulesFileAndSkipsMalformedLines) {
                            "nº.\n"
                            "Fim.\x1A" "depois.\n";
   std::vector<std::string> warnings;
-  const SegmenterRules rules = ParseRules(file, warnings);
+  const SegmenterRules rules = parseRules(file, warnings);
   EXPECT_EQ(rules.abbreviations, (std::vector<std::string>{"Sr.", "v. g.", "nº.", "Fim."}));
   EXPECT_FALSE(rules.initials);
   ASSERT_EQ(warnings.size(), 6u);
@@ -315,7 +315,7 @@ TEST(SegmenterRules, ParsesTheRulesFileAndSkipsMalformedLines) {
     EXPECT_TRUE(warnings[k].starts_with(expectedStarts[k])) << warnings[k];
 
   std::vector<std::string> none;
-  EXPECT_TRUE(ParseRules("Sr.\n", none).initials) << "initials are on unless the file says otherwise";
+  EXPECT_TRUE(parseRules("Sr.\n", none).initials) << "initials are on unless the file says otherwise";
   EXPECT_TRUE(none.empty());
 }
 
@@ -337,18 +337,18 @@ std::string segmenterFolder() { return std::filesystem::path(KALDER_POR).parent_
 
 TEST(SegmenterRules, TheShippedFileIsTheBuiltInRulesAndLiesBesideTheBuiltSegmenter) {
   std::vector<std::string> warnings;
-  const SegmenterRules shipped = LoadRules(segmenterFolder() + "/" + kSegmenterRulesFile, warnings);
+  const SegmenterRules shipped = loadRules(segmenterFolder() + "/" + kSegmenterRulesFile, warnings);
   EXPECT_TRUE(warnings.empty()) << warnings.front();
-  EXPECT_EQ(shipped, BuiltInRules());
+  EXPECT_EQ(shipped, builtInRules());
   EXPECT_TRUE(shipped.initials);
   for (const char* entry : {"Sr.", "Prof.", "a.C.", "nº.", "dez."})
     EXPECT_NE(std::find(shipped.abbreviations.begin(), shipped.abbreviations.end(), entry), shipped.abbreviations.end())
         << entry;
 
   testing::TempFolder folder;
-  EXPECT_EQ(LoadRules(folder.file("missing.txt"), warnings), BuiltInRules());
+  EXPECT_EQ(loadRules(folder.file("missing.txt"), warnings), builtInRules());
   EXPECT_TRUE(warnings.empty()) << "a missing file is no fault";
-  EXPECT_EQ(LoadRules(folder.path(), warnings), BuiltInRules());
+  EXPECT_EQ(loadRules(folder.path(), warnings), builtInRules());
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_NE(warnings[0].find("Not a regular file"), std::string::npos) << warnings[0];
 }

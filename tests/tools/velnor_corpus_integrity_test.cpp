@@ -120,9 +120,9 @@ TEST_F(CorpusToolTest, EveryWriterFailsAtOnceWhileAnotherHoldsTheProjectsLock) {
   folder.write("corpus/c1/b.seg", "Manchete.\r\nOs gatos dormem na casa.\r\nA casa caiu ontem.\r\n");
   const std::string ana = readBytes(corpus + "/c1/relations/ana.qor");
   {
-    ProjectLock::Attempt held = ProjectLock::tryTake(corpus, "the window of judge Eva");
+    projectLock::Attempt held = projectLock::tryTake(corpus, "the window of judge Eva");
     ASSERT_TRUE(held.lock);
-    EXPECT_EQ(ProjectLock::heldByOther(corpus), "the window of judge Eva, process " + std::to_string(::getpid()) +
+    EXPECT_EQ(projectLock::heldByOther(corpus), "the window of judge Eva, process " + std::to_string(::getpid()) +
                                                      " on " + [] {
                                                        char host[256] = {};
                                                        ::gethostname(host, sizeof host - 1);
@@ -141,7 +141,7 @@ TEST_F(CorpusToolTest, EveryWriterFailsAtOnceWhileAnotherHoldsTheProjectsLock) {
     EXPECT_EQ(run({"status", corpus}).status, 3);
     EXPECT_EQ(run({"export", "--csv", folder.file("out.csv"), corpus}).status, 3);
   }
-  EXPECT_EQ(ProjectLock::heldByOther(corpus), std::nullopt);
+  EXPECT_EQ(projectLock::heldByOther(corpus), std::nullopt);
   EXPECT_EQ(run({"remap", corpus}).status, 0) << error();
 }
 

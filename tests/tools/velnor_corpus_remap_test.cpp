@@ -34,7 +34,7 @@ class CorpusRemapTest : public CorpusToolTest {
     folder.write("corpus/c1/relations/curated.qor", rec("a.seg", 1, "b.seg", 1, "Elaboration", "cur"));
     CurationNotes notes;
     notes[{"a.seg", "b.seg", 2, 2}] = {CurationDecision::Kind::Custom, "", "cur", ""};
-    folder.write("corpus/c1/relations/curated.notes.json", CurationNotesText(notes));
+    folder.write("corpus/c1/relations/curated.notes.json", curationNotesText(notes));
     folder.write("corpus/c2/relations/ana.qor", rec("x.seg", 2, "y.seg", 1, "Summary"));
     folder.write("corpus/c1/b.seg", "Manchete.\r\nOs gatos dormem na casa.\r\nA casa caiu\r\nontem.\r\n");
     folder.write("corpus/c2/y.seg", "Outra manchete.\r\nAs ruas ficaram alagadas.\r\n");

@@ -35,9 +35,9 @@ TEST_F(CorpusToolTest, InitSegmentsThePlainTextsAndFingerprintsEveryDocument) {
       EXPECT_EQ(cluster["name"], documents[k].first);
       EXPECT_EQ(document["name"], documents[k].second);
       const std::string bytes = readBytes(corpus + "/" + documents[k].first + "/" + documents[k].second);
-      EXPECT_EQ(document["sha256"], Sha256Hex(bytes));
+      EXPECT_EQ(document["sha256"], sha256Hex(bytes));
       // The project keeps the segmentation its fingerprint names.
-      EXPECT_EQ(readBytes(corpus + "/.velnor/segmentations/" + Sha256Hex(bytes) + ".seg"), bytes);
+      EXPECT_EQ(readBytes(corpus + "/.velnor/segmentations/" + sha256Hex(bytes) + ".seg"), bytes);
       ++k;
     }
   EXPECT_EQ(k, documents.size());
@@ -94,7 +94,7 @@ TEST_F(CorpusToolTest, StatusCountsEachJudgesRelationsAnnotationsAndFinishedPair
   folder.write("corpus/c1/relations/curated.qor", rec("a.seg", 1, "b.seg", 1, "Elaboration", "cur"));
   CurationNotes notes;
   notes[{"a.seg", "c.seg", 1, 1}] = {CurationDecision::Kind::None, "", "cur", ""};
-  folder.write("corpus/c1/relations/curated.notes.json", CurationNotesText(notes));
+  folder.write("corpus/c1/relations/curated.notes.json", curationNotesText(notes));
   const ToolRun status = run({"status", "--json", corpus});
   ASSERT_EQ(status.status, 0) << error();
   const nlohmann::json figures = nlohmann::json::parse(status.out);
@@ -178,7 +178,7 @@ TEST_F(CorpusToolTest, ADocumentSegmentedAgainIsRefusedUntilRemappedThenItsRecor
       << remap.out;
   EXPECT_NE(remap.out.find("1 documents remapped, 2 records moved or listed, 1 to look at"), std::string::npos) << remap.out;
   EXPECT_EQ(readBytes(file), rec("a.seg", 1, "b.seg", 2, "Elaboration") + "my note\r\n" + rec("a.seg", 2, "b.seg", 3, "Summary"));
-  EXPECT_EQ(readBytes(file + ".before-remap-" + Sha256Hex("Os gatos dormem na casa.\r\nA casa caiu ontem.\r\n").substr(0, 12)), ana);
+  EXPECT_EQ(readBytes(file + ".before-remap-" + sha256Hex("Os gatos dormem na casa.\r\nA casa caiu ontem.\r\n").substr(0, 12)), ana);
   EXPECT_EQ(readBytes(corpus + "/c1/relations/rui.qor"), rec("c.seg", 1, "a.seg", 2, "Summary", "Rui"));  // untouched
 
   // The project knows the new segmentation; the record on the unchanged sentence names its text still.
@@ -200,14 +200,14 @@ TEST_F(CorpusToolTest, TheCuratedFileAndTheCuratorsDecisionsFollowARemap) {
   notes[{"a.seg", "b.seg", 1, 1}] = {CurationDecision::Kind::Judge, "ana", "cur", "fine"};
   notes[{"a.seg", "b.seg", 2, 2}] = {CurationDecision::Kind::Custom, "", "cur", ""};
   notes[{"a.seg", "c.seg", 1, 1}] = {CurationDecision::Kind::None, "", "cur", ""};  // not on b.seg
-  const std::string notesText = CurationNotesText(notes);
+  const std::string notesText = curationNotesText(notes);
   folder.write("corpus/c1/relations/curated.notes.json", notesText);
   folder.write("corpus/c1/b.seg", "Manchete.\r\nOs gatos dormem na casa.\r\nA casa caiu\r\nontem.\r\n");
 
   const ToolRun remap = run({"remap", corpus});
   ASSERT_EQ(remap.status, 0) << error();
   const std::string relations = corpus + "/c1/relations/";
-  const std::string backup = ".before-remap-" + Sha256Hex("Os gatos dormem na casa.\r\nA casa caiu ontem.\r\n").substr(0, 12);
+  const std::string backup = ".before-remap-" + sha256Hex("Os gatos dormem na casa.\r\nA casa caiu ontem.\r\n").substr(0, 12);
   EXPECT_EQ(readBytes(relations + "curated.qor"),
             rec("a.seg", 1, "b.seg", 2, "Elaboration", "cur") + rec("b.seg", 3, "a.seg", 2, "Summary", "cur"));
   EXPECT_EQ(readBytes(relations + "curated.qor" + backup), curated);
@@ -215,7 +215,7 @@ TEST_F(CorpusToolTest, TheCuratedFileAndTheCuratorsDecisionsFollowARemap) {
   moved[{"a.seg", "b.seg", 1, 2}] = notes[{"a.seg", "b.seg", 1, 1}];
   moved[{"a.seg", "b.seg", 2, 3}] = notes[{"a.seg", "b.seg", 2, 2}];
   moved[{"a.seg", "c.seg", 1, 1}] = notes[{"a.seg", "c.seg", 1, 1}];
-  EXPECT_EQ(ParseCurationNotes(readBytes(relations + "curated.notes.json")), moved);
+  EXPECT_EQ(parseCurationNotes(readBytes(relations + "curated.notes.json")), moved);
   EXPECT_EQ(readBytes(relations + "curated.notes.json" + backup), notesText);
   EXPECT_NE(remap.out.find(relations + "curated.notes.json: a.seg 2 - b.seg 2 -> a.seg 2 - b.seg 3: its sentence was split"),
             std::string::npos)
@@ -242,7 +242,7 @@ TEST_F(CorpusToolTest, ABrokenNotesFileStopsARemapBeforeAnyRecordMoves) {
     EXPECT_EQ(entry.path().filename().string().find(".before-remap-"), std::string::npos) << entry.path();
 
   // Once the notes file is mended, the records move once.
-  folder.write("corpus/c1/relations/curated.notes.json", CurationNotesText({}));
+  folder.write("corpus/c1/relations/curated.notes.json", curationNotesText({}));
   ASSERT_EQ(run({"remap", corpus}).status, 0) << error();
   EXPECT_EQ(readBytes(corpus + "/c1/relations/ana.qor"), rec("a.seg", 1, "b.seg", 2, "Elaboration"));
   EXPECT_EQ(readBytes(corpus + "/c1/relations/curated.qor"), rec("a.seg", 1, "b.seg", 2, "Elaboration", "cur"));

@@ -25,7 +25,7 @@ using Json = nlohmann::ordered_json;
 }  // namespace
 
 int runAgree(const Arguments& arguments) {
-  const Project project = ReadProject(arguments.folder);
+  const Project project = readProject(arguments.folder);
   ProjectPass finder(arguments.resources, project.threshold);
   ProjectRatings ratings;
   struct Row {
@@ -38,10 +38,10 @@ int runAgree(const Arguments& arguments) {
   Ratings corpus;
   std::vector<std::string> changed;
   for (const ProjectCluster& cluster : project.clusters) {
-    const ClusterFiles loaded = ReadCluster(arguments.folder, cluster);
+    const ClusterFiles loaded = readCluster(arguments.folder, cluster);
     changed.insert(changed.end(), loaded.changed.begin(), loaded.changed.end());
     Ratings clusterRatings;
-    for (const auto& [a, b] : DocumentPairs(cluster)) {
+    for (const auto& [a, b] : documentPairs(cluster)) {
       const std::string& first = cluster.documents[a].name;
       const std::string& second = cluster.documents[b].name;
       Row row{cluster.name, first + " - " + second, {}, someJudgeFinished(loaded, first, second), {}};
@@ -60,9 +60,9 @@ int runAgree(const Arguments& arguments) {
   const std::vector<std::string>& judges = ratings.judges();
 
   auto alphaOfSets = [&](const Ratings& scope) { return ratings.alpha(scope); };
-  auto figure = [&](const Ratings& scope) { return FigureText(alphaOfSets(scope)); };
+  auto figure = [&](const Ratings& scope) { return figureText(alphaOfSets(scope)); };
   auto number4 = [](std::optional<double> figure) {
-    return figure ? Json(std::stod(FigureText4(figure))) : Json(nullptr);
+    return figure ? Json(std::stod(figureText4(figure))) : Json(nullptr);
   };
   const std::string rule = "candidates of each finished document pair at threshold " + ThresholdText(project.threshold, '.') +
                            " and every annotated pair; a judge who has not finished a pair is missing on its units";
@@ -132,7 +132,7 @@ int runAgree(const Arguments& arguments) {
       width = std::max(width, displayWidth(Utf8Text(type, TextEncoding::Utf8)));
     std::printf("%s  alpha\n", paddedTo("type", width).c_str());
     for (const auto& [type, alpha] : corpusFigures.types)
-      std::printf("%s  %5s\n", paddedTo(Utf8Text(type, TextEncoding::Utf8), width).c_str(), FigureText(alpha).c_str());
+      std::printf("%s  %5s\n", paddedTo(Utf8Text(type, TextEncoding::Utf8), width).c_str(), figureText(alpha).c_str());
   }
 
   // Then, for each document pair and cluster with units and for the corpus, the figures among
@@ -154,7 +154,7 @@ int runAgree(const Arguments& arguments) {
         matrix.back().resize(figures.coverage.size() + 1, "-");
       }
       for (const JudgePairKappa& pair : figures.pairs) {
-        const std::string kappa = FigureText(pair.cohen.kappa);
+        const std::string kappa = figureText(pair.cohen.kappa);
         matrix[place[pair.first]][place[pair.second]] = kappa;
         matrix[place[pair.second]][place[pair.first]] = kappa;
       }
@@ -166,12 +166,12 @@ int runAgree(const Arguments& arguments) {
     std::vector<std::vector<std::string>> coverage = {{"judge", "units", "recorded", "share"}};
     for (const JudgeUnitShare& judge : figures.coverage)
       coverage.push_back({judges[judge.judge], std::to_string(judge.units), std::to_string(judge.recorded),
-                          FigureText(judge.share)});
+                          figureText(judge.share)});
     std::fputs(columnsText(coverage, {false, true, true, true}).c_str(), stdout);
     if (types && !figures.types.empty()) {
       std::printf("alpha per type (recorded it or not):\n");
       std::vector<std::vector<std::string>> alphas = {{"type", "alpha"}};
-      for (const auto& [type, alpha] : figures.types) alphas.push_back({Utf8Text(type, TextEncoding::Utf8), FigureText(alpha)});
+      for (const auto& [type, alpha] : figures.types) alphas.push_back({Utf8Text(type, TextEncoding::Utf8), figureText(alpha)});
       std::fputs(columnsText(alphas, {false, true}).c_str(), stdout);
     }
   };

@@ -21,8 +21,8 @@ std::span<const Option> jsonOptions() {
   return options;
 }
 
-ProjectLock lockProject(const std::string& folder, std::string_view command) {
-  ProjectLock::Attempt attempt = ProjectLock::tryTake(folder, std::string(kProgram) + " " + std::string(command));
+projectLock lockProject(const std::string& folder, std::string_view command) {
+  projectLock::Attempt attempt = projectLock::tryTake(folder, std::string(kProgram) + " " + std::string(command));
   if (!attempt.lock)
     throw ProjectBusy("another writer holds the project's lock" +
                           (attempt.holder.empty() ? std::string() : " (" + attempt.holder + ")") +

@@ -58,7 +58,7 @@ class ProjectBusy : public Failure {
 // The project's lock for a subcommand that writes the project, taken without waiting; a change
 // an earlier writer left half made is then finished or undone. Fails (ProjectBusy) at once,
 // naming the holder, when another writer holds it.
-[[nodiscard]] ProjectLock lockProject(const std::string& folder, std::string_view command);
+[[nodiscard]] projectLock lockProject(const std::string& folder, std::string_view command);
 
 // The message of a wrong command line with the usage text, and exit status 2.
 [[nodiscard]] int usageError(const std::string& message);

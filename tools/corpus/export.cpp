@@ -52,7 +52,7 @@ std::optional<std::pair<End, End>> endsOf(const ParsedRecord& record, const Proj
   auto end = [&](const std::string& document, const std::string& segment) -> std::optional<End> {
     for (std::size_t d = 0; d < cluster.documents.size(); ++d)
       if (cluster.documents[d].name == document) {
-        const int n = SegmentNumber(segment);
+        const int n = segmentNumber(segment);
         if (n >= 1 && n <= texts[d].lines().count()) return End{d, n};
       }
     return std::nullopt;
@@ -74,7 +74,7 @@ std::string directionOf(const End& source, const End& target) {
 std::span<const Option> exportOptions() {
   static const Option options[] = {
       {"--jsonl", "FILE"}, {"--csv", "FILE"},
-      {"--judge", "judge's NAME", [](const std::string& name) { return IsJudgeName(name); }},
+      {"--judge", "judge's NAME", [](const std::string& name) { return isJudgeName(name); }},
       {"--consensus", {}}, {"--curated", {}}, {"--negatives", {}},
   };
   return options;
@@ -88,9 +88,9 @@ int runExport(const Arguments& arguments) {
     return usageError("--judge, --consensus and --curated exclude each other");
   const std::string output = options.jsonl ? *options.jsonl : *options.csv;
   // An output within the project is a write of the project: it waits for no other writer.
-  std::optional<ProjectLock> lock;
+  std::optional<projectLock> lock;
   if (isWithinProject(arguments.folder, output)) lock.emplace(lockProject(arguments.folder, "export"));
-  const Project project = ReadProject(arguments.folder);
+  const Project project = readProject(arguments.folder);
   if (const std::optional<std::string> own = projectFileAt(arguments.folder, project, output))
     throw Failure(output + " is the project's own " + *own + "; export writes to another file");
   std::optional<ProjectPass> finder;
@@ -103,7 +103,7 @@ int runExport(const Arguments& arguments) {
   std::size_t written = 0, judgesSeen = 0, curatedSeen = 0;
   std::vector<std::string> uncurated;  // the clusters without a curated file
   for (const ProjectCluster& cluster : project.clusters) {
-    ClusterFiles loaded = ReadCluster(arguments.folder, cluster);
+    ClusterFiles loaded = readCluster(arguments.folder, cluster);
     changed.insert(changed.end(), loaded.changed.begin(), loaded.changed.end());
     if (options.judge)
       std::erase_if(loaded.judges, [&](const ClusterJudge& judge) { return judge.name != *options.judge; });
@@ -117,7 +117,7 @@ int runExport(const Arguments& arguments) {
         uncurated.push_back(cluster.name);
         continue;
       }
-      curated.push_back({kCuratedName, file, ReadRelationsFile(file), {}});
+      curated.push_back({kCuratedName, file, readRelationsFile(file), {}});
       ++curatedSeen;
     }
     const std::vector<ClusterJudge>& sources = options.curated ? curated : loaded.judges;
@@ -148,7 +148,7 @@ int runExport(const Arguments& arguments) {
     if (options.negatives) {
       // The candidates of finished pairs that no exported relation names, for each judge who
       // finished the pair (in consensus and curated, for the pairs every judge finished).
-      for (const auto& [a, b] : DocumentPairs(cluster)) {
+      for (const auto& [a, b] : documentPairs(cluster)) {
         const std::pair<std::string, std::string> names{cluster.documents[a].name, cluster.documents[b].name};
         std::vector<std::string> finishedBy;
         for (const ClusterJudge& judge : loaded.judges)
@@ -205,10 +205,10 @@ int runExport(const Arguments& arguments) {
       } else {
         std::string judges;
         for (const std::string& judge : row.judges) judges += (judges.empty() ? "" : ";") + judge;
-        bytes += CsvField(row.cluster) + "," + CsvField(sourceDocument) + "," + std::to_string(row.source.sentence) +
-                 "," + CsvField(sourceText) + "," + CsvField(targetDocument) + "," +
-                 std::to_string(row.target.sentence) + "," + CsvField(targetText) + "," + CsvField(row.type) + "," +
-                 row.direction + "," + CsvField(judges) + "\r\n";
+        bytes += csvField(row.cluster) + "," + csvField(sourceDocument) + "," + std::to_string(row.source.sentence) +
+                 "," + csvField(sourceText) + "," + csvField(targetDocument) + "," +
+                 std::to_string(row.target.sentence) + "," + csvField(targetText) + "," + csvField(row.type) + "," +
+                 row.direction + "," + csvField(judges) + "\r\n";
       }
       ++written;
     }
@@ -222,7 +222,7 @@ int runExport(const Arguments& arguments) {
     throw Failure("no cluster has curated relations (" + ProjectLayout({}).curatedFile("CLUSTER") + ")");
   if (!uncurated.empty())
     std::fprintf(stderr, "%s: %zu of %zu clusters have no %s and add nothing: %s\n", kProgram, uncurated.size(),
-                 project.clusters.size(), ProjectLayout::curatedFileInCluster().c_str(), JoinedWithCommas(uncurated).c_str());
+                 project.clusters.size(), ProjectLayout::curatedFileInCluster().c_str(), joinedWithCommas(uncurated).c_str());
   writeWholeFile(output, bytes);
   std::printf("%zu rows written to %s\n", written, output.c_str());
   return 0;

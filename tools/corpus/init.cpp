@@ -37,9 +37,9 @@ int runInit(const Arguments& arguments) {
   const ProjectLayout files(folder);
   if (fs::exists(files.projectFile()))
     throw Failure(folder + " is a project already: its " + kProjectFileName + " stays as it is");
-  const CorpusLayout layout = FindCorpus(folder);
+  const CorpusLayout layout = findCorpus(folder);
   // Taken once the folder is known to be a corpus, so that a refused one is left as it was.
-  const ProjectLock lock = lockProject(folder, "init");
+  const projectLock lock = lockProject(folder, "init");
   if (fs::exists(files.projectFile()))
     throw Failure(folder + " is a project already: its " + kProjectFileName + " stays as it is");
   const double threshold = tool::thresholdValue(arguments.value("--threshold").value_or(defaultThresholdText('.')));
@@ -50,7 +50,7 @@ int runInit(const Arguments& arguments) {
   if (project.name.empty()) project.name = fs::absolute(folder).lexically_normal().parent_path().filename().string();
   project.threshold = threshold;
   try {
-    ReadRelationTypes(joinPath(arguments.resources, kRelationTypesFile), project.relationTypes);
+    readRelationTypes(joinPath(arguments.resources, kRelationTypesFile), project.relationTypes);
   } catch (const Failure& error) {
     std::fprintf(stderr, "%s: %s: %s; the project has %zu relation types\n", kProgram,
                  joinPath(arguments.resources, kRelationTypesFile).c_str(), error.what(), project.relationTypes.size());
@@ -58,7 +58,7 @@ int runInit(const Arguments& arguments) {
 
   // The plain texts first, with the segmenter's rules of the resources folder.
   std::vector<std::string> warnings;
-  const SegmenterRules rules = LoadRules(joinPath(arguments.resources, kSegmenterRulesFile), warnings);
+  const SegmenterRules rules = loadRules(joinPath(arguments.resources, kSegmenterRulesFile), warnings);
   for (const std::string& warning : warnings) std::fprintf(stderr, "%s: segmenter.txt: %s\n", kProgram, warning.c_str());
   int segmented = 0;
   for (const CorpusLayout::Cluster& cluster : layout.clusters)
@@ -80,18 +80,18 @@ int runInit(const Arguments& arguments) {
     for (const auto& plain : found.plain) names.insert(plain.second);
     for (const std::string& name : names) {
       const std::string bytes = readWholeFileOrFail(files.clusterFile(found.name, name));
-      ProjectDocument document{name, Sha256Hex(bytes)};
+      ProjectDocument document{name, sha256Hex(bytes)};
       fs::create_directories(files.segmentationsFolder());
       writeWholeFile(files.segmentationCopy(document.fingerprint), bytes);
       cluster.documents.push_back(std::move(document));
     }
     documents += cluster.documents.size();
-    pairs += DocumentPairs(cluster).size();
+    pairs += documentPairs(cluster).size();
     project.clusters.push_back(std::move(cluster));
   }
   // Only what a project is read as is written: plain names, a threshold within 0..1.
-  const std::string projectText = ProjectFileText(project);
-  (void)ParseProjectFile(projectText);
+  const std::string projectText = projectFileText(project);
+  (void)parseProjectFile(projectText);
   writeWholeFile(files.projectFile(), projectText);
   std::printf("%s: %zu clusters, %zu documents (%d segmented now), %zu document pairs\n", project.name.c_str(),
               project.clusters.size(), documents, segmented, pairs);

@@ -13,8 +13,8 @@ namespace velnor::corpus {
 namespace fs = std::filesystem;
 
 int runPairs(const Arguments& arguments) {
-  const ProjectLock lock = lockProject(arguments.folder, "pairs");
-  const Project project = ReadProject(arguments.folder);
+  const projectLock lock = lockProject(arguments.folder, "pairs");
+  const Project project = readProject(arguments.folder);
   AnnotationSession session;
   std::vector<TableCut> cuts;
   session.loadLexicon(arguments.resources, cuts);
@@ -23,7 +23,7 @@ int runPairs(const Arguments& arguments) {
   std::size_t written = 0;
   for (const ProjectCluster& cluster : project.clusters) {
     fs::create_directories(files.pairsFolder(cluster.name));
-    for (const auto& [a, b] : DocumentPairs(cluster)) {
+    for (const auto& [a, b] : documentPairs(cluster)) {
       for (int k = 1; k <= 2; ++k) {
         const std::string path = tool::absolutePath(files.clusterFile(cluster.name, cluster.documents[k == 1 ? a : b].name));
         session.openText(k, path, path).end.throwIfFailed();

@@ -54,8 +54,8 @@ std::string freeBackupName(const std::string& file, const std::string& fingerpri
 
 int runRemap(const Arguments& arguments) {
   const ProjectLayout files(arguments.folder);
-  const ProjectLock lock = lockProject(arguments.folder, "remap");
-  Project project = ReadProject(arguments.folder);
+  const projectLock lock = lockProject(arguments.folder, "remap");
+  Project project = readProject(arguments.folder);
 
   // Everything is read, checked and worked out before anything is written: the documents
   // segmented again, the kept copy of each one's old segmentation, every relations and notes
@@ -65,14 +65,14 @@ int runRemap(const Arguments& arguments) {
     for (ProjectDocument& document : cluster.documents) {
       const std::string path = files.clusterFile(cluster.name, document.name);
       std::string now = readWholeFileOrFail(path);
-      std::string fingerprint = Sha256Hex(now);
+      std::string fingerprint = sha256Hex(now);
       if (fingerprint == document.fingerprint) continue;
       const std::string old = files.segmentationCopy(document.fingerprint);
       if (!fs::exists(old))
         throw Failure(ProjectLayout({}).clusterFile(cluster.name, document.name) +
                       ": the project kept no copy of the segmentation its records number (" + old +
                       "), so they cannot be moved; nothing was changed");
-      SegmentMap map = AlignSegmentations(segmentsOf(old), segmentsOf(path));
+      SegmentMap map = alignSegmentations(segmentsOf(old), segmentsOf(path));
       changedIn[cluster.name].push_back({&document, std::move(now), std::move(fingerprint), document.fingerprint, std::move(map)});
     }
 
@@ -97,7 +97,7 @@ int runRemap(const Arguments& arguments) {
       std::string now(text.text);
       for (const Changed& document : changed) {
         const std::string name = isUtf8(text.encoding) ? document.document->name : utf8ToCp1252(document.document->name);
-        RemapResult result = RemapRecords(now, name, document.map);
+        RemapResult result = remapRecords(now, name, document.map);
         // Every record on a sentence that changed is listed, whether or not its numbers did.
         for (const RemappedRecord& record : result.records) {
           ++moved;
@@ -120,11 +120,11 @@ int runRemap(const Arguments& arguments) {
     // The curator's decisions name their units by segment numbers too.
     const std::string notesFile = files.notesFile(cluster.name);
     if (const std::optional<std::string> bytes = readFileIfThere(notesFile)) {
-      const CurationNotes notes = ParseCurationNotesFile(*bytes, notesFile);
+      const CurationNotes notes = parseCurationNotesFile(*bytes, notesFile);
       CurationNotes now = notes;
       for (const Changed& document : changed) {
         std::vector<std::string> look;
-        now = RemapCurationNotes(now, document.document->name, document.map, look);
+        now = remapCurationNotes(now, document.document->name, document.map, look);
         for (const std::string& unit : look) {
           ++toLook;
           report.push_back(notesFile + ": " + unit + ": its sentence was split, merged, changed or removed; look at it");
@@ -132,7 +132,7 @@ int runRemap(const Arguments& arguments) {
         }
       }
       if (now != notes)
-        change.replace(notesFile, CurationNotesText(now), freeBackupName(notesFile, changed.front().oldFingerprint, change));
+        change.replace(notesFile, curationNotesText(now), freeBackupName(notesFile, changed.front().oldFingerprint, change));
     }
     for (const Changed& document : changed) {
       change.replace(files.segmentationCopy(document.fingerprint), document.now);
@@ -144,7 +144,7 @@ int runRemap(const Arguments& arguments) {
   if (documents > 0) {
     const Json review = {{"remapped", std::move(remapped)}, {"records", std::move(reviewRecords)}, {"units", std::move(reviewUnits)}};
     change.replace(files.remapReviewFile(), review.dump(2, ' ', false, Json::error_handler_t::replace) + "\n");
-    change.replace(files.projectFile(), ProjectFileText(project));
+    change.replace(files.projectFile(), projectFileText(project));
     change.commit();
   }
   for (const std::string& line : report) std::printf("%s\n", line.c_str());

@@ -35,7 +35,7 @@ struct PairStatus {
 }  // namespace
 
 int runStatus(const Arguments& arguments) {
-  const Project project = ReadProject(arguments.folder);
+  const Project project = readProject(arguments.folder);
   ProjectPass finder(arguments.resources, project.threshold);
   std::vector<PairStatus> rows;
   std::vector<std::string> changed;
@@ -43,14 +43,14 @@ int runStatus(const Arguments& arguments) {
   std::vector<CurationProgress> curation;  // by cluster
   CurationProgress curationTotal;
   for (const ProjectCluster& cluster : project.clusters) {
-    const ClusterFiles loaded = ReadCluster(arguments.folder, cluster);
-    curation.push_back(ClusterCurationProgress(arguments.folder, cluster, loaded));
+    const ClusterFiles loaded = readCluster(arguments.folder, cluster);
+    curation.push_back(clusterCurationProgress(arguments.folder, cluster, loaded));
     curationTotal.add(curation.back());
     const std::vector<AnnotationSession::Text>& texts = loaded.texts;
     const std::vector<ClusterJudge>& judges = loaded.judges;
     changed.insert(changed.end(), loaded.changed.begin(), loaded.changed.end());
     for (const ClusterJudge& judge : judges) allJudges.insert(judge.name);
-    for (const auto& [a, b] : DocumentPairs(cluster)) {
+    for (const auto& [a, b] : documentPairs(cluster)) {
       PairStatus row{cluster.name, cluster.documents[a].name, cluster.documents[b].name,
                      texts[a].segments.count(), texts[b].segments.count(), 0, {}};
       const PassResult pass = finder.run(loaded, a, b);
@@ -117,7 +117,7 @@ int runStatus(const Arguments& arguments) {
   } else {
     std::printf("%s: threshold %.2f, %zu clusters, %zu document pairs, judges: %s\n\n", project.name.c_str(),
                 project.threshold, project.clusters.size(), rows.size(),
-                allJudges.empty() ? "none yet" : JoinedWithCommas({allJudges.begin(), allJudges.end()}).c_str());
+                allJudges.empty() ? "none yet" : joinedWithCommas({allJudges.begin(), allJudges.end()}).c_str());
     // Columns as wide as their longest entry in characters (names are UTF-8), not in bytes.
     std::size_t clusterWidth = 7, pairWidth = 13, judgeWidth = 5;
     for (const PairStatus& row : rows) {

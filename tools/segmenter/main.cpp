@@ -65,10 +65,10 @@ int main(int argc, char* argv[]) {
     const std::string rulesFile = rulesPath();
     std::vector<std::string> ruleWarnings;
     const velnor::SegmenterRules rules =
-        rulesFile.empty() ? velnor::BuiltInRules() : velnor::LoadRules(rulesFile, ruleWarnings);
+        rulesFile.empty() ? velnor::builtInRules() : velnor::loadRules(rulesFile, ruleWarnings);
     for (const std::string& warning : ruleWarnings) report(rulesFile, warning);
 
-    const std::string output = velnor::SegmentedPath(input);
+    const std::string output = velnor::segmentedPath(input);
     const velnor::WriteResult result = velnor::SegmentFile(
         input, output, rules, [&](const std::string& warning) { report(input, warning); },
         [] { return stopSignalled != 0; });

@@ -24,15 +24,15 @@ struct SegmenterRules {
 };
 
 // The rules of resources/segmenter.txt, built into the program.
-[[nodiscard]] const SegmenterRules& BuiltInRules();
+[[nodiscard]] const SegmenterRules& builtInRules();
 
 // Reads the rules file format (see resources/segmenter.txt). A malformed line is skipped with
 // a warning "line N: ...".
-[[nodiscard]] SegmenterRules ParseRules(std::string_view text, std::vector<std::string>& warnings);
+[[nodiscard]] SegmenterRules parseRules(std::string_view text, std::vector<std::string>& warnings);
 
 // The rules of a file; the built-in rules when it does not exist, or, with a warning, when it
 // cannot be read.
-[[nodiscard]] SegmenterRules LoadRules(const std::string& osPath, std::vector<std::string>& warnings);
+[[nodiscard]] SegmenterRules loadRules(const std::string& osPath, std::vector<std::string>& warnings);
 
 namespace detail {
 // The state of a UTF-8 sequence that may continue in the next block.
@@ -95,7 +95,7 @@ struct [[nodiscard]] SegmentedText {
 };
 
 // Segments a whole text held in memory.
-[[nodiscard]] SegmentedText SegmentText(std::string_view input, const SegmenterRules& rules = BuiltInRules());
+[[nodiscard]] SegmentedText SegmentText(std::string_view input, const SegmenterRules& rules = builtInRules());
 
 // Segments a file into another, reading the input twice as a stream (first for its encoding)
 // and replacing the output whole or not at all. An output that is the input under another

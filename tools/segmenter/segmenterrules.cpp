@@ -51,15 +51,15 @@ std::string abbreviationOf(std::string_view line, std::string& problem) {
 }
 }  // namespace
 
-const SegmenterRules& BuiltInRules() {
+const SegmenterRules& builtInRules() {
   static const SegmenterRules rules = [] {
     std::vector<std::string> ignored;  // a test reads the shipped file and finds none
-    return ParseRules(kBuiltInRulesText, ignored);
+    return parseRules(kBuiltInRulesText, ignored);
   }();
   return rules;
 }
 
-SegmenterRules ParseRules(std::string_view text, std::vector<std::string>& warnings) {
+SegmenterRules parseRules(std::string_view text, std::vector<std::string>& warnings) {
   SegmenterRules rules;
   text = textFileContent(text);
   if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
@@ -94,14 +94,14 @@ SegmenterRules ParseRules(std::string_view text, std::vector<std::string>& warni
   return rules;
 }
 
-SegmenterRules LoadRules(const std::string& osPath, std::vector<std::string>& warnings) {
+SegmenterRules loadRules(const std::string& osPath, std::vector<std::string>& warnings) {
   struct stat st {};
-  if (::stat(osPath.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) return BuiltInRules();
+  if (::stat(osPath.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) return builtInRules();
   try {
-    return ParseRules(readWholeFileOrFail(osPath), warnings);
+    return parseRules(readWholeFileOrFail(osPath), warnings);
   } catch (const Failure& error) {
     warnings.push_back(std::string(error.what()) + "; the built-in rules apply");
-    return BuiltInRules();
+    return builtInRules();
   }
 }
 }  // namespace velnor

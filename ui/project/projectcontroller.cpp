@@ -46,7 +46,7 @@ void ProjectController::openProject() {
   std::optional<QString> file = m_projectDialog.run(m_window.platform(), m_page.window());
   if (!file) return;
   const QString folder = QFileInfo(*file).absolutePath();
-  Project project = ReadProject(osPath(folder));
+  Project project = readProject(osPath(folder));
   // The judge's name is asked once per project and remembered.
   QSettings settings;
   const QString key = projectSetting(folder, "judge");
@@ -57,7 +57,7 @@ void ProjectController::openProject() {
         panel.judgeName());
     if (!given) return;
     judge = given->trimmed();
-    if (!IsJudgeName(judge.toStdString()))
+    if (!isJudgeName(judge.toStdString()))
       failWith(tr("\"%1\" cannot name a judge's files: use letters, digits, \"-\", \"_\" and \".\"").arg(judge));
     settings.setValue(key, judge);
   }
@@ -98,7 +98,7 @@ void ProjectController::curateProject() {
   std::optional<QString> file = m_projectDialog.run(m_window.platform(), m_page.window());
   if (!file) return;
   const QString folder = QFileInfo(*file).absolutePath();
-  Project project = ReadProject(osPath(folder));
+  Project project = readProject(osPath(folder));
   QSettings settings;
   const QString key = projectSetting(folder, "curator");
   const std::optional<QString> given = m_window.platform().askText(
@@ -107,7 +107,7 @@ void ProjectController::curateProject() {
       settings.value(key, QString("curator")).toString());
   if (!given) return;
   const QString curator = given->trimmed();
-  if (!IsJudgeName(curator.toStdString()))
+  if (!isJudgeName(curator.toStdString()))
     failWith(tr("\"%1\" cannot name the curator: use letters, digits, \"-\", \"_\" and \".\"").arg(curator));
   // The queue open now goes through its own close handling, which may keep it open.
   if (!closeCurator()) return;
@@ -135,7 +135,7 @@ void ProjectController::openProjectPair(const ProjectPair& pair) {
   // name other sentences.
   for (int d : {pair.first, pair.second}) {
     const ProjectDocument& document = cluster.documents[static_cast<std::size_t>(d)];
-    if (!MatchesFingerprint(folder, cluster, document))
+    if (!matchesFingerprint(folder, cluster, document))
       failWith(tr("%1/%2 was segmented again after the project was written: its relations may name other "
                   "sentences now. Run velnor-corpus remap on the project before annotating it.")
                    .arg(QString::fromStdString(cluster.name), QString::fromStdString(document.name)));
@@ -177,7 +177,7 @@ void ProjectController::relationsChanged() {
   // The project names its documents in UTF-8.
   m_navigator->relationsChanged(m_navigator->currentPair()->cluster,
                                 isUtf8(text->encoding) ? text->parsed
-                                                       : ParseRelationsText(FromWindows1252(text->bytes(), TextEncoding::Utf8)));
+                                                       : parseRelationsText(fromWindows1252(text->bytes(), TextEncoding::Utf8)));
 }
 
 }  // namespace velnor

@@ -64,7 +64,7 @@ ProjectPairsModel::ProjectPairsModel(const Project& project, QObject* parent)
     : QAbstractTableModel(parent), m_project(project) {
   for (std::size_t c = 0; c < project.clusters.size(); ++c) {
     m_clusterStart.push_back(static_cast<int>(m_rows.size()));
-    for (const auto& [a, b] : DocumentPairs(project.clusters[c]))
+    for (const auto& [a, b] : documentPairs(project.clusters[c]))
       m_rows.push_back({{static_cast<int>(c), static_cast<int>(a), static_cast<int>(b)}});
   }
   m_clusterStart.push_back(static_cast<int>(m_rows.size()));
@@ -189,8 +189,8 @@ ProjectNavigator::ProjectNavigator(QString folder, Project project, QString judg
   m_records.resize(m_project.clusters.size());
   for (std::size_t c = 0; c < m_project.clusters.size(); ++c) {
     const ProjectLayout layout(m_folder.toStdString());
-    m_finished[c] = ReadProgressFile(layout.progressFile(m_project.clusters[c].name, m_judge.toStdString()));
-    m_records[c] = ReadRelationsFile(layout.relationsFile(m_project.clusters[c].name, m_judge.toStdString()));
+    m_finished[c] = readProgressFile(layout.progressFile(m_project.clusters[c].name, m_judge.toStdString()));
+    m_records[c] = readRelationsFile(layout.relationsFile(m_project.clusters[c].name, m_judge.toStdString()));
     showCounts(static_cast<int>(c), nullptr);
   }
   showTotals();
@@ -214,7 +214,7 @@ QString ProjectNavigator::documentFile(int cluster, int document) const {
 
 void ProjectNavigator::countAll() {
   for (int c = 0; c < static_cast<int>(m_project.clusters.size()); ++c) {
-    const std::size_t pairs = DocumentPairs(m_project.clusters[static_cast<std::size_t>(c)]).size();
+    const std::size_t pairs = documentPairs(m_project.clusters[static_cast<std::size_t>(c)]).size();
     m_counting.start(passesOf(c), [this, c, pairs](Passes passes) {
       if (passes.size() == pairs) showCounts(c, &passes);
     }, [](std::exception_ptr) {
@@ -227,7 +227,7 @@ std::function<ProjectNavigator::Passes(const std::atomic<bool>&)> ProjectNavigat
   const ProjectCluster& cluster = m_project.clusters[static_cast<std::size_t>(c)];
   std::vector<std::string> paths;
   for (const ProjectDocument& document : cluster.documents) paths.push_back(DocumentFile(m_folder.toStdString(), cluster, document));
-  return [paths = std::move(paths), pairs = DocumentPairs(cluster), lexicon = m_lexiconCopy,
+  return [paths = std::move(paths), pairs = documentPairs(cluster), lexicon = m_lexiconCopy,
           threshold = m_project.threshold](const std::atomic<bool>& cancel) {
     lexicon->read();
     std::vector<AnnotationSession::Text> texts(paths.size());
@@ -280,7 +280,7 @@ void ProjectNavigator::relationsChanged(int cluster, const RelationsText& record
   if (m_passesAsked == cluster) return;
   m_passesAsked = cluster;
   m_editedPasses.supersede();
-  const std::size_t pairs = DocumentPairs(m_project.clusters[static_cast<std::size_t>(cluster)]).size();
+  const std::size_t pairs = documentPairs(m_project.clusters[static_cast<std::size_t>(cluster)]).size();
   m_editedPasses.start(passesOf(cluster), [this, cluster, pairs](Passes passes) {
     m_passesAsked = -1;
     if (passes.size() != pairs) return;
@@ -327,7 +327,7 @@ void ProjectNavigator::toggleFinished() {
   const ProjectLayout layout(m_folder.toStdString());
   std::filesystem::create_directories(layout.relationsFolder(cluster.name));
   const std::string file = layout.progressFile(cluster.name, m_judge.toStdString());
-  if (const WriteResult result = writeFileReplacing(file, ProgressFileText(finished)); !result)
+  if (const WriteResult result = writeFileReplacing(file, progressFileText(finished)); !result)
     throw Failure(fileErrorMessage(result.osError), file);
   m_finished[static_cast<std::size_t>(m_current->cluster)] = std::move(finished);
   const int row = m_model->rowOf(*m_current);

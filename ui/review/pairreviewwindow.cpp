@@ -309,7 +309,7 @@ std::optional<CandidateOrder> PairReviewWindow::buildOrder(int column, bool desc
   // Cheap orders are built at once.
   const std::atomic<bool> go{false};
   if (inputs->kind == CandidateColumn::Pair || filter == CandidateFilter::Annotated || filter == CandidateFilter::Chosen)
-    return OrderCandidates(factsOf(*inputs), inputs->kind, descending, filter, go);
+    return orderCandidates(factsOf(*inputs), inputs->kind, descending, filter, go);
 
   // The others on the pool, from copies; the table keeps the order it shows until the new one
   // comes, and a later request drops this one.
@@ -322,7 +322,7 @@ std::optional<CandidateOrder> PairReviewWindow::buildOrder(int column, bool desc
   m_platform.startInBackground(
       m_sorts,
       [inputs, order, descending, filter](const std::atomic<bool>& cancel) {
-        *order = OrderCandidates(factsOf(*inputs), inputs->kind, descending, filter, cancel);
+        *order = orderCandidates(factsOf(*inputs), inputs->kind, descending, filter, cancel);
       },
       [this, request, order](std::exception_ptr failure) { sortArrived(request, std::move(*order), failure); });
   // A platform that ran the work at once has delivered its order already.

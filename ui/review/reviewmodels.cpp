@@ -74,7 +74,7 @@ QVariant CandidatesModel::data(const QModelIndex& index, int role) const {
     case SharedColumn: {
       // Lemmas are the pass's Windows-1252 bytes.
       const PairScorer::Overlap overlap = m_state.scorer().overlap(pair.i, pair.j);
-      const QString shared = QString::fromLatin1(JoinedWithCommas(overlap.shared));
+      const QString shared = QString::fromLatin1(joinedWithCommas(overlap.shared));
       if (role == Qt::ToolTipRole)
         return tr("%1 of %2 + %3 content words shared: %4")
             .arg(overlap.matched)

@@ -67,7 +67,7 @@ std::shared_ptr<const RelationsReading> ReviewState::reading() const {
   if (!m_reading) {
     std::shared_ptr<const RelationsSnapshot> snapshot = m_relations.snapshotAsTaken();
     const TextEncoding encoding = snapshot->encoding;
-    m_reading = ReadRelations(std::move(snapshot), documentName(1, encoding), documentName(2, encoding), candidateList());
+    m_reading = readRelations(std::move(snapshot), documentName(1, encoding), documentName(2, encoding), candidateList());
   }
   return m_reading;
 }
@@ -137,7 +137,7 @@ std::shared_ptr<const ReviewState::Compared> ReviewState::comparison() const {
   std::vector<EncodedText> texts{{relations->snapshot->bytes(), relations->snapshot->encoding}};
   for (const JudgeFile& file : m_judgeFiles) texts.push_back(FileText(file.bytes));
   auto c = std::make_shared<Compared>();
-  c->texts = ParseJudgesTexts(texts);
+  c->texts = parseJudgesTexts(texts);
   c->comparison = std::make_unique<JudgeComparison>(c->texts.judges);
   c->document1 = documentName(1, c->texts.encoding);
   c->document2 = documentName(2, c->texts.encoding);
@@ -146,7 +146,7 @@ std::shared_ptr<const ReviewState::Compared> ReviewState::comparison() const {
   const std::vector<Unit>& units = c->comparison->units();
   for (std::size_t u = 0; u < units.size(); ++u) {
     const Unit& unit = units[u];
-    const std::optional<std::pair<int, int>> pair = PairOfEnds(unit.first.document, unit.first.number, unit.second.document,
+    const std::optional<std::pair<int, int>> pair = pairOfEnds(unit.first.document, unit.first.number, unit.second.document,
                                                                unit.second.number, c->document1, c->document2);
     if (!pair) continue;
     // Judges who chose one type in opposite directions disagree too.
@@ -174,7 +174,7 @@ QString ReviewState::judgeTypes(const Compared& c, int judge, int i, int j) {
   if (judge < 0 || judge >= static_cast<int>(c.comparison->judgeCount())) return {};
   const std::optional<std::size_t> unit = unitOf(c, i, j);
   if (!unit) return {};
-  return toQString(JoinedWithCommas(c.comparison->typesOf(*unit, static_cast<std::size_t>(judge))), c.texts.encoding);
+  return toQString(joinedWithCommas(c.comparison->typesOf(*unit, static_cast<std::size_t>(judge))), c.texts.encoding);
 }
 
 bool ReviewState::judgesDisagree(const Compared& c, int i, int j) {
@@ -224,7 +224,7 @@ QString ReviewState::agreementTable() const {
     report.encoding = c->texts.encoding;
     report.judges = judges;
     report.figures = c->comparison->figures();
-    return QString::fromStdString(AgreementTableText(report));  // UTF-8
+    return QString::fromStdString(agreementTableText(report));  // UTF-8
   }
   const QString leftOut = tr("The relations text is a curator's (records of several judges or of a judge loaded here, "
                              "or a curated file), so it is left out: the figures are those of the judges' files.");
@@ -232,14 +232,14 @@ QString ReviewState::agreementTable() const {
   if (!m_judgesOnlyTable) {
     std::vector<EncodedText> texts;
     for (const JudgeFile& file : m_judgeFiles) texts.push_back(FileText(file.bytes));
-    const JudgesTexts parsed = ParseJudgesTexts(texts);
+    const JudgesTexts parsed = parseJudgesTexts(texts);
     const JudgeComparison files(parsed.judges);
     AgreementReport report;
     for (const JudgeFile& file : m_judgeFiles) report.files.push_back(file.path.toStdString());
     report.encoding = parsed.encoding;
     report.judges = files.judges();
     report.figures = files.figures();
-    m_judgesOnlyTable = QString::fromStdString(AgreementTableText(report));
+    m_judgesOnlyTable = QString::fromStdString(agreementTableText(report));
   }
   return leftOut + "\n\n" + *m_judgesOnlyTable;
 }
@@ -252,7 +252,7 @@ std::vector<std::string> ReviewState::judgeRecords(int k, int i, int j) const {
   if (!unit) return records;
   const TextEncoding encoding = reading()->snapshot->encoding;
   for (const ParsedRecord& record : c->texts.judges[static_cast<std::size_t>(k) + 1].records) {
-    if (UnitRelationOf(record).unit != c->comparison->units()[*unit]) continue;
+    if (unitRelationOf(record).unit != c->comparison->units()[*unit]) continue;
     const QString text = toQString(RelationRecord({record.sourceDocument, record.sourceSegment, record.targetDocument,
                                                    record.targetSegment},
                                                   record.type, record.judge),

@@ -52,7 +52,7 @@ void SegmentationPage::segmentFile() {
   const QString file = fileField()->text();
   if (file.isEmpty()) return;
   // The segmented text may hold corrections made by hand since it was written.
-  const QFileInfo segmented(fromOsPath(SegmentedPath(osPath(file))));
+  const QFileInfo segmented(fromOsPath(segmentedPath(osPath(file))));
   if (segmented.exists() &&
       m_window.ask(tr("%1 exists and may hold corrections made by hand. Replace it?").arg(segmented.fileName()),
                    Answer::No) != Answer::Yes)
@@ -70,7 +70,7 @@ void SegmentationPage::segmentFile() {
   // Where the segmented text went and how many sentences the structuring page will show.
   QString done = tr("Done!");
   SegmentTable sentences;
-  if (QFileInfo(segmented.filePath()).exists() && !LoadSegments(sentences, osPath(segmented.filePath())).end.osError)
+  if (QFileInfo(segmented.filePath()).exists() && !loadSegments(sentences, osPath(segmented.filePath())).end.osError)
     done += tr("\nThe segmented text is in %1: %2 %3.")
                 .arg(segmented.filePath())
                 .arg(sentences.count())

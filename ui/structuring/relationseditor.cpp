@@ -170,7 +170,7 @@ bool RelationsEditor::takeInOtherWriters(const std::string& path) {
     // Their records go where they stand in the file, after what both knew, so that the other
     // writer finds its own version at the start of the file when it saves next.
     const std::string& ours = m_document.text();
-    const std::string_view known = m_keptKnown ? TextOf(*m_keptKnown, DetectEncoding(*m_keptKnown)) : std::string_view();
+    const std::string_view known = m_keptKnown ? TextOf(*m_keptKnown, detectEncoding(*m_keptKnown)) : std::string_view();
     const std::size_t at = std::string_view(ours).starts_with(known) ? known.size() : ours.size();
     std::string inserted = withAppendedLines(std::string(std::string_view(ours).substr(0, at)), added).substr(at);
     if (at < ours.size() && !inserted.ends_with('\n') && !inserted.ends_with('\r')) inserted += "\r\n";
@@ -404,8 +404,8 @@ void RelationsEditor::restore(const std::string& path, const std::string& fileTe
   // First the file's text, as an open; then the recovered text as an edit of it, put in the box
   // as it was kept (a character the file's code page lacks stays, and Save refuses it as it does
   // a typed one).
-  const TextEncoding fileEncoding = DetectEncoding(fileText);
-  putInBox(bytesToBoxText(NormaliseLineBreaks(TextOf(fileText, fileEncoding)), fileEncoding));
+  const TextEncoding fileEncoding = detectEncoding(fileText);
+  putInBox(bytesToBoxText(normaliseLineBreaks(TextOf(fileText, fileEncoding)), fileEncoding));
   m_document.open(boxTextToBytes(m_shown, fileEncoding), fileEncoding, path);
   putInBox(recovered);
   m_document.replaceAll(boxTextToBytes(m_shown, encoding), encoding);

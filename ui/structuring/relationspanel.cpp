@@ -161,8 +161,8 @@ std::pair<int, int> RelationsPanel::currentPair() const {
   const PairComboBox* pairs = pairBox();
   if (std::optional<CandidateList::Pair> chosen = pairs->chosenCandidate()) return {chosen->i, chosen->j};
   // A pair typed by hand.
-  const PairNumbers numbers = CutPairText(toBytes(pairs->currentText()));
-  return {SegmentNumber(numbers.first), SegmentNumber(numbers.second)};
+  const PairNumbers numbers = cutPairText(toBytes(pairs->currentText()));
+  return {segmentNumber(numbers.first), segmentNumber(numbers.second)};
 }
 
 void RelationsPanel::choosePair(int i, int j, std::int64_t candidate) {
@@ -229,7 +229,7 @@ QWidget* RelationsPanel::pairList() const { return pairBox(); }
 
 RelationsPanel::RelationInputs RelationsPanel::relationInputs() const {
   return {pairBox()->currentText(), typeBox()->currentText(), directionBox()->currentText(),
-          DirectionOfItem(directionBox()->currentIndex()), judgeField()->text()};
+          directionOfItem(directionBox()->currentIndex()), judgeField()->text()};
 }
 
 void RelationsPanel::addRelationType() {

@@ -44,7 +44,7 @@ std::string recordValue(const QString& value, const char* what, TextEncoding enc
                                          "written in the Windows-1252 code page of the relations file")
                  .arg(bad->character, valueName(what)));
   std::string bytes = toBytes(value, encoding);
-  if (const char breaking = RecordBreakingCharacter(bytes)) {
+  if (const char breaking = recordBreakingCharacter(bytes)) {
     const QString character =
         breaking == '\r' || breaking == '\n'
             ? QCoreApplication::translate("velnor::StructuringPage", "a line break")
@@ -60,7 +60,7 @@ std::string recordValue(const QString& value, const char* what, TextEncoding enc
 void checkSegmentExists(const std::string& number, const AnnotationSession::Text& text, int k) {
   if (!text.loaded) return;
   const int count = text.segments.count();
-  const int n = SegmentNumber(number);
+  const int n = segmentNumber(number);
   if (n >= 1 && n <= count) return;
   failWith(QCoreApplication::translate("velnor::StructuringPage", "Segment %1 does not exist in text %2 (%3 %4).")
                .arg(toQString(number))
@@ -373,7 +373,7 @@ void StructuringPage::includeRelation() {
   const std::string pair = recordValue(inputs.pair, QT_TR_NOOP("segment pair"), encoding);
   std::string type = recordValue(inputs.type, QT_TR_NOOP("relation type"), encoding);
   const std::string judge = recordValue(inputs.judge, QT_TR_NOOP("judge's name"), encoding);
-  const PairNumbers numbers = CutPairText(pair);
+  const PairNumbers numbers = cutPairText(pair);
   checkSegmentExists(numbers.first, session.text(1), 1);
   checkSegmentExists(numbers.second, session.text(2), 2);
   // A type the list lacks is most often a slip of the keys: it becomes a type only when the
@@ -389,7 +389,7 @@ void StructuringPage::includeRelation() {
   if (typeName != inputs.type) type = recordValue(typeName, QT_TR_NOOP("relation type"), encoding);  // the list's spelling
   const std::string record = session.relationRecord(pair, inputs.directionValue, type, judge, encoding);
   // The same record twice is one relation counted twice: refused, with the line that holds it.
-  const RelationsText added = ParseRelationsText(record);
+  const RelationsText added = parseRelationsText(record);
   if (added.records.size() == 1)
     for (const ParsedRecord& held : relations.snapshot()->parsed.records)
       if (held.sameRelation(added.records[0]))

@@ -52,7 +52,7 @@ void RecoveryKeeper::keepNow() {
   recovery.session = m_platform.sessionId().toStdString();
   const QString dir = folder(m_platform);
   QDir().mkpath(dir);
-  const QString file = dir + "/" + QString::fromStdString(RecoveryFileName(recovery.box, recovery.path, recovery.session));
+  const QString file = dir + "/" + QString::fromStdString(recoveryFileName(recovery.box, recovery.path, recovery.session));
   // The text moved to a file of another name: the old one goes once the new one is written.
   const QString moved = m_written != file ? m_written : QString();
   m_written = file;
@@ -65,7 +65,7 @@ void RecoveryKeeper::keepNow() {
     // box only, and the next edit tries again.
     try {
       recovery.text = boxTextToBytes(text, TextEncoding::Utf8);
-      if (!writeFileReplacing(path, RecoveryBytes(recovery))) return false;
+      if (!writeFileReplacing(path, recoveryBytes(recovery))) return false;
     } catch (const std::exception&) {
       return false;
     }

@@ -67,8 +67,8 @@ std::optional<BoxFileText> ReadTextForBox(const QString& path, Platform& platfor
           failWith(QCoreApplication::translate("velnor::TextBoxFile", "Cannot open file %1").arg(path));
         }
         file.end.throwIfFailed();
-        const TextEncoding encoding = DetectEncoding(file.bytes);
-        std::string bytes = NormaliseLineBreaks(TextOf(file.bytes, encoding));
+        const TextEncoding encoding = detectEncoding(file.bytes);
+        std::string bytes = normaliseLineBreaks(TextOf(file.bytes, encoding));
         file.bytes = std::string();
         read.encoding = encoding;
         if (isUtf8(encoding) && !isValidUtf8(bytes)) {

@@ -52,7 +52,7 @@ ParsedRecord parsedRecord(std::string sourceDocument, std::string sourceSegment,
   return record;
 }
 
-TEST(UnitRelationOf, OneUnitForBothDirections) {
+TEST(unitRelationOf, OneUnitForBothDirections) {
   struct Case {
     ParsedRecord record;
     std::string first, second;  // "document segment"
@@ -67,7 +67,7 @@ TEST(UnitRelationOf, OneUnitForBothDirections) {
       {parsedRecord("b", "1", "a", "x"), "a x", "b 1", Direction::Backward},
   };
   for (const Case& c : cases) {
-    const UnitRelation relation = UnitRelationOf(c.record);
+    const UnitRelation relation = unitRelationOf(c.record);
     const std::string name = c.record.sourceDocument + " " + c.record.sourceSegment;
     EXPECT_EQ(relation.unit.first.document + " " + relation.unit.first.segment, c.first) << name;
     EXPECT_EQ(relation.unit.second.document + " " + relation.unit.second.segment, c.second) << name;
@@ -75,7 +75,7 @@ TEST(UnitRelationOf, OneUnitForBothDirections) {
     EXPECT_EQ(relation.type, "T");
   }
   // Written back, a relation keeps its direction.
-  EXPECT_EQ(UnitRelationRecord(UnitRelationOf(parsedRecord("two.seg", "7", "one.seg", "003")), "consensus"),
+  EXPECT_EQ(unitRelationRecord(unitRelationOf(parsedRecord("two.seg", "7", "one.seg", "003")), "consensus"),
             RelationRecord({"two.seg", "7", "one.seg", "3"}, "T", "consensus"));
 }
 
@@ -89,7 +89,7 @@ std::string textOf(const std::vector<Rec>& records, const std::string& judge = "
 }
 
 RelationsText judge(const std::vector<Rec>& records, const std::string& name = "J") {
-  return ParseRelationsText(textOf(records, name));
+  return parseRelationsText(textOf(records, name));
 }
 
 TEST(JudgeComparison, RecordsInBothDirectionsAreOneUnit) {
@@ -136,7 +136,7 @@ TEST(JudgeComparison, SkipsMalformedLinesAndCountsThem) {
   // A stray line, a record cut short, and a record whose attributes are out of order.
   const std::string text = "notes\r\n" + good + "<R SDID=\"one.seg\" SSENT=\"4\" TDID=\"two.seg\" TSENT=\"4\">\r\n\r\n" +
                            other + "<RELATION JUDGE=\"Ana\" TYPE=\"Summary\"/>\n" + good;
-  const std::vector<RelationsText> judges = {ParseRelationsText(text), judge({{"one.seg", "1", "two.seg", "1", "Summary"}})};
+  const std::vector<RelationsText> judges = {parseRelationsText(text), judge({{"one.seg", "1", "two.seg", "1", "Summary"}})};
   ASSERT_EQ(judges[0].malformed.size(), 3u);
   EXPECT_EQ(judges[0].malformed[0].number, 1u);
   const JudgeComparison comparison(judges);
@@ -225,7 +225,7 @@ TEST(JudgeComparison, FiguresOfThreeJudgesWorkedOutByHand) {
   // Two of three make a record: the backward Elaboration of Rui and the lone types do not.
   const Consensus consensus = comparison.consensus();
   EXPECT_TRUE(consensus.ties.empty());
-  EXPECT_EQ(RelationsTextOf(consensus.records, kConsensusJudge),
+  EXPECT_EQ(relationsTextOf(consensus.records, kConsensusJudge),
             textOf({{"one.seg", "1", "two.seg", "1", "Elaboration"},
                     {"one.seg", "2", "two.seg", "3", "Equivalence"},
                     {"two.seg", "4", "one.seg", "3", "Summary"},
@@ -296,7 +296,7 @@ TEST(JudgeComparison, ConsensusIsSortedByUnitThenTypeThenDirection) {
   const std::vector<RelationsText> judges = {judge(records), judge(reversed), judge(records), judge({})};
   const Consensus consensus = JudgeComparison(judges).consensus();
   EXPECT_TRUE(consensus.ties.empty());
-  EXPECT_EQ(RelationsTextOf(consensus.records, kConsensusJudge),
+  EXPECT_EQ(relationsTextOf(consensus.records, kConsensusJudge),
             textOf({{"A", "1", "b", "1", "Summary"},
                     {"a", "9", "b", "2", "Summary"},
                     {"a", "10", "b", "2", "Elaboration"},
@@ -322,11 +322,11 @@ TEST(JudgeComparison, FindsUnitsAndTellsEachJudgesTypes) {
   EXPECT_THROW(JudgeComparison{std::vector<RelationsText>(1)}, std::invalid_argument);
 }
 
-TEST(ParseJudgesTexts, ComparesTextsOfBothEncodingsInOne) {
+TEST(parseJudgesTexts, ComparesTextsOfBothEncodingsInOne) {
   const std::string cp1252 = textOf({{"s\xE3o.seg", "1", "b.seg", "1", "Elabora\xE7\xE3o"}});
   const std::string utf8 = "\xEF\xBB\xBF" + textOf({{"s\xC3\xA3o.seg", "1", "b.seg", "1", "Elabora\xC3\xA7\xC3\xA3o"}});
   const std::vector<EncodedText> mixed = {FileText(cp1252), FileText(utf8)};
-  JudgesTexts parsed = ParseJudgesTexts(mixed);
+  JudgesTexts parsed = parseJudgesTexts(mixed);
   EXPECT_EQ(parsed.encoding, TextEncoding::Utf8);
   ASSERT_EQ(parsed.judges[0].records.size(), 1u);
   ASSERT_EQ(parsed.judges[1].records.size(), 1u);
@@ -337,14 +337,14 @@ TEST(ParseJudgesTexts, ComparesTextsOfBothEncodingsInOne) {
   EXPECT_EQ(comparison.types().size(), 1u);
 
   const std::vector<EncodedText> plain = {FileText(cp1252), FileText(cp1252)};
-  parsed = ParseJudgesTexts(plain);
+  parsed = parseJudgesTexts(plain);
   EXPECT_EQ(parsed.encoding, TextEncoding::Windows1252);
   EXPECT_EQ(parsed.judges[1].records[0].type, "Elabora\xE7\xE3o");
 }
 
 // The figures from the comparison's own tallies against a plain route: each judge's set of
-// types per unit gathered in maps from the records, dense count tables, and FleissKappa and
-// CohenKappa; the consensus against counting each (unit, type, direction) among the judges.
+// types per unit gathered in maps from the records, dense count tables, and fleissKappa and
+// cohenKappa; the consensus against counting each (unit, type, direction) among the judges.
 TEST(JudgeComparison, AgreesWithDenseTablesOnRandomJudges) {
   std::mt19937 random(20240611);
   const std::vector<std::string> types = {"E", "S", "Eq", "C"};
@@ -397,7 +397,7 @@ TEST(JudgeComparison, AgreesWithDenseTablesOnRandomJudges) {
         fleiss.push_back(unit);
         if (n == 2) ++cohen[perJudge[0].count(row.type)][perJudge[1].count(row.type)];
       }
-      expectSame(row.fleiss, FleissKappa(fleiss), row.type);
+      expectSame(row.fleiss, fleissKappa(fleiss), row.type);
       std::vector<std::vector<int>> binary;
       for (const auto& [key, perJudge] : sets) {
         binary.emplace_back();
@@ -408,7 +408,7 @@ TEST(JudgeComparison, AgreesWithDenseTablesOnRandomJudges) {
       if (alpha) {
         EXPECT_NEAR(*row.alpha, *alpha, 1e-12) << row.type << " round " << round;
       }
-      if (n == 2) expectSame(*row.cohen, CohenKappa(cohen), row.type + " Cohen");
+      if (n == 2) expectSame(*row.cohen, cohenKappa(cohen), row.type + " Cohen");
     }
     std::map<std::set<std::string>, std::size_t> category;
     for (const auto& [key, perJudge] : sets)
@@ -440,7 +440,7 @@ TEST(JudgeComparison, AgreesWithDenseTablesOnRandomJudges) {
         EXPECT_EQ(got.units, sets.size());
         Counts table(category.size(), std::vector<std::size_t>(category.size()));
         for (const auto& [key, perJudge] : sets) ++table[category[perJudge[a]]][category[perJudge[b]]];
-        if (!sets.empty()) expectSame(got.cohen, CohenKappa(table), "pair " + std::to_string(a) + std::to_string(b));
+        if (!sets.empty()) expectSame(got.cohen, cohenKappa(table), "pair " + std::to_string(a) + std::to_string(b));
         if (n == 2) expectSame(got.cohen, *figures.anyType.cohen, "pair of two");
       }
     ASSERT_EQ(figures.coverage.size(), n);
@@ -453,8 +453,8 @@ TEST(JudgeComparison, AgreesWithDenseTablesOnRandomJudges) {
       EXPECT_EQ(figures.coverage[j].records, records);
     }
     if (!sets.empty()) {
-      expectSame(figures.anyType.fleiss, FleissKappa(fleiss), "any type");
-      if (n == 2) expectSame(*figures.anyType.cohen, CohenKappa(cohen), "any type Cohen");
+      expectSame(figures.anyType.fleiss, fleissKappa(fleiss), "any type");
+      if (n == 2) expectSame(*figures.anyType.cohen, cohenKappa(cohen), "any type Cohen");
     }
 
     // By type on a unit: a direction more than half of the judges chose is a record, one that
@@ -525,7 +525,7 @@ TEST(JudgeComparison, ConsensusKeepsATypeOfTheMajorityWhoseDirectionsSplit) {
   EXPECT_FALSE(even.kept);
 }
 
-TEST(UnrecordedCandidates, TheCandidateUnitRuleOnSmallCases) {
+TEST(unrecordedCandidates, TheCandidateUnitRuleOnSmallCases) {
   // At threshold 0.5 without a lexicon the candidates are one 1 - two 1 and one 1 - two 3
   // (Dice 2/3) and one 2 - two 2 (Dice 1); segment 3 of one.seg shares no word.
   SegmentTable one, two;
@@ -554,9 +554,9 @@ TEST(UnrecordedCandidates, TheCandidateUnitRuleOnSmallCases) {
   for (const Case& c : cases) {
     const std::vector<RelationsText> judges = {judge(c.first), judge(c.second)};
     const JudgeComparison comparison(judges);
-    const std::size_t unrecorded = UnrecordedCandidates(comparison, "one.seg", "two.seg", pass.candidates);
+    const std::size_t unrecorded = unrecordedCandidates(comparison, "one.seg", "two.seg", pass.candidates);
     EXPECT_EQ(unrecorded, c.unrecorded) << c.name;
-    EXPECT_EQ(UnrecordedCandidatePairs(comparison, "one.seg", "two.seg", pass.candidates).size(), c.unrecorded) << c.name;
+    EXPECT_EQ(unrecordedCandidatePairs(comparison, "one.seg", "two.seg", pass.candidates).size(), c.unrecorded) << c.name;
     const AgreementFigures figures = comparison.figures(unrecorded);
     EXPECT_EQ(figures.anyType.units, c.units) << c.name;
     ASSERT_EQ(figures.coverage.size(), 2u);

@@ -9,18 +9,18 @@
 namespace velnor {
 namespace {
 
-TEST(FigureText, ThreeDecimalsOrNotApplicable) {
+TEST(figureText, ThreeDecimalsOrNotApplicable) {
   const std::vector<std::pair<std::optional<double>, std::string>> cases = {
       {4.0 / 9, "0.444"}, {-1.0 / 14, "-0.071"}, {1.0, "1.000"},   {0.0, "0.000"},       {-0.0001, "0.000"},
       {-0.0, "0.000"},    {2.0 / 3, "0.667"},    {-1.0, "-1.000"}, {std::nullopt, "n/a"},
   };
-  for (const auto& [figure, text] : cases) EXPECT_EQ(FigureText(figure), text) << text;
+  for (const auto& [figure, text] : cases) EXPECT_EQ(figureText(figure), text) << text;
   const std::vector<std::pair<std::optional<double>, std::string>> four = {
       {113.0 / 152, "0.7434"}, {-0.00004, "0.0000"}, {-1.0 / 3, "-0.3333"}, {std::nullopt, "n/a"}};
-  for (const auto& [figure, text] : four) EXPECT_EQ(FigureText4(figure), text) << text;
+  for (const auto& [figure, text] : four) EXPECT_EQ(figureText4(figure), text) << text;
 }
 
-TEST(JsonString, EscapesQuotesBackslashesAndControlCharacters) {
+TEST(jsonString, EscapesQuotesBackslashesAndControlCharacters) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"plain", "\"plain\""},
       {"say \"hi\"", "\"say \\\"hi\\\"\""},
@@ -30,16 +30,16 @@ TEST(JsonString, EscapesQuotesBackslashesAndControlCharacters) {
       {"Elabora\xC3\xA7\xC3\xA3o \x7F", "\"Elabora\xC3\xA7\xC3\xA3o \x7F\""},  // UTF-8 and DEL as they stand
       {"", "\"\""},
   };
-  for (const auto& [text, json] : cases) EXPECT_EQ(JsonString(text), json) << text;
+  for (const auto& [text, json] : cases) EXPECT_EQ(jsonString(text), json) << text;
 }
 
-TEST(CsvField, QuotesOnlyWhatNeedsIt) {
+TEST(csvField, QuotesOnlyWhatNeedsIt) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"Elaboration", "Elaboration"}, {"-0.333", "-0.333"},      {"a, b", "\"a, b\""},
       {"say \"hi\"", "\"say \"\"hi\"\"\""}, {"two\nlines", "\"two\nlines\""}, {"cr\r", "\"cr\r\""},
       {"", ""},
   };
-  for (const auto& [text, field] : cases) EXPECT_EQ(CsvField(text), field) << text;
+  for (const auto& [text, field] : cases) EXPECT_EQ(csvField(text), field) << text;
 }
 
 TEST(Utf8Text, ConvertsWindows1252AndKeepsValidUtf8) {
@@ -51,25 +51,25 @@ TEST(Utf8Text, ConvertsWindows1252AndKeepsValidUtf8) {
   EXPECT_EQ(Utf8Text("\xC3\xA9", TextEncoding::Windows1252), "\xC3\x83\xC2\xA9");
 }
 
-TEST(TieLine, NamesTheUnitTheTypeAndTheDirection) {
+TEST(tieLine, NamesTheUnitTheTypeAndTheDirection) {
   UnitRelation tie{Unit::Of(SegmentEnd::Of("two.seg", "7"), SegmentEnd::Of("one.seg", "03")), "Elabora\xE7\xE3o",
                    Direction::Backward};
-  EXPECT_EQ(TieLine(tie, TextEncoding::Windows1252), "tie: one.seg 3 - two.seg 7, Elabora\xC3\xA7\xC3\xA3o, backward");
+  EXPECT_EQ(tieLine(tie, TextEncoding::Windows1252), "tie: one.seg 3 - two.seg 7, Elabora\xC3\xA7\xC3\xA3o, backward");
   tie.direction = Direction::Forward;
   tie.type = "Summary";
-  EXPECT_EQ(TieLine(tie, TextEncoding::Utf8), "tie: one.seg 3 - two.seg 7, Summary, forward");
+  EXPECT_EQ(tieLine(tie, TextEncoding::Utf8), "tie: one.seg 3 - two.seg 7, Summary, forward");
 }
 
-TEST(SplitLine, NamesTheJudgesOnEachSideAndWhatWasKept) {
+TEST(splitLine, NamesTheJudgesOnEachSideAndWhatWasKept) {
   DirectionSplit split{Unit::Of(SegmentEnd::Of("one.seg", "1"), SegmentEnd::Of("two.seg", "4")), "Elabora\xE7\xE3o",
                        {0}, {1, 2}, Direction::Backward};
   const std::vector<std::string> files = {"ana.qor", "rui.qor", "e\nva.qor", "leo.qor"};
-  EXPECT_EQ(SplitLine(split, files, TextEncoding::Windows1252),
+  EXPECT_EQ(splitLine(split, files, TextEncoding::Windows1252),
             "split: one.seg 1 - two.seg 4, Elabora\xC3\xA7\xC3\xA3o: forward ana.qor; backward rui.qor, e\\nva.qor; kept backward");
   split.forward = {};
   split.kept = std::nullopt;
   split.type = "Summary";
-  EXPECT_EQ(SplitLine(split, files, TextEncoding::Utf8),
+  EXPECT_EQ(splitLine(split, files, TextEncoding::Utf8),
             "split: one.seg 1 - two.seg 4, Summary: forward nobody; backward rui.qor, e\\nva.qor; both among the ties");
 }
 
@@ -82,18 +82,18 @@ TEST(SplitLine, NamesTheJudgesOnEachSideAndWhatWasKept) {
 AgreementReport smallReport() {
   const std::string elaboration = "Elabora\xE7\xE3o";
   const std::vector<RelationsText> judges = {
-      ParseRelationsText(RelationRecord({"a", "1", "b", "1"}, elaboration, "Ana") + "\r\n" +
+      parseRelationsText(RelationRecord({"a", "1", "b", "1"}, elaboration, "Ana") + "\r\n" +
                          RelationRecord({"a", "2", "b", "2"}, "Cause, result", "Ana")),
-      ParseRelationsText(RelationRecord({"a", "1", "b", "1"}, elaboration, "Rui \\ Eva") + "\r\n" +
+      parseRelationsText(RelationRecord({"a", "1", "b", "1"}, elaboration, "Rui \\ Eva") + "\r\n" +
                          RelationRecord({"b", "2", "a", "2"}, elaboration, "Rui \\ Eva") + "\r\n"),
   };
   const JudgeComparison comparison(judges);
   return {{"ana, 1.qor", "say \"hi\".qor"}, TextEncoding::Windows1252, comparison.judges(), comparison.figures()};
 }
 
-TEST(AgreementTableText, LinesUpColumnsByCharacters) {
+TEST(agreementTableText, LinesUpColumnsByCharacters) {
   const std::string elaboration = "Elabora\xC3\xA7\xC3\xA3o";  // 10 characters, 12 bytes
-  EXPECT_EQ(AgreementTableText(smallReport()),
+  EXPECT_EQ(agreementTableText(smallReport()),
             "judge  file          records  skipped lines  JUDGE\n"
             "    1  ana, 1.qor          2              0  Ana\n"
             "    2  say \"hi\".qor        2              0  Rui \\ Eva\n"
@@ -129,8 +129,8 @@ TEST(AgreementTableText, LinesUpColumnsByCharacters) {
             "    2      2         2  1.000        2\n");
 }
 
-TEST(AgreementCsv, OneRowPerTypeThenAnyType) {
-  EXPECT_EQ(AgreementCsv(smallReport()),
+TEST(agreementCsv, OneRowPerTypeThenAnyType) {
+  EXPECT_EQ(agreementCsv(smallReport()),
             "row,type,units,\"ana, 1.qor\",\"say \"\"hi\"\".qor\",observed,fleiss,cohen\r\n"
             "type,\"Cause, result\",2,1,0,0.500,-0.333,0.000\r\n"
             "type,Elabora\xC3\xA7\xC3\xA3o,2,1,2,0.500,-0.333,0.000\r\n"
@@ -144,8 +144,8 @@ TEST(AgreementCsv, OneRowPerTypeThenAnyType) {
             "coverage,2,2,2,1.0000,2\r\n");
 }
 
-TEST(AgreementJson, TheFiguresWithTheirNamesEscaped) {
-  EXPECT_EQ(AgreementJson(smallReport()),
+TEST(agreementJson, TheFiguresWithTheirNamesEscaped) {
+  EXPECT_EQ(agreementJson(smallReport()),
             "{\r\n"
             "  \"judges\": [\r\n"
             "    {\"file\": \"ana, 1.qor\", \"names\": [\"Ana\"], \"records\": 2, \"skipped_lines\": 0},\r\n"
@@ -179,12 +179,12 @@ TEST(AgreementReport, UndefinedFiguresWithoutAnyRecord) {
   const std::vector<RelationsText> judges(3);
   const JudgeComparison comparison(judges);
   const AgreementReport report{{"a", "b", "c"}, TextEncoding::Windows1252, comparison.judges(), comparison.figures()};
-  EXPECT_EQ(AgreementCsv(report),
+  EXPECT_EQ(agreementCsv(report),
             "row,type,units,a,b,c,observed,fleiss\r\nany type,,0,0,0,0,n/a,n/a\r\n"
             "unit rule,annotated\r\nalpha any type,,0,n/a\r\n"
             "cohen,1,2,0,n/a,n/a,n/a\r\ncohen,1,3,0,n/a,n/a,n/a\r\ncohen,2,3,0,n/a,n/a,n/a\r\n"
             "coverage,1,0,0,n/a,0\r\ncoverage,2,0,0,n/a,0\r\ncoverage,3,0,0,n/a,0\r\n");
-  EXPECT_EQ(AgreementJson(report),
+  EXPECT_EQ(agreementJson(report),
             "{\r\n  \"judges\": [\r\n"
             "    {\"file\": \"a\", \"names\": [], \"records\": 0, \"skipped_lines\": 0},\r\n"
             "    {\"file\": \"b\", \"names\": [], \"records\": 0, \"skipped_lines\": 0},\r\n"
@@ -204,7 +204,7 @@ TEST(AgreementReport, UndefinedFiguresWithoutAnyRecord) {
             "    {\"judge\": 2, \"units\": 0, \"recorded\": 0, \"share\": null, \"records\": 0},\r\n"
             "    {\"judge\": 3, \"units\": 0, \"recorded\": 0, \"share\": null, \"records\": 0}\r\n"
             "  ]\r\n}\r\n");
-  EXPECT_NE(AgreementTableText(report).find("direction: n/a (0 of 0 units"), std::string::npos);
+  EXPECT_NE(agreementTableText(report).find("direction: n/a (0 of 0 units"), std::string::npos);
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ class ProjectRatingsTest : public ::testing::Test {
         .candidates;
   }
   void addJudge(const char* name, const std::string& records, FinishedPairs finished) {
-    files.judges.push_back({name, std::string(name) + ".qor", ParseRelationsText(records), std::move(finished)});
+    files.judges.push_back({name, std::string(name) + ".qor", parseRelationsText(records), std::move(finished)});
   }
 };
 
@@ -104,7 +104,7 @@ TEST(JudgeProgressOnPair, CountsTheRecordsEitherWayTheAnnotatedCandidatesAndTheM
   const CandidateList candidates = FindCandidatePairs(one, two, StopWordList(), LemmaDictionary(), 0.5).candidates;
   // Two records on candidate 1 - 1 (one of them backward), one on a pair that is no candidate,
   // one of another document pair and a line that is no record.
-  const RelationsText records = ParseRelationsText(rec("one.seg", 1, "two.seg", 1, "E") + rec("two.seg", 1, "one.seg", 1, "S") +
+  const RelationsText records = parseRelationsText(rec("one.seg", 1, "two.seg", 1, "E") + rec("two.seg", 1, "one.seg", 1, "S") +
                                                    rec("one.seg", 3, "two.seg", 2, "E") +
                                                    rec("one.seg", 1, "six.seg", 1, "E") + "note\r\n");
   const FinishedPairs finished = {{"one.seg", "two.seg"}};

@@ -73,7 +73,7 @@ TEST(PairRecords, FindsTheRecordsOfAPairInEitherDirection) {
                            RelationRecord({"one.seg", "3", "two.seg", "7"}, "Elaboration", "Ana") + "\r\n" +
                            RelationRecord({"one.seg", "3", "other.seg", "7"}, "Overlap", "Ana") + "\r\n" +
                            RelationRecord({"one.seg", "x", "two.seg", "7"}, "Overlap", "Ana") + "\r\n";
-  const RelationsText parsed = ParseRelationsText(text);
+  const RelationsText parsed = parseRelationsText(text);
   const PairRecords records(parsed, "one.seg", "two.seg");
   EXPECT_EQ(records.recordsOf(3, 7), (std::vector<std::size_t>{0, 1, 2}));
   EXPECT_EQ(records.typesOf(3, 7), "Elaboration, Follow-up");
@@ -86,7 +86,7 @@ std::string keyText(CandidateColumn column, const CandidateFacts& facts, std::in
   switch (column) {
     case CandidateColumn::Segment1: return facts.text1[pair.i];
     case CandidateColumn::Segment2: return facts.text2[pair.j];
-    case CandidateColumn::SharedWords: return JoinedWithCommas(facts.scorer.overlap(pair.i, pair.j).shared);
+    case CandidateColumn::SharedWords: return joinedWithCommas(facts.scorer.overlap(pair.i, pair.j).shared);
     case CandidateColumn::Relations: return facts.relations(index);
     case CandidateColumn::Extra: return facts.extra(index);
     default: return {};
@@ -117,7 +117,7 @@ std::vector<std::int64_t> plainOrder(const CandidateFacts& facts, CandidateColum
   return rows;
 }
 
-TEST(OrderCandidates, GivesThePlainStableSortForEveryColumnAndFilter) {
+TEST(orderCandidates, GivesThePlainStableSortForEveryColumnAndFilter) {
   std::mt19937 random(1215);
   const std::vector<std::string> words = {"o", "gato", "gatos", "casa", "rio", "mar", "sol", "de", "Casa"};
   auto segment = [&] {
@@ -156,7 +156,7 @@ TEST(OrderCandidates, GivesThePlainStableSortForEveryColumnAndFilter) {
       for (bool descending : {false, true})
         for (CandidateFilter filter : {CandidateFilter::All, CandidateFilter::NotAnnotated, CandidateFilter::Annotated,
                                        CandidateFilter::Chosen}) {
-          const std::optional<CandidateOrder> order = OrderCandidates(facts, column, descending, filter, cancel);
+          const std::optional<CandidateOrder> order = orderCandidates(facts, column, descending, filter, cancel);
           ASSERT_TRUE(order);
           const std::vector<std::int64_t> expected = plainOrder(facts, column, descending, filter);
           std::vector<std::int64_t> actual;
@@ -175,7 +175,7 @@ TEST(OrderCandidates, GivesThePlainStableSortForEveryColumnAndFilter) {
   }
 }
 
-TEST(OrderCandidates, StoresOnlyThePairsThatShareAWordAndStopsWhenCancelled) {
+TEST(orderCandidates, StoresOnlyThePairsThatShareAWordAndStopsWhenCancelled) {
   // 3000 x 3000 segments at threshold 0: nine million candidates, of which one row shares.
   std::vector<std::string> l1(3000, "alfa beta"), l2(3000, "gama delta");
   l1[0] = "gama";
@@ -187,15 +187,15 @@ TEST(OrderCandidates, StoresOnlyThePairsThatShareAWordAndStopsWhenCancelled) {
   const std::vector<std::uint32_t> none;
   const CandidateFacts facts{pass.candidates, scorer, t.text1, t.text2, none, [](std::int64_t) { return std::string(); }};
   const std::atomic<bool> go{false}, stop{true};
-  const std::optional<CandidateOrder> order = OrderCandidates(facts, CandidateColumn::Score, true, CandidateFilter::All, go);
+  const std::optional<CandidateOrder> order = orderCandidates(facts, CandidateColumn::Score, true, CandidateFilter::All, go);
   ASSERT_TRUE(order);
   EXPECT_EQ(order->size(), 9000000);
   EXPECT_EQ(order->indexAt(0), 0);           // 1 - 1 scores 2/3
   EXPECT_EQ(order->indexAt(2999), 2999);     // 1 - 3000, the last that shares
   EXPECT_EQ(order->indexAt(3000), 3000);     // 2 - 1, the first of the zeros
   EXPECT_EQ(order->rowOf(8999999), 8999999);
-  EXPECT_FALSE(OrderCandidates(facts, CandidateColumn::Score, true, CandidateFilter::All, stop));
-  EXPECT_FALSE(OrderCandidates(facts, CandidateColumn::Segment2, false, CandidateFilter::All, stop));
+  EXPECT_FALSE(orderCandidates(facts, CandidateColumn::Score, true, CandidateFilter::All, stop));
+  EXPECT_FALSE(orderCandidates(facts, CandidateColumn::Segment2, false, CandidateFilter::All, stop));
 }
 
 // The bitmap form of an index set against the list form it replaces, at every density and
@@ -226,7 +226,7 @@ TEST(IndexSet, BitmapAnswersAsTheSortedList) {
 
 // More distinct keys than two bytes can number: 300 x 300 candidates, each annotated pair
 // with a relations text of its own, half of them filtered out.
-TEST(OrderCandidates, SortsByMoreThan65536DistinctKeys) {
+TEST(orderCandidates, SortsByMoreThan65536DistinctKeys) {
   Texts t;
   t.text1 = testing::segmentTable(std::vector<std::string>(300, "gato"));
   t.text2 = testing::segmentTable(std::vector<std::string>(300, "rio"));
@@ -243,12 +243,12 @@ TEST(OrderCandidates, SortsByMoreThan65536DistinctKeys) {
   const CandidateFacts facts{pass.candidates, scorer, t.text1, t.text2, annotated, relations};
   const std::atomic<bool> go{false};
   for (CandidateFilter filter : {CandidateFilter::All, CandidateFilter::Annotated}) {
-    const std::optional<CandidateOrder> order = OrderCandidates(facts, CandidateColumn::Relations, false, filter, go);
+    const std::optional<CandidateOrder> order = orderCandidates(facts, CandidateColumn::Relations, false, filter, go);
     ASSERT_TRUE(order);
     ASSERT_EQ(order->size(), 90000);
     for (std::int64_t row : {0, 1, 65535, 65536, 65537, 89999}) EXPECT_EQ(order->indexAt(row), 89999 - row) << row;
   }
-  const std::optional<CandidateOrder> none = OrderCandidates(facts, CandidateColumn::Relations, false, CandidateFilter::NotAnnotated, go);
+  const std::optional<CandidateOrder> none = orderCandidates(facts, CandidateColumn::Relations, false, CandidateFilter::NotAnnotated, go);
   ASSERT_TRUE(none);
   EXPECT_EQ(none->size(), 0);
 }

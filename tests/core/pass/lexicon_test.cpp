@@ -247,7 +247,7 @@ struct CompiledShippedLemmas {
   CompiledShippedLemmas() {
     bytes = readWholeFile(std::string(VELNOR_SHIPPED_RESOURCES) + "/lemmas.txt").bytes;
     path = folder.write("lemmas.txt", bytes);
-    folder.write("lemmas.txt.bin", CompileLemmas(bytes));
+    folder.write("lemmas.txt.bin", compileLemmas(bytes));
   }
 };
 
@@ -288,7 +288,7 @@ TEST(CompiledLemmas, AreNotUsedForAChangedFileOrWhenDamaged) {
   testing::TempFolder folder;
   const std::string original = "casas,casa\r\ngatos,gato\r\n";
   const std::string path = folder.write("lemmas.txt", original);
-  const std::string compiled = CompileLemmas(original);
+  const std::string compiled = compileLemmas(original);
   LemmaDictionary dictionary;
 
   folder.write("lemmas.txt.bin", compiled);
@@ -303,7 +303,7 @@ TEST(CompiledLemmas, AreNotUsedForAChangedFileOrWhenDamaged) {
 
   folder.write("lemmas.txt", original);
   for (const std::string& damaged : {compiled.substr(0, compiled.size() - 1), compiled.substr(0, 20),
-                                     std::string(compiled.size(), '\xFF'), CompileLemmas("casas,lar\r\n")}) {
+                                     std::string(compiled.size(), '\xFF'), compileLemmas("casas,lar\r\n")}) {
     folder.write("lemmas.txt.bin", damaged);
     (void)LoadLemmas(dictionary, path);
     EXPECT_FALSE(dictionary.compiled());

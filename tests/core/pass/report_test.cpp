@@ -20,7 +20,7 @@ TEST(WriteAnalysisReport, WritesTheCompleteSmallReportByteForByte) {
   t1.append("a b.");
   t2.append("a c.");
   PassResult pass = FindCandidatePairs(t1, t2, StopWordList(), LemmaDictionary(), 0.12);
-  const std::string view1 = ViewText(t1), view2 = ViewText(t2);
+  const std::string view1 = viewText(t1), view2 = viewText(t2);
   const std::string report = folder.file(kAnalysisReportName);
   WriteAnalysisReport(report, {"C:\\one.seg", view1, "/two.seg", view2, pass.caption, &pass.candidates});
   EXPECT_EQ(testing::readBytes(report),

@@ -38,7 +38,7 @@ TEST(ThreadedSort, ReadsItsSnapshotWhileTheDocumentIsEditedAndReadAgain) {
                                      k % 2 ? "Elaboration" : "Summary", "Ana"));
   }
   document.appendRecords(records);
-  const std::shared_ptr<const RelationsReading> held = ReadRelations(document.snapshot(), "one.seg", "two.seg", list);
+  const std::shared_ptr<const RelationsReading> held = readRelations(document.snapshot(), "one.seg", "two.seg", list);
 
   // What the worker holds: the reading, by value, for as long as it runs.
   auto facts = [&list, &scorer, &text1, &text2](std::shared_ptr<const RelationsReading> reading) {
@@ -53,8 +53,8 @@ TEST(ThreadedSort, ReadsItsSnapshotWhileTheDocumentIsEditedAndReadAgain) {
   std::thread worker([&, reading = held] {
     const std::atomic<bool> cancel{false};
     for (int round = 0; round < 3; ++round) {
-      byRelations = OrderCandidates(facts(reading), CandidateColumn::Relations, true, CandidateFilter::All, cancel);
-      free = OrderCandidates(facts(reading), CandidateColumn::Score, true, CandidateFilter::NotAnnotated, cancel);
+      byRelations = orderCandidates(facts(reading), CandidateColumn::Relations, true, CandidateFilter::All, cancel);
+      free = orderCandidates(facts(reading), CandidateColumn::Score, true, CandidateFilter::NotAnnotated, cancel);
     }
     done = true;
   });
@@ -65,7 +65,7 @@ TEST(ThreadedSort, ReadsItsSnapshotWhileTheDocumentIsEditedAndReadAgain) {
     else if (edits % 3 == 1) document.deleteRecords({1});
     else document.replace(0, 0, "x");
     if (edits % 5 == 0) document.undo();
-    const std::shared_ptr<const RelationsReading> now = ReadRelations(document.snapshot(), "one.seg", "two.seg", list);
+    const std::shared_ptr<const RelationsReading> now = readRelations(document.snapshot(), "one.seg", "two.seg", list);
     EXPECT_EQ(now->snapshot->bytes(), document.text());
     ++edits;
   }
@@ -74,9 +74,9 @@ TEST(ThreadedSort, ReadsItsSnapshotWhileTheDocumentIsEditedAndReadAgain) {
   // The orders are those of the text the sort started from, whatever happened since.
   const std::atomic<bool> go{false};
   const std::optional<CandidateOrder> expected =
-      OrderCandidates(facts(held), CandidateColumn::Relations, true, CandidateFilter::All, go);
+      orderCandidates(facts(held), CandidateColumn::Relations, true, CandidateFilter::All, go);
   const std::optional<CandidateOrder> expectedFree =
-      OrderCandidates(facts(held), CandidateColumn::Score, true, CandidateFilter::NotAnnotated, go);
+      orderCandidates(facts(held), CandidateColumn::Score, true, CandidateFilter::NotAnnotated, go);
   ASSERT_TRUE(byRelations && free && expected && expectedFree);
   ASSERT_EQ(byRelations->size(), expected->size());
   ASSERT_EQ(free->size(), expectedFree->size());

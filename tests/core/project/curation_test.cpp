@@ -31,9 +31,9 @@ struct ThreeJudges : ::testing::Test {
     const std::string rui = Record("a.seg", 1, "b.seg", 1, "Elab", "rui") + Record("b.seg", 2, "a.seg", 1, "Elab", "rui") +
                             Record("a.seg", 3, "b.seg", 9, "Elab", "rui");  // no segment 9: no unit
     const std::string eva = Record("a.seg", 3, "b.seg", 3, "Summary", "eva") + Record("a.seg", 1, "c.seg", 2, "Elab", "eva");
-    files.judges = {{"ana", "", ParseRelationsText(ana), {{"a.seg", "b.seg"}}},
-                    {"eva", "", ParseRelationsText(eva), {}},
-                    {"rui", "", ParseRelationsText(rui), {{"a.seg", "b.seg"}}}};
+    files.judges = {{"ana", "", parseRelationsText(ana), {{"a.seg", "b.seg"}}},
+                    {"eva", "", parseRelationsText(eva), {}},
+                    {"rui", "", parseRelationsText(rui), {{"a.seg", "b.seg"}}}};
   }
 };
 
@@ -41,7 +41,7 @@ using Relations = std::vector<CuratedRelation>;
 using Said = std::optional<Relations>;
 
 TEST_F(ThreeJudges, UnitsSayWhatEachJudgeRecordedAndHowTheyStand) {
-  const std::vector<CurationUnit> units = CurationUnits(4, cluster, files);
+  const std::vector<CurationUnit> units = curationUnits(4, cluster, files);
   const struct {
     CurationKey key;
     std::vector<Said> judges;  // ana, eva, rui
@@ -70,8 +70,8 @@ TEST_F(ThreeJudges, UnitsSayWhatEachJudgeRecordedAndHowTheyStand) {
 }
 
 TEST_F(ThreeJudges, QueueTakesDisagreementsFirstThenOneJudgeThenAgreementKeepingPairOrder) {
-  std::vector<CurationUnit> units = CurationUnits(0, cluster, files);
-  SortCurationQueue(units);
+  std::vector<CurationUnit> units = curationUnits(0, cluster, files);
+  sortCurationQueue(units);
   std::vector<std::pair<int, int>> order;
   for (const CurationUnit& unit : units) order.emplace_back(unit.key.firstSegment, unit.key.secondSegment);
   EXPECT_EQ(order, (std::vector<std::pair<int, int>>{{1, 2}, {2, 1}, {3, 3}, {1, 2}, {1, 1}}));
@@ -81,7 +81,7 @@ TEST_F(ThreeJudges, QueueTakesDisagreementsFirstThenOneJudgeThenAgreementKeeping
 TEST_F(ThreeJudges, CuratedRelationsAreReadPerUnit) {
   const std::string curated = Record("b.seg", 2, "a.seg", 1, "Elab", "cur") + Record("a.seg", 1, "b.seg", 2, "Elab", "cur") +
                               Record("a.seg", 1, "b.seg", 2, "Elab", "cur") + Record("x.seg", 1, "b.seg", 2, "Elab", "cur");
-  const auto units = CuratedRelations(ParseRelationsText(curated), cluster, files);
+  const auto units = curatedRelations(parseRelationsText(curated), cluster, files);
   ASSERT_EQ(units.size(), 1u);
   EXPECT_EQ(units.begin()->first, (CurationKey{"a.seg", "b.seg", 1, 2}));
   EXPECT_EQ(units.begin()->second, (Relations{{"Elab", false}, {"Elab", true}}));
@@ -92,38 +92,38 @@ TEST(CuratedText, ReplacesTheUnitsRecordsAndKeepsEveryOtherByte) {
   const std::string other = Record("a.seg", 1, "b.seg", 5, "Elab", "cur");
   const std::string before = other + Record("a.seg", 2, "b.seg", 5, "Elab", "cur") + "not a record\r\n" +
                              Record("b.seg", 5, "a.seg", 2, "Summary", "cur") + "\r\n" + other;
-  const std::string after = CuratedTextWith(before, key, {{"Identity", true}, {"Overlap", false}}, "cur");
+  const std::string after = curatedTextWith(before, key, {{"Identity", true}, {"Overlap", false}}, "cur");
   EXPECT_EQ(after, other + "not a record\r\n" + "\r\n" + other + Record("a.seg", 2, "b.seg", 5, "Identity", "cur") +
                        Record("b.seg", 5, "a.seg", 2, "Overlap", "cur"));
   // None: the unit's records go and nothing comes.
-  EXPECT_EQ(CuratedTextWith(before, key, {}, "cur"), other + "not a record\r\n" + "\r\n" + other);
+  EXPECT_EQ(curatedTextWith(before, key, {}, "cur"), other + "not a record\r\n" + "\r\n" + other);
   // A new file, and one whose last record has no line break.
-  EXPECT_EQ(CuratedTextWith("", key, {{"Elab", true}}, "cur"), Record("a.seg", 2, "b.seg", 5, "Elab", "cur"));
+  EXPECT_EQ(curatedTextWith("", key, {{"Elab", true}}, "cur"), Record("a.seg", 2, "b.seg", 5, "Elab", "cur"));
   const std::string cut = other.substr(0, other.size() - 2);
-  EXPECT_EQ(CuratedTextWith(cut, key, {{"Elab", true}}, "cur"), other + Record("a.seg", 2, "b.seg", 5, "Elab", "cur"));
+  EXPECT_EQ(curatedTextWith(cut, key, {{"Elab", true}}, "cur"), other + Record("a.seg", 2, "b.seg", 5, "Elab", "cur"));
 }
 
 TEST(CuratedText, KeepsTheFilesEncoding) {
   const CurationKey key{"a.seg", "b.seg", 1, 1};
   const std::string elaboration = "Elabora\xC3\xA7\xC3\xA3o";  // UTF-8
   // A byte-order mark stays.
-  EXPECT_EQ(CuratedTextWith("\xEF\xBB\xBF", key, {{elaboration, true}}, "cur"),
+  EXPECT_EQ(curatedTextWith("\xEF\xBB\xBF", key, {{elaboration, true}}, "cur"),
             "\xEF\xBB\xBF" + Record("a.seg", 1, "b.seg", 1, elaboration, "cur"));
   // A Windows-1252 file with letters past ASCII takes the values in its code page.
   const std::string cp1252 = Record("a.seg", 3, "b.seg", 3, "Elabora\xE7\xE3o", "cur");
-  EXPECT_EQ(CuratedTextWith(cp1252, key, {{elaboration, true}}, "cur"),
+  EXPECT_EQ(curatedTextWith(cp1252, key, {{elaboration, true}}, "cur"),
             cp1252 + Record("a.seg", 1, "b.seg", 1, "Elabora\xE7\xE3o", "cur"));
-  EXPECT_THROW(CuratedTextWith(cp1252, key, {{"\xE2\x88\x80", true}}, "cur"), Failure);  // U+2200 has no code
+  EXPECT_THROW(curatedTextWith(cp1252, key, {{"\xE2\x88\x80", true}}, "cur"), Failure);  // U+2200 has no code
 }
 
 TEST(CuratedText, RefusesAValueThatWouldBreakARecord) {
   const CurationKey key{"a.seg", "b.seg", 1, 1};
   const std::string before = Record("a.seg", 2, "b.seg", 2, "Elab", "cur");
   for (const std::string type : {"say \"why\"", "a<b", "a>b", "two\r\nlines"})
-    EXPECT_THROW(CuratedTextWith(before, key, {{type, true}}, "cur"), Failure) << type;
-  EXPECT_THROW(CuratedTextWith(before, {"a\".seg", "b.seg", 1, 1}, {{"Elab", true}}, "cur"), Failure);
+    EXPECT_THROW(curatedTextWith(before, key, {{type, true}}, "cur"), Failure) << type;
+  EXPECT_THROW(curatedTextWith(before, {"a\".seg", "b.seg", 1, 1}, {{"Elab", true}}, "cur"), Failure);
   // No relation puts no value in the file.
-  EXPECT_EQ(CuratedTextWith(before, {"a\".seg", "b.seg", 1, 1}, {}, "cur"), before);
+  EXPECT_EQ(curatedTextWith(before, {"a\".seg", "b.seg", 1, 1}, {}, "cur"), before);
 }
 
 TEST(CurationNotes, ComeBackAsWrittenAndRefuseWhatIsNoNotesFile) {
@@ -132,18 +132,18 @@ TEST(CurationNotes, ComeBackAsWrittenAndRefuseWhatIsNoNotesFile) {
   notes[{"a.seg", "b.seg", 2, 3}] = {CurationDecision::Kind::None, "", "cur", ""};
   notes[{"a.seg", "c.seg", 1, 1}] = {CurationDecision::Kind::Custom, "", "cur", "n\xC3\xA3o"};
   notes[{"a.seg", "c.seg", 1, 2}] = {CurationDecision::Kind::Agreed, "", "cur", ""};
-  const std::string text = CurationNotesText(notes);
+  const std::string text = curationNotesText(notes);
   EXPECT_EQ(text.substr(0, 53), "{\n  \"decisions\": [\n    {\n      \"first\": \"a.seg\",\n    ");
   EXPECT_NE(text.find("\"second_segment\": 3,\n      \"decision\": \"none\",\n      \"curator\": \"cur\""), std::string::npos);
   EXPECT_EQ(text.back(), '\n');
-  EXPECT_EQ(ParseCurationNotes(text), notes);
+  EXPECT_EQ(parseCurationNotes(text), notes);
   for (const char* bad : {"", "[]", R"({"decisions": [{"first": "a", "second": "b", "first_segment": 1,
                                          "second_segment": 0, "decision": "none"}]})",
                           R"({"decisions": [{"first": "a", "second": "b", "first_segment": 1,
                                          "second_segment": 2, "decision": "maybe"}]})",
                           R"({"decisions": [{"first": "a", "second": "b", "first_segment": 1,
                                          "second_segment": 2, "decision": "judge"}]})"}) {
-    EXPECT_THROW(ParseCurationNotes(bad), Failure) << bad;
+    EXPECT_THROW(parseCurationNotes(bad), Failure) << bad;
   }
 }
 
@@ -156,7 +156,7 @@ TEST(CurationNotes, FollowANewSegmentationOfTheirDocument) {
   notes[{"a.seg", "b.seg", 3, 5}] = {CurationDecision::Kind::None, "", "cur", ""};
   notes[{"b.seg", "c.seg", 1, 1}] = {CurationDecision::Kind::None, "", "cur", "elsewhere"};
   std::vector<std::string> look;
-  const CurationNotes remapped = RemapCurationNotes(notes, "a.seg", map, look);
+  const CurationNotes remapped = remapCurationNotes(notes, "a.seg", map, look);
   EXPECT_EQ(remapped, (CurationNotes{{{"a.seg", "b.seg", 1, 5}, notes[{"a.seg", "b.seg", 1, 5}]},
                                      {{"a.seg", "b.seg", 3, 5}, notes[{"a.seg", "b.seg", 3, 5}]},
                                      {{"b.seg", "c.seg", 1, 1}, notes[{"b.seg", "c.seg", 1, 1}]}}));
@@ -179,9 +179,9 @@ class CurationFolder : public ::testing::Test {
     for (const char* name : {"a.seg", "b.seg"}) {
       const std::string text = std::string(name) + " one\r\n" + name + " two\r\n";
       folder.write(std::string("c1/") + name, text);
-      project.clusters[0].documents.push_back({name, Sha256Hex(text)});
+      project.clusters[0].documents.push_back({name, sha256Hex(text)});
     }
-    const std::string progress = ProgressFileText({{"a.seg", "b.seg"}});
+    const std::string progress = progressFileText({{"a.seg", "b.seg"}});
     for (const char* judge : {"ana", "rui"}) folder.write(std::string("c1/relations/") + judge + ".progress.json", progress);
     folder.write("c1/relations/ana.qor", Record("a.seg", 1, "b.seg", 1, "Elab", "ana") + Record("a.seg", 2, "b.seg", 2, "Elab", "ana"));
     folder.write("c1/relations/rui.qor", Record("a.seg", 1, "b.seg", 1, "Elab", "rui") + Record("b.seg", 2, "a.seg", 2, "Summary", "rui"));

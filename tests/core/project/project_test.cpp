@@ -12,9 +12,9 @@ namespace {
 
 TEST(Sha256, GivesThePublishedDigests) {
   // FIPS 180-2's examples.
-  EXPECT_EQ(Sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-  EXPECT_EQ(Sha256Hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-  EXPECT_EQ(Sha256Hex("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
+  EXPECT_EQ(sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  EXPECT_EQ(sha256Hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+  EXPECT_EQ(sha256Hex("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
             "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
 }
 
@@ -25,23 +25,23 @@ TEST(ProjectFile, ComesBackAsItWasWritten) {
   project.relationTypes = {"Elabora\xC3\xA7\xC3\xA3o", "Summary"};
   project.clusters = {{"c1", {{"a.seg", std::string(64, 'a')}, {"b.seg", std::string(64, 'b')}}},
                       {"c2", {{"x.seg", std::string(64, 'c')}, {"y y.seg", std::string(64, 'd')}}}};
-  const std::string text = ProjectFileText(project);
+  const std::string text = projectFileText(project);
   EXPECT_EQ(text.substr(0, 32), "{\n  \"format\": \"velnor-project 1\"");
   EXPECT_EQ(text.back(), '\n');
-  const Project read = ParseProjectFile(text);
+  const Project read = parseProjectFile(text);
   EXPECT_EQ(read.name, project.name);
   EXPECT_EQ(read.threshold, 0.25);
   EXPECT_EQ(read.relationTypes, project.relationTypes);
   ASSERT_EQ(read.clusters.size(), 2u);
   EXPECT_EQ(read.clusters[1].documents[1].name, "y y.seg");
   EXPECT_EQ(read.clusters[1].documents[1].fingerprint, std::string(64, 'd'));
-  EXPECT_EQ(DocumentPairs(read.clusters[0]), (std::vector<std::pair<std::size_t, std::size_t>>{{0, 1}}));
+  EXPECT_EQ(documentPairs(read.clusters[0]), (std::vector<std::pair<std::size_t, std::size_t>>{{0, 1}}));
 }
 
 TEST(ProjectFile, RefusesWhatIsNoProjectFileSayingWhy) {
   const std::string ok = R"({"format": "velnor-project 1", "name": "p", "threshold": 0.12, "relation_types": [],
                              "clusters": [{"name": "c", "documents": [{"name": "a.seg", "sha256": "00"}]}]})";
-  ASSERT_NO_THROW(ParseProjectFile(ok));
+  ASSERT_NO_THROW(parseProjectFile(ok));
   const struct {
     std::string text, message;
   } cases[] = {
@@ -63,7 +63,7 @@ TEST(ProjectFile, RefusesWhatIsNoProjectFileSayingWhy) {
   };
   for (const auto& c : cases) {
     try {
-      (void)ParseProjectFile(c.text);
+      (void)parseProjectFile(c.text);
       ADD_FAILURE() << "accepted: " << c.text;
     } catch (const Failure& error) {
       EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
@@ -80,12 +80,12 @@ TEST(ProjectFile, RefusesClusterAndDocumentNamesThatLeaveTheProject) {
                "clusters": [{"name": ")" + cluster + R"(", "documents": [{"name": ")" + document +
            R"(", "sha256": "00"}, {"name": "b.seg", "sha256": "01"}]}]})";
   };
-  ASSERT_NO_THROW(ParseProjectFile(project("c 1", "a..seg")));
+  ASSERT_NO_THROW(parseProjectFile(project("c 1", "a..seg")));
   for (const std::string bad : {"../elsewhere", "/abs", "a/b", ".", "..", "", "a\\u0000b"}) {
     for (const bool isCluster : {true, false}) {
       SCOPED_TRACE(bad + (isCluster ? " as a cluster" : " as a document"));
       try {
-        (void)ParseProjectFile(isCluster ? project(bad, "a.seg") : project("c", bad));
+        (void)parseProjectFile(isCluster ? project(bad, "a.seg") : project("c", bad));
         ADD_FAILURE() << "accepted";
       } catch (const Failure& error) {
         const std::string message = error.what();
@@ -104,30 +104,30 @@ TEST(ProjectFile, RefusesAThresholdOutsideZeroToOne) {
     const std::string text = std::string(R"({"format": "velnor-project 1", "name": "p", "threshold": )") + threshold +
                              R"(, "relation_types": [], "clusters": []})";
     try {
-      (void)ParseProjectFile(text);
+      (void)parseProjectFile(text);
       ADD_FAILURE() << "accepted " << threshold;
     } catch (const Failure& error) {
       EXPECT_NE(std::string(error.what()).find("is not within 0..1"), std::string::npos) << error.what();
     }
   }
   for (const char* threshold : {"0", "1", "0.12"})
-    EXPECT_NO_THROW(ParseProjectFile(std::string(R"({"format": "velnor-project 1", "name": "p", "threshold": )") +
+    EXPECT_NO_THROW(parseProjectFile(std::string(R"({"format": "velnor-project 1", "name": "p", "threshold": )") +
                                      threshold + R"(, "relation_types": [], "clusters": []})"));
 }
 
 TEST(ProgressFile, FinishedPairsComeBackInNameOrder) {
-  const FinishedPairs finished = ParseProgressFile(R"({"finished": [["b.seg", "a.seg"], ["a.seg", "c.seg"]]})");
+  const FinishedPairs finished = parseProgressFile(R"({"finished": [["b.seg", "a.seg"], ["a.seg", "c.seg"]]})");
   EXPECT_EQ(finished, (FinishedPairs{{"a.seg", "b.seg"}, {"a.seg", "c.seg"}}));
-  EXPECT_EQ(ParseProgressFile(ProgressFileText(finished)), finished);
-  EXPECT_TRUE(ParseProgressFile(ProgressFileText({})).empty());
-  EXPECT_TRUE(ParseProgressFile("").empty());  // as an empty notes file
+  EXPECT_EQ(parseProgressFile(progressFileText(finished)), finished);
+  EXPECT_TRUE(parseProgressFile(progressFileText({})).empty());
+  EXPECT_TRUE(parseProgressFile("").empty());  // as an empty notes file
   for (const char* bad : {"{}", R"({"finished": [["a.seg"]]})", R"({"finished": [[1, 2]]})"})
-    EXPECT_THROW(ParseProgressFile(bad), Failure) << bad;
+    EXPECT_THROW(parseProgressFile(bad), Failure) << bad;
 }
 
 TEST(JudgeName, IsAPlainFileName) {
-  for (const char* good : {"ana", "Rui_2", "eva-m.s"}) EXPECT_TRUE(IsJudgeName(good)) << good;
-  for (const char* bad : {"", ".hidden", "a/b", "..", "a b", "\xC3\xA9", "curated"}) EXPECT_FALSE(IsJudgeName(bad)) << bad;
+  for (const char* good : {"ana", "Rui_2", "eva-m.s"}) EXPECT_TRUE(isJudgeName(good)) << good;
+  for (const char* bad : {"", ".hidden", "a/b", "..", "a b", "\xC3\xA9", "curated"}) EXPECT_FALSE(isJudgeName(bad)) << bad;
 }
 
 }  // namespace

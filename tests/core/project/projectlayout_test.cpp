@@ -51,8 +51,8 @@ TEST(ProjectLayout, TellsTheJudgeOfARelationsOrProgressFileName) {
   const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
       {"ana.qor", "ana"},
       {"ana.progress.json", "ana"},
-      {RelationsFileName("rui-2"), "rui-2"},
-      {ProgressFileName("rui_2.b"), "rui_2.b"},
+      {relationsFileName("rui-2"), "rui-2"},
+      {progressFileName("rui_2.b"), "rui_2.b"},
       {".qor", std::nullopt},             // no name
       {"curated.qor", std::nullopt},      // the curated file is nobody's
       {".hidden.qor", std::nullopt},      // a judge's name starts with no dot

@@ -25,7 +25,7 @@ std::set<int> reshaped(const SegmentMap& map) {
   return flagged;
 }
 
-TEST(AlignSegmentations, FindsMovesLossesSplitsAndMerges) {
+TEST(alignSegmentations, FindsMovesLossesSplitsAndMerges) {
   struct Case {
     const char* name;
     Texts oldSegments, newSegments;
@@ -57,7 +57,7 @@ TEST(AlignSegmentations, FindsMovesLossesSplitsAndMerges) {
       {"no old segments", {}, {"A."}, {}, {}},
   };
   for (const Case& c : cases) {
-    const SegmentMap map = AlignSegmentations(c.oldSegments, c.newSegments);
+    const SegmentMap map = alignSegmentations(c.oldSegments, c.newSegments);
     ASSERT_EQ(map.newOf.size(), c.oldSegments.size() + 1) << c.name;
     ASSERT_EQ(map.changedShape.size(), c.oldSegments.size() + 1) << c.name;
     EXPECT_EQ(newNumbers(map), c.newOf) << c.name;
@@ -96,7 +96,7 @@ int quadraticLcsLength(const std::vector<int>& a, const std::vector<int>& b) {
 
 // The map is a common subsequence (increasing, equal symbols) as long as the quadratic one.
 void expectLongestCommonSubsequence(const Drawn& olds, const Drawn& news, const std::string& label) {
-  const SegmentMap map = AlignSegmentations(olds.texts, news.texts);
+  const SegmentMap map = alignSegmentations(olds.texts, news.texts);
   ASSERT_EQ(map.newOf.size(), olds.texts.size() + 1) << label;
   int matched = 0, lastNew = 0;
   for (std::size_t n = 1; n < map.newOf.size(); ++n) {
@@ -112,7 +112,7 @@ void expectLongestCommonSubsequence(const Drawn& olds, const Drawn& news, const 
   EXPECT_TRUE(reshaped(map).empty()) << label;
 }
 
-TEST(AlignSegmentations, MatchesAsManyAsAQuadraticLongestCommonSubsequence) {
+TEST(alignSegmentations, MatchesAsManyAsAQuadraticLongestCommonSubsequence) {
   std::mt19937 random(20240517);
   for (int trial = 0; trial < 3000; ++trial) {
     const int alphabet = std::uniform_int_distribution<int>(1, 5)(random);
@@ -128,7 +128,7 @@ TEST(AlignSegmentations, MatchesAsManyAsAQuadraticLongestCommonSubsequence) {
   }
 }
 
-TEST(AlignSegmentations, RecoversRandomEditsOfALongText) {
+TEST(alignSegmentations, RecoversRandomEditsOfALongText) {
   // Old segment k is "Sk one. Sk two."; the new text keeps, deletes, splits or merges each one
   // and inserts fresh sentences, with stray blanks. Every text is unique, so the map is known.
   std::mt19937 random(7);
@@ -159,7 +159,7 @@ TEST(AlignSegmentations, RecoversRandomEditsOfALongText) {
       expectedNewOf[k - 1] = static_cast<int>(news.size());
     }
   }
-  const SegmentMap map = AlignSegmentations(olds, news);
+  const SegmentMap map = alignSegmentations(olds, news);
   EXPECT_EQ(newNumbers(map), expectedNewOf);
   EXPECT_EQ(reshaped(map), expectedReshaped);
 }
@@ -174,7 +174,7 @@ std::string record(const std::string& start, const std::string& lineBreak) {
   return start + lineBreak + "<RELATION TYPE=\"Elaboration\" JUDGE=\"Ana\"/>" + lineBreak + "</R>" + lineBreak;
 }
 
-TEST(RemapRecords, RewritesOnlyTheNumbersOnTheDocumentAndListsThem) {
+TEST(remapRecords, RewritesOnlyTheNumbersOnTheDocumentAndListsThem) {
   // Old 1 stays, 2 -> 3, 3 is lost, 4 was split (its first piece is 4), 5 -> 6.
   const SegmentMap map{{0, 1, 3, 0, 4, 6}, {false, false, false, false, true, false}};
   struct Entry {
@@ -205,7 +205,7 @@ TEST(RemapRecords, RewritesOnlyTheNumbersOnTheDocumentAndListsThem) {
   before.pop_back();  // the last record ends without a line break
   after.pop_back();
 
-  const RemapResult result = RemapRecords(before, "a.seg", map);
+  const RemapResult result = remapRecords(before, "a.seg", map);
   EXPECT_EQ(result.text, after);
   struct Listed {
     std::size_t line;
@@ -230,11 +230,11 @@ TEST(RemapRecords, RewritesOnlyTheNumbersOnTheDocumentAndListsThem) {
     EXPECT_EQ(listed[k].needsLook, expected[k].needsLook) << k;
   }
   // Nothing to move leaves the text as it was.
-  EXPECT_EQ(RemapRecords(before, "z.seg", map).text, before);
-  EXPECT_TRUE(RemapRecords(before, "z.seg", map).records.empty());
+  EXPECT_EQ(remapRecords(before, "z.seg", map).text, before);
+  EXPECT_TRUE(remapRecords(before, "z.seg", map).records.empty());
 }
 
-TEST(RemapRecords, FollowsAResegmentedText) {
+TEST(remapRecords, FollowsAResegmentedText) {
   // One record per old segment k: a.seg k -> b.seg k; only the a.seg ends move.
   struct Case {
     const char* name;
@@ -253,8 +253,8 @@ TEST(RemapRecords, FollowsAResegmentedText) {
     std::string text;
     for (std::size_t k = 1; k <= c.oldSegments.size(); ++k)
       text += record(startLine("a.seg", std::to_string(k), "b.seg", std::to_string(k)), "\r\n");
-    const RemapResult result = RemapRecords(text, "a.seg", AlignSegmentations(c.oldSegments, c.newSegments));
-    const RelationsText parsed = ParseRelationsText(result.text);
+    const RemapResult result = remapRecords(text, "a.seg", alignSegmentations(c.oldSegments, c.newSegments));
+    const RelationsText parsed = parseRelationsText(result.text);
     EXPECT_TRUE(parsed.malformed.empty()) << c.name;
     ASSERT_EQ(parsed.records.size(), c.numbers.size()) << c.name;
     std::vector<bool> looks(c.numbers.size(), false);

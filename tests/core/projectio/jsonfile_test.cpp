@@ -31,15 +31,15 @@ std::vector<JsonFileKind> kinds() {
            "clusters": [{"name": "c", "documents": [{"name": "a.seg", "sha256": "00"}]}]})",
        [](const TempFolder& folder, const std::string& text) {
          folder.write("velnor-project.json", text);
-         (void)ReadProject(folder.path());
+         (void)readProject(folder.path());
        }},
       {"progress file", R"({@ "finished": [["a.seg", "b.seg"]]})",
        [](const TempFolder& folder, const std::string& text) {
-         (void)ReadProgressFile(folder.write("ana.progress.json", text));
+         (void)readProgressFile(folder.write("ana.progress.json", text));
        }},
       {"notes file", R"({@ "decisions": []})",
        [](const TempFolder& folder, const std::string& text) {
-         (void)ParseCurationNotesFile(text, folder.file("curated.notes.json"));
+         (void)parseCurationNotesFile(text, folder.file("curated.notes.json"));
        }},
   };
 }
@@ -80,8 +80,8 @@ TEST(ProjectJson, EveryFileRefusesDeepNestingRepeatedKeysAndHugeNumbersNamingIts
 TEST(ProjectJson, AnEmptyProgressFileIsReadAsAnEmptyNotesFileIs) {
   TempFolder folder;
   for (const char* empty : {"", " \r\n"}) {
-    EXPECT_TRUE(ReadProgressFile(folder.write("ana.progress.json", empty)).empty());
-    EXPECT_TRUE(ParseCurationNotesFile(empty, folder.file("curated.notes.json")).empty());
+    EXPECT_TRUE(readProgressFile(folder.write("ana.progress.json", empty)).empty());
+    EXPECT_TRUE(parseCurationNotesFile(empty, folder.file("curated.notes.json")).empty());
   }
 }
 

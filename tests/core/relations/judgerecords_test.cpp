@@ -69,13 +69,13 @@ Scanned scanInPieces(std::string_view text, std::mt19937& random) {
   return scanned;
 }
 
-// The scanner against ParseRelationsText: the same records on the same lines and the same
+// The scanner against parseRelationsText: the same records on the same lines and the same
 // malformed lines, however the text is cut into pieces (a CR LF split between two included).
 TEST(RecordScanner, ReadsAsParseRelationsTextInPiecesOfAnySize) {
   std::mt19937 random(22);
   for (int round = 0; round < 2000; ++round) {
     const std::string text = randomText(random, round % 2);
-    const RelationsText whole = ParseRelationsText(text);
+    const RelationsText whole = parseRelationsText(text);
     const Scanned scanned = scanInPieces(text, random);
     ASSERT_EQ(scanned.records.size(), whole.records.size()) << "round " << round;
     for (std::size_t k = 0; k < whole.records.size(); ++k) {
@@ -98,14 +98,14 @@ TEST(RecordScanner, TellsTheEncodingAsDetectEncoding) {
     RecordScanner scanner([](const RecordValues&) {}, [](std::size_t) {});
     for (char c : text) scanner.feed(std::string_view(&c, 1));
     scanner.finish();
-    EXPECT_EQ(scanner.sawHighByte() && scanner.validUtf8(), DetectEncoding(text) == TextEncoding::Utf8) << text;
+    EXPECT_EQ(scanner.sawHighByte() && scanner.validUtf8(), detectEncoding(text) == TextEncoding::Utf8) << text;
   }
 }
 
-// Files read by ReadJudgeFiles against the texts read whole and parsed by ParseJudgesTexts:
+// Files read by readJudgeFiles against the texts read whole and parsed by parseJudgesTexts:
 // the same encoding, the same comparison, also where UTF-8 files meet Windows-1252 files
 // with letters beyond ASCII, and where a file starts with a byte-order mark.
-TEST(ReadJudgeFiles, ComparesAsTheWholeTextsWouldInEveryMixOfEncodings) {
+TEST(readJudgeFiles, ComparesAsTheWholeTextsWouldInEveryMixOfEncodings) {
   TempFolder folder;
   std::mt19937 random(23);
   for (int round = 0; round < 100; ++round) {
@@ -120,8 +120,8 @@ TEST(ReadJudgeFiles, ComparesAsTheWholeTextsWouldInEveryMixOfEncodings) {
     }
     std::vector<EncodedText> texts;
     for (const std::string& b : bytes) texts.push_back(FileText(b));
-    const JudgesTexts parsed = ParseJudgesTexts(texts);
-    JudgeFilesReading read = ReadJudgeFiles(paths);
+    const JudgesTexts parsed = parseJudgesTexts(texts);
+    JudgeFilesReading read = readJudgeFiles(paths);
     ASSERT_EQ(read.encoding, parsed.encoding) << "round " << round;
     for (std::size_t j = 0; j < n; ++j) ASSERT_EQ(read.malformed[j].size(), parsed.judges[j].malformed.size());
     const JudgeComparison want(parsed.judges), got(std::move(read.records));
@@ -138,11 +138,11 @@ TEST(ReadJudgeFiles, ComparesAsTheWholeTextsWouldInEveryMixOfEncodings) {
   }
 }
 
-TEST(ReadJudgeFiles, FailsWithTheFileAsNamed) {
+TEST(readJudgeFiles, FailsWithTheFileAsNamed) {
   TempFolder folder;
   const std::string one = folder.write("one.qor", "");
   try {
-    (void)ReadJudgeFiles({one, folder.path() + "/missing.qor"});
+    (void)readJudgeFiles({one, folder.path() + "/missing.qor"});
     FAIL() << "no failure";
   } catch (const Failure& failure) {
     EXPECT_EQ(failure.file(), folder.path() + "/missing.qor");

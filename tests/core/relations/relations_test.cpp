@@ -7,7 +7,7 @@
 namespace velnor {
 namespace {
 
-TEST(CutPairText, TakesTheTwoNumbersAsTheyStand) {
+TEST(cutPairText, TakesTheTwoNumbersAsTheyStand) {
   struct Case {
     std::string text, first, second;
   };
@@ -20,18 +20,18 @@ TEST(CutPairText, TakesTheTwoNumbersAsTheyStand) {
                                          {"a b", "a", "b"},
                                          {"1 -", "1", ""},
                                          {"", "", ""}}) {
-    PairNumbers numbers = CutPairText(c.text);
+    PairNumbers numbers = cutPairText(c.text);
     EXPECT_EQ(numbers.first, c.first) << c.text;
     EXPECT_EQ(numbers.second, c.second) << c.text;
   }
 }
 
-TEST(SegmentNumber, IsDecimalDigitsOnly) {
+TEST(segmentNumber, IsDecimalDigitsOnly) {
   const std::vector<std::pair<std::string, int>> cases = {
       {"7", 7}, {"10000", 10000}, {"007", 7}, {"0", 0}, {"", 0}, {"4 x", 0}, {"-3", 0}, {"1e3", 0},
       {"999999999", 999999999}, {"1000000000", 0},
   };
-  for (const auto& [text, number] : cases) EXPECT_EQ(SegmentNumber(text), number) << text;
+  for (const auto& [text, number] : cases) EXPECT_EQ(segmentNumber(text), number) << text;
 }
 
 TEST(DocumentName, IsWhatFollowsTheLastSeparator) {
@@ -45,35 +45,35 @@ TEST(DocumentName, IsWhatFollowsTheLastSeparator) {
 }
 
 TEST(RelationRecord, TheDirectionListsItemsAreTheThreeDirections) {
-  EXPECT_EQ(DirectionOfItem(0), RelationDirection::None);
-  EXPECT_EQ(DirectionOfItem(1), RelationDirection::Forward);
-  for (int other : {2, 3, -1}) EXPECT_EQ(DirectionOfItem(other), RelationDirection::Backward) << other;
+  EXPECT_EQ(directionOfItem(0), RelationDirection::None);
+  EXPECT_EQ(directionOfItem(1), RelationDirection::Forward);
+  for (int other : {2, 3, -1}) EXPECT_EQ(directionOfItem(other), RelationDirection::Backward) << other;
 }
 
 TEST(RelationRecord, BothDirectionsByteForByte) {
   const PairNumbers pair{"3", "7"};
-  EXPECT_EQ(RelationRecord(OrientRelation(RelationDirection::Backward, "one.seg", "two.seg", pair), "T", "J"),
+  EXPECT_EQ(RelationRecord(orientRelation(RelationDirection::Backward, "one.seg", "two.seg", pair), "T", "J"),
             "<R SDID=\"two.seg\" SSENT=\"7\" TDID=\"one.seg\" TSENT=\"3\">\r\n"
             "<RELATION TYPE=\"T\" JUDGE=\"J\"/>\r\n</R>");
   for (RelationDirection forward : {RelationDirection::None, RelationDirection::Forward})
-    EXPECT_EQ(RelationRecord(OrientRelation(forward, "one.seg", "two.seg", pair), "T", "J"),
+    EXPECT_EQ(RelationRecord(orientRelation(forward, "one.seg", "two.seg", pair), "T", "J"),
               "<R SDID=\"one.seg\" SSENT=\"3\" TDID=\"two.seg\" TSENT=\"7\">\r\n"
               "<RELATION TYPE=\"T\" JUDGE=\"J\"/>\r\n</R>");
   // No chosen direction counts as reversed; values go in unescaped, an empty document too.
-  EXPECT_EQ(RelationRecord(OrientRelation(DirectionOfItem(-1), "", "b&\"<>", {"4 x", ""}), " a\"b ", "<J>"),
+  EXPECT_EQ(RelationRecord(orientRelation(directionOfItem(-1), "", "b&\"<>", {"4 x", ""}), " a\"b ", "<J>"),
             "<R SDID=\"b&\"<>\" SSENT=\"\" TDID=\"\" TSENT=\"4 x\">\r\n"
             "<RELATION TYPE=\" a\"b \" JUDGE=\"<J>\"/>\r\n</R>");
 }
 
-TEST(RecordBreakingCharacter, QuotesAnglesAndLineBreaks) {
+TEST(recordBreakingCharacter, QuotesAnglesAndLineBreaks) {
   const std::vector<std::pair<std::string, char>> cases = {
       {"Elaboration \xC3\xA9 & co", '\0'}, {"a\"b", '"'},      {"x<y>", '<'},
       {"a>b", '>'},                          {"Ana\r\n", '\r'}, {"Ana\n", '\n'},
   };
-  for (const auto& [value, breaking] : cases) EXPECT_EQ(RecordBreakingCharacter(value), breaking) << value;
+  for (const auto& [value, breaking] : cases) EXPECT_EQ(recordBreakingCharacter(value), breaking) << value;
 }
 
-TEST(ParseRelationsText, NamesTheLinesThatAreNoPartOfARecord) {
+TEST(parseRelationsText, NamesTheLinesThatAreNoPartOfARecord) {
   const std::string record = RelationRecord({"one.seg", "3", "two.seg", "7"}, "Elaboration", "Ana");
   struct Case {
     const char* name;
@@ -99,20 +99,20 @@ TEST(ParseRelationsText, NamesTheLinesThatAreNoPartOfARecord) {
   };
   for (const Case& c : cases) {
     std::vector<std::size_t> numbers;
-    for (const MalformedLine& line : ParseRelationsText(c.text).malformed) numbers.push_back(line.number);
+    for (const MalformedLine& line : parseRelationsText(c.text).malformed) numbers.push_back(line.number);
     EXPECT_EQ(numbers, c.lines) << c.name;
   }
-  const std::vector<MalformedLine> note = ParseRelationsText("a\r\n\r\nmy note ").malformed;
+  const std::vector<MalformedLine> note = parseRelationsText("a\r\n\r\nmy note ").malformed;
   ASSERT_EQ(note.size(), 2u);
   EXPECT_EQ(note[1].number, 3u);
   EXPECT_EQ(note[1].text, "my note ");
 }
 
-TEST(ParseRelationsText, GivesEachRecordsValuesAndPlace) {
+TEST(parseRelationsText, GivesEachRecordsValuesAndPlace) {
   const std::string first = RelationRecord({"one.seg", "3", "two.seg", "7"}, "Elaboration", "Ana");
   const std::string second = RelationRecord({"two.seg", "12", "one.seg", "4"}, "Follow-up", "");
   const std::string text = "note\r\n" + first + "\r\n\n" + second;
-  const RelationsText parsed = ParseRelationsText(text);
+  const RelationsText parsed = parseRelationsText(text);
   ASSERT_EQ(parsed.records.size(), 2u);
   ASSERT_EQ(parsed.malformed.size(), 1u);
   EXPECT_EQ(parsed.malformed[0].number, 1u);
@@ -134,9 +134,9 @@ TEST(ParseRelationsText, GivesEachRecordsValuesAndPlace) {
   EXPECT_EQ(rest, "note\r\n\n");
 }
 
-TEST(ParseRelationsText, SameRelationComparesValuesNotPlaces) {
+TEST(parseRelationsText, SameRelationComparesValuesNotPlaces) {
   const std::string record = RelationRecord({"one.seg", "3", "two.seg", "7"}, "T", "J");
-  const RelationsText parsed = ParseRelationsText(record + "\r\n" + record + "\r\n" +
+  const RelationsText parsed = parseRelationsText(record + "\r\n" + record + "\r\n" +
                                                   RelationRecord({"one.seg", "3", "two.seg", "7"}, "T", "K"));
   ASSERT_EQ(parsed.records.size(), 3u);
   EXPECT_TRUE(parsed.records[0].sameRelation(parsed.records[1]));

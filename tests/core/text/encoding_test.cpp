@@ -8,7 +8,7 @@
 namespace velnor {
 namespace {
 
-TEST(DetectEncoding, UsesTheByteOrderMarkOrValidMultiByteUtf8) {
+TEST(detectEncoding, UsesTheByteOrderMarkOrValidMultiByteUtf8) {
   struct Case {
     const char* name;
     std::string bytes;
@@ -31,21 +31,21 @@ TEST(DetectEncoding, UsesTheByteOrderMarkOrValidMultiByteUtf8) {
       {"overlong encoding", "\xC0\xAF", TextEncoding::Windows1252},
       {"surrogate", "\xED\xA0\x80", TextEncoding::Windows1252},
   };
-  for (const Case& c : cases) EXPECT_EQ(DetectEncoding(c.bytes), c.encoding) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(detectEncoding(c.bytes), c.encoding) << c.name;
 }
 
 TEST(TextEncodings, ConvertForThePassAndBack) {
   EXPECT_EQ(TextOf("\xEF\xBB\xBFx", TextEncoding::Utf8WithBom), "x");
   EXPECT_EQ(TextOf("\xEF\xBB\xBFx", TextEncoding::Windows1252), "\xEF\xBB\xBFx");
-  EXPECT_EQ(ToWindows1252("S\xC3\xA3o \xC5\x81ukasiewicz \xE2\x82\xAC", TextEncoding::Utf8), "S\xE3o ?ukasiewicz \x80");
-  EXPECT_EQ(ToWindows1252("S\xE3o", TextEncoding::Windows1252), "S\xE3o");
+  EXPECT_EQ(toWindows1252("S\xC3\xA3o \xC5\x81ukasiewicz \xE2\x82\xAC", TextEncoding::Utf8), "S\xE3o ?ukasiewicz \x80");
+  EXPECT_EQ(toWindows1252("S\xE3o", TextEncoding::Windows1252), "S\xE3o");
   // Every byte of the code page survives the way to UTF-8 and back.
   std::string all;
   for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
-  const std::string utf8 = FromWindows1252(all, TextEncoding::Utf8);
-  EXPECT_EQ(DetectEncoding(utf8), TextEncoding::Utf8);
-  EXPECT_EQ(ToWindows1252(utf8, TextEncoding::Utf8), all);
-  EXPECT_EQ(FromWindows1252(all, TextEncoding::Windows1252), all);
+  const std::string utf8 = fromWindows1252(all, TextEncoding::Utf8);
+  EXPECT_EQ(detectEncoding(utf8), TextEncoding::Utf8);
+  EXPECT_EQ(toWindows1252(utf8, TextEncoding::Utf8), all);
+  EXPECT_EQ(fromWindows1252(all, TextEncoding::Windows1252), all);
 }
 
 }  // namespace

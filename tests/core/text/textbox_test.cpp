@@ -8,7 +8,7 @@
 namespace velnor {
 namespace {
 
-TEST(NormaliseLineBreaks, EveryLoneCrOrLfBecomesCrLf) {
+TEST(normaliseLineBreaks, EveryLoneCrOrLfBecomesCrLf) {
   struct Case {
     std::string in, out;
   };
@@ -21,7 +21,7 @@ TEST(NormaliseLineBreaks, EveryLoneCrOrLfBecomesCrLf) {
                                          {"a\r", "a\r\n"},
                                          {"", ""},
                                          {std::string("\0\x1A\xFF", 3), std::string("\0\x1A\xFF", 3)}})
-    EXPECT_EQ(NormaliseLineBreaks(c.in), c.out) << c.in;
+    EXPECT_EQ(normaliseLineBreaks(c.in), c.out) << c.in;
 }
 
 }  // namespace

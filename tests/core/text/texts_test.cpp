@@ -30,32 +30,32 @@ TEST(AppendLine, AddsTheLineBreakOnTheRightSide) {
   }
 }
 
-TEST(ViewText, TwoOneByteSegmentsGiveTwentyTwoBytes) {
+TEST(viewText, TwoOneByteSegmentsGiveTwentyTwoBytes) {
   EXPECT_EQ(ViewEntry(12, "s t "), "<12> s t \n\r\n\r");
   SegmentTable t;
   t.append("A");
   t.append("B");
-  const std::string view = ViewText(t);
+  const std::string view = viewText(t);
   EXPECT_EQ(view, "<1> A\n\r\n\r\r\n<2> B\n\r\n\r\r\n");
   EXPECT_EQ(view.size(), 22u);
 }
 
-TEST(SegmentedPath, ReplacesTheExtensionButNeverNamesTheInput) {
+TEST(segmentedPath, ReplacesTheExtensionButNeverNamesTheInput) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"/a/text.txt", "/a/text.seg"}, {"/a/text", "/a/text.seg"},          {"/a.b/text", "/a.b/text.seg"},
       {"/a/.hidden", "/a/.hidden.seg"}, {".notes", ".notes.seg"},          {"/a/text.seg", "/a/text.seg.seg"},
       {"rel.tar.gz", "rel.tar.seg"},  {"dir.d/x.y", "dir.d/x.seg"},        {"a.", "a.seg"},
       {".notes.txt", ".notes.seg"},
   };
-  for (const auto& [input, output] : cases) EXPECT_EQ(SegmentedPath(input), output) << input;
+  for (const auto& [input, output] : cases) EXPECT_EQ(segmentedPath(input), output) << input;
 }
 
-TEST(LoadSegments, TakesAByteOrderMarkAsNoPartOfTheText) {
+TEST(loadSegments, TakesAByteOrderMarkAsNoPartOfTheText) {
   TempFolder folder;
   SegmentTable t;
   std::string full = "\xEF\xBB\xBF\r\n";  // a line of nothing but the mark counts as blank
   for (int k = 1; k <= 10001; ++k) full += "s" + std::to_string(k) + "\r\n";
-  const SegmentLoad load = LoadSegments(t, folder.write("full.seg", full));
+  const SegmentLoad load = loadSegments(t, folder.write("full.seg", full));
   EXPECT_TRUE(load.byteOrderMark);
   ASSERT_EQ(t.count(), 10000);
   EXPECT_EQ(t[1], "s1");
@@ -63,37 +63,37 @@ TEST(LoadSegments, TakesAByteOrderMarkAsNoPartOfTheText) {
   ASSERT_TRUE(load.cutAtLine);
   EXPECT_EQ(*load.cutAtLine, 10002u);
 
-  EXPECT_TRUE(LoadSegments(t, folder.write("b.seg", "\xEF\xBB\xBF  first\r\n")).byteOrderMark);
+  EXPECT_TRUE(loadSegments(t, folder.write("b.seg", "\xEF\xBB\xBF  first\r\n")).byteOrderMark);
   EXPECT_EQ(t[1], "first");
-  const SegmentLoad plain = LoadSegments(t, folder.write("c.seg", "x\xEF\xBB\xBF\r\n"));  // only at the start
+  const SegmentLoad plain = loadSegments(t, folder.write("c.seg", "x\xEF\xBB\xBF\r\n"));  // only at the start
   EXPECT_FALSE(plain.byteOrderMark);
   EXPECT_EQ(t[1], "x\xEF\xBB\xBF");
-  EXPECT_EQ(TextEncodingOf(t, false), TextEncoding::Utf8);
-  EXPECT_EQ(TextEncodingOf(t, true), TextEncoding::Utf8WithBom);
-  (void)LoadSegments(t, folder.write("d.seg", "S\xE3o\r\nS\xC3\xA3o\r\n"));  // one line not UTF-8: all Windows-1252
-  EXPECT_EQ(TextEncodingOf(t, false), TextEncoding::Windows1252);
+  EXPECT_EQ(textEncodingOf(t, false), TextEncoding::Utf8);
+  EXPECT_EQ(textEncodingOf(t, true), TextEncoding::Utf8WithBom);
+  (void)loadSegments(t, folder.write("d.seg", "S\xE3o\r\nS\xC3\xA3o\r\n"));  // one line not UTF-8: all Windows-1252
+  EXPECT_EQ(textEncodingOf(t, false), TextEncoding::Windows1252);
 }
 
-TEST(LoadSegments, NumbersTheLinesThatTheLineReaderYields) {
+TEST(loadSegments, NumbersTheLinesThatTheLineReaderYields) {
   TempFolder folder;
   SegmentTable t;
-  (void)LoadSegments(t, folder.write("t.seg", "a\r\n\r\n   \t\r\n  b c  \nd\re"));
+  (void)loadSegments(t, folder.write("t.seg", "a\r\n\r\n   \t\r\n  b c  \nd\re"));
   ASSERT_EQ(t.count(), 4);
   EXPECT_EQ(t[1], "a");
   EXPECT_EQ(t[2], "b c  ");
   EXPECT_EQ(t[3], "d");
   EXPECT_EQ(t[4], "e");
 
-  (void)LoadSegments(t, folder.write("empty.seg", " \r\n\t"));
+  (void)loadSegments(t, folder.write("empty.seg", " \r\n\t"));
   EXPECT_EQ(t.count(), 0);
 
-  (void)LoadSegments(t, folder.write("one.seg", "a"));
-  EXPECT_THROW(LoadSegments(t, folder.file("missing.seg")), Failure);
+  (void)loadSegments(t, folder.write("one.seg", "a"));
+  EXPECT_THROW(loadSegments(t, folder.file("missing.seg")), Failure);
   EXPECT_EQ(t.count(), 0);
 
   std::string many;
   for (int k = 0; k < 10003; ++k) many += "s\n";
-  SegmentLoad cut = LoadSegments(t, folder.write("many.seg", many));
+  SegmentLoad cut = loadSegments(t, folder.write("many.seg", many));
   EXPECT_EQ(t.count(), 10000);
   EXPECT_EQ(cut.end.osError, 0);
   ASSERT_TRUE(cut.cutAtLine);
@@ -120,7 +120,7 @@ class AddressSpaceCap {
   struct rlimit m_old {};
 };
 
-TEST(LoadSegments, ReadsNoFurtherThanTheFirstLineLeftOut) {
+TEST(loadSegments, ReadsNoFurtherThanTheFirstLineLeftOut) {
   // 10000 lines, two blank ones, then a sparse hole of 64 GiB of byte 0, which is one line
   // that must not be read.
   TempFolder folder;
@@ -132,7 +132,7 @@ TEST(LoadSegments, ReadsNoFurtherThanTheFirstLineLeftOut) {
   SegmentLoad load;
   {
     AddressSpaceCap cap(std::size_t{256} << 20);
-    load = LoadSegments(t, path);
+    load = loadSegments(t, path);
   }
   EXPECT_EQ(load.end.osError, 0);
   ASSERT_TRUE(load.cutAtLine);

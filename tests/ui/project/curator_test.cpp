@@ -42,16 +42,16 @@ class CuratorTest : public testing::WindowTest {
     for (const auto& [name, text] : {std::pair{"a.seg", "O gato dorme.\r\nA casa caiu.\r\n"},
                                      std::pair{"b.seg", "Os gatos dormem.\r\nA casa caiu ontem.\r\n"}}) {
       folder.write(std::string("corpus/c1/") + name, text);
-      project.clusters[0].documents.push_back({name, Sha256Hex(text)});
+      project.clusters[0].documents.push_back({name, sha256Hex(text)});
     }
-    projectFile = folder.write("corpus/velnor-project.json", ProjectFileText(project));
+    projectFile = folder.write("corpus/velnor-project.json", projectFileText(project));
     ana = Record("a.seg", 1, "b.seg", 1, "Elaboration", "ana") + Record("a.seg", 2, "b.seg", 2, "Elaboration", "ana");
     rui = Record("a.seg", 1, "b.seg", 1, "Elaboration", "rui") + Record("b.seg", 2, "a.seg", 2, "Summary", "rui") +
           Record("a.seg", 2, "b.seg", 1, "Elaboration", "rui");
     folder.write("corpus/c1/relations/ana.qor", ana);
     folder.write("corpus/c1/relations/rui.qor", rui);
     for (const char* judge : {"ana", "rui"})
-      folder.write(std::string("corpus/c1/relations/") + judge + ".progress.json", ProgressFileText({{"a.seg", "b.seg"}}));
+      folder.write(std::string("corpus/c1/relations/") + judge + ".progress.json", progressFileText({{"a.seg", "b.seg"}}));
   }
 
   StructuringPage* page() const { return window->findChild<StructuringPage*>(); }
@@ -133,7 +133,7 @@ TEST_F(CuratorTest, DecisionsGoToTheCuratedFileAndTheNotesUnitByUnitDisagreement
   key(Qt::Key_F3);
   EXPECT_EQ(queue->model()->index(1, 5).data().toString(), "neither fits");
 
-  const CurationNotes notes = ParseCurationNotes(readBytes(folder.file("corpus/c1/relations/curated.notes.json")));
+  const CurationNotes notes = parseCurationNotes(readBytes(folder.file("corpus/c1/relations/curated.notes.json")));
   EXPECT_EQ(notes, (CurationNotes{
                        {{"a.seg", "b.seg", 1, 1}, {CurationDecision::Kind::Custom, "", "cur", ""}},
                        {{"a.seg", "b.seg", 2, 1}, {CurationDecision::Kind::Judge, "rui", "cur", "the cat sleeps in the house"}},
@@ -187,7 +187,7 @@ TEST_F(CuratorTest, HidingTheDecidedUnitsWhileOneShowsMovesToAUnitTheQueueShows)
   EXPECT_EQ(unit(), QString::fromUtf8("c1: a.seg 2 - b.seg 2 \u00b7 types differ"));
   EXPECT_EQ(queue->currentIndex().siblingAtColumn(2).data().toString(), "2 - 2");
   key(Qt::Key_1, Qt::ControlModifier);
-  EXPECT_EQ(ParseCurationNotes(readBytes(folder.file("corpus/c1/relations/curated.notes.json"))),
+  EXPECT_EQ(parseCurationNotes(readBytes(folder.file("corpus/c1/relations/curated.notes.json"))),
             (CurationNotes{{{"a.seg", "b.seg", 2, 1}, {CurationDecision::Kind::None, "", "cur", ""}},
                            {{"a.seg", "b.seg", 2, 2}, {CurationDecision::Kind::Judge, "ana", "cur", ""}}}));
 }
@@ -202,7 +202,7 @@ TEST_F(CuratorTest, NotesTypedOnAgreedUnitsGoWithThemWhenTheyAreTaken) {
   key(Qt::Key_F3, Qt::ShiftModifier);  // the note waits for the decision
   platform.questionAnswers = {Answer::Yes};
   key(Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
-  EXPECT_EQ(ParseCurationNotes(readBytes(folder.file("corpus/c1/relations/curated.notes.json"))),
+  EXPECT_EQ(parseCurationNotes(readBytes(folder.file("corpus/c1/relations/curated.notes.json"))),
             (CurationNotes{{{"a.seg", "b.seg", 1, 1}, {CurationDecision::Kind::Agreed, "", "cur", "all saw the cat"}}}));
   // Nothing waits any more: closing asks nothing.
   EXPECT_TRUE(curator()->close());
@@ -211,17 +211,17 @@ TEST_F(CuratorTest, NotesTypedOnAgreedUnitsGoWithThemWhenTheyAreTaken) {
 
 TEST_F(CuratorTest, AgreedUnitsTakenBeforeAFailureShowAsDecided) {
   // c2, after c1: ana and rui agree on x 1 - y 1.
-  Project project = ParseProjectFile(readBytes(projectFile));
+  Project project = parseProjectFile(readBytes(projectFile));
   project.clusters.push_back({"c2", {}});
   std::filesystem::create_directories(folder.file("corpus/c2/relations"));
   for (const char* name : {"x.seg", "y.seg"}) {
     folder.write(std::string("corpus/c2/") + name, "Chove.\r\n");
-    project.clusters[1].documents.push_back({name, Sha256Hex("Chove.\r\n")});
+    project.clusters[1].documents.push_back({name, sha256Hex("Chove.\r\n")});
   }
-  folder.write("corpus/velnor-project.json", ProjectFileText(project));
+  folder.write("corpus/velnor-project.json", projectFileText(project));
   for (const char* judge : {"ana", "rui"}) {
     folder.write(std::string("corpus/c2/relations/") + judge + ".qor", Record("x.seg", 1, "y.seg", 1, "Summary", judge));
-    folder.write(std::string("corpus/c2/relations/") + judge + ".progress.json", ProgressFileText({{"x.seg", "y.seg"}}));
+    folder.write(std::string("corpus/c2/relations/") + judge + ".progress.json", progressFileText({{"x.seg", "y.seg"}}));
   }
   curate("cur");
   ASSERT_TRUE(curator());
@@ -237,7 +237,7 @@ TEST_F(CuratorTest, AgreedUnitsTakenBeforeAFailureShowAsDecided) {
   EXPECT_NE(platform.messages[0].text.indexOf("curated.notes.json"), -1) << platform.messages[0].text.toStdString();
   // c1's unit was taken, with its note, and the queue says so.
   EXPECT_EQ(curatedFile(), Record("a.seg", 1, "b.seg", 1, "Elaboration", "cur"));
-  EXPECT_EQ(ParseCurationNotes(readBytes(folder.file("corpus/c1/relations/curated.notes.json"))),
+  EXPECT_EQ(parseCurationNotes(readBytes(folder.file("corpus/c1/relations/curated.notes.json"))),
             (CurationNotes{{{"a.seg", "b.seg", 1, 1}, {CurationDecision::Kind::Agreed, "", "cur", "the cat"}}}));
   EXPECT_EQ(in<QLabel>("curatorProgress")->text(), QString::fromUtf8("1 of 4 units decided \u00b7 disagreements left: 2"));
   auto* queue = in<QAbstractItemView>("curatorQueue");
@@ -262,7 +262,7 @@ TEST_F(CuratorTest, ClosingAsksBeforeNotesOnUndecidedUnitsGo) {
   key(Qt::Key_0, Qt::ControlModifier);
   EXPECT_TRUE(curator()->close());
   EXPECT_EQ(platform.questions.size(), 1u);
-  EXPECT_EQ(ParseCurationNotes(readBytes(folder.file("corpus/c1/relations/curated.notes.json")))
+  EXPECT_EQ(parseCurationNotes(readBytes(folder.file("corpus/c1/relations/curated.notes.json")))
                 .at({"a.seg", "b.seg", 2, 1})
                 .note,
             "look again");
@@ -298,7 +298,7 @@ TEST_F(CuratorTest, ClosingTheMainWindowKeepsANoteBeingTyped) {
   key(Qt::Key_F3, Qt::ShiftModifier);
   typeNote("rui is right");
   EXPECT_TRUE(window->close());
-  EXPECT_EQ(ParseCurationNotes(readBytes(folder.file("corpus/c1/relations/curated.notes.json")))
+  EXPECT_EQ(parseCurationNotes(readBytes(folder.file("corpus/c1/relations/curated.notes.json")))
                 .at({"a.seg", "b.seg", 2, 1})
                 .note,
             "rui is right");

@@ -44,9 +44,9 @@ class ProjectTest : public testing::WindowTest {
       std::filesystem::create_directories(folder.file("corpus/" + cluster));
       folder.write("corpus/" + cluster + "/" + name, text);
       if (project.clusters.empty() || project.clusters.back().name != cluster) project.clusters.push_back({cluster, {}});
-      project.clusters.back().documents.push_back({name, Sha256Hex(text)});
+      project.clusters.back().documents.push_back({name, sha256Hex(text)});
     }
-    projectFile = folder.write("corpus/velnor-project.json", ProjectFileText(project));
+    projectFile = folder.write("corpus/velnor-project.json", projectFileText(project));
   }
   StructuringPage* page() const { return window->findChild<StructuringPage*>(); }
   QAbstractItemView* pairs() const { return testing::child<QAbstractItemView>(*page()->navigator(), "projectPairs"); }
@@ -104,7 +104,7 @@ TEST_F(ProjectTest, APairOpensFromTheNavigatorAndItsRelationsAreSavedAsTheyAreMa
   key(Qt::Key_F6);
   EXPECT_TRUE(text("Edit5").endsWith("c1/c.seg")) << text("Edit5").toStdString();
   key(Qt::Key_F7);
-  EXPECT_EQ(ParseProgressFile(readBytes(folder.file("corpus/c1/relations/ana.progress.json"))),
+  EXPECT_EQ(parseProgressFile(readBytes(folder.file("corpus/c1/relations/ana.progress.json"))),
             (FinishedPairs{{"a.seg", "c.seg"}}));
   EXPECT_EQ(cell(1, 4), QString::fromUtf8("\u2713"));
   key(Qt::Key_F6);  // b - c, then the finished a - c is passed over

@@ -22,8 +22,8 @@ class RecoveryTest : public testing::WindowTest {
                 std::int64_t time, TextEncoding encoding = TextEncoding::Windows1252) {
     Recovery r{box, path, encoding, time, session, text};
     QDir().mkpath(recoveryFolder());
-    const std::string name = RecoveryFileName(box, path, session);
-    folder.write("state/recovery/" + name, RecoveryBytes(r));
+    const std::string name = recoveryFileName(box, path, session);
+    folder.write("state/recovery/" + name, recoveryBytes(r));
     return QString::fromStdString(name);
   }
 };
@@ -34,7 +34,7 @@ TEST_F(RecoveryTest, TypedTextIsKeptWithinSecondsAndGoesOnceSavedOrLetGo) {
   memo("Memo4")->setFocus();
   QTest::keyClicks(memo("Memo4"), "my note");
   QTRY_COMPARE_WITH_TIMEOUT(recoveryFiles().size(), 1, 3000);
-  std::optional<Recovery> kept = ParseRecovery(readBytes(recoveryFolder().toStdString() + "/" + recoveryFiles()[0].toStdString()));
+  std::optional<Recovery> kept = parseRecovery(readBytes(recoveryFolder().toStdString() + "/" + recoveryFiles()[0].toStdString()));
   ASSERT_TRUE(kept);
   EXPECT_EQ(kept->box, "relations");
   EXPECT_EQ(kept->path, "");
@@ -43,7 +43,7 @@ TEST_F(RecoveryTest, TypedTextIsKeptWithinSecondsAndGoesOnceSavedOrLetGo) {
 
   // A character the relations file could not hold is kept too.
   memo("Memo4")->insertPlainText(QString::fromUtf8(" \xE2\x89\x88"));
-  QTRY_COMPARE_WITH_TIMEOUT(ParseRecovery(readBytes(recoveryFolder().toStdString() + "/" + recoveryFiles()[0].toStdString()))->text,
+  QTRY_COMPARE_WITH_TIMEOUT(parseRecovery(readBytes(recoveryFolder().toStdString() + "/" + recoveryFiles()[0].toStdString()))->text,
                             "my note \xE2\x89\x88", 3000);
 
   // The segmentation box has a file of its own.
@@ -60,7 +60,7 @@ TEST_F(RecoveryTest, TypedTextIsKeptWithinSecondsAndGoesOnceSavedOrLetGo) {
   EXPECT_TRUE(recoveryFiles()[0].startsWith("segmentation-new-"));
   QTest::keyClicks(memo("Memo4"), "y");
   QTRY_COMPARE_WITH_TIMEOUT(recoveryFiles().size(), 2, 3000);
-  EXPECT_TRUE(recoveryFiles().contains(QString::fromStdString(RecoveryFileName("relations", path("r.qor").toStdString(), "4242"))));
+  EXPECT_TRUE(recoveryFiles().contains(QString::fromStdString(recoveryFileName("relations", path("r.qor").toStdString(), "4242"))));
   QTest::keyClick(memo("Memo4"), Qt::Key_Z, Qt::ControlModifier);
   QTRY_COMPARE_WITH_TIMEOUT(recoveryFiles().size(), 1, 3000);
 
@@ -116,7 +116,7 @@ TEST_F(RecoveryTest, EachLeftTextIsOfferedToRestoreKeepOrDiscard) {
   EXPECT_FALSE(left.contains(relations));
   EXPECT_FALSE(left.contains(segmentation));
   EXPECT_FALSE(left.contains(discarded));
-  EXPECT_TRUE(left.contains(QString::fromStdString(RecoveryFileName("segmentation", seg, "4242"))));
+  EXPECT_TRUE(left.contains(QString::fromStdString(recoveryFileName("segmentation", seg, "4242"))));
   EXPECT_EQ(left.size(), 3);
   // The running window's lock stays; the ended one's goes; this window holds its own.
   EXPECT_TRUE(testing::fileExists(folder.file("state/recovery/75.lock")));
@@ -155,7 +155,7 @@ TEST_F(RecoveryTest, AFileKeptForLaterIsNeverWrittenOver) {
   keeper->keepNow();
   ASSERT_TRUE(keeper->waitUntilWritten());
   EXPECT_NE(keeper->writtenFile(), recoveryFolder() + "/" + kept);
-  EXPECT_EQ(ParseRecovery(readBytes(folder.file("state/recovery/" + kept.toStdString())))->text, "kept text");
+  EXPECT_EQ(parseRecovery(readBytes(folder.file("state/recovery/" + kept.toStdString())))->text, "kept text");
   platform.questionAnswers.push_back(Answer::No);  // the new text is let go
   EXPECT_TRUE(window->close());
   EXPECT_EQ(recoveryFiles(), QStringList{kept});
@@ -177,7 +177,7 @@ TEST_F(RecoveryTest, WritesAskedForInARowLandInTheirOrder) {
   keeper->keepNow();
   ASSERT_TRUE(keeper->waitUntilWritten());
   ASSERT_EQ(recoveryFiles().size(), 1);
-  EXPECT_EQ(ParseRecovery(readBytes(keeper->writtenFile().toStdString()))->text, "last");
+  EXPECT_EQ(parseRecovery(readBytes(keeper->writtenFile().toStdString()))->text, "last");
 
   // Saved under a name: the file of the unsaved text goes, and the next write goes to a file of
   // that name, the only one.
@@ -187,8 +187,8 @@ TEST_F(RecoveryTest, WritesAskedForInARowLandInTheirOrder) {
   keeper->keepNow();
   ASSERT_TRUE(keeper->waitUntilWritten());
   EXPECT_EQ(recoveryFiles(),
-            QStringList{QString::fromStdString(RecoveryFileName("relations", path("kept.qor").toStdString(), "4242"))});
-  EXPECT_EQ(ParseRecovery(readBytes(keeper->writtenFile().toStdString()))->text, "after the save");
+            QStringList{QString::fromStdString(recoveryFileName("relations", path("kept.qor").toStdString(), "4242"))});
+  EXPECT_EQ(parseRecovery(readBytes(keeper->writtenFile().toStdString()))->text, "after the save");
   platform.questionAnswers.push_back(Answer::No);
   EXPECT_TRUE(window->close());
 }
