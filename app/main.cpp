@@ -16,7 +16,8 @@ const char* const kUsage =
     "Opens the window in which a judge annotates relations between the sentences of two texts.\n"
     "It reads relations.txt, stoplist.txt and lemmas.txt from the folder it starts in and starts\n"
     "the segmenter found there. A folder without any of these files takes the installed ones,\n"
-    "and the installed segmenter, from " VELNOR_DATA_DIR ".\n"
+    "and the installed segmenter, from " VELNOR_DATA_DIR
+    ".\n"
     "  --help     this text\n"
     "  --version  the version\n";
 

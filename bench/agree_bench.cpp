@@ -6,9 +6,9 @@
 // and says whether both printed and wrote the same bytes.
 // Usage: velnor_agree_bench [--runs N] [--old OLD_VELNOR_AGREE] [--keep] [WORK_FOLDER]
 //        (default work folder /dev/shm/velnor-agree-bench; removed at the end)
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -39,9 +39,9 @@ std::string readAll(const fs::path& path) {
 // Ten judges on 200,000 units of 200 pairs of documents: each judge records most units once,
 // with the unit's usual type or another, now and then a second type or the other direction.
 std::vector<fs::path> writeTenJudges(const fs::path& folder) {
-  const std::vector<std::string> types = {"Elaboration", "Summary", "Equivalence", "Historical background",
+  const std::vector<std::string> types = {"Elaboration",   "Summary",   "Equivalence", "Historical background",
                                           "Contradiction", "Follow-up", "Subsumption", "Overlap",
-                                          "Citation", "Modality", "Attribution", "Translation"};
+                                          "Citation",      "Modality",  "Attribution", "Translation"};
   constexpr int kUnits = 200000, kJudges = 10;
   std::mt19937 random(2024);
   struct UnitSpec {
@@ -116,10 +116,14 @@ int main(int argc, char* argv[]) {
   fs::path folder = "/dev/shm/velnor-agree-bench";
   for (int k = 1; k < argc; ++k) {
     const std::string arg = argv[k];
-    if (arg == "--runs" && k + 1 < argc) runs = std::max(1, std::atoi(argv[++k]));
-    else if (arg == "--old" && k + 1 < argc) old = argv[++k];
-    else if (arg == "--keep") keep = true;
-    else folder = arg;
+    if (arg == "--runs" && k + 1 < argc)
+      runs = std::max(1, std::atoi(argv[++k]));
+    else if (arg == "--old" && k + 1 < argc)
+      old = argv[++k];
+    else if (arg == "--keep")
+      keep = true;
+    else
+      folder = arg;
   }
   fs::remove_all(folder);
   fs::create_directories(folder);
@@ -140,8 +144,12 @@ int main(int argc, char* argv[]) {
     // Both builds write the same names (the output names the consensus file); each build's
     // files are then set aside under its tag.
     auto argsOf = [&](const std::string& program) {
-      std::vector<std::string> args = {program, "--csv", (folder / "agree.csv").string(), "--json",
-                                       (folder / "agree.json").string(), "--consensus",
+      std::vector<std::string> args = {program,
+                                       "--csv",
+                                       (folder / "agree.csv").string(),
+                                       "--json",
+                                       (folder / "agree.json").string(),
+                                       "--consensus",
                                        (folder / "agree.consensus").string()};
       for (const fs::path& f : c.files) args.push_back(f.string());
       return args;
@@ -175,14 +183,13 @@ int main(int argc, char* argv[]) {
     if (!old.empty() && c.oldToo) {
       const Run before = measure(old, "old", 1);
       std::printf("%-28s %9.3f %9s %9.3f %10.1f %10s %9.1f MB\n", "  the older build, one run", before.seconds, "",
-                  before.userSeconds, before.peakMiB, "",
-                  static_cast<double>(fs::file_size(folder / "old.out")) / 1e6);
+                  before.userSeconds, before.peakMiB, "", static_cast<double>(fs::file_size(folder / "old.out")) / 1e6);
       bool same = true;
       for (const char* part : {".out", ".csv", ".consensus"})
         same = same && readAll(folder / (std::string("old") + part)) == readAll(folder / (std::string("new") + part));
       const bool sameJson = readAll(folder / "old.json") == readAll(folder / "new.json");
-      std::printf("  same output, CSV and consensus: %s; same JSON: %s%s\n", same ? "yes" : "NO", sameJson ? "yes" : "no",
-                  c.files.size() == 2 ? " (the confusion table is a list past 20 types)" : "");
+      std::printf("  same output, CSV and consensus: %s; same JSON: %s%s\n", same ? "yes" : "NO",
+                  sameJson ? "yes" : "no", c.files.size() == 2 ? " (the confusion table is a list past 20 types)" : "");
       sameAll = sameAll && (same || c.files.size() == 2) && (sameJson || c.files.size() == 2);
     }
   }

@@ -4,15 +4,15 @@
 // of its own on one core. Prints, per step, its seconds, the process's peak resident memory and
 // whether it kept within 10 s.
 // Usage: velnor_corpus_bench [WORK_FOLDER]   (default /dev/shm/velnor-corpus-bench; removed at the end)
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -38,7 +38,6 @@ constexpr int kClusters = 3000;
 constexpr int kDocuments = 10000;
 constexpr int kSentences = 40;
 constexpr double kTargetSeconds = 10.0;
-
 
 void write(const fs::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary);
@@ -69,11 +68,12 @@ struct Generated {
 Generated generate(const fs::path& corpusFolder, const fs::path& resources) {
   ZipfCorpus corpus(20270311);
   fs::create_directories(resources);
-  write(resources / "relations.txt", "Identity\r\nEquivalence\r\nSubsumption\r\nOverlap\r\nContradiction\r\nElaboration\r\nFollow-up\r\n");
+  write(resources / "relations.txt",
+        "Identity\r\nEquivalence\r\nSubsumption\r\nOverlap\r\nContradiction\r\nElaboration\r\nFollow-up\r\n");
   write(resources / "stoplist.txt", corpus.stopFile());
   write(resources / "lemmas.txt", corpus.lemmaFile());
-  const std::vector<std::string> types = {"Identity", "Equivalence", "Subsumption", "Overlap", "Contradiction",
-                                          "Elaboration", "Follow-up"};
+  const std::vector<std::string> types = {"Identity",      "Equivalence", "Subsumption", "Overlap",
+                                          "Contradiction", "Elaboration", "Follow-up"};
 
   // 2 to 5 documents a cluster, 10000 in all: drawn evenly (3.5 on average), then clusters
   // drawn at random lose one until the total is reached.
@@ -133,7 +133,8 @@ Generated generate(const fs::path& corpusFolder, const fs::path& resources) {
     std::sort(pairs.begin(), pairs.end());
     std::string progress = "{\"finished\": [";
     for (std::size_t k = 0; k < pairs.size(); ++k)
-      progress += std::string(k ? ", " : "") + "[\"" + names[pairs[k].first] + "\", \"" + names[pairs[k].second] + "\"]";
+      progress +=
+          std::string(k ? ", " : "") + "[\"" + names[pairs[k].first] + "\", \"" + names[pairs[k].second] + "\"]";
     progress += "]}\n";
     write(folder / "relations" / "ana.progress.json", progress);
     g.finished += pairs.size();
@@ -190,8 +191,8 @@ StepResult runStep(const std::string& name, const std::vector<std::string>& argu
     if (WIFEXITED(status))
       std::printf("%-10s FAILED: exit status %d after %.3f s\n", name.c_str(), WEXITSTATUS(status), result.seconds);
     else
-      std::printf("%-10s FAILED: ended by signal %d after %.3f s\n", name.c_str(), WIFSIGNALED(status) ? WTERMSIG(status) : -1,
-                  result.seconds);
+      std::printf("%-10s FAILED: ended by signal %d after %.3f s\n", name.c_str(),
+                  WIFSIGNALED(status) ? WTERMSIG(status) : -1, result.seconds);
     std::ifstream errors(stderrFile);
     std::string line;
     for (int k = 0; k < 10 && std::getline(errors, line); ++k) std::printf("    stderr: %s\n", line.c_str());
@@ -227,14 +228,16 @@ int main(int argc, char* argv[]) {
 
   const auto start = Clock::now();
   const Generated g = generate(corpusFolder, resources);
-  std::printf("corpus: %d clusters, %zu documents of %d sentences (%.1f MB), %zu document pairs; ana in %zu clusters, "
-              "%zu records, %zu pairs finished; generated in %.1f s\n",
-              kClusters, g.documents, kSentences, static_cast<double>(g.bytes) / 1e6, g.pairs, g.judged, g.records,
-              g.finished, seconds(Clock::now() - start));
+  std::printf(
+      "corpus: %d clusters, %zu documents of %d sentences (%.1f MB), %zu document pairs; ana in %zu clusters, "
+      "%zu records, %zu pairs finished; generated in %.1f s\n",
+      kClusters, g.documents, kSentences, static_cast<double>(g.bytes) / 1e6, g.pairs, g.judged, g.records, g.finished,
+      seconds(Clock::now() - start));
   const bool pinned = onPath("taskset");
-  std::printf("each step a process of its own%s; this bench's own peak before the steps: %ld MB (a child's peak cannot "
-              "read below what it was forked with)\n\n",
-              pinned ? ", on core 0 (taskset -c 0)" : " (no taskset: not pinned to one core)", ProcStatusKb("VmHWM:") / 1024);
+  std::printf(
+      "each step a process of its own%s; this bench's own peak before the steps: %ld MB (a child's peak cannot "
+      "read below what it was forked with)\n\n",
+      pinned ? ", on core 0 (taskset -c 0)" : " (no taskset: not pinned to one core)", ProcStatusKb("VmHWM:") / 1024);
 
   const std::string jsonl = (work / "export.jsonl").string(), csv = (work / "export.csv").string();
   struct Step {

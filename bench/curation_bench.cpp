@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "core/common/sha256.h"
 #include "core/project/curation.h"
 #include "core/project/project.h"
 #include "core/relations/relations.h"
-#include "core/common/sha256.h"
 #include "procstatus.h"
 #include "realsentences.h"
 
@@ -76,10 +76,11 @@ velnor::Project generate(const fs::path& folder) {
       for (int j = 0; j < 3; ++j) {
         const unsigned roll = static_cast<unsigned>(random() % 10);
         const unsigned t = roll == 0 ? (type + 1) % std::size(types) : type;  // another type
-        const bool backward = roll == 1;                                    // another direction
-        if (roll == 2) continue;                                            // no relation
-        const velnor::RelationEnds ends = backward ? velnor::RelationEnds{cluster.documents[b].name, s2, cluster.documents[a].name, s1}
-                                                   : velnor::RelationEnds{cluster.documents[a].name, s1, cluster.documents[b].name, s2};
+        const bool backward = roll == 1;                                      // another direction
+        if (roll == 2) continue;                                              // no relation
+        const velnor::RelationEnds ends =
+            backward ? velnor::RelationEnds{cluster.documents[b].name, s2, cluster.documents[a].name, s1}
+                     : velnor::RelationEnds{cluster.documents[a].name, s1, cluster.documents[b].name, s2};
         records[static_cast<std::size_t>(j)] += velnor::RelationRecord(ends, types[t], judges[j]) + "\r\n";
       }
     }

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "core/pass/candidates.h"
-#include "core/text/cp1252.h"
 #include "core/common/failure.h"
+#include "core/pass/candidates.h"
 #include "core/pass/lexicon.h"
+#include "core/text/cp1252.h"
 
 namespace {
 
@@ -83,8 +83,10 @@ Column score(const std::string& name, std::string folder, const Sentences& s) {
     double best = 0;
     for (std::size_t j = 0; j < s.text2.size(); ++j) {
       const double d = dice(words1, words2[j]);
-      if (j == s.rewordingOf[k]) column.related.push_back(d);
-      else best = std::max(best, d);
+      if (j == s.rewordingOf[k])
+        column.related.push_back(d);
+      else
+        best = std::max(best, d);
     }
     column.bestUnrelated.push_back(best);
   }
@@ -142,18 +144,27 @@ int main(int argc, char* argv[]) {
       for (const Column& c : columns) std::printf(format, value(c));
       std::printf("\n");
     };
-    line("related pairs: mean score", [](const Column& c) { return mean(c.related); }, "  %10.3f");
-    line("related pairs reaching 0.3", [](const Column& c) { return reaching(c.related, 0.3); }, "  %10d");
-    line("related pairs reaching 0.5", [](const Column& c) { return reaching(c.related, 0.5); }, "  %10d");
-    line("best unrelated score: mean", [](const Column& c) { return mean(c.bestUnrelated); }, "  %10.3f");
-    line("best unrelated score: highest",
-         [](const Column& c) { return *std::max_element(c.bestUnrelated.begin(), c.bestUnrelated.end()); }, "  %10.3f");
-    line("rows whose best unrelated >= 0.3", [](const Column& c) { return reaching(c.bestUnrelated, 0.3); }, "  %10d");
-    line("rows where an unrelated one ties or wins", [](const Column& c) {
-      int n = 0;
-      for (std::size_t k = 0; k < c.related.size(); ++k) n += c.bestUnrelated[k] >= c.related[k];
-      return n;
-    }, "  %10d");
+    line(
+        "related pairs: mean score", [](const Column& c) { return mean(c.related); }, "  %10.3f");
+    line(
+        "related pairs reaching 0.3", [](const Column& c) { return reaching(c.related, 0.3); }, "  %10d");
+    line(
+        "related pairs reaching 0.5", [](const Column& c) { return reaching(c.related, 0.5); }, "  %10d");
+    line(
+        "best unrelated score: mean", [](const Column& c) { return mean(c.bestUnrelated); }, "  %10.3f");
+    line(
+        "best unrelated score: highest",
+        [](const Column& c) { return *std::max_element(c.bestUnrelated.begin(), c.bestUnrelated.end()); }, "  %10.3f");
+    line(
+        "rows whose best unrelated >= 0.3", [](const Column& c) { return reaching(c.bestUnrelated, 0.3); }, "  %10d");
+    line(
+        "rows where an unrelated one ties or wins",
+        [](const Column& c) {
+          int n = 0;
+          for (std::size_t k = 0; k < c.related.size(); ++k) n += c.bestUnrelated[k] >= c.related[k];
+          return n;
+        },
+        "  %10d");
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;

@@ -34,7 +34,6 @@ using Clock = std::chrono::steady_clock;
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-
 void write(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
@@ -47,10 +46,10 @@ struct Run {
 Launcher* g_launcher = nullptr;
 
 // velnor-pairs as a process of its own, its standard output thrown away.
-Run runPairs(const std::string& resources, const std::string& threshold, const std::string& one,
-             const std::string& two, const std::string& output) {
-  const ProcessRun p = g_launcher->run(
-      {VELNOR_PAIRS, "--threshold", threshold, "--resources", resources, "--output", output, one, two});
+Run runPairs(const std::string& resources, const std::string& threshold, const std::string& one, const std::string& two,
+             const std::string& output) {
+  const ProcessRun p =
+      g_launcher->run({VELNOR_PAIRS, "--threshold", threshold, "--resources", resources, "--output", output, one, two});
   return {p.seconds, p.userSeconds + p.systemSeconds, p.peakMiB, p.status};
 }
 
@@ -72,12 +71,14 @@ void realSentences() {
   std::filesystem::create_directories(folder);
   const std::string one = (folder / "one.seg").string(), two = (folder / "two.seg").string(),
                     output = (folder / "report.txt").string();
-  std::printf("\nvelnor-pairs on texts of real Portuguese sentences (%zu sentences drawn at random), shipped resources\n",
-              sentences.size());
+  std::printf(
+      "\nvelnor-pairs on texts of real Portuguese sentences (%zu sentences drawn at random), shipped resources\n",
+      sentences.size());
   write(one, sentences.segmented(2, 1));
   write(two, sentences.segmented(2, 2));
-  for (const auto& [what, resources] : {std::pair<const char*, const char*>{"with the compiled lemma file", VELNOR_BUILD_RESOURCES},
-                                        {"from the text files", VELNOR_RESOURCES}}) {
+  for (const auto& [what, resources] :
+       {std::pair<const char*, const char*>{"with the compiled lemma file", VELNOR_BUILD_RESOURCES},
+        {"from the text files", VELNOR_RESOURCES}}) {
     std::vector<Run> runs;
     for (int k = 0; k < 21; ++k) runs.push_back(runPairs(resources, "0,12", one, two, output));
     const Run m = medianOf(runs);
@@ -89,9 +90,10 @@ void realSentences() {
   std::vector<Run> runs;
   for (int k = 0; k < 3; ++k) runs.push_back(runPairs(VELNOR_BUILD_RESOURCES, "0", one, two, output));
   const Run m = medianOf(runs);
-  std::printf("  10000 x 10000 at threshold 0: wall %.2f s, cpu %.2f s, peak %.0f MiB, report %.2f GB (median of 3)%s\n",
-              m.wall, m.cpu, m.peakMiB, static_cast<double>(std::filesystem::file_size(output)) / 1e9,
-              m.status == 0 ? "" : "  FAILED");
+  std::printf(
+      "  10000 x 10000 at threshold 0: wall %.2f s, cpu %.2f s, peak %.0f MiB, report %.2f GB (median of 3)%s\n",
+      m.wall, m.cpu, m.peakMiB, static_cast<double>(std::filesystem::file_size(output)) / 1e9,
+      m.status == 0 ? "" : "  FAILED");
   std::filesystem::remove_all(folder);
 }
 

@@ -46,11 +46,11 @@ class Generator {
   unsigned sentencesInParagraph() { return 3 + m_random() % 6; }
 
  private:
-  static constexpr const char* kSyllables[] = {"ca", "de", "ção", "ma", "to", "ri", "pre", "sen", "ta", "lo",
-                                                "vi", "nha", "gu", "ar", "es", "po", "li", "ti", "co", "mu",
-                                                "ni", "ci", "pa", "go", "ver", "no", "fe", "dé", "ra", "são"};
-  static constexpr const char* kLastWords[] = {"casa",    "cidade", "governo", "escola", "trabalho",
-                                               "país",    "mundo",  "projeto", "mercado", "lei"};
+  static constexpr const char* kSyllables[] = {"ca", "de",  "ção", "ma", "to",  "ri", "pre", "sen", "ta", "lo",
+                                               "vi", "nha", "gu",  "ar", "es",  "po", "li",  "ti",  "co", "mu",
+                                               "ni", "ci",  "pa",  "go", "ver", "no", "fe",  "dé",  "ra", "são"};
+  static constexpr const char* kLastWords[] = {"casa", "cidade", "governo", "escola",  "trabalho",
+                                               "país", "mundo",  "projeto", "mercado", "lei"};
   std::string word() {
     std::string w;
     const int n = 1 + static_cast<int>(m_random() % 3);
@@ -58,8 +58,10 @@ class Generator {
     return w;
   }
   static std::string capitalised(std::string w) {
-    if (w[0] >= 'a' && w[0] <= 'z') w[0] = static_cast<char>(w[0] - 32);
-    else if (w.starts_with("ç")) w.replace(0, 2, "Ç");
+    if (w[0] >= 'a' && w[0] <= 'z')
+      w[0] = static_cast<char>(w[0] - 32);
+    else if (w.starts_with("ç"))
+      w.replace(0, 2, "Ç");
     return w;
   }
   std::mt19937 m_random{20261215};

@@ -7,19 +7,19 @@
 // and the goals beside the steps that have one; velnor-pairs on the same texts is timed for
 // the goal of opening text 2.
 // Usage: velnor_window_bench [WORK_FOLDER]   (a tmpfs keeps the disk out of the figures)
+#include <sys/wait.h>
+#include <unistd.h>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QTabWidget>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTabWidget>
 #include <QTableView>
-#include <QAbstractItemView>
 #include <QTest>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -28,17 +28,17 @@
 #include <random>
 #include <string>
 
+#include "core/common/sha256.h"
+#include "core/project/project.h"
 #include "fakeplatform.h"
 #include "procstatus.h"
 #include "realsentences.h"
 #include "ui/mainwindow.h"
-#include "core/project/project.h"
-#include "core/common/sha256.h"
-#include "ui/review/pairreviewwindow.h"
 #include "ui/project/projectnavigator.h"
+#include "ui/review/pairreviewwindow.h"
+#include "ui/structuring/relationseditor.h"
 #include "ui/structuring/structuringpage.h"
 #include "ui/textboxes/recoverykeeper.h"
-#include "ui/structuring/relationseditor.h"
 #include "ui/widgets/uniformrowview.h"
 
 namespace {
@@ -125,7 +125,8 @@ int main(int argc, char* argv[]) {
   for (const char* name : {"stoplist.txt", "lemmas.txt", "lemmas.txt.bin"})
     write(name, readFile(std::string(VELNOR_BUILD_RESOURCES) + "/" + name));
   const RealSentences sentences;
-  const QString one = write("one.seg", sentences.segmented(10000, 1)), two = write("two.seg", sentences.segmented(10000, 2));
+  const QString one = write("one.seg", sentences.segmented(10000, 1)),
+                two = write("two.seg", sentences.segmented(10000, 2));
   const double pairs = pairsSeconds(folder, one.toStdString(), two.toStdString(), folder + "/pairs-report.txt");
   std::printf("velnor-pairs on the same two texts at threshold 0: %.3f s (median of 3)\n", pairs);
 
@@ -133,9 +134,7 @@ int main(int argc, char* argv[]) {
   platform.directory = QString::fromStdString(folder);
   platform.state = QString::fromStdString(folder + "/state");
   platform.separator = ',';
-  const long emptyWindow = [&] {
-    return ProcStatusKb();
-  }();
+  const long emptyWindow = [&] { return ProcStatusKb(); }();
   resetPeak();
   g_highest = 0;
   // The highest peak since the window was empty, over the steps' own peaks.
@@ -193,9 +192,10 @@ int main(int argc, char* argv[]) {
     table->verticalScrollBar()->setValue(table->verticalScrollBar()->maximum());
     table->viewport()->repaint();
     w.report("scroll the sorted table to its end");
-    std::printf("window with 10^8 candidates sorted: %+.0f MB held above the empty window, peak %+.0f MB since it was "
-                "empty (goal: peak under +150 MB)\n",
-                (ProcStatusKb() - emptyWindow) / 1024.0, (peakSinceEmpty() - emptyWindow) / 1024.0);
+    std::printf(
+        "window with 10^8 candidates sorted: %+.0f MB held above the empty window, peak %+.0f MB since it was "
+        "empty (goal: peak under +150 MB)\n",
+        (ProcStatusKb() - emptyWindow) / 1024.0, (peakSinceEmpty() - emptyWindow) / 1024.0);
     window.findChild<velnor::PairReviewWindow*>()->close();
   }
   {
@@ -266,15 +266,18 @@ int main(int argc, char* argv[]) {
     y.report("save it");
     if (!platform.messages.empty() || !std::filesystem::exists(folder + "/saved.qor") ||
         std::filesystem::file_size(folder + "/saved.qor") != records.size() + 1)
-      std::printf("the relations steps went wrong: %s\n",
-                  platform.messages.empty() ? "saved.qor differs" : platform.messages.back().text.toStdString().c_str());
+      std::printf("the relations steps went wrong: %s\n", platform.messages.empty()
+                                                              ? "saved.qor differs"
+                                                              : platform.messages.back().text.toStdString().c_str());
   }
   {
     // Below the length up to which every key is taken in at once.
     auto* memo = child<QPlainTextEdit>(window, "Memo4");
     std::string records;
     while (records.size() < 480000)
-      records += "<R SDID=\"one.seg\" SSENT=\"1\" TDID=\"two.seg\" TSENT=\"2\">\r\n<RELATION TYPE=\"Elaboration\" JUDGE=\"Ana\"/>\r\n</R>\r\n";
+      records +=
+          "<R SDID=\"one.seg\" SSENT=\"1\" TDID=\"two.seg\" TSENT=\"2\">\r\n<RELATION TYPE=\"Elaboration\" "
+          "JUDGE=\"Ana\"/>\r\n</R>\r\n";
     platform.answerDialog(write("mid.qor", records));
     click("Button14");
     settle();

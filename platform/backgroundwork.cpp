@@ -82,7 +82,9 @@ struct BackgroundWork::Lane {
       arrived.push_back({request.generation, std::move(delivery)});
       // Posted under the lock, so that the owner cannot go away in between; a call posted to an
       // owner that goes away later is dropped with it.
-      if (owner) QMetaObject::invokeMethod(owner, [to = owner] { to->deliver(); }, Qt::QueuedConnection);
+      if (owner)
+        QMetaObject::invokeMethod(
+            owner, [to = owner] { to->deliver(); }, Qt::QueuedConnection);
     }
   }
 };

@@ -58,7 +58,7 @@ void writeControls(QTextStream& out, const QWidget& widget) {
       for (int i = 0; i < header->count(); ++i) {
         const int at = header->sectionViewportPosition(i), size = header->sectionSize(i);
         const QRect section = header->orientation() == Qt::Horizontal ? QRect(at, 0, size, header->height())
-                                                                       : QRect(0, at, header->width(), size);
+                                                                      : QRect(0, at, header->width(), size);
         writeLine(out, widget.objectName() + '/' + QString::number(i),
                   section.translated(header->viewport()->mapToGlobal(QPoint(0, 0))));
       }

@@ -19,14 +19,14 @@ class BackgroundWork;
 
 struct FileDialogSettings {
   enum class Mode { Open, Save };
-  QString objectName;     // "OpenDialog1", ... so fakes and tests can tell the dialogs apart
+  QString objectName;  // "OpenDialog1", ... so fakes and tests can tell the dialogs apart
   Mode mode = Mode::Open;
-  QStringList filters;    // shown patterns in order, e.g. "*.seg", "*.txt", "*.*"
-  QString defaultSuffix;  // without the dot; empty for none
-  QString lastPath;       // full path confirmed last, empty before the first confirmation
-  int lastFilter = 0;     // index of the filter confirmed last
+  QStringList filters;           // shown patterns in order, e.g. "*.seg", "*.txt", "*.*"
+  QString defaultSuffix;         // without the dot; empty for none
+  QString lastPath;              // full path confirmed last, empty before the first confirmation
+  int lastFilter = 0;            // index of the filter confirmed last
   bool confirmOverwrite = true;  // a save dialog asks before it names an existing file
-  QString lastFolder{};   // before the first confirmation, the folder confirmed in an earlier run, if any
+  QString lastFolder{};          // before the first confirmation, the folder confirmed in an earlier run, if any
 };
 
 struct FileChoice {
@@ -42,7 +42,7 @@ enum class Answer { Yes, No, Cancel };
 // How a program that was run and waited for ended.
 struct ProcessRun {
   bool started = false;
-  QString error;          // why it could not be started
+  QString error;           // why it could not be started
   bool cancelled = false;  // the user stopped it
   bool crashed = false;
   int exitCode = 0;
@@ -70,8 +70,8 @@ class Platform {
   // Runs a program with the given arguments (no shell, no console) and waits for it, with a
   // busy cursor; when it runs longer than half a second, a progress box with the text shows
   // and can stop it.
-  [[nodiscard]] virtual ProcessRun runAndWait(QWidget* parent, const QString& program,
-                                              const QStringList& arguments, const QString& progressText) = 0;
+  [[nodiscard]] virtual ProcessRun runAndWait(QWidget* parent, const QString& program, const QStringList& arguments,
+                                              const QString& progressText) = 0;
 
   // Work off the window's thread runs on a BackgroundWork lane, its result delivered later
   // (here where tests script the work, else on the lane itself), or is waited for where the
@@ -97,7 +97,8 @@ class Platform {
   // second a progress box with the text shows between steps and can cancel. For work that
   // only the window's thread may do, such as putting a long text into a widget. False when
   // cancelled.
-  [[nodiscard]] virtual bool runInSteps(QWidget* parent, const QString& progressText, const std::function<bool()>& step) = 0;
+  [[nodiscard]] virtual bool runInSteps(QWidget* parent, const QString& progressText,
+                                        const std::function<bool()>& step) = 0;
 
   virtual QString currentDirectory() = 0;
   virtual void setCurrentDirectory(const QString& folder) = 0;

@@ -1,3 +1,7 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
@@ -19,10 +23,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <exception>
 #include <memory>
 #include <vector>
@@ -84,10 +84,18 @@ void QtPlatform::showMessage(QWidget* parent, const QString& caption, const QStr
   // Failures arrive with the core's English messages in them.
   box.setText(translateCoreMessage(text));
   switch (icon) {
-    case MessageIcon::None: box.setIcon(QMessageBox::NoIcon); break;
-    case MessageIcon::Error: box.setIcon(QMessageBox::Critical); break;
-    case MessageIcon::Warning: box.setIcon(QMessageBox::Warning); break;
-    case MessageIcon::Information: box.setIcon(QMessageBox::Information); break;
+    case MessageIcon::None:
+      box.setIcon(QMessageBox::NoIcon);
+      break;
+    case MessageIcon::Error:
+      box.setIcon(QMessageBox::Critical);
+      break;
+    case MessageIcon::Warning:
+      box.setIcon(QMessageBox::Warning);
+      break;
+    case MessageIcon::Information:
+      box.setIcon(QMessageBox::Information);
+      break;
   }
   box.setStandardButtons(QMessageBox::Ok);
   box.exec();
@@ -124,7 +132,8 @@ int QtPlatform::choose(QWidget* parent, const QString& caption, const QString& t
   QPushButton* none = box.addButton(QMessageBox::Cancel);
   none->hide();
   box.setEscapeButton(none);
-  if (defaultChoice >= 0 && defaultChoice < static_cast<int>(buttons.size())) box.setDefaultButton(buttons[defaultChoice]);
+  if (defaultChoice >= 0 && defaultChoice < static_cast<int>(buttons.size()))
+    box.setDefaultButton(buttons[defaultChoice]);
   box.exec();
   const auto pressed = std::find(buttons.begin(), buttons.end(), box.clickedButton());
   return pressed == buttons.end() ? -1 : static_cast<int>(pressed - buttons.begin());
@@ -139,7 +148,7 @@ std::optional<QString> QtPlatform::askText(QWidget* parent, const QString& capti
 }
 
 namespace {
-constexpr int kQuietWaitMs = 500;  // a run shorter than this shows no progress box
+constexpr int kQuietWaitMs = 500;   // a run shorter than this shows no progress box
 constexpr int kStopGraceMs = 3000;  // how long a stopped program may take to clean up
 }  // namespace
 
@@ -149,8 +158,8 @@ namespace {
 // Escape and its close button all call stop.
 std::unique_ptr<QProgressDialog> showProgress(QWidget* parent, const QString& text, const char* name,
                                               Qt::WindowModality modality, const std::function<void()>& stop) {
-  auto progress = std::make_unique<QProgressDialog>(text, QCoreApplication::translate("velnor::QtPlatform", "Cancel"), 0,
-                                                     0, parent);
+  auto progress = std::make_unique<QProgressDialog>(text, QCoreApplication::translate("velnor::QtPlatform", "Cancel"),
+                                                    0, 0, parent);
   progress->setObjectName(name);
   progress->setWindowModality(modality);
   progress->setMinimumDuration(0);
@@ -212,7 +221,8 @@ ProcessRun QtPlatform::runAndWait(QWidget* parent, const QString& program, const
 
 void QtPlatform::startInBackground(BackgroundWork& lane, std::function<void(const std::atomic<bool>& cancel)> work,
                                    std::function<void(std::exception_ptr failure)> done) {
-  lane.start(std::move(work), [done] { done(nullptr); }, [done](std::exception_ptr failure) { done(failure); });
+  lane.start(
+      std::move(work), [done] { done(nullptr); }, [done](std::exception_ptr failure) { done(failure); });
 }
 
 bool QtPlatform::runInBackground(QWidget* parent, const QString& progressText,

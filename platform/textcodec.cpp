@@ -32,7 +32,9 @@ inline int unitToByte(char16_t unit) {
   return unicodeToByte(unit);
 }
 
-bool isBreak(char16_t unit) { return unit == '\n' || unit == QChar::ParagraphSeparator || unit == QChar::LineSeparator; }
+bool isBreak(char16_t unit) {
+  return unit == '\n' || unit == QChar::ParagraphSeparator || unit == QChar::LineSeparator;
+}
 
 }  // namespace
 

@@ -48,7 +48,8 @@ const char* const kCoreMessages[] = {
     QT_TRANSLATE_NOOP("velnor::core",
                       "%1 was segmented again after the project was written: its relations may name other sentences "
                       "now. Run velnor-corpus remap on the project before curating it."),
-    QT_TRANSLATE_NOOP("velnor::core", "\"%1\" is a judge of this project: the curator decides under a name of their own."),
+    QT_TRANSLATE_NOOP("velnor::core",
+                      "\"%1\" is a judge of this project: the curator decides under a name of their own."),
     QT_TRANSLATE_NOOP("velnor::core", "\"%1\" cannot be written in the curated file's encoding (Windows-1252)"),
     QT_TRANSLATE_NOOP("velnor::core", "not a notes file: not JSON"),
     QT_TRANSLATE_NOOP("velnor::core", "not a notes file: no list \"decisions\""),
@@ -83,9 +84,12 @@ std::optional<QString> translateMessage(const QString& line) {
     if (!match.hasMatch()) continue;
     const QString translated = QCoreApplication::translate(kCoreContext, message.source);
     switch (match.lastCapturedIndex()) {
-      case 0: return translated;
-      case 1: return translated.arg(match.captured(1));
-      default: return translated.arg(match.captured(1), match.captured(2));
+      case 0:
+        return translated;
+      case 1:
+        return translated.arg(match.captured(1));
+      default:
+        return translated.arg(match.captured(1), match.captured(2));
     }
   }
   return std::nullopt;
@@ -106,7 +110,8 @@ QString translateLine(const QString& line) {
   if (line.size() > kLongestMessage) return line;
   if (auto translated = translateEnded(line)) return *translated;
   // A message behind the name of the file or the folder it concerns.
-  for (qsizetype colon = line.indexOf(QLatin1String(": ")); colon > 0; colon = line.indexOf(QLatin1String(": "), colon + 1))
+  for (qsizetype colon = line.indexOf(QLatin1String(": ")); colon > 0;
+       colon = line.indexOf(QLatin1String(": "), colon + 1))
     if (auto translated = translateEnded(line.mid(colon + 2))) return line.left(colon + 2) + *translated;
   return line;
 }
@@ -122,7 +127,8 @@ bool installTranslations(const QLocale& locale) {
   current.own = std::move(own);
   // Qt's own is a separate package; without it the standard buttons stay in English.
   auto qt = std::make_unique<QTranslator>();
-  if (qt->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+  if (qt->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+               QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
     QCoreApplication::installTranslator(qt.get());
     current.qt = std::move(qt);
   }

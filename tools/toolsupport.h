@@ -15,11 +15,11 @@
 #include <string_view>
 #include <vector>
 
-#include "core/text/cp1252.h"
 #include "core/common/failure.h"
 #include "core/common/filepaths.h"
 #include "core/common/resources.h"
 #include "core/common/threshold.h"
+#include "core/text/cp1252.h"
 
 namespace velnor::tool {
 
@@ -31,7 +31,8 @@ namespace velnor::tool {
 
 // Answers --help (or -h) with the usage and --version with the program's version; the exit
 // status when the argument was one of them.
-[[nodiscard]] inline std::optional<int> answerHelpOrVersion(std::string_view arg, const char* program, const char* usage) {
+[[nodiscard]] inline std::optional<int> answerHelpOrVersion(std::string_view arg, const char* program,
+                                                            const char* usage) {
   if (arg == "--help" || arg == "-h") {
     std::fputs(usage, stdout);
     return 0;
@@ -109,9 +110,12 @@ using velnor::sameRegularFile;
     case ENXIO:
       if (::stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) return "no program reads from this FIFO";
       break;
-    case EISDIR: return "is a folder, not a file";
-    case ELOOP: return "too many levels of symbolic links";
-    case ENAMETOOLONG: return "file name too long";
+    case EISDIR:
+      return "is a folder, not a file";
+    case ELOOP:
+      return "too many levels of symbolic links";
+    case ENAMETOOLONG:
+      return "file name too long";
   }
   return fileErrorMessage(osError);
 }

@@ -12,14 +12,14 @@
 
 #include "core/agreement/agreement.h"
 #include "core/agreement/agreementreport.h"
+#include "core/common/failure.h"
+#include "core/common/resources.h"
+#include "core/common/threshold.h"
 #include "core/pass/annotationsession.h"
 #include "core/pass/candidates.h"
-#include "core/common/failure.h"
 #include "core/relations/judgerecords.h"
 #include "core/relations/relations.h"
-#include "core/common/resources.h"
 #include "core/text/textfile.h"
-#include "core/common/threshold.h"
 #include "toolsupport.h"
 
 namespace {
@@ -40,7 +40,9 @@ const char* const kUsage =
     "                    when it has them, else the installed ones)\n"
     "  --help, --version\n";
 
-[[nodiscard]] int usageError(const std::string& message) { return velnor::tool::usageError("velnor-agree", message, kUsage); }
+[[nodiscard]] int usageError(const std::string& message) {
+  return velnor::tool::usageError("velnor-agree", message, kUsage);
+}
 
 [[nodiscard]] int failure(const std::string& file, const std::string& message) {
   return velnor::tool::failure("velnor-agree", file, message);
@@ -56,7 +58,8 @@ using velnor::tool::sameRegularFile;
 // Why the outputs cannot be written as asked, before anything is read or written: an output
 // that is one of the judges' files (under any name) would destroy it, and two outputs naming
 // one file (under any name, also one not made yet) would leave only the last.
-[[nodiscard]] std::optional<std::string> outputConflict(const std::vector<Output>& outputs, const std::vector<std::string>& files) {
+[[nodiscard]] std::optional<std::string> outputConflict(const std::vector<Output>& outputs,
+                                                        const std::vector<std::string>& files) {
   for (std::size_t k = 0; k < outputs.size(); ++k) {
     const Output& output = outputs[k];
     for (const std::string& file : files)
@@ -187,8 +190,9 @@ int run(int argc, char* argv[]) {
     unrecordedPairs = velnor::unrecordedCandidatePairs(comparison, first, second, pass.candidates);
     unrecorded = unrecordedPairs.size();
     rule = {"candidates", "the " + std::to_string(pass.candidates.size()) + " candidates of " +
-                              velnor::fileNameText(shownFirst) + " and " + velnor::fileNameText(shownSecond) + " at threshold " +
-                              shownThreshold + ", and the segment pairs on which some judge recorded a relation"};
+                              velnor::fileNameText(shownFirst) + " and " + velnor::fileNameText(shownSecond) +
+                              " at threshold " + shownThreshold +
+                              ", and the segment pairs on which some judge recorded a relation"};
   }
   velnor::AgreementReport report{files, read.encoding, comparison.judges(), comparison.figures(unrecorded), rule};
   std::fputs(velnor::agreementTableText(report).c_str(), stdout);
@@ -239,7 +243,9 @@ int run(int argc, char* argv[]) {
               ++records;
             }
           },
-          [&](const velnor::DirectionSplit& split) { splits += velnor::splitLine(split, files, read.encoding) + "\n"; });
+          [&](const velnor::DirectionSplit& split) {
+            splits += velnor::splitLine(split, files, read.encoding) + "\n";
+          });
     });
     if (!written) return failure(*consensus, velnor::tool::fileMessage(*consensus, written.osError));
     std::printf("\nconsensus: %zu records written to %s, %zu ties\n", records, velnor::fileNameText(*consensus).c_str(),

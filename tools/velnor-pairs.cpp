@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "core/pass/annotationsession.h"
-#include "core/text/cp1252.h"
 #include "core/common/failure.h"
 #include "core/common/resources.h"
-#include "core/text/textfile.h"
 #include "core/common/threshold.h"
+#include "core/pass/annotationsession.h"
+#include "core/text/cp1252.h"
+#include "core/text/textfile.h"
 #include "toolsupport.h"
 
 namespace {
@@ -25,11 +25,14 @@ const char* const kUsage =
     "Lists the candidate segment pairs of two segmented texts and writes the analysis report.\n"
     "  --threshold NUMBER  least Dice score of a candidate (default 0.12; \".\" or \",\" as decimal separator)\n"
     "  --resources DIR     folder holding stoplist.txt and lemmas.txt (default: the current directory\n"
-    "                      when it holds them, else " VELNOR_DATA_DIR ")\n"
+    "                      when it holds them, else " VELNOR_DATA_DIR
+    ")\n"
     "  --output FILE       the report file (default: analysis-Velnor.txt in the current directory)\n"
     "  --help, --version\n";
 
-[[nodiscard]] int usageError(const std::string& message) { return velnor::tool::usageError("velnor-pairs", message, kUsage); }
+[[nodiscard]] int usageError(const std::string& message) {
+  return velnor::tool::usageError("velnor-pairs", message, kUsage);
+}
 
 [[nodiscard]] int failure(const std::string& file, const std::string& message) {
   return velnor::tool::failure("velnor-pairs", file, message);

@@ -1,7 +1,6 @@
 #include "ui/mainwindow.h"
 
 #include <QCloseEvent>
-#include <cmath>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -11,18 +10,19 @@
 #include <QScrollArea>
 #include <QSettings>
 #include <QTabWidget>
+#include <cmath>
 
-#include "core/text/cp1252.h"
-#include "core/relations/recovery.h"
 #include "core/common/resources.h"
+#include "core/common/threshold.h"
+#include "core/relations/recovery.h"
+#include "core/text/cp1252.h"
 #include "core/text/textbox.h"
 #include "core/text/textfile.h"
-#include "core/common/threshold.h"
 #include "platform/textcodec.h"
-#include "ui/textboxes/recoverykeeper.h"
-#include "ui/structuring/relationseditor.h"
 #include "ui/segmentation/segmentationpage.h"
+#include "ui/structuring/relationseditor.h"
 #include "ui/structuring/structuringpage.h"
+#include "ui/textboxes/recoverykeeper.h"
 
 namespace velnor {
 
@@ -38,8 +38,8 @@ QString applicationTitleFor(const QString& executablePath) {
 }
 
 MainWindow::MainWindow(Platform& platform, QString applicationTitle, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+    : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       m_platform(platform),
       m_applicationTitle(std::move(applicationTitle)) {
   setObjectName("MainForm");
@@ -83,21 +83,22 @@ MainWindow::MainWindow(Platform& platform, QString applicationTitle, QWidget* pa
   start();
 
   RelationsEditor& relations = m_structuringPage->relations();
-  m_relationsKeeper = new RecoveryKeeper(relations.box(), "relations",
-                                         {[&relations] { return relations.isModified(); },
-                                          [&relations] { return relations.filePath(); },
-                                          [&relations] { return relations.encoding(); }},
-                                         m_platform, this);
+  m_relationsKeeper =
+      new RecoveryKeeper(relations.box(), "relations",
+                         {[&relations] { return relations.isModified(); },
+                          [&relations] { return relations.filePath(); }, [&relations] { return relations.encoding(); }},
+                         m_platform, this);
   SegmentationPage* page = m_segmentationPage;
-  m_segmentationKeeper = new RecoveryKeeper(page->box(), "segmentation",
-                                            {[page] { return page->isModified(); }, [page] { return page->filePath(); },
-                                             [page] { return page->encoding(); }},
-                                            m_platform, this);
+  m_segmentationKeeper = new RecoveryKeeper(
+      page->box(), "segmentation",
+      {[page] { return page->isModified(); }, [page] { return page->filePath(); }, [page] { return page->encoding(); }},
+      m_platform, this);
   // This window's session holds its lock while it runs: its recovery files are nobody else's.
   QDir().mkpath(RecoveryKeeper::folder(m_platform));
   // Without it (a state folder that cannot be written) another window may take this one's
   // recovery files for left over and offer them; they stay whole either way.
-  [[maybe_unused]] const bool locked = m_platform.holdLock(RecoveryKeeper::lockFile(m_platform, m_platform.sessionId()));
+  [[maybe_unused]] const bool locked =
+      m_platform.holdLock(RecoveryKeeper::lockFile(m_platform, m_platform.sessionId()));
   // A save or an open settles at once what there is to keep.
   connect(&relations, &RelationsEditor::fileChanged, m_relationsKeeper, &RecoveryKeeper::keepNow);
   connect(page, &SegmentationPage::fileChanged, m_segmentationKeeper, &RecoveryKeeper::keepNow);
@@ -128,9 +129,9 @@ void MainWindow::fitInto(QSize available) {
 
 void MainWindow::start() {
   // A start folder without resource files, as a terminal's often is, takes the installed ones.
-  const std::string folder = resourceFolder(osPath(m_platform.currentDirectory()), osPath(m_platform.installedDataFolder()));
-  const StartUpResult result = m_session.start(folder,
-                                               toBytes(m_structuringPage->thresholdText()), m_decimalSeparator);
+  const std::string folder =
+      resourceFolder(osPath(m_platform.currentDirectory()), osPath(m_platform.installedDataFolder()));
+  const StartUpResult result = m_session.start(folder, toBytes(m_structuringPage->thresholdText()), m_decimalSeparator);
   m_structuringPage->setRelationTypes(result.relationTypes, result.relationTypesComplete);
   for (const TableCut& cut : result.cuts) reportTableCut(cut);
   if (result.failure) reportFailure(*result.failure);
@@ -239,8 +240,7 @@ void MainWindow::offerRecoveries() {
       if (!r.path.empty()) {
         try {
           fileBytes = readWholeFile(r.path).bytes;
-        } catch (const Failure&) {
-        }
+        } catch (const Failure&) {}
       }
       const QString recovered = bytesToBoxText(r.text, TextEncoding::Utf8);
       RecoveryKeeper* keeper = relations ? m_relationsKeeper : m_segmentationKeeper;
@@ -250,8 +250,8 @@ void MainWindow::offerRecoveries() {
       } else {
         const TextEncoding encoding = detectEncoding(fileBytes);
         m_segmentationPage->restore(QString::fromStdString(r.path),
-                                    bytesToBoxText(normaliseLineBreaks(TextOf(fileBytes, encoding)), encoding), encoding,
-                                    recovered, r.encoding);
+                                    bytesToBoxText(normaliseLineBreaks(TextOf(fileBytes, encoding)), encoding),
+                                    encoding, recovered, r.encoding);
       }
       restored = true;
       // This window keeps the text from now on, in a file of its own; then the old one goes.

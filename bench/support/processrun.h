@@ -4,9 +4,9 @@
 // every measured program: the peaks are then the programs' own.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -110,7 +110,8 @@ class Launcher {
       ProcessRun run;
       run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       run.userSeconds = static_cast<double>(usage.ru_utime.tv_sec) + static_cast<double>(usage.ru_utime.tv_usec) / 1e6;
-      run.systemSeconds = static_cast<double>(usage.ru_stime.tv_sec) + static_cast<double>(usage.ru_stime.tv_usec) / 1e6;
+      run.systemSeconds =
+          static_cast<double>(usage.ru_stime.tv_sec) + static_cast<double>(usage.ru_stime.tv_usec) / 1e6;
       run.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
       run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
       writeAll(out, &run, sizeof run);

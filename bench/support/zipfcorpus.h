@@ -19,9 +19,9 @@ struct ZipfCorpus {
   std::mt19937 random;
 
   explicit ZipfCorpus(unsigned seed, int vocabulary = 20000, int lemmaEntries = 4000) : random(seed) {
-    const std::vector<std::string> syllables = {"ca", "de", "ção", "ma", "to", "ri", "pre", "sen", "ta", "lo",
-                                                "vi", "nha", "gu", "ar", "es", "po", "li", "ti", "co", "mu",
-                                                "ni", "ci", "pal", "go", "ver", "no", "fe", "dé", "ra", "ção"};
+    const std::vector<std::string> syllables = {"ca", "de",  "ção", "ma", "to",  "ri", "pre", "sen", "ta", "lo",
+                                                "vi", "nha", "gu",  "ar", "es",  "po", "li",  "ti",  "co", "mu",
+                                                "ni", "ci",  "pal", "go", "ver", "no", "fe",  "dé",  "ra", "ção"};
     std::set<std::string> used;
     while (static_cast<int>(words.size()) < vocabulary) {
       std::string w;
@@ -42,7 +42,8 @@ struct ZipfCorpus {
 
   std::string word() {
     const double u = std::uniform_real_distribution<double>(0, 1)(random);
-    const auto r = static_cast<std::size_t>(std::lower_bound(cumulative.begin(), cumulative.end(), u) - cumulative.begin());
+    const auto r =
+        static_cast<std::size_t>(std::lower_bound(cumulative.begin(), cumulative.end(), u) - cumulative.begin());
     const std::size_t rank = std::min(r, words.size() - 1);
     if (!inflected[rank].empty() && random() % 2) return inflected[rank];
     return words[rank];

@@ -15,9 +15,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/text/encoding.h"
 #include "core/relations/judgerecords.h"
 #include "core/relations/relations.h"
+#include "core/text/encoding.h"
 
 namespace velnor {
 
@@ -129,9 +129,9 @@ struct JudgePairAgreement {
 
 // How much of the units a judge covered.
 struct JudgeCoverage {
-  std::size_t units = 0;     // units the judge rated (recording nothing on one is a rating too)
-  std::size_t recorded = 0;  // units on which the judge recorded some type
-  std::size_t records = 0;   // the judge's records counted once per unit, type and direction
+  std::size_t units = 0;        // units the judge rated (recording nothing on one is a rating too)
+  std::size_t recorded = 0;     // units on which the judge recorded some type
+  std::size_t records = 0;      // the judge's records counted once per unit, type and direction
   std::optional<double> share;  // recorded / units; empty without units
 };
 
@@ -153,7 +153,7 @@ struct ConfusionCell {
 // Two judges' types over the units on which each recorded exactly one type. Only the cells
 // that are not zero are kept, so the table grows with the units, not with the types squared.
 struct ConfusionTable {
-  std::vector<std::string> types;  // the types of those units, in byte order
+  std::vector<std::string> types;    // the types of those units, in byte order
   std::vector<ConfusionCell> cells;  // sorted by row, then column
   std::size_t units = 0;
   // The units of one cell.
@@ -269,10 +269,12 @@ class CandidateList;
 // every pair a judge recorded something on. The candidates (segment i of document1, segment j
 // of document2) on which no judge recorded anything: the units this rule adds to the comparison's.
 [[nodiscard]] std::size_t unrecordedCandidates(const JudgeComparison& comparison, std::string_view document1,
-                                 std::string_view document2, const CandidateList& candidates);
+                                               std::string_view document2, const CandidateList& candidates);
 // The same candidates, each as (i, j), in the order of their units.
-[[nodiscard]] std::vector<std::pair<int, int>> unrecordedCandidatePairs(const JudgeComparison& comparison, std::string_view document1,
-                                                          std::string_view document2, const CandidateList& candidates);
+[[nodiscard]] std::vector<std::pair<int, int>> unrecordedCandidatePairs(const JudgeComparison& comparison,
+                                                                        std::string_view document1,
+                                                                        std::string_view document2,
+                                                                        const CandidateList& candidates);
 // The unit of the candidate of segment i of document1 and segment j of document2.
 [[nodiscard]] Unit candidateUnit(std::string_view document1, int i, std::string_view document2, int j);
 

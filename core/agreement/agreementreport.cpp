@@ -65,13 +65,27 @@ std::string jsonString(std::string_view utf8) {
   std::string out = "\"";
   for (char c : utf8) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (static_cast<unsigned char>(c) < 0x20) {
           char escaped[8];
@@ -126,8 +140,9 @@ std::string unitsCsvRow(const JudgeComparison& comparison, std::size_t unit, Tex
     std::string cell;
     for (const RecordedType& r : comparison.recorded(unit, j)) {
       if (!cell.empty()) cell += "; ";
-      cell += Utf8Text(comparison.types()[r.type], encoding) +
-              (r.forward && r.backward ? " both" : r.forward ? " forward" : " backward");
+      cell += Utf8Text(comparison.types()[r.type], encoding) + (r.forward && r.backward ? " both"
+                                                                : r.forward             ? " forward"
+                                                                                        : " backward");
     }
     row += "," + csvField(cell);
   }
@@ -206,8 +221,8 @@ std::string agreementTableText(const AgreementReport& report) {
   const std::size_t n = report.judges.size();
   std::vector<std::vector<std::string>> judges = {{"judge", "file", "records", "skipped lines", "JUDGE"}};
   for (std::size_t j = 0; j < n; ++j)
-    judges.push_back({std::to_string(j + 1), fileNameText(report.files[j]),
-                      std::to_string(report.judges[j].records), std::to_string(report.judges[j].skippedLines),
+    judges.push_back({std::to_string(j + 1), fileNameText(report.files[j]), std::to_string(report.judges[j].records),
+                      std::to_string(report.judges[j].skippedLines),
                       joined(report.judges[j].names, report.encoding, ", ")});
   std::string text = columnsText(judges, {true, false, true, true, false});
 
@@ -243,8 +258,8 @@ std::string agreementTableText(const AgreementReport& report) {
       for (std::size_t a = 0; a < confusion->types.size(); ++a) {
         table.push_back({Utf8Text(confusion->types[a], report.encoding)});
         for (std::size_t b = 0; b < confusion->types.size(); ++b) {
-          const bool filled = cell < confusion->cells.size() && confusion->cells[cell].row == a &&
-                              confusion->cells[cell].column == b;
+          const bool filled =
+              cell < confusion->cells.size() && confusion->cells[cell].row == a && confusion->cells[cell].column == b;
           table.back().push_back(std::to_string(filled ? confusion->cells[cell++].units : 0));
         }
       }
@@ -252,9 +267,9 @@ std::string agreementTableText(const AgreementReport& report) {
       numbers[0] = false;
       text += columnsText(table, numbers);
     } else {
-      text += "\nconfusion over the " + std::to_string(confusion->units) + " units on which each judge recorded exactly one type, " +
-              std::to_string(confusion->types.size()) + " types: the " + std::to_string(confusion->cells.size()) +
-              " pairs of types that are not zero:\n";
+      text += "\nconfusion over the " + std::to_string(confusion->units) +
+              " units on which each judge recorded exactly one type, " + std::to_string(confusion->types.size()) +
+              " types: the " + std::to_string(confusion->cells.size()) + " pairs of types that are not zero:\n";
       std::vector<std::vector<std::string>> table = {{"judge 1", "judge 2", "units"}};
       for (const ConfusionCell& cell : confusion->cells)
         table.push_back({Utf8Text(confusion->types[cell.row], report.encoding),
@@ -268,7 +283,8 @@ std::string agreementTableText(const AgreementReport& report) {
   std::vector<std::vector<std::string>> alphas = {{"type", "units", "alpha"}};
   for (const AgreementRow& row : report.figures.types)
     alphas.push_back({Utf8Text(row.type, report.encoding), std::to_string(row.units), figureText(row.alpha)});
-  alphas.push_back({"any type", std::to_string(report.figures.anyType.units), figureText(report.figures.anyType.alpha)});
+  alphas.push_back(
+      {"any type", std::to_string(report.figures.anyType.units), figureText(report.figures.anyType.alpha)});
   text += columnsText(alphas, {false, true, true});
 
   text += "\nCohen's kappa of each pair of judges, over the sets of types each recorded on a unit:\n";
@@ -316,16 +332,16 @@ std::string agreementCsv(const AgreementReport& report) {
   for (const AgreementRow& row : report.figures.types)
     csv += "alpha," + csvField(Utf8Text(row.type, report.encoding)) + "," + std::to_string(row.units) + "," +
            figureText4(row.alpha) + "\r\n";
-  csv += "alpha any type,," + std::to_string(report.figures.anyType.units) + "," + figureText4(report.figures.anyType.alpha) +
-         "\r\n";
+  csv += "alpha any type,," + std::to_string(report.figures.anyType.units) + "," +
+         figureText4(report.figures.anyType.alpha) + "\r\n";
   for (const JudgePairAgreement& pair : report.figures.judgePairs)
     csv += "cohen," + std::to_string(pair.first + 1) + "," + std::to_string(pair.second + 1) + "," +
-           std::to_string(pair.units) + "," + figureText4(pair.cohen.observed) + "," + figureText4(pair.cohen.expected) +
-           "," + figureText4(pair.cohen.kappa) + "\r\n";
+           std::to_string(pair.units) + "," + figureText4(pair.cohen.observed) + "," +
+           figureText4(pair.cohen.expected) + "," + figureText4(pair.cohen.kappa) + "\r\n";
   for (std::size_t j = 0; j < report.figures.coverage.size(); ++j) {
     const JudgeCoverage& c = report.figures.coverage[j];
-    csv += "coverage," + std::to_string(j + 1) + "," + std::to_string(c.units) + "," + std::to_string(c.recorded) + "," +
-           figureText4(c.share) + "," + std::to_string(c.records) + "\r\n";
+    csv += "coverage," + std::to_string(j + 1) + "," + std::to_string(c.units) + "," + std::to_string(c.recorded) +
+           "," + figureText4(c.share) + "," + std::to_string(c.records) + "\r\n";
   }
   return csv;
 }
@@ -350,7 +366,8 @@ std::string jsonStrings(const std::vector<std::string>& strings, TextEncoding en
 // The members of a row after its type, on one line.
 std::string jsonRowFigures(const AgreementRow& row) {
   std::string text = "\"units\": " + std::to_string(row.units) + ", \"counts\": " + jsonCounts(row.judgeCounts) +
-                     ", \"observed\": " + jsonFigure(row.fleiss.observed) + ", \"fleiss\": " + jsonFigure(row.fleiss.kappa);
+                     ", \"observed\": " + jsonFigure(row.fleiss.observed) +
+                     ", \"fleiss\": " + jsonFigure(row.fleiss.kappa);
   if (row.cohen) text += ", \"cohen\": " + jsonFigure(row.cohen->kappa);
   return text;
 }
@@ -362,20 +379,23 @@ std::string agreementJson(const AgreementReport& report) {
   std::string json = std::string("{") + br + "  \"judges\": [";
   for (std::size_t j = 0; j < report.judges.size(); ++j) {
     const JudgeSummary& judge = report.judges[j];
-    json += (j ? "," : "") + std::string(br) + "    {\"file\": " + jsonString(Utf8Text(report.files[j], TextEncoding::Utf8)) +
-            ", \"names\": " + jsonStrings(judge.names, report.encoding) + ", \"records\": " +
-            std::to_string(judge.records) + ", \"skipped_lines\": " + std::to_string(judge.skippedLines) + "}";
+    json += (j ? "," : "") + std::string(br) +
+            "    {\"file\": " + jsonString(Utf8Text(report.files[j], TextEncoding::Utf8)) +
+            ", \"names\": " + jsonStrings(judge.names, report.encoding) +
+            ", \"records\": " + std::to_string(judge.records) +
+            ", \"skipped_lines\": " + std::to_string(judge.skippedLines) + "}";
   }
   json += std::string(br) + "  ]," + br + "  \"types\": [";
   const auto& types = report.figures.types;
   for (std::size_t t = 0; t < types.size(); ++t)
-    json += (t ? "," : "") + std::string(br) + "    {\"type\": " + jsonString(Utf8Text(types[t].type, report.encoding)) +
-            ", " + jsonRowFigures(types[t]) + "}";
+    json += (t ? "," : "") + std::string(br) +
+            "    {\"type\": " + jsonString(Utf8Text(types[t].type, report.encoding)) + ", " + jsonRowFigures(types[t]) +
+            "}";
   json += (types.empty() ? "]," : std::string(br) + "  ],") + br;
   json += "  \"any_type\": {" + jsonRowFigures(report.figures.anyType) + "}," + br;
   const DirectionAgreement& direction = report.figures.direction;
-  json += "  \"direction\": {\"units\": " + std::to_string(direction.units) + ", \"agreeing\": " +
-          std::to_string(direction.agreeing) + ", \"share\": " + jsonFigure(direction.share) + "}";
+  json += "  \"direction\": {\"units\": " + std::to_string(direction.units) +
+          ", \"agreeing\": " + std::to_string(direction.agreeing) + ", \"share\": " + jsonFigure(direction.share) + "}";
   if (const auto& confusion = report.figures.confusion) {
     json += std::string(",") + br + "  \"confusion\": {\"units\": " + std::to_string(confusion->units) +
             ", \"types\": " + jsonStrings(confusion->types, report.encoding);
@@ -400,22 +420,25 @@ std::string agreementJson(const AgreementReport& report) {
   for (std::size_t t = 0; t < types.size(); ++t)
     json += (t ? ", " : "") + std::string("{\"type\": ") + jsonString(Utf8Text(types[t].type, report.encoding)) +
             ", \"units\": " + std::to_string(types[t].units) + ", \"alpha\": " + jsonFigure4(types[t].alpha) + "}";
-  json += "], \"any_type\": {\"units\": " + std::to_string(report.figures.anyType.units) + ", \"alpha\": " +
-          jsonFigure4(report.figures.anyType.alpha) + "}}," + br;
+  json += "], \"any_type\": {\"units\": " + std::to_string(report.figures.anyType.units) +
+          ", \"alpha\": " + jsonFigure4(report.figures.anyType.alpha) + "}}," + br;
   json += "  \"cohen_pairs\": [";
   const auto& pairs = report.figures.judgePairs;
   for (std::size_t k = 0; k < pairs.size(); ++k)
     json += (k ? "," : "") + std::string(br) + "    {\"judges\": [" + std::to_string(pairs[k].first + 1) + ", " +
             std::to_string(pairs[k].second + 1) + "], \"units\": " + std::to_string(pairs[k].units) +
-            ", \"observed\": " + jsonFigure4(pairs[k].cohen.observed) + ", \"expected\": " +
-            jsonFigure4(pairs[k].cohen.expected) + ", \"kappa\": " + jsonFigure4(pairs[k].cohen.kappa) + "}";
+            ", \"observed\": " + jsonFigure4(pairs[k].cohen.observed) +
+            ", \"expected\": " + jsonFigure4(pairs[k].cohen.expected) +
+            ", \"kappa\": " + jsonFigure4(pairs[k].cohen.kappa) + "}";
   json += (pairs.empty() ? "]," : std::string(br) + "  ],") + br;
   json += "  \"coverage\": [";
   const auto& coverage = report.figures.coverage;
   for (std::size_t j = 0; j < coverage.size(); ++j)
-    json += (j ? "," : "") + std::string(br) + "    {\"judge\": " + std::to_string(j + 1) + ", \"units\": " +
-            std::to_string(coverage[j].units) + ", \"recorded\": " + std::to_string(coverage[j].recorded) +
-            ", \"share\": " + jsonFigure4(coverage[j].share) + ", \"records\": " + std::to_string(coverage[j].records) + "}";
+    json += (j ? "," : "") + std::string(br) + "    {\"judge\": " + std::to_string(j + 1) +
+            ", \"units\": " + std::to_string(coverage[j].units) +
+            ", \"recorded\": " + std::to_string(coverage[j].recorded) +
+            ", \"share\": " + jsonFigure4(coverage[j].share) + ", \"records\": " + std::to_string(coverage[j].records) +
+            "}";
   json += coverage.empty() ? "]" : std::string(br) + "  ]";
   return json + br + "}" + br;
 }

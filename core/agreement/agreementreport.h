@@ -23,7 +23,7 @@ struct UnitRule {
 [[nodiscard]] UnitRule annotatedUnitRule();
 
 struct AgreementReport {
-  std::vector<std::string> files;  // the judges' files, as the user named them
+  std::vector<std::string> files;                     // the judges' files, as the user named them
   TextEncoding encoding = TextEncoding::Windows1252;  // of the types and JUDGE names below
   std::vector<JudgeSummary> judges;
   AgreementFigures figures;
@@ -85,11 +85,13 @@ inline constexpr std::size_t kConfusionMatrixTypes = 20;
 
 // "split: one.seg 1 - two.seg 1, Elaboration: forward ana.qor, eva.qor; backward rui.qor; kept
 // forward" (or "; both among the ties"): a direction split, its judges named by their files.
-[[nodiscard]] std::string splitLine(const DirectionSplit& split, const std::vector<std::string>& files, TextEncoding encoding);
+[[nodiscard]] std::string splitLine(const DirectionSplit& split, const std::vector<std::string>& files,
+                                    TextEncoding encoding);
 
 // Columns of cells (UTF-8), two spaces apart, each as wide as its widest cell in characters;
 // the columns marked are aligned right. Lines end in LF; none ends in a blank.
-[[nodiscard]] std::string columnsText(const std::vector<std::vector<std::string>>& rows, const std::vector<bool>& alignRight);
+[[nodiscard]] std::string columnsText(const std::vector<std::vector<std::string>>& rows,
+                                      const std::vector<bool>& alignRight);
 
 // A JSON string literal of UTF-8 text.
 [[nodiscard]] std::string jsonString(std::string_view utf8);

@@ -76,8 +76,9 @@ void JudgeComparison::forEachAgreed(const std::function<void(const UnitRelation&
 
 Consensus JudgeComparison::consensus() const {
   Consensus consensus;
-  forEachAgreed([&](const UnitRelation& relation, bool tie) { (tie ? consensus.ties : consensus.records).push_back(relation); },
-                [&](const DirectionSplit& split) { consensus.splits.push_back(split); });
+  forEachAgreed(
+      [&](const UnitRelation& relation, bool tie) { (tie ? consensus.ties : consensus.records).push_back(relation); },
+      [&](const DirectionSplit& split) { consensus.splits.push_back(split); });
   return consensus;
 }
 
@@ -88,7 +89,8 @@ Unit candidateUnit(std::string_view document1, int i, std::string_view document2
 std::size_t unrecordedCandidates(const JudgeComparison& comparison, std::string_view document1,
                                  std::string_view document2, const CandidateList& candidates) {
   std::size_t unrecorded = 0;
-  candidates.forEach([&](int i, int j) { unrecorded += !comparison.findUnit(candidateUnit(document1, i, document2, j)); });
+  candidates.forEach(
+      [&](int i, int j) { unrecorded += !comparison.findUnit(candidateUnit(document1, i, document2, j)); });
   return unrecorded;
 }
 

@@ -13,10 +13,10 @@
 
 namespace velnor {
 
-using kappa::KappaTally;
-using kappa::Wide;
 using kappa::cohenOf;
+using kappa::KappaTally;
 using kappa::quotient;
+using kappa::Wide;
 
 SegmentEnd SegmentEnd::Of(std::string_view document, std::string_view segment) {
   const int number = segmentNumber(segment);
@@ -56,16 +56,18 @@ JudgesTexts parseJudgesTexts(std::span<const EncodedText> texts) {
   return parsed;
 }
 
-JudgeComparison::JudgeComparison(std::span<const RelationsText> judges) : JudgeComparison([&] {
-  JudgeRecords records;
-  for (const RelationsText& judge : judges) {
-    records.beginJudge();
-    for (const ParsedRecord& r : judge.records)
-      records.add({r.line, r.sourceDocument, r.sourceSegment, r.targetDocument, r.targetSegment, r.type, r.judge});
-    for (std::size_t k = 0; k < judge.malformed.size(); ++k) records.skipLine();
-  }
-  return records;
-}()) {}
+JudgeComparison::JudgeComparison(std::span<const RelationsText> judges)
+    : JudgeComparison([&] {
+        JudgeRecords records;
+        for (const RelationsText& judge : judges) {
+          records.beginJudge();
+          for (const ParsedRecord& r : judge.records)
+            records.add(
+                {r.line, r.sourceDocument, r.sourceSegment, r.targetDocument, r.targetSegment, r.type, r.judge});
+          for (std::size_t k = 0; k < judge.malformed.size(); ++k) records.skipLine();
+        }
+        return records;
+      }()) {}
 
 namespace {
 
@@ -287,9 +289,10 @@ bool JudgeComparison::recordsDiffer(std::size_t unit) const {
 
 std::size_t ConfusionTable::count(std::size_t row, std::size_t column) const {
   const ConfusionCell key{row, column, 0};
-  const auto found = std::lower_bound(cells.begin(), cells.end(), key, [](const ConfusionCell& a, const ConfusionCell& b) {
-    return std::tie(a.row, a.column) < std::tie(b.row, b.column);
-  });
+  const auto found =
+      std::lower_bound(cells.begin(), cells.end(), key, [](const ConfusionCell& a, const ConfusionCell& b) {
+        return std::tie(a.row, a.column) < std::tie(b.row, b.column);
+      });
   return found != cells.end() && found->row == row && found->column == column ? found->units : 0;
 }
 
@@ -373,7 +376,8 @@ AgreementFigures JudgeComparison::figures(std::size_t unrecordedUnits) const {
   for (std::size_t a = 0; a < n; ++a)
     for (std::size_t b = a + 1; b < n; ++b)
       figures.judgePairs.push_back(
-          {a, b, allUnits, cohenOf(allUnits, pairAgreeing[a * n + b] + unrecordedUnits, judgeTotals[a], judgeTotals[b])});
+          {a, b, allUnits,
+           cohenOf(allUnits, pairAgreeing[a * n + b] + unrecordedUnits, judgeTotals[a], judgeTotals[b])});
 
   DirectionAgreement& direction = figures.direction;
   for (std::size_t u = 0; u < unitTotal; ++u) {

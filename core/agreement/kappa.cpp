@@ -32,7 +32,8 @@ Agreement fleissOf(std::size_t units, std::size_t raters, Wide sumSquares, std::
   agreement.expected = quotient(totalSquares, ratings * ratings);
   // (P - Pe) / (1 - Pe) with P = A / (Nn(n-1)) and Pe = B / (Nn)^2, over one denominator.
   if (!oneCategory)
-    agreement.kappa = quotient(pairAgreements * ratings - totalSquares * (n - 1), (n - 1) * (ratings * ratings - totalSquares));
+    agreement.kappa =
+        quotient(pairAgreements * ratings - totalSquares * (n - 1), (n - 1) * (ratings * ratings - totalSquares));
   return agreement;
 }
 
@@ -41,7 +42,8 @@ Agreement fleissOf(std::size_t units, std::size_t raters, Wide sumSquares, std::
 // quotient is of exact integers: ((V-1) D - (n-1) S) / ((n-1) (V(V-1) - S)), where V are the
 // ratings, D = sum over units and categories of n_uc(n_uc-1), and S = sum over categories of
 // n_c(n_c-1).
-std::optional<double> alphaOf(std::size_t units, std::size_t raters, Wide sumSquares, std::span<const std::size_t> totals) {
+std::optional<double> alphaOf(std::size_t units, std::size_t raters, Wide sumSquares,
+                              std::span<const std::size_t> totals) {
   if (units == 0 || raters < 2) return std::nullopt;
   const Wide n = static_cast<Wide>(raters), values = static_cast<Wide>(units) * n;
   Wide totalSquares = 0;
@@ -73,10 +75,10 @@ Agreement cohenOf(std::size_t units, std::size_t agreeing, std::span<const std::
 
 }  // namespace kappa
 
-using kappa::Wide;
 using kappa::cohenOf;
 using kappa::fleissOf;
 using kappa::quotient;
+using kappa::Wide;
 
 Agreement fleissKappa(const std::vector<std::vector<std::size_t>>& counts) {
   if (counts.empty()) return {};

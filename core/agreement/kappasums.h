@@ -24,7 +24,8 @@ double quotient(Wide numerator, Wide denominator);
 Agreement fleissOf(std::size_t units, std::size_t raters, Wide sumSquares, std::span<const std::size_t> totals);
 
 // Nominal alpha of units each rated by all `raters`, from the same sums as fleissOf.
-std::optional<double> alphaOf(std::size_t units, std::size_t raters, Wide sumSquares, std::span<const std::size_t> totals);
+std::optional<double> alphaOf(std::size_t units, std::size_t raters, Wide sumSquares,
+                              std::span<const std::size_t> totals);
 
 // Cohen's kappa from its sums: units N, units on which the raters agree, and each rater's
 // units per category.
@@ -89,6 +90,5 @@ class KappaTally {
   std::size_t m_agreeing = 0;
   std::vector<std::size_t> m_first, m_second;
 };
-
 
 }  // namespace velnor::kappa

@@ -112,8 +112,9 @@ ScopeFigures ProjectRatings::figures(const Ratings& ratings) const {
   std::set<std::string> types;
   for (std::size_t category : categories) types.insert(typesOf[category]->begin(), typesOf[category]->end());
   for (const std::string& type : types)
-    figures.types.emplace_back(
-        type, alphaOf(ratings, 2, [&](const Rating& rating) { return typesOf[rating.category]->count(type) > 0 ? 1 : 0; }));
+    figures.types.emplace_back(type, alphaOf(ratings, 2, [&](const Rating& rating) {
+                                 return typesOf[rating.category]->count(type) > 0 ? 1 : 0;
+                               }));
   return figures;
 }
 

@@ -52,8 +52,8 @@ struct JudgeUnitShare {
 // What a document pair, a cluster or the corpus gives beside its alpha: every two of the judges
 // who rated some of its units, each of those judges' coverage, and alpha per type recorded there.
 struct [[nodiscard]] ScopeFigures {
-  std::vector<JudgePairKappa> pairs;     // by the first judge's name, then the second's
-  std::vector<JudgeUnitShare> coverage;  // by the judge's name
+  std::vector<JudgePairKappa> pairs;                                 // by the first judge's name, then the second's
+  std::vector<JudgeUnitShare> coverage;                              // by the judge's name
   std::vector<std::pair<std::string, std::optional<double>>> types;  // by type
 };
 
@@ -79,7 +79,7 @@ class ProjectRatings {
 
  private:
   std::map<std::set<std::string>, std::size_t> m_sets{{{}, 0}};  // each set of types, the empty set first
-  std::map<std::string, std::size_t> m_judgeIndex;              // each judge who rated a unit, in m_judges
+  std::map<std::string, std::size_t> m_judgeIndex;               // each judge who rated a unit, in m_judges
   std::vector<std::string> m_judges;
 };
 

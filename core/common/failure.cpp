@@ -6,19 +6,25 @@ namespace velnor {
 
 std::string fileErrorMessage(int osError) {
   switch (osError) {
-    case ENOENT: return "File not found";
+    case ENOENT:
+      return "File not found";
     case ENOTDIR:
     case ENAMETOOLONG:
-    case EINVAL: return "Invalid filename";
+    case EINVAL:
+      return "Invalid filename";
     case EMFILE:
-    case ENFILE: return "Too many open files";
+    case ENFILE:
+      return "Too many open files";
     case EACCES:
     case EPERM:
     case EROFS:
-    case EISDIR: return "File access denied";
+    case EISDIR:
+      return "File access denied";
     case ENOSPC:
-    case EDQUOT: return "Disk full";
-    default: return "I/O error " + std::to_string(osError);
+    case EDQUOT:
+      return "Disk full";
+    default:
+      return "I/O error " + std::to_string(osError);
   }
 }
 

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <system_error>
 
-#include "core/text/cp1252.h"
 #include "core/common/failure.h"
+#include "core/text/cp1252.h"
 
 namespace velnor {
 
@@ -28,8 +28,8 @@ double ParseThreshold(std::string_view text, char decimalSeparator) {
   bool negative = false;
   if (p < n && (text[p] == '+' || text[p] == '-')) negative = text[p++] == '-';
 
-  std::string digits;            // integer and fraction digits, without the separator
-  long long pointPosition = 0;   // digits before the decimal separator
+  std::string digits;           // integer and fraction digits, without the separator
+  long long pointPosition = 0;  // digits before the decimal separator
   bool readSomething = false;
   while (p < n && isDigit(text[p])) {
     digits += text[p++];
@@ -78,9 +78,7 @@ double ParseThreshold(std::string_view text, char decimalSeparator) {
   return negative ? -value : value;
 }
 
-std::string defaultThresholdText(char decimalSeparator) {
-  return std::string("0") + decimalSeparator + "12";
-}
+std::string defaultThresholdText(char decimalSeparator) { return std::string("0") + decimalSeparator + "12"; }
 
 std::string ThresholdText(double threshold, char decimalSeparator) {
   // to_chars: the same digits under every locale.

@@ -1,13 +1,13 @@
 #include "core/pass/annotationsession.h"
 
-#include "core/text/cp1252.h"
 #include "core/common/failure.h"
 #include "core/common/filepaths.h"
-#include "core/relations/relations.h"
-#include "core/pass/report.h"
 #include "core/common/resources.h"
-#include "core/text/texts.h"
 #include "core/common/threshold.h"
+#include "core/pass/report.h"
+#include "core/relations/relations.h"
+#include "core/text/cp1252.h"
+#include "core/text/texts.h"
 
 namespace velnor {
 
@@ -136,7 +136,8 @@ void AnnotationSession::findCandidatePairs(const std::string& reportPath) {
 
 std::optional<AnnotationSession::PassOutcome> AnnotationSession::computePass(const std::string& reportPath,
                                                                              const std::atomic<bool>& cancel) {
-  PassResult pass = m_finder.run(m_texts[0].segments, m_texts[1].segments, m_stopList, m_lemmas, m_threshold, 0, &cancel);
+  PassResult pass =
+      m_finder.run(m_texts[0].segments, m_texts[1].segments, m_stopList, m_lemmas, m_threshold, 0, &cancel);
   if (cancel) return std::nullopt;
   PassOutcome outcome;
   outcome.candidates = std::make_shared<const CandidateList>(std::move(pass.candidates));
@@ -184,9 +185,7 @@ void AnnotationSession::keepPass(PassOutcome outcome) {
   if (outcome.reportFailure) throw *outcome.reportFailure;
 }
 
-void AnnotationSession::restoreText(int k, Text text) {
-  m_texts[index(k)] = std::move(text);
-}
+void AnnotationSession::restoreText(int k, Text text) { m_texts[index(k)] = std::move(text); }
 
 std::string AnnotationSession::relationRecord(std::string_view pairText, RelationDirection direction,
                                               std::string_view relationType, std::string_view judge,

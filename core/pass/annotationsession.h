@@ -10,11 +10,11 @@
 #include <string_view>
 #include <vector>
 
-#include "core/pass/candidates.h"
-#include "core/text/encoding.h"
 #include "core/common/failure.h"
+#include "core/pass/candidates.h"
 #include "core/pass/lexicon.h"
 #include "core/relations/relations.h"
+#include "core/text/encoding.h"
 #include "core/text/segmenttable.h"
 
 namespace velnor {
@@ -37,7 +37,7 @@ std::string joinPath(const std::string& folder, const std::string& name);
 class AnnotationSession {
  public:
   struct Text {
-    std::string path;  // the path as the user sees it, UTF-8; goes into the report
+    std::string path;    // the path as the user sees it, UTF-8; goes into the report
     std::string osPath;  // the file read, as the operating system takes it; empty when none was
     TextEncoding encoding = TextEncoding::Windows1252;
     SegmentTable segments;   // as the pass reads them: Windows-1252

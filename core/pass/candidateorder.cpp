@@ -41,10 +41,12 @@ bool IndexSet::contains(std::uint32_t index) const {
 }
 
 std::size_t IndexSet::rankOf(std::uint32_t index) const {
-  if (!m_bitmap) return static_cast<std::size_t>(std::lower_bound(m_sorted.begin(), m_sorted.end(), index) - m_sorted.begin());
+  if (!m_bitmap)
+    return static_cast<std::size_t>(std::lower_bound(m_sorted.begin(), m_sorted.end(), index) - m_sorted.begin());
   const std::size_t word = std::min<std::size_t>(index >> 6, m_bits.size());
   std::size_t rank = m_before[word / kWordsPerBlock];
-  for (std::size_t w = word / kWordsPerBlock * kWordsPerBlock; w < word; ++w) rank += static_cast<std::size_t>(std::popcount(m_bits[w]));
+  for (std::size_t w = word / kWordsPerBlock * kWordsPerBlock; w < word; ++w)
+    rank += static_cast<std::size_t>(std::popcount(m_bits[w]));
   if (word < m_bits.size() && (index & 63) != 0)
     rank += static_cast<std::size_t>(std::popcount(m_bits[word] & ((std::uint64_t{1} << (index & 63)) - 1)));
   return rank;
@@ -56,8 +58,10 @@ std::int64_t IndexSet::nthAbsent(std::int64_t row) const {
     std::size_t lo = 0, hi = m_sorted.size();
     while (lo < hi) {
       const std::size_t mid = (lo + hi) / 2;
-      if (static_cast<std::int64_t>(m_sorted[mid]) - static_cast<std::int64_t>(mid) > row) hi = mid;
-      else lo = mid + 1;
+      if (static_cast<std::int64_t>(m_sorted[mid]) - static_cast<std::int64_t>(mid) > row)
+        hi = mid;
+      else
+        lo = mid + 1;
     }
     return row + static_cast<std::int64_t>(lo);
   }
@@ -69,8 +73,10 @@ std::int64_t IndexSet::nthAbsent(std::int64_t row) const {
   };
   while (hi - lo > 1) {
     const std::size_t mid = (lo + hi) / 2;
-    if (absentBefore(mid) <= row) lo = mid;
-    else hi = mid;
+    if (absentBefore(mid) <= row)
+      lo = mid;
+    else
+      hi = mid;
   }
   std::int64_t left = row - absentBefore(lo);
   for (std::size_t w = lo * kWordsPerBlock; w < m_bits.size(); ++w) {
@@ -88,7 +94,11 @@ std::int64_t IndexSet::nthAbsent(std::int64_t row) const {
 
 CandidateOrder::CandidateOrder(std::int64_t listSize, std::vector<std::uint32_t> head, std::vector<std::uint32_t> tail,
                                IndexSet named, bool withRest)
-    : m_listSize(listSize), m_head(std::move(head)), m_tail(std::move(tail)), m_named(std::move(named)), m_withRest(withRest) {}
+    : m_listSize(listSize),
+      m_head(std::move(head)),
+      m_tail(std::move(tail)),
+      m_named(std::move(named)),
+      m_withRest(withRest) {}
 
 std::int64_t CandidateOrder::restSize() const {
   return m_withRest ? m_listSize - static_cast<std::int64_t>(m_named.size()) : 0;
@@ -242,10 +252,14 @@ std::optional<CandidateOrder> sparseOrder(const CandidateFacts& facts, bool desc
       recent[slot] = id = at->second;
     }
     if (wideIds.empty() && id > UINT16_MAX) wideIds.assign(narrowIds.begin(), narrowIds.end()), narrowIds = {};
-    if (!wideIds.empty() || id > UINT16_MAX) wideIds.push_back(id);
-    else narrowIds.push_back(static_cast<std::uint16_t>(id));
-    if (few) named.push_back(index);
-    else namedSet.set(index);
+    if (!wideIds.empty() || id > UINT16_MAX)
+      wideIds.push_back(id);
+    else
+      narrowIds.push_back(static_cast<std::uint16_t>(id));
+    if (few)
+      named.push_back(index);
+    else
+      namedSet.set(index);
   };
   auto idAt = [&](std::size_t k) -> std::uint32_t { return wideIds.empty() ? narrowIds[k] : wideIds[k]; };
   auto forEachNamed = [&](auto&& visit) {
@@ -266,8 +280,10 @@ std::optional<CandidateOrder> sparseOrder(const CandidateFacts& facts, bool desc
         if (isAnnotated(facts.annotated, index)) {
           namedSet.clear(index);
         } else {
-          if (wideIds.empty()) narrowIds[kept] = narrowIds[k];
-          else wideIds[kept] = wideIds[k];
+          if (wideIds.empty())
+            narrowIds[kept] = narrowIds[k];
+          else
+            wideIds[kept] = wideIds[k];
           ++kept;
         }
         ++k;
@@ -341,7 +357,8 @@ std::optional<CandidateOrder> orderCandidates(const CandidateFacts& facts, Candi
                                               CandidateFilter filter, const std::atomic<bool>& cancel) {
   const CandidateList& list = facts.list;
   // A column of text that only the given candidates can have.
-  auto textOrder = [&](const std::vector<std::uint32_t>& candidates, const std::function<std::string(std::int64_t)>& keyOf) {
+  auto textOrder = [&](const std::vector<std::uint32_t>& candidates,
+                       const std::function<std::string(std::int64_t)>& keyOf) {
     return sparseOrder<std::string>(facts, descending, filter, cancel, keyOf, [&](const Emit<std::string>& emit) {
       for (std::uint32_t index : candidates) {
         const std::string key = keyOf(index);
@@ -353,14 +370,16 @@ std::optional<CandidateOrder> orderCandidates(const CandidateFacts& facts, Candi
   switch (column) {
     case CandidateColumn::Pair: {
       CandidateOrder order(list.size());
-      if (filter == CandidateFilter::Annotated) order = CandidateOrder(list.size(), facts.annotated, {}, facts.annotated, false);
+      if (filter == CandidateFilter::Annotated)
+        order = CandidateOrder(list.size(), facts.annotated, {}, facts.annotated, false);
       if (filter == CandidateFilter::Chosen) order = CandidateOrder(list.size(), facts.chosen, {}, facts.chosen, false);
       if (filter == CandidateFilter::NotAnnotated) order = CandidateOrder(list.size(), {}, {}, facts.annotated, true);
       if (descending) order.reverse();
       return order;
     }
     case CandidateColumn::Segment1:
-    case CandidateColumn::Segment2: return denseOrder(facts, column, descending, filter, cancel);
+    case CandidateColumn::Segment2:
+      return denseOrder(facts, column, descending, filter, cancel);
     case CandidateColumn::Score:
       return sparseOrder<double>(
           facts, descending, filter, cancel,
@@ -401,8 +420,10 @@ std::optional<CandidateOrder> orderCandidates(const CandidateFacts& facts, Candi
             });
           });
     }
-    case CandidateColumn::Extra: return textOrder(facts.extraCandidates, facts.extra);
-    case CandidateColumn::Relations: return textOrder(facts.annotated, facts.relations);
+    case CandidateColumn::Extra:
+      return textOrder(facts.extraCandidates, facts.extra);
+    case CandidateColumn::Relations:
+      return textOrder(facts.annotated, facts.relations);
   }
   return std::nullopt;
 }

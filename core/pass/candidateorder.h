@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "core/pass/candidates.h"
-#include "core/relations/pairrecords.h"
 #include "core/pass/pairscorer.h"
+#include "core/relations/pairrecords.h"
 #include "core/text/segmenttable.h"
 
 namespace velnor {
@@ -69,8 +69,8 @@ class CandidateOrder {
   CandidateOrder(std::int64_t listSize, std::vector<std::uint32_t> head, std::vector<std::uint32_t> tail,
                  std::vector<std::uint32_t> named, bool withRest)
       : CandidateOrder(listSize, std::move(head), std::move(tail), IndexSet(std::move(named)), withRest) {}
-  CandidateOrder(std::int64_t listSize, std::vector<std::uint32_t> head, std::vector<std::uint32_t> tail, IndexSet named,
-                 bool withRest);
+  CandidateOrder(std::int64_t listSize, std::vector<std::uint32_t> head, std::vector<std::uint32_t> tail,
+                 IndexSet named, bool withRest);
 
   std::int64_t size() const;
   // The list index of a row of the view.

@@ -4,13 +4,13 @@
 #include <array>
 #include <atomic>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <system_error>
-#include <memory>
 #include <thread>
 
-#include "core/text/cp1252.h"
 #include "core/common/stringindex.h"
+#include "core/text/cp1252.h"
 
 namespace velnor {
 
@@ -52,9 +52,12 @@ std::string pairsCaption(std::int64_t count, std::int64_t pairs) {
 
 int CandidateList::jAt(int i, std::int64_t k) const {
   switch (m_kind[static_cast<std::size_t>(i)]) {
-    case RowKind::AllOfText2: return static_cast<int>(k) + 1;
-    case RowKind::Text2WithWords: return m_text2WithWords[static_cast<std::size_t>(k)];
-    case RowKind::Explicit: break;
+    case RowKind::AllOfText2:
+      return static_cast<int>(k) + 1;
+    case RowKind::Text2WithWords:
+      return m_text2WithWords[static_cast<std::size_t>(k)];
+    case RowKind::Explicit:
+      break;
   }
   return m_js[static_cast<std::size_t>(m_offset[static_cast<std::size_t>(i)] + k)];
 }
@@ -80,8 +83,12 @@ std::int64_t CandidateList::indexOf(int i, int j) const {
     return at != end && *at == j ? at - begin : -1;
   };
   switch (m_kind[static_cast<std::size_t>(i)]) {
-    case RowKind::AllOfText2: k = j <= last - first ? j - 1 : -1; break;
-    case RowKind::Text2WithWords: k = find(m_text2WithWords.begin(), m_text2WithWords.end()); break;
+    case RowKind::AllOfText2:
+      k = j <= last - first ? j - 1 : -1;
+      break;
+    case RowKind::Text2WithWords:
+      k = find(m_text2WithWords.begin(), m_text2WithWords.end());
+      break;
     case RowKind::Explicit: {
       auto begin = m_js.begin() + m_offset[static_cast<std::size_t>(i)];
       k = find(begin, begin + (last - first));
@@ -116,7 +123,7 @@ namespace {
 struct TextWords {
   std::vector<std::pair<int, int>> counts;
   std::vector<std::size_t> start{0, 0};  // segments are numbered from 1
-  std::vector<int> total{0};              // w: content words with repetitions
+  std::vector<int> total{0};             // w: content words with repetitions
 
   std::size_t begin(int k) const { return start[static_cast<std::size_t>(k)]; }
   std::size_t end(int k) const { return start[static_cast<std::size_t>(k) + 1]; }
@@ -162,7 +169,8 @@ class StringTable {
         m_arena.resize(offset + key.size());
         for (std::size_t c = 0; c < key.size(); ++c)
           m_arena[offset + c] = static_cast<char>(map(static_cast<unsigned char>(key[c])));
-        m_entries.push_back({static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(key.size()), kUnset, kUnset});
+        m_entries.push_back(
+            {static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(key.size()), kUnset, kUnset});
         slot = {hash, index, m_generation};
         if (m_entries.size() * 2 > m_slots.size()) grow();
         return index;
@@ -219,7 +227,8 @@ inline unsigned char same(unsigned char c) { return c; }  // lemmas are stored a
 constexpr std::array<unsigned char, 256> makeWordLower() {
   std::array<unsigned char, 256> table{};
   for (int b = 0; b < 256; ++b)
-    if (detail::kWordChars[static_cast<std::size_t>(b)]) table[static_cast<std::size_t>(b)] = detail::kLower[static_cast<std::size_t>(b)];
+    if (detail::kWordChars[static_cast<std::size_t>(b)])
+      table[static_cast<std::size_t>(b)] = detail::kLower[static_cast<std::size_t>(b)];
   return table;
 }
 constexpr std::array<unsigned char, 256> kWordLower = makeWordLower();
@@ -277,7 +286,8 @@ class WordInterner {
     if (m_stop.IsStopWord(lowered, hash)) return -1;
     const std::string_view lemma = m_lemmas.LemmaOf(lowered, hash);
     // The lemma lies in the dictionary, or is the word itself and then already in the table.
-    const std::uint32_t entry = lemma.data() == lowered.data() ? word : m_strings.findOrInsert(lemma, hashOf(lemma), same);
+    const std::uint32_t entry =
+        lemma.data() == lowered.data() ? word : m_strings.findOrInsert(lemma, hashOf(lemma), same);
     int& id = m_strings.entry(entry).lemma;
     if (id == StringTable::kUnset) {
       id = static_cast<int>(m_seenAt.size());
@@ -312,9 +322,9 @@ struct CandidatePairFinder::Scratch {
 CandidatePairFinder::CandidatePairFinder() : m_scratch(std::make_unique<Scratch>()) {}
 CandidatePairFinder::~CandidatePairFinder() = default;
 
-PassResult CandidatePairFinder::run(const SegmentTable& text1, const SegmentTable& text2,
-                                    const StopWordList& stopList, const LemmaDictionary& lemmas, double threshold,
-                                    unsigned threads, const std::atomic<bool>* cancel) {
+PassResult CandidatePairFinder::run(const SegmentTable& text1, const SegmentTable& text2, const StopWordList& stopList,
+                                    const LemmaDictionary& lemmas, double threshold, unsigned threads,
+                                    const std::atomic<bool>* cancel) {
   const int n1 = text1.count();
   const int n2 = text2.count();
   PassResult result;
@@ -341,16 +351,17 @@ PassResult CandidatePairFinder::run(const SegmentTable& text1, const SegmentTabl
   if (threshold <= 0.0) {
     // Every pair scores at least 0, so every pair with a content word on either side counts.
     for (int i = 1; i <= n1; ++i)
-      list.m_kind[static_cast<std::size_t>(i)] = words1.w(i) > 0
-                                                     ? CandidateList::RowKind::AllOfText2
-                                                     : CandidateList::RowKind::Text2WithWords;
+      list.m_kind[static_cast<std::size_t>(i)] =
+          words1.w(i) > 0 ? CandidateList::RowKind::AllOfText2 : CandidateList::RowKind::Text2WithWords;
   } else if (threshold <= 1.0 && n1 > 0 && n2 > 0) {
     // Only pairs that share a lemma can reach a positive threshold: find them through an
     // inverted index of text 2 and accumulate the matched occurrences m per pair.
     const int lemmaCount = interner.lemmaCount();
     std::vector<int> postStart(static_cast<std::size_t>(lemmaCount) + 1, 0);
-    for (std::size_t k = 0; k < words2.counts.size(); ++k) ++postStart[static_cast<std::size_t>(words2.counts[k].first) + 1];
-    for (int id = 0; id < lemmaCount; ++id) postStart[static_cast<std::size_t>(id) + 1] += postStart[static_cast<std::size_t>(id)];
+    for (std::size_t k = 0; k < words2.counts.size(); ++k)
+      ++postStart[static_cast<std::size_t>(words2.counts[k].first) + 1];
+    for (int id = 0; id < lemmaCount; ++id)
+      postStart[static_cast<std::size_t>(id) + 1] += postStart[static_cast<std::size_t>(id)];
     std::vector<std::pair<std::uint16_t, int>> postings(static_cast<std::size_t>(postStart.back()));
     {
       std::vector<int> fill(postStart.begin(), postStart.end() - 1);
@@ -373,7 +384,8 @@ PassResult CandidatePairFinder::run(const SegmentTable& text1, const SegmentTabl
           touched.clear();
           for (std::size_t k = words1.begin(i); k < words1.end(i); ++k) {
             auto [id, c1] = words1.counts[k];
-            for (int p = postStart[static_cast<std::size_t>(id)]; p < postStart[static_cast<std::size_t>(id) + 1]; ++p) {
+            for (int p = postStart[static_cast<std::size_t>(id)]; p < postStart[static_cast<std::size_t>(id) + 1];
+                 ++p) {
               auto [j, c2] = postings[static_cast<std::size_t>(p)];
               if (matched[j] == 0) touched.push_back(j);
               matched[j] += std::min(c1, c2);
@@ -381,8 +393,7 @@ PassResult CandidatePairFinder::run(const SegmentTable& text1, const SegmentTabl
           }
           std::vector<std::uint16_t>& row = rows[static_cast<std::size_t>(i)];
           for (std::uint16_t j : touched) {
-            const double score = static_cast<double>(2 * matched[j]) /
-                                 static_cast<double>(w1 + words2.w(j));
+            const double score = static_cast<double>(2 * matched[j]) / static_cast<double>(w1 + words2.w(j));
             if (score >= threshold) row.push_back(j);
             matched[j] = 0;
           }
@@ -391,8 +402,9 @@ PassResult CandidatePairFinder::run(const SegmentTable& text1, const SegmentTabl
       }
     };
     // A second thread pays only when there is real work to share.
-    unsigned workers = threads ? threads
-                               : (result.pairs < kPairsWorthASecondThread ? 1u : std::max(1u, std::thread::hardware_concurrency()));
+    unsigned workers =
+        threads ? threads
+                : (result.pairs < kPairsWorthASecondThread ? 1u : std::max(1u, std::thread::hardware_concurrency()));
     workers = std::min<unsigned>(workers, static_cast<unsigned>((n1 + kRowsPerBlock - 1) / kRowsPerBlock));
     // The threads read only what this call holds (the word tables, the postings, the texts and
     // lexicon it was given) and write only their own rows; all of it outlives them, since they
@@ -427,11 +439,16 @@ PassResult CandidatePairFinder::run(const SegmentTable& text1, const SegmentTabl
   for (int i = 1; i <= n1; ++i) {
     std::int64_t n = 0;
     switch (list.m_kind[static_cast<std::size_t>(i)]) {
-      case CandidateList::RowKind::AllOfText2: n = n2; break;
-      case CandidateList::RowKind::Text2WithWords: n = static_cast<std::int64_t>(list.m_text2WithWords.size()); break;
+      case CandidateList::RowKind::AllOfText2:
+        n = n2;
+        break;
+      case CandidateList::RowKind::Text2WithWords:
+        n = static_cast<std::int64_t>(list.m_text2WithWords.size());
+        break;
       case CandidateList::RowKind::Explicit:
         list.m_offset[static_cast<std::size_t>(i)] = static_cast<std::int64_t>(list.m_js.size());
-        list.m_js.insert(list.m_js.end(), rows[static_cast<std::size_t>(i)].begin(), rows[static_cast<std::size_t>(i)].end());
+        list.m_js.insert(list.m_js.end(), rows[static_cast<std::size_t>(i)].begin(),
+                         rows[static_cast<std::size_t>(i)].end());
         n = static_cast<std::int64_t>(rows[static_cast<std::size_t>(i)].size());
         break;
     }

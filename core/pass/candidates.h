@@ -46,7 +46,8 @@ class CandidateList {
 
   // Whether row i holds every segment of text 2 (as every row does at threshold 0).
   bool rowHoldsAll(int i) const {
-    return i >= 1 && i + 1 < static_cast<int>(m_rowStart.size()) && m_kind[static_cast<std::size_t>(i)] == RowKind::AllOfText2;
+    return i >= 1 && i + 1 < static_cast<int>(m_rowStart.size()) &&
+           m_kind[static_cast<std::size_t>(i)] == RowKind::AllOfText2;
   }
   // Calls visit(j) for every candidate of row i in list order.
   template <typename Visit>
@@ -69,12 +70,14 @@ class CandidateList {
   friend class CandidatePairFinder;
   enum class RowKind : std::uint8_t { Explicit, AllOfText2, Text2WithWords };
 
-  std::int64_t rowSize(int i) const { return m_rowStart[static_cast<std::size_t>(i) + 1] - m_rowStart[static_cast<std::size_t>(i)]; }
+  std::int64_t rowSize(int i) const {
+    return m_rowStart[static_cast<std::size_t>(i) + 1] - m_rowStart[static_cast<std::size_t>(i)];
+  }
   int jAt(int i, std::int64_t k) const;
 
   std::vector<std::int64_t> m_rowStart;  // m_rowStart[i]: list index of row i's first candidate; rows 1..N1
   std::vector<RowKind> m_kind;
-  std::vector<std::int64_t> m_offset;    // where an explicit row's js start in m_js
+  std::vector<std::int64_t> m_offset;  // where an explicit row's js start in m_js
   std::vector<std::uint16_t> m_js;
   std::vector<std::uint16_t> m_text2WithWords;
 };

@@ -10,8 +10,8 @@
 #include <cstring>
 #include <utility>
 
-#include "core/text/encoding.h"
 #include "core/common/failure.h"
+#include "core/text/encoding.h"
 
 namespace velnor {
 
@@ -56,7 +56,8 @@ void LemmaDictionary::adopt(std::string file) {
 
 std::string_view LemmaDictionary::LemmaOf(std::string_view word, std::uint32_t hash) const {
   if (m_compiledSlots) {
-    for (std::size_t k = hash & m_compiledMask, steps = 0; steps <= m_compiledMask; k = (k + 1) & m_compiledMask, ++steps) {
+    for (std::size_t k = hash & m_compiledMask, steps = 0; steps <= m_compiledMask;
+         k = (k + 1) & m_compiledMask, ++steps) {
       const std::uint32_t position = m_compiledSlots[2 * k + 1];
       if (position == 0) return word;
       if (m_compiledSlots[2 * k] != hash) continue;
@@ -241,10 +242,10 @@ std::string compileLemmas(std::string_view fileBytes) {
   std::vector<std::uint32_t> numbers;
   numbers.reserve(entries.size() * 4 + slots * 2);
   for (const LemmaEntry& entry : entries)
-    numbers.insert(numbers.end(), {static_cast<std::uint32_t>(entry.word.data() - text.data()),
-                                   static_cast<std::uint32_t>(entry.word.size()),
-                                   static_cast<std::uint32_t>(entry.lemma.data() - text.data()),
-                                   static_cast<std::uint32_t>(entry.lemma.size())});
+    numbers.insert(
+        numbers.end(),
+        {static_cast<std::uint32_t>(entry.word.data() - text.data()), static_cast<std::uint32_t>(entry.word.size()),
+         static_cast<std::uint32_t>(entry.lemma.data() - text.data()), static_cast<std::uint32_t>(entry.lemma.size())});
   // A word's slot holds its latest entry, as the text's own index does.
   std::vector<std::uint32_t> slotNumbers(slots * 2, 0);
   for (std::size_t k = entries.size(); k-- > 0;) {
@@ -282,7 +283,8 @@ bool LemmaDictionary::adoptCompiled(std::string_view compiled, std::uint64_t fil
       header.fileHash != fileHash || header.entries > UINT32_MAX || header.slots == 0 ||
       (header.slots & (header.slots - 1)) != 0 || header.slots > (std::uint64_t{1} << 32) ||
       header.textSize > UINT32_MAX ||
-      compiled.size() != sizeof header + (header.entries * 4 + header.slots * 2) * sizeof(std::uint32_t) + header.textSize)
+      compiled.size() !=
+          sizeof header + (header.entries * 4 + header.slots * 2) * sizeof(std::uint32_t) + header.textSize)
     return false;
   // The numbers lie right after the 48 bytes of the header: aligned for 32-bit reads.
   const auto* numbers = reinterpret_cast<const std::uint32_t*>(compiled.data() + sizeof header);

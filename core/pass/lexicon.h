@@ -6,11 +6,11 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <vector>
 #include <string_view>
+#include <vector>
 
-#include "core/text/segmenttable.h"
 #include "core/common/stringindex.h"
+#include "core/text/segmenttable.h"
 
 namespace velnor {
 

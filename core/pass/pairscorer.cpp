@@ -41,9 +41,13 @@ PairScorer::PairScorer(const SegmentTable& text1, const SegmentTable& text2, con
       m_postings[fill[static_cast<std::size_t>(id)]++] = {j, c};
 }
 
-int PairScorer::words1(int i) const { return i >= 1 && i <= count1() ? m_segments1[static_cast<std::size_t>(i)].words : 0; }
+int PairScorer::words1(int i) const {
+  return i >= 1 && i <= count1() ? m_segments1[static_cast<std::size_t>(i)].words : 0;
+}
 
-int PairScorer::words2(int j) const { return j >= 1 && j <= count2() ? m_segments2[static_cast<std::size_t>(j)].words : 0; }
+int PairScorer::words2(int j) const {
+  return j >= 1 && j <= count2() ? m_segments2[static_cast<std::size_t>(j)].words : 0;
+}
 
 PairScorer::Overlap PairScorer::overlap(int i, int j) const {
   Overlap result;

@@ -47,7 +47,8 @@ class PairScorer {
     matched.resize(m_segments2.size(), 0);
     touched.clear();
     for (const auto& [id, c1] : m_segments1[static_cast<std::size_t>(i)].counts)
-      for (std::uint32_t p = m_postStart[static_cast<std::size_t>(id)]; p < m_postStart[static_cast<std::size_t>(id) + 1]; ++p) {
+      for (std::uint32_t p = m_postStart[static_cast<std::size_t>(id)];
+           p < m_postStart[static_cast<std::size_t>(id) + 1]; ++p) {
         const auto [j, c2] = m_postings[p];
         if (matched[static_cast<std::size_t>(j)] == 0) touched.push_back(j);
         matched[static_cast<std::size_t>(j)] += c1 < c2 ? c1 : c2;
@@ -64,10 +65,10 @@ class PairScorer {
     std::vector<int> order;                   // distinct lemma ids in order of first occurrence
     int words = 0;
   };
-  std::vector<std::string> m_lemmas;  // by id
+  std::vector<std::string> m_lemmas;                    // by id
   std::vector<Segment> m_segments1{1}, m_segments2{1};  // from 1
-  std::vector<std::uint32_t> m_postStart{0};             // text 2's segments by lemma id
-  std::vector<std::pair<int, int>> m_postings;           // (segment of text 2, occurrences)
+  std::vector<std::uint32_t> m_postStart{0};            // text 2's segments by lemma id
+  std::vector<std::pair<int, int>> m_postings;          // (segment of text 2, occurrences)
 };
 
 }  // namespace velnor

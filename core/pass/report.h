@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/pass/candidates.h"
 #include "core/common/resources.h"
+#include "core/pass/candidates.h"
 
 namespace velnor {
 

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <set>
 #include <nlohmann/json.hpp>
+#include <set>
 
-#include "core/text/encoding.h"
 #include "core/common/failure.h"
 #include "core/project/remap.h"
 #include "core/projectio/jsonfile.h"
 #include "core/relations/pairrecords.h"
+#include "core/text/encoding.h"
 #include "core/text/textfile.h"
 
 namespace velnor {
@@ -21,9 +21,12 @@ using Json = nlohmann::ordered_json;
 int StandingRank(UnitStanding standing) {
   switch (standing) {
     case UnitStanding::TypesDiffer:
-    case UnitStanding::DirectionDiffers: return 0;
-    case UnitStanding::OneJudge: return 1;
-    case UnitStanding::Agree: return 2;
+    case UnitStanding::DirectionDiffers:
+      return 0;
+    case UnitStanding::OneJudge:
+      return 1;
+    case UnitStanding::Agree:
+      return 2;
   }
   return 2;
 }
@@ -50,10 +53,14 @@ UnitStanding StandingOf(const std::vector<std::optional<std::vector<CuratedRelat
 
 const char* KindName(CurationDecision::Kind kind) {
   switch (kind) {
-    case CurationDecision::Kind::Judge: return "judge";
-    case CurationDecision::Kind::None: return "none";
-    case CurationDecision::Kind::Custom: return "custom";
-    case CurationDecision::Kind::Agreed: return "agreed";
+    case CurationDecision::Kind::Judge:
+      return "judge";
+    case CurationDecision::Kind::None:
+      return "none";
+    case CurationDecision::Kind::Custom:
+      return "custom";
+    case CurationDecision::Kind::Agreed:
+      return "agreed";
   }
   return "none";
 }
@@ -67,7 +74,8 @@ std::optional<std::pair<CurationKey, CuratedRelation>> curationRecord(const Pars
   const std::optional<std::pair<int, int>> segments = PairOfRecord(record, first, second);
   if (!segments || segments->first > firstCount || segments->second > secondCount) return std::nullopt;
   const bool forward = record.sourceDocument == first && record.targetDocument == second;
-  return std::pair{CurationKey{first, second, segments->first, segments->second}, CuratedRelation{record.type, forward}};
+  return std::pair{CurationKey{first, second, segments->first, segments->second},
+                   CuratedRelation{record.type, forward}};
 }
 
 std::vector<CurationUnit> curationUnits(int clusterIndex, const ProjectCluster& cluster, const ClusterFiles& files) {
@@ -86,9 +94,12 @@ std::vector<CurationUnit> curationUnits(int clusterIndex, const ProjectCluster& 
     CurationUnit unit{clusterIndex, documentIndex[key.first], documentIndex[key.second], key, {}, UnitStanding::Agree};
     for (std::size_t j = 0; j < files.judges.size(); ++j) {
       const auto found = byJudge[j].find(key);
-      if (found != byJudge[j].end()) unit.judges.emplace_back(found->second);
-      else if (files.judges[j].finished.count({key.first, key.second}) > 0) unit.judges.emplace_back(std::vector<CuratedRelation>{});
-      else unit.judges.emplace_back(std::nullopt);
+      if (found != byJudge[j].end())
+        unit.judges.emplace_back(found->second);
+      else if (files.judges[j].finished.count({key.first, key.second}) > 0)
+        unit.judges.emplace_back(std::vector<CuratedRelation>{});
+      else
+        unit.judges.emplace_back(std::nullopt);
     }
     unit.standing = StandingOf(unit.judges);
     units.push_back(std::move(unit));
@@ -168,7 +179,8 @@ CurationNotes parseCurationNotes(std::string_view text) {
 CurationNotes remapCurationNotes(const CurationNotes& notes, const std::string& document, const SegmentMap& map,
                                  std::vector<std::string>& look) {
   auto unitText = [](const CurationKey& key) {
-    return key.first + " " + std::to_string(key.firstSegment) + " - " + key.second + " " + std::to_string(key.secondSegment);
+    return key.first + " " + std::to_string(key.firstSegment) + " - " + key.second + " " +
+           std::to_string(key.secondSegment);
   };
   // A segment's new number; a person must look at a unit on a segment that moved badly.
   auto moved = [&](int segment, bool& needsLook) {
@@ -193,7 +205,8 @@ CurationNotes remapCurationNotes(const CurationNotes& notes, const std::string& 
   // Units whose segments were merged land on one: the first decision stays.
   for (const auto& [now, decision] : landed) {
     const auto [at, inserted] = remapped.emplace(now, *decision);
-    if (!inserted && !(at->second == *decision)) look.push_back(unitText(now) + ": two decisions land here; the first stays");
+    if (!inserted && !(at->second == *decision))
+      look.push_back(unitText(now) + ": two decisions land here; the first stays");
   }
   return remapped;
 }
@@ -203,8 +216,9 @@ std::string curatedTextWith(std::string_view fileBytes, const CurationKey& key,
   const auto [text, encoding] = FileText(fileBytes);
   const std::string_view bom = byteOrderMarkOf(fileBytes, {text, encoding});
   // A Windows-1252 text with letters past ASCII stays in its code page; any other becomes UTF-8.
-  const bool codePage = encoding == TextEncoding::Windows1252 &&
-                        std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  const bool codePage = encoding == TextEncoding::Windows1252 && std::any_of(text.begin(), text.end(), [](char c) {
+                          return static_cast<unsigned char>(c) >= 0x80;
+                        });
   auto encoded = [&](const std::string& value) {
     if (!codePage) return value;
     std::string bytes = toWindows1252(value, TextEncoding::Utf8);
@@ -251,8 +265,8 @@ std::map<CurationKey, std::vector<CuratedRelation>> curatedRelations(const Relat
   for (const auto& [a, b] : documentPairs(cluster)) {
     const int firstCount = files.texts[a].segments.count(), secondCount = files.texts[b].segments.count();
     for (const ParsedRecord& record : text.records)
-      if (auto unit = curationRecord(record, cluster.documents[a].name, cluster.documents[b].name, firstCount,
-                                     secondCount)) {
+      if (auto unit =
+              curationRecord(record, cluster.documents[a].name, cluster.documents[b].name, firstCount, secondCount)) {
         auto& relations = units[unit->first];
         if (std::find(relations.begin(), relations.end(), unit->second) == relations.end())
           relations.push_back(std::move(unit->second));
@@ -274,8 +288,10 @@ void WriteDecisions(const std::string& curatedPath, const std::optional<std::str
     writeWholeFile(notesPath, notes);
   } catch (const Failure&) {
     std::error_code ignored;
-    if (before) (void)writeFileReplacing(curatedPath, *before);
-    else std::filesystem::remove(curatedPath, ignored);
+    if (before)
+      (void)writeFileReplacing(curatedPath, *before);
+    else
+      std::filesystem::remove(curatedPath, ignored);
     throw;
   }
 }
@@ -317,12 +333,14 @@ CurationNotes parseCurationNotesFile(std::string_view bytes, const std::string& 
   }
 }
 
-ClusterDecisions readClusterDecisions(const std::string& folder, const ProjectCluster& cluster, const ClusterFiles& files) {
+ClusterDecisions readClusterDecisions(const std::string& folder, const ProjectCluster& cluster,
+                                      const ClusterFiles& files) {
   const ProjectLayout layout(folder);
   ClusterDecisions decisions;
   decisions.curated = curatedRelations(readRelationsFile(layout.curatedFile(cluster.name)), cluster, files);
   const std::string notes = layout.notesFile(cluster.name);
-  if (const std::optional<std::string> bytes = readFileIfThere(notes)) decisions.notes = parseCurationNotesFile(*bytes, notes);
+  if (const std::optional<std::string> bytes = readFileIfThere(notes))
+    decisions.notes = parseCurationNotesFile(*bytes, notes);
   return decisions;
 }
 
@@ -336,7 +354,8 @@ void CurationProgress::add(const CurationProgress& other) {
 CurationProgress clusterCurationProgress(const std::string& folder, const ProjectCluster& cluster,
                                          const ClusterFiles& files) {
   const ClusterDecisions decisions = readClusterDecisions(folder, cluster, files);
-  return ProgressOf(curationUnits(0, cluster, files), [&](const CurationUnit& unit) { return decisions.decided(unit.key); });
+  return ProgressOf(curationUnits(0, cluster, files),
+                    [&](const CurationUnit& unit) { return decisions.decided(unit.key); });
 }
 
 Curation::Curation(std::string folder, Project project, std::string curator, const std::atomic<bool>* cancel)
@@ -352,7 +371,8 @@ Curation::Curation(std::string folder, Project project, std::string curator, con
                     "now. Run velnor-corpus remap on the project before curating it.");
     for (const ClusterJudge& judge : cluster.files.judges)
       if (judge.name == m_curator)
-        throw Failure("\"" + m_curator + "\" is a judge of this project: the curator decides under a name of their own.");
+        throw Failure("\"" + m_curator +
+                      "\" is a judge of this project: the curator decides under a name of their own.");
     cluster.decisions = readClusterDecisions(m_folder, projectCluster, cluster.files);
     std::vector<CurationUnit> units = curationUnits(static_cast<int>(c), projectCluster, cluster.files);
     m_queue.insert(m_queue.end(), std::make_move_iterator(units.begin()), std::make_move_iterator(units.end()));
@@ -395,7 +415,9 @@ CurationProgress Curation::progress() const {
   return ProgressOf(m_queue, [this](const CurationUnit& unit) { return decided(unit); });
 }
 
-void Curation::writeNotes(int cluster, const CurationNotes& notes) const { writeWholeFile(notesFile(cluster), curationNotesText(notes)); }
+void Curation::writeNotes(int cluster, const CurationNotes& notes) const {
+  writeWholeFile(notesFile(cluster), curationNotesText(notes));
+}
 
 void Curation::decide(std::size_t index, CurationDecision::Kind kind, const std::string& judge,
                       const std::vector<CuratedRelation>& relations, const std::string& note) {
@@ -413,8 +435,10 @@ void Curation::decide(std::size_t index, CurationDecision::Kind kind, const std:
   notes[unit.key] = {kind, kind == CurationDecision::Kind::Judge ? judge : std::string(), m_curator, note};
   WriteDecisions(path, before, bytes, notesFile(unit.cluster), curationNotesText(notes));
   cluster.decisions.notes = std::move(notes);
-  if (sorted.empty()) cluster.decisions.curated.erase(unit.key);
-  else cluster.decisions.curated[unit.key] = std::move(sorted);
+  if (sorted.empty())
+    cluster.decisions.curated.erase(unit.key);
+  else
+    cluster.decisions.curated[unit.key] = std::move(sorted);
 }
 
 std::size_t Curation::takeAgreed() {
@@ -434,7 +458,8 @@ std::size_t Curation::takeAgreed() {
         bytes = before.value_or("");
         read = true;
       }
-      const auto& relations = *std::find_if(unit.judges.begin(), unit.judges.end(), [](const auto& said) { return said.has_value(); });
+      const auto& relations =
+          *std::find_if(unit.judges.begin(), unit.judges.end(), [](const auto& said) { return said.has_value(); });
       bytes = curatedTextWith(bytes, unit.key, *relations, m_curator);
       notes[unit.key] = {CurationDecision::Kind::Agreed, {}, m_curator, {}};
       agreed.emplace_back(unit.key, *relations);

@@ -40,14 +40,14 @@ struct CurationKey {
 // finished the document pair and recorded nothing on the unit are left out; a judge who has
 // finished it and recorded nothing said "no relation".
 enum class UnitStanding {
-  TypesDiffer,      // the judges' sets of types are not all the same
-  DirectionDiffers, // same types, another direction
-  OneJudge,         // fewer than two judges said anything on it
+  TypesDiffer,       // the judges' sets of types are not all the same
+  DirectionDiffers,  // same types, another direction
+  OneJudge,          // fewer than two judges said anything on it
   Agree,
 };
 
 struct CurationUnit {
-  int cluster = 0;                   // index in the project
+  int cluster = 0;                    // index in the project
   std::size_t first = 0, second = 0;  // the documents, by index in the cluster
   CurationKey key;
   // By judge of the cluster: what the judge recorded on the unit, sorted; empty for "no
@@ -59,13 +59,14 @@ struct CurationUnit {
 // What a judge's records are to a unit: each record that joins a segment of the first document to
 // one of the second, both within the texts' segment counts.
 [[nodiscard]] std::optional<std::pair<CurationKey, CuratedRelation>> curationRecord(const ParsedRecord& record,
-                                                                      const std::string& first,
-                                                                      const std::string& second, int firstCount,
-                                                                      int secondCount);
+                                                                                    const std::string& first,
+                                                                                    const std::string& second,
+                                                                                    int firstCount, int secondCount);
 
 // The units of a cluster that some judge recorded something on, document pair after document pair
 // (in documentPairs order), then by segments. The cluster's texts must be read (ClusterFiles::texts).
-[[nodiscard]] std::vector<CurationUnit> curationUnits(int clusterIndex, const ProjectCluster& cluster, const ClusterFiles& files);
+[[nodiscard]] std::vector<CurationUnit> curationUnits(int clusterIndex, const ProjectCluster& cluster,
+                                                      const ClusterFiles& files);
 
 // The units of a project in the order a curator takes them: the units where judges disagree
 // first, then those only one judge rated, then the agreed ones; each group document pair after
@@ -99,7 +100,7 @@ using CurationNotes = std::map<CurationKey, CurationDecision>;
 // FileText); a new one is UTF-8. Fails (Failure) for a value the encoding cannot hold or that
 // would break a record's form (see recordBreakingCharacter).
 [[nodiscard]] std::string curatedTextWith(std::string_view fileBytes, const CurationKey& key,
-                            const std::vector<CuratedRelation>& relations, std::string_view curator);
+                                          const std::vector<CuratedRelation>& relations, std::string_view curator);
 
 struct SegmentMap;
 
@@ -107,14 +108,14 @@ struct SegmentMap;
 // the map, as the records' are. A number whose text is in no new segment is kept; a unit that lost
 // its segment or sits on a split or merged one is told to look ("a.seg 3 - b.seg 5 -> a.seg 4 -
 // b.seg 5"), and so is a unit two decisions land on, which keeps the first in unit order.
-[[nodiscard]] CurationNotes remapCurationNotes(const CurationNotes& notes, const std::string& document, const SegmentMap& map,
-                                 std::vector<std::string>& look);
+[[nodiscard]] CurationNotes remapCurationNotes(const CurationNotes& notes, const std::string& document,
+                                               const SegmentMap& map, std::vector<std::string>& look);
 
 // What a relations text (a judge's, or the curated one) holds on each unit of a cluster: each
 // relation once, sorted per unit.
 [[nodiscard]] std::map<CurationKey, std::vector<CuratedRelation>> curatedRelations(const RelationsText& text,
-                                                                     const ProjectCluster& cluster,
-                                                                     const ClusterFiles& files);
+                                                                                   const ProjectCluster& cluster,
+                                                                                   const ClusterFiles& files);
 
 // What a cluster's curated file and notes decide, read from its relations folder. Fails (Failure),
 // naming the file, for a curated file or notes file that cannot be read.
@@ -124,7 +125,8 @@ struct [[nodiscard]] ClusterDecisions {
   // A decision in the notes, or curated records on the unit.
   [[nodiscard]] bool decided(const CurationKey& key) const { return notes.count(key) > 0 || curated.count(key) > 0; }
 };
-[[nodiscard]] ClusterDecisions readClusterDecisions(const std::string& folder, const ProjectCluster& cluster, const ClusterFiles& files);
+[[nodiscard]] ClusterDecisions readClusterDecisions(const std::string& folder, const ProjectCluster& cluster,
+                                                    const ClusterFiles& files);
 
 // How far a cluster's adjudication has come: its units (see curationUnits), those where judges
 // disagree, and how many of each a decision of the notes or records of the curated file settle.
@@ -136,7 +138,7 @@ struct [[nodiscard]] CurationProgress {
 // Reads the cluster's curated file and notes; fails (Failure), naming the file, for a notes file
 // that cannot be read.
 [[nodiscard]] CurationProgress clusterCurationProgress(const std::string& folder, const ProjectCluster& cluster,
-                                         const ClusterFiles& files);
+                                                       const ClusterFiles& files);
 
 // A project being adjudicated: every cluster's texts, judges, curated relations and notes, the
 // units in the curator's order, and the decisions written as they are made.
@@ -152,7 +154,9 @@ class Curation {
   [[nodiscard]] const std::string& curator() const { return m_curator; }
   // The units in the curator's order (see sortCurationQueue).
   [[nodiscard]] const std::vector<CurationUnit>& queue() const { return m_queue; }
-  [[nodiscard]] const ClusterFiles& cluster(int index) const { return m_clusters[static_cast<std::size_t>(index)].files; }
+  [[nodiscard]] const ClusterFiles& cluster(int index) const {
+    return m_clusters[static_cast<std::size_t>(index)].files;
+  }
   // A segment of the unit's first (or second) document as its line stands, in UTF-8.
   [[nodiscard]] std::string sentence(const CurationUnit& unit, bool second) const;
   // What the curated file holds on the unit, sorted; empty when nothing.

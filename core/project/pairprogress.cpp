@@ -4,8 +4,9 @@
 
 namespace velnor {
 
-JudgePairProgress judgeProgressOnPair(const RelationsText& records, const FinishedPairs& finished, const std::string& first,
-                                      const std::string& second, const CandidateList* candidates) {
+JudgePairProgress judgeProgressOnPair(const RelationsText& records, const FinishedPairs& finished,
+                                      const std::string& first, const std::string& second,
+                                      const CandidateList* candidates) {
   JudgePairProgress progress;
   for (const ParsedRecord& record : records.records)
     if (PairOfRecord(record, first, second)) ++progress.relations;

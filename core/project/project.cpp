@@ -5,9 +5,9 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
-#include "core/text/cp1252.h"
 #include "core/common/failure.h"
 #include "core/projectio/jsonfile.h"
+#include "core/text/cp1252.h"
 #include "core/text/texts.h"
 
 namespace velnor {
@@ -26,7 +26,10 @@ const Json& field(const Json& object, const char* name, Json::value_t kind, cons
   const bool number = kind == Json::value_t::number_float;
   if (found == object.end() || (number ? !found->is_number() : found->type() != kind))
     invalid(where + "\"" + name + "\" is missing or not " +
-            (number ? "a number" : kind == Json::value_t::string ? "a text" : kind == Json::value_t::array ? "a list" : "an object"));
+            (number                          ? "a number"
+             : kind == Json::value_t::string ? "a text"
+             : kind == Json::value_t::array  ? "a list"
+                                             : "an object"));
   return *found;
 }
 
@@ -64,7 +67,8 @@ Project parseProjectFile(std::string_view text) {
   project.name = field(file, "name", Json::value_t::string, "").get<std::string>();
   project.threshold = field(file, "threshold", Json::value_t::number_float, "").get<double>();
   if (!(project.threshold >= 0 && project.threshold <= 1))
-    invalid("the threshold " + field(file, "threshold", Json::value_t::number_float, "").dump() + " is not within 0..1");
+    invalid("the threshold " + field(file, "threshold", Json::value_t::number_float, "").dump() +
+            " is not within 0..1");
   for (const Json& type : field(file, "relation_types", Json::value_t::array, "")) {
     if (!type.is_string()) invalid("a relation type is not a text");
     project.relationTypes.push_back(type.get<std::string>());
@@ -159,18 +163,22 @@ CorpusLayout findCorpus(const std::string& folder) {
       const std::string name = entry.path().filename().string();
       const std::string extension = lower(entry.path().extension().string());
       if (name.front() == '.') continue;
-      if (extension == ".seg") segmented.push_back(name);
-      else if (extension == ".txt") plain.push_back(name);
+      if (extension == ".seg")
+        segmented.push_back(name);
+      else if (extension == ".txt")
+        plain.push_back(name);
     }
     if (error) throw Failure(sub.string() + ": " + error.message());
     for (const std::string& name : segmented) {
-      if (!isValidUtf8(name)) throw Failure(ProjectLayout({}).clusterFile(cluster.name, name) + ": a file name that is not UTF-8");
+      if (!isValidUtf8(name))
+        throw Failure(ProjectLayout({}).clusterFile(cluster.name, name) + ": a file name that is not UTF-8");
       documentOf.emplace(name, name);
     }
     std::sort(plain.begin(), plain.end());
     for (const std::string& name : plain) {
       const std::string document = segmentedPath(name);
-      if (!isValidUtf8(name)) throw Failure(ProjectLayout({}).clusterFile(cluster.name, name) + ": a file name that is not UTF-8");
+      if (!isValidUtf8(name))
+        throw Failure(ProjectLayout({}).clusterFile(cluster.name, name) + ": a file name that is not UTF-8");
       const auto [at, added] = documentOf.emplace(document, name);
       if (added) {
         cluster.plain.emplace_back(name, document);

@@ -2,11 +2,11 @@
 
 #include <filesystem>
 
-#include "core/text/encoding.h"
 #include "core/common/failure.h"
 #include "core/common/sha256.h"
 #include "core/projectio/projectchange.h"
 #include "core/projectio/projectlock.h"
+#include "core/text/encoding.h"
 #include "core/text/textfile.h"
 
 namespace velnor {
@@ -78,7 +78,8 @@ ClusterFiles readCluster(const std::string& folder, const ProjectCluster& cluste
   const ProjectLayout layout(folder);
   for (const std::string& name : JudgesOf(layout.relationsFolder(cluster.name))) {
     const std::string file = layout.relationsFile(cluster.name, name);
-    files.judges.push_back({name, file, readRelationsFile(file), readProgressFile(layout.progressFile(cluster.name, name))});
+    files.judges.push_back(
+        {name, file, readRelationsFile(file), readProgressFile(layout.progressFile(cluster.name, name))});
   }
   return files;
 }

@@ -18,10 +18,12 @@ namespace velnor {
 [[nodiscard]] Project readProject(const std::string& folder);
 
 // The path of a document (see ProjectLayout::clusterFile).
-[[nodiscard]] std::string DocumentFile(const std::string& folder, const ProjectCluster& cluster, const ProjectDocument& document);
+[[nodiscard]] std::string DocumentFile(const std::string& folder, const ProjectCluster& cluster,
+                                       const ProjectDocument& document);
 
 // Whether a document's segmented text still has the fingerprint the project knows.
-[[nodiscard]] bool matchesFingerprint(const std::string& folder, const ProjectCluster& cluster, const ProjectDocument& document);
+[[nodiscard]] bool matchesFingerprint(const std::string& folder, const ProjectCluster& cluster,
+                                      const ProjectDocument& document);
 
 // A relations file's records in UTF-8, whatever its encoding; none when there is no file.
 [[nodiscard]] RelationsText readRelationsFile(const std::string& path);

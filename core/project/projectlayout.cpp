@@ -30,7 +30,9 @@ std::string progressFileName(std::string_view judge) { return std::string(judge)
 
 std::string ProjectLayout::projectFile() const { return (fs::path(m_folder) / kProjectFileName).string(); }
 
-std::string ProjectLayout::clusterFolder(std::string_view cluster) const { return (fs::path(m_folder) / cluster).string(); }
+std::string ProjectLayout::clusterFolder(std::string_view cluster) const {
+  return (fs::path(m_folder) / cluster).string();
+}
 
 std::string ProjectLayout::clusterFile(std::string_view cluster, std::string_view name) const {
   return (fs::path(m_folder) / cluster / name).string();
@@ -91,7 +93,9 @@ std::string ProjectLayout::stagedFile(std::string_view file) {
   return (path.parent_path() / ("." + path.filename().string() + std::string(kStagedSuffix))).string();
 }
 
-std::string ProjectLayout::segmentationsFolder() const { return (fs::path(stateFolder()) / kSegmentationsFolder).string(); }
+std::string ProjectLayout::segmentationsFolder() const {
+  return (fs::path(stateFolder()) / kSegmentationsFolder).string();
+}
 
 std::string ProjectLayout::segmentationCopy(std::string_view fingerprint) const {
   return (fs::path(segmentationsFolder()) / (std::string(fingerprint) + std::string(kSegmentationSuffix))).string();
@@ -102,8 +106,8 @@ std::string ProjectLayout::curatedFileInCluster() {
 }
 
 std::string ProjectLayout::remapBackup(std::string_view file, std::string_view fingerprint, int copy) {
-  return std::string(file) + std::string(kRemapBackupInfix) + std::string(fingerprint.substr(0, kRemapBackupFingerprint)) +
-         (copy > 1 ? "-" + std::to_string(copy) : "");
+  return std::string(file) + std::string(kRemapBackupInfix) +
+         std::string(fingerprint.substr(0, kRemapBackupFingerprint)) + (copy > 1 ? "-" + std::to_string(copy) : "");
 }
 
 std::optional<std::string> ProjectLayout::judgeOfFileName(std::string_view name) {

@@ -38,17 +38,17 @@ struct [[nodiscard]] SegmentMove {
 // however different); the whole stays well under a second at that size, unless thousands of
 // equal lines each nearly join into others.
 [[nodiscard]] SegmentMap alignSegmentations(const std::vector<std::string>& oldSegments,
-                              const std::vector<std::string>& newSegments);
+                                            const std::vector<std::string>& newSegments);
 
 // A record that the remap moved or that a person must look at.
 struct RemappedRecord {
-  std::size_t line = 0;  // 1-based line of its "<R" line, the same before and after
+  std::size_t line = 0;       // 1-based line of its "<R" line, the same before and after
   std::string before, after;  // its "<R" line, without line break, before and after the remap
-  bool needsLook = false;  // an end lost its segment or sits on a split or merged one
+  bool needsLook = false;     // an end lost its segment or sits on a split or merged one
 };
 
 struct [[nodiscard]] RemapResult {
-  std::string text;  // the relations text with the records rewritten
+  std::string text;                     // the relations text with the records rewritten
   std::vector<RemappedRecord> records;  // in text order
 };
 
@@ -59,6 +59,7 @@ struct [[nodiscard]] RemapResult {
 // segment 7 stays 7). A number that names no old segment or one whose text is in no new
 // segment is kept and the record listed with needsLook; a number on a changedShape segment is
 // moved and the record listed with needsLook.
-[[nodiscard]] RemapResult remapRecords(std::string_view relationsText, std::string_view document, const SegmentMap& map);
+[[nodiscard]] RemapResult remapRecords(std::string_view relationsText, std::string_view document,
+                                       const SegmentMap& map);
 
 }  // namespace velnor

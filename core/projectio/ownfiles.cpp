@@ -32,7 +32,8 @@ bool isWithinProject(const std::string& projectFolder, const std::string& path) 
   return within(resolved(path), resolved(projectFolder));
 }
 
-std::optional<std::string> projectFileAt(const std::string& projectFolder, const Project& project, const std::string& path) {
+std::optional<std::string> projectFileAt(const std::string& projectFolder, const Project& project,
+                                         const std::string& path) {
   const ProjectLayout layout(projectFolder);
   const fs::path target = resolved(path);
   // A new file where only the project writes: the relations folders and its own state.

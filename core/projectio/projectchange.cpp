@@ -130,8 +130,9 @@ bool finishInterruptedChange(const std::string& projectFolder) {
     if (file == entry.end() || !file->is_string() || backup == entry.end() || !backup->is_string()) throw Failure(what);
     // Only files within the project: a journal put there by someone else moves nothing outside.
     const std::optional<std::string> path = layout.projectPath(file->get<std::string>());
-    const std::optional<std::string> kept =
-        backup->get<std::string>().empty() ? std::optional<std::string>("") : layout.projectPath(backup->get<std::string>());
+    const std::optional<std::string> kept = backup->get<std::string>().empty()
+                                                ? std::optional<std::string>("")
+                                                : layout.projectPath(backup->get<std::string>());
     if (!path || !kept) throw Failure(what + ": a file outside the project");
     entries.push_back({*path, ProjectLayout::stagedFile(*path), *kept});
   }

@@ -4,16 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
 
 #include "core/agreement/agreement.h"
-#include "core/text/cp1252.h"
 #include "core/common/failure.h"
 #include "core/relations/relations.h"
+#include "core/text/cp1252.h"
 #include "core/text/textfile.h"
 
 namespace velnor {
@@ -129,8 +129,10 @@ void RecordScanner::feed(std::string_view bytes) {
     m_partialHigh = false;
     p = end + 1;
     if (bytes[end] == '\r') {
-      if (p == bytes.size()) m_afterCr = true;
-      else if (bytes[p] == '\n') ++p;
+      if (p == bytes.size())
+        m_afterCr = true;
+      else if (bytes[p] == '\n')
+        ++p;
     }
   }
   keepValues();  // the piece is the caller's only until now
@@ -299,7 +301,8 @@ void JudgeRecords::add(const RecordValues& record) {
   }
   const std::uint64_t source = endId(endKey(record.sourceDocument, record.sourceSegment));
   const std::uint64_t target = endId(endKey(record.targetDocument, record.targetSegment));
-  m_entries.push_back({source << 32 | target, static_cast<std::uint64_t>(m_judges.size() - 1) << 32 | m_types.idOf(record.type)});
+  m_entries.push_back(
+      {source << 32 | target, static_cast<std::uint64_t>(m_judges.size() - 1) << 32 | m_types.idOf(record.type)});
 }
 
 namespace {
@@ -370,9 +373,10 @@ JudgeFilesReading readJudgeFiles(const std::vector<std::string>& paths) {
       if (convert[f])
         onRecord = [&](const RecordValues& record) {
           const std::string_view values[6] = {record.sourceDocument, record.sourceSegment, record.targetDocument,
-                                              record.targetSegment, record.type, record.judge};
+                                              record.targetSegment,  record.type,          record.judge};
           for (std::size_t k = 0; k < 6; ++k) converted[k] = cp1252ToUtf8(values[k]);
-          records.add({record.line, converted[0], converted[1], converted[2], converted[3], converted[4], converted[5]});
+          records.add(
+              {record.line, converted[0], converted[1], converted[2], converted[3], converted[4], converted[5]});
         };
       RecordScanner scanner(onRecord, [&](std::size_t line) {
         malformed.push_back(line);

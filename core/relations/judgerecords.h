@@ -52,8 +52,8 @@ class RecordScanner {
 
   OnRecord m_onRecord;
   OnMalformed m_onMalformed;
-  std::string m_partial;     // a line whose end has not arrived yet
-  bool m_afterCr = false;    // the last piece ended in CR: an LF that follows belongs to it
+  std::string m_partial;   // a line whose end has not arrived yet
+  bool m_afterCr = false;  // the last piece ended in CR: an LF that follows belongs to it
   bool m_partialHigh = false;
   std::size_t m_number = 0;  // lines seen
   // A record being read: 0 waits for its "<R" line, 1 has it, 2 has its relation line too.

@@ -36,9 +36,8 @@ std::vector<std::size_t> DuplicateLines(const std::vector<ParsedRecord>& records
   std::vector<std::size_t> duplicates;
   duplicates.reserve(records.size());
   for (const ParsedRecord& r : records) {
-    auto [at, added] = first.try_emplace(Values(r.sourceDocument, r.sourceSegment, r.targetDocument, r.targetSegment,
-                                                r.type, r.judge),
-                                         r.line);
+    auto [at, added] = first.try_emplace(
+        Values(r.sourceDocument, r.sourceSegment, r.targetDocument, r.targetSegment, r.type, r.judge), r.line);
     duplicates.push_back(added ? 0 : at->second);
   }
   return duplicates;
@@ -73,7 +72,8 @@ std::string PairRecords::typesOf(int i, int j) const {
 std::vector<std::uint32_t> PairRecords::annotatedCandidates(const CandidateList& list) const {
   std::vector<std::uint32_t> indexes;
   for (const auto& entry : m_byPair) {
-    const std::int64_t index = list.indexOf(static_cast<int>(entry.first >> 32), static_cast<int>(entry.first & 0xFFFFFFFFu));
+    const std::int64_t index =
+        list.indexOf(static_cast<int>(entry.first >> 32), static_cast<int>(entry.first & 0xFFFFFFFFu));
     if (index >= 0) indexes.push_back(static_cast<std::uint32_t>(index));
   }
   std::sort(indexes.begin(), indexes.end());

@@ -49,11 +49,14 @@ class PairRecords {
   // Calls visit(i, j, types) for every pair with a record.
   template <typename Visit>
   void forEachPair(Visit&& visit) const {
-    for (const auto& [key, records] : m_byPair) visit(static_cast<int>(key >> 32), static_cast<int>(key & 0xFFFFFFFFu), records);
+    for (const auto& [key, records] : m_byPair)
+      visit(static_cast<int>(key >> 32), static_cast<int>(key & 0xFFFFFFFFu), records);
   }
 
  private:
-  static std::uint64_t keyOf(int i, int j) { return (static_cast<std::uint64_t>(i) << 32) | static_cast<std::uint32_t>(j); }
+  static std::uint64_t keyOf(int i, int j) {
+    return (static_cast<std::uint64_t>(i) << 32) | static_cast<std::uint32_t>(j);
+  }
   std::unordered_map<std::uint64_t, std::vector<std::size_t>> m_byPair;
   std::vector<std::string> m_types;  // by record
 };

@@ -13,9 +13,12 @@ constexpr std::string_view kMagic = "velnor-recovery 1";
 
 std::string_view encodingName(TextEncoding encoding) {
   switch (encoding) {
-    case TextEncoding::Windows1252: return "windows-1252";
-    case TextEncoding::Utf8: return "utf-8";
-    case TextEncoding::Utf8WithBom: return "utf-8-bom";
+    case TextEncoding::Windows1252:
+      return "windows-1252";
+    case TextEncoding::Utf8:
+      return "utf-8";
+    case TextEncoding::Utf8WithBom:
+      return "utf-8-bom";
   }
   return "windows-1252";
 }
@@ -24,10 +27,14 @@ std::string_view encodingName(TextEncoding encoding) {
 std::string escaped(std::string_view value) {
   std::string out;
   for (char c : value) {
-    if (c == '%') out += "%25";
-    else if (c == '\r') out += "%0D";
-    else if (c == '\n') out += "%0A";
-    else out += c;
+    if (c == '%')
+      out += "%25";
+    else if (c == '\r')
+      out += "%0D";
+    else if (c == '\n')
+      out += "%0A";
+    else
+      out += c;
   }
   return out;
 }
@@ -37,10 +44,14 @@ std::string unescaped(std::string_view value) {
   for (std::size_t k = 0; k < value.size(); ++k) {
     if (value[k] == '%' && k + 2 < value.size()) {
       const std::string_view code = value.substr(k + 1, 2);
-      if (code == "25") out += '%';
-      else if (code == "0D") out += '\r';
-      else if (code == "0A") out += '\n';
-      else out += value.substr(k, 3);
+      if (code == "25")
+        out += '%';
+      else if (code == "0D")
+        out += '\r';
+      else if (code == "0A")
+        out += '\n';
+      else
+        out += value.substr(k, 3);
       k += 2;
     } else {
       out += value[k];
@@ -93,10 +104,14 @@ std::optional<Recovery> parseRecovery(std::string_view bytes) {
       r.path = unescaped(value);
     } else if (name == "encoding") {
       sawEncoding = true;
-      if (value == "windows-1252") r.encoding = TextEncoding::Windows1252;
-      else if (value == "utf-8") r.encoding = TextEncoding::Utf8;
-      else if (value == "utf-8-bom") r.encoding = TextEncoding::Utf8WithBom;
-      else return std::nullopt;
+      if (value == "windows-1252")
+        r.encoding = TextEncoding::Windows1252;
+      else if (value == "utf-8")
+        r.encoding = TextEncoding::Utf8;
+      else if (value == "utf-8-bom")
+        r.encoding = TextEncoding::Utf8WithBom;
+      else
+        return std::nullopt;
     } else if (name == "time") {
       if (!parseNumber(value, r.savedAt)) return std::nullopt;
     } else if (name == "session") {
@@ -111,7 +126,8 @@ std::optional<Recovery> parseRecovery(std::string_view bytes) {
     // Other names come from later versions and are passed over.
   }
   // A file cut short (the disk filled up under the writer) is no recovery.
-  if (!sawEncoding || r.box.empty() || r.session.empty() || length < 0 || static_cast<std::uint64_t>(length) != bytes.size())
+  if (!sawEncoding || r.box.empty() || r.session.empty() || length < 0 ||
+      static_cast<std::uint64_t>(length) != bytes.size())
     return std::nullopt;
   r.text.assign(bytes);
   return r;
@@ -125,8 +141,8 @@ std::string recoveryFileName(std::string_view box, std::string_view path, std::s
   std::string name;
   for (char c : DocumentName(path)) {
     if (name.size() >= 40) break;
-    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-                       c == '-' || c == '_';
+    const bool plain =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_';
     name += plain ? c : '_';
   }
   if (name.empty()) name = "new";

@@ -12,12 +12,12 @@
 namespace velnor {
 
 struct Recovery {
-  std::string box;          // which text box: "relations" or "segmentation"
-  std::string path;         // the file the text was opened from or saved to, UTF-8; empty for a new text
+  std::string box;   // which text box: "relations" or "segmentation"
+  std::string path;  // the file the text was opened from or saved to, UTF-8; empty for a new text
   TextEncoding encoding = TextEncoding::Windows1252;  // the encoding a save writes
-  std::int64_t savedAt = 0;  // when it was written, seconds since 1970 (UTC)
-  std::string session;        // the window that wrote it: letters and digits
-  std::string text;          // the box's text in UTF-8, line breaks CR LF: nothing the box shows is lost
+  std::int64_t savedAt = 0;                           // when it was written, seconds since 1970 (UTC)
+  std::string session;                                // the window that wrote it: letters and digits
+  std::string text;  // the box's text in UTF-8, line breaks CR LF: nothing the box shows is lost
 };
 
 // The file's bytes: a header of "name: value" lines, an empty line, then the text.

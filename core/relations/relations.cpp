@@ -94,8 +94,8 @@ bool isBlankLine(std::string_view line) { return line.find_first_not_of(" \t") =
 
 struct Line {
   std::size_t number;
-  std::size_t begin;     // offset of its first byte
-  std::size_t next;      // offset past its line break
+  std::size_t begin;  // offset of its first byte
+  std::size_t next;   // offset past its line break
   std::string_view text;
 };
 

@@ -34,12 +34,13 @@ enum class RelationDirection { None, Forward, Backward };
 // chosen (-1) counts as Backward, as any index past the first two does.
 [[nodiscard]] RelationDirection directionOfItem(int index);
 
-[[nodiscard]] RelationEnds orientRelation(RelationDirection direction, std::string_view document1, std::string_view document2,
-                            const PairNumbers& pair);
+[[nodiscard]] RelationEnds orientRelation(RelationDirection direction, std::string_view document1,
+                                          std::string_view document2, const PairNumbers& pair);
 
 // The three-line record, lines joined by CR LF, no line break after "</R>". Values go in as
 // they stand: nothing is trimmed, quoted or escaped.
-[[nodiscard]] std::string RelationRecord(const RelationEnds& ends, std::string_view relationType, std::string_view judge);
+[[nodiscard]] std::string RelationRecord(const RelationEnds& ends, std::string_view relationType,
+                                         std::string_view judge);
 // Its first line, "<R SDID=... TSENT=...>", which names the two ends.
 [[nodiscard]] std::string recordStartLine(const RelationEnds& ends);
 

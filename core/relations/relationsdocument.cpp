@@ -127,8 +127,7 @@ std::vector<TextChange> RelationsDocument::replace(std::size_t offset, std::size
   length = std::min(length, m_text->size() - offset);
   if (length == 0 && inserted.empty()) return {};
   const bool typing = !hasLineBreak(inserted) && (length == 0 || inserted.empty());
-  if (typing && m_typingOpen && m_done == m_history.size() && m_done > 0 &&
-      m_history.back().splices.size() == 1) {
+  if (typing && m_typingOpen && m_done == m_history.size() && m_done > 0 && m_history.back().splices.size() == 1) {
     Splice& last = m_history.back().splices.back();
     const std::string removed = m_text->substr(offset, length);
     bool joined = false;

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/text/encoding.h"
 #include "core/relations/relations.h"
+#include "core/text/encoding.h"
 
 namespace velnor {
 
@@ -104,7 +104,7 @@ class RelationsDocument {
   std::shared_ptr<const std::string> m_savedText;
   TextEncoding m_savedEncoding = TextEncoding::Windows1252;
   std::vector<Step> m_history;
-  std::size_t m_done = 0;    // steps in effect; those after it can be redone
+  std::size_t m_done = 0;     // steps in effect; those after it can be redone
   bool m_typingOpen = false;  // the last step is typing that more typing may join
   mutable std::shared_ptr<const RelationsSnapshot> m_snapshot;
 };

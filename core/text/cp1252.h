@@ -19,11 +19,16 @@ constexpr unsigned char lowerOf(int byte) {
   if (byte >= 'A' && byte <= 'Z') return static_cast<unsigned char>(byte + 32);
   if (byte >= 192 && byte <= 222 && byte != 215) return static_cast<unsigned char>(byte + 32);
   switch (byte) {
-    case 138: return 154;  // S caron
-    case 140: return 156;  // OE
-    case 142: return 158;  // Z caron
-    case 159: return 255;  // Y diaeresis
-    default: return static_cast<unsigned char>(byte);
+    case 138:
+      return 154;  // S caron
+    case 140:
+      return 156;  // OE
+    case 142:
+      return 158;  // Z caron
+    case 159:
+      return 255;  // Y diaeresis
+    default:
+      return static_cast<unsigned char>(byte);
   }
 }
 constexpr std::array<unsigned char, 256> makeLower() {

@@ -317,7 +317,8 @@ std::string hiddenTemporaryName(const std::string& target, std::random_device& r
   char suffix[16];
   std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(random()));
   const std::string folder = folderOf(target);
-  return (folder == "/" ? "" : folder) + "/." + fileNameOf(target).substr(0, kTempNameStemLimit) + "." + suffix + ".tmp";
+  return (folder == "/" ? "" : folder) + "/." + fileNameOf(target).substr(0, kTempNameStemLimit) + "." + suffix +
+         ".tmp";
 }
 
 std::string procPathOf(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
@@ -382,7 +383,8 @@ int nameUnnamed(int fd, const std::string& target) {
 void keepOwnerAndMode(int fd, const struct stat& existing) {
   struct stat now {};
   if (::fstat(fd, &now) == 0 && (now.st_uid != existing.st_uid || now.st_gid != existing.st_gid))
-    if (::fchown(fd, existing.st_uid, existing.st_gid) != 0 && ::fchown(fd, static_cast<uid_t>(-1), existing.st_gid) != 0) {
+    if (::fchown(fd, existing.st_uid, existing.st_gid) != 0 &&
+        ::fchown(fd, static_cast<uid_t>(-1), existing.st_gid) != 0) {
       // EPERM: the file stays the writing user's.
     }
   ::fchmod(fd, existing.st_mode & 07777);

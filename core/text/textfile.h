@@ -12,7 +12,7 @@ namespace velnor {
 
 // How the read of an opened file ended.
 struct [[nodiscard]] ReadEnd {
-  int osError = 0;  // errno of a read that failed part way; 0 when the whole file was read
+  int osError = 0;   // errno of a read that failed part way; 0 when the whole file was read
   std::string file;  // the file read
   // Fails with the file error of a read that failed part way. The one place where such a
   // read becomes a failure: callers first keep what was read, then call this.
@@ -79,11 +79,11 @@ class LineReader {
 
   std::string_view m_text;  // the bytes not yet consumed start at m_pos
   std::size_t m_pos = 0;
-  std::size_t m_line = 1;        // physical line at m_pos
-  bool m_afterCR = false;        // the last byte consumed was a CR: an LF right after it ends no line
+  std::size_t m_line = 1;  // physical line at m_pos
+  bool m_afterCR = false;  // the last byte consumed was a CR: an LF right after it ends no line
   std::size_t m_lineNumber = 1;
-  int m_fd = -1;                 // the file still to read; -1 once it ended or for a text in memory
-  std::string m_buffer;          // what was read of the file and not yet consumed
+  int m_fd = -1;         // the file still to read; -1 once it ended or for a text in memory
+  std::string m_buffer;  // what was read of the file and not yet consumed
   ReadEnd m_end;
   bool m_atFileStart = true;
   bool m_hadByteOrderMark = false;
@@ -103,8 +103,10 @@ class ByteSink {
   explicit ByteSink(int fd) : m_fd(fd) { m_buffer.reserve(kBufferSize); }
   void write(std::string_view bytes) {
     if (m_buffer.size() + bytes.size() > kBufferSize) flush();
-    if (bytes.size() >= kBufferSize) writeThrough(bytes);
-    else m_buffer.append(bytes);
+    if (bytes.size() >= kBufferSize)
+      writeThrough(bytes);
+    else
+      m_buffer.append(bytes);
   }
   void flush();
   int error() const { return m_error; }

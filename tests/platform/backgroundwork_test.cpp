@@ -71,21 +71,24 @@ TEST(BackgroundWork, AStaleResultIsDroppedAndItsWorkToldToStop) {
   std::vector<std::string> arrived;
   auto keep = [&](std::string result) { arrived.push_back(std::move(result)); };
   auto none = [](std::exception_ptr) { ADD_FAILURE() << "no work here fails"; };
-  lane.start([&](const std::atomic<bool>& cancel) {
-    firstBegan = true;
-    gate.wait();
-    firstSawCancel = cancel.load();
-    return std::string("old");
-  }, keep, none);
-  lane.start([&](const std::atomic<bool>&) {
-    secondRan = true;
-    return std::string("queued, never begun");
-  }, keep, none);
+  lane.start(
+      [&](const std::atomic<bool>& cancel) {
+        firstBegan = true;
+        gate.wait();
+        firstSawCancel = cancel.load();
+        return std::string("old");
+      },
+      keep, none);
+  lane.start(
+      [&](const std::atomic<bool>&) {
+        secondRan = true;
+        return std::string("queued, never begun");
+      },
+      keep, none);
   ASSERT_TRUE(QTest::qWaitFor([&] { return firstBegan.load(); }, kLimitMs));
   lane.supersede();
-  const std::uint64_t latest = lane.start([](const std::atomic<bool>& cancel) {
-    return std::string(cancel ? "cancelled" : "new");
-  }, keep, none);
+  const std::uint64_t latest =
+      lane.start([](const std::atomic<bool>& cancel) { return std::string(cancel ? "cancelled" : "new"); }, keep, none);
   EXPECT_EQ(latest, 3u);
   EXPECT_EQ(lane.generation(), 3u);
   gate.open();
@@ -131,12 +134,14 @@ TEST(BackgroundWork, NothingRunsForALaneThatIsGone) {
   auto ended = std::make_shared<std::atomic<bool>>(false);
   auto queuedRan = std::make_shared<std::atomic<bool>>(false);
   bool delivered = false;
-  lane->start([&gate, began, sawCancel, ended](const std::atomic<bool>& cancel) {
-    *began = true;
-    gate.wait();
-    *sawCancel = cancel.load();
-    *ended = true;
-  }, [&] { delivered = true; }, [&](std::exception_ptr) { delivered = true; });
+  lane->start(
+      [&gate, began, sawCancel, ended](const std::atomic<bool>& cancel) {
+        *began = true;
+        gate.wait();
+        *sawCancel = cancel.load();
+        *ended = true;
+      },
+      [&] { delivered = true; }, [&](std::exception_ptr) { delivered = true; });
   lane->start([queuedRan](const std::atomic<bool>&) { *queuedRan = true; }, [&] { delivered = true; },
               [&](std::exception_ptr) { delivered = true; });
   ASSERT_TRUE(QTest::qWaitFor([&] { return began->load(); }, kLimitMs));
@@ -152,10 +157,12 @@ TEST(BackgroundWork, FinishDeliversAtOnceAndALimitedWaitSaysWhetherTheWorkEnded)
   BackgroundWork lane;
   Gate gate;
   int result = 0;
-  lane.start([&gate](const std::atomic<bool>&) {
-    gate.wait();
-    return 1;
-  }, [&](int value) { result = value; }, [](std::exception_ptr) {});
+  lane.start(
+      [&gate](const std::atomic<bool>&) {
+        gate.wait();
+        return 1;
+      },
+      [&](int value) { result = value; }, [](std::exception_ptr) {});
   EXPECT_FALSE(lane.finishWithin(std::chrono::milliseconds(20)));
   EXPECT_EQ(result, 0);
   gate.open();
@@ -170,10 +177,12 @@ TEST(BackgroundWork, CancelTellsTheWorkToStopAndStillDeliversWhatItReturns) {
   BackgroundWork lane;
   Gate gate;
   std::optional<bool> sawCancel;
-  lane.start([&gate](const std::atomic<bool>& cancel) {
-    gate.wait();
-    return cancel.load();
-  }, [&](bool seen) { sawCancel = seen; }, [](std::exception_ptr) {});
+  lane.start(
+      [&gate](const std::atomic<bool>& cancel) {
+        gate.wait();
+        return cancel.load();
+      },
+      [&](bool seen) { sawCancel = seen; }, [](std::exception_ptr) {});
   lane.cancel();
   gate.open();
   lane.finish();

@@ -127,8 +127,10 @@ TEST_F(ControlMapTest, ListsTheNamedWidgetsAndTabsDepthFirstAtTheirScreenRectang
     EXPECT_FALSE(name.starts_with("qt_")) << name;  // the tab bar, the page stack, the internal label
   }
 
-  for (const QWidget* widget : std::initializer_list<const QWidget*>{window.get(), tabs, firstPage, shownButton, nestedField})
-    EXPECT_EQ(rectIn(map, widget->objectName().toStdString()), globalRect(widget)) << widget->objectName().toStdString();
+  for (const QWidget* widget :
+       std::initializer_list<const QWidget*>{window.get(), tabs, firstPage, shownButton, nestedField})
+    EXPECT_EQ(rectIn(map, widget->objectName().toStdString()), globalRect(widget))
+        << widget->objectName().toStdString();
   EXPECT_EQ(rectIn(map, "Main"), window->geometry());  // the client area on the screen, inside any frame
 
   const QTabBar* bar = tabs->tabBar();
@@ -175,8 +177,9 @@ TEST_F(ControlMapTest, CaptionsGoBesideTheNamesOneLineEach) {
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   std::sort(lines.begin() + 1, lines.end());
-  EXPECT_EQ(lines, (std::vector<std::string>{"Main\tMain window", "HiddenButton\tSave", "Label\tRela\xc3\xa7\xc3\xa3o QOR",
-                                             "ShownButton\t&Open\\nfile", "Tabs/0\tFirst", "Tabs/1\tSecond"}));
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{"Main\tMain window", "HiddenButton\tSave", "Label\tRela\xc3\xa7\xc3\xa3o QOR",
+                                      "ShownButton\t&Open\\nfile", "Tabs/0\tFirst", "Tabs/1\tSecond"}));
 }
 
 // The program's start: the map appears by itself once the window is on the screen.

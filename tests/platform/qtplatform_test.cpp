@@ -4,13 +4,13 @@
 // a pipe of their name must not hang.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <fcntl.h>
-#include <memory>
-#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
 
 #include <QApplication>
 #include <QDir>
@@ -57,8 +57,10 @@ TEST(QtPlatform, TheQuestionIsAnsweredOnlyByItsButtons) {
     Answer answer;
   };
   const std::vector<Case> cases = {
-      {"Enter takes Yes, the default", Answer::Yes, [](QMessageBox* b) { QTest::keyClick(b, Qt::Key_Return); }, Answer::Yes},
-      {"Enter takes No, the default", Answer::No, [](QMessageBox* b) { QTest::keyClick(b, Qt::Key_Return); }, Answer::No},
+      {"Enter takes Yes, the default", Answer::Yes, [](QMessageBox* b) { QTest::keyClick(b, Qt::Key_Return); },
+       Answer::Yes},
+      {"Enter takes No, the default", Answer::No, [](QMessageBox* b) { QTest::keyClick(b, Qt::Key_Return); },
+       Answer::No},
       {"No clicked", Answer::Yes, [](QMessageBox* b) { b->button(QMessageBox::No)->click(); }, Answer::No},
       {"Escape", Answer::Yes, [](QMessageBox* b) { QTest::keyClick(b, Qt::Key_Escape); }, Answer::Cancel},
       {"the close button", Answer::No, [](QMessageBox* b) { b->close(); }, Answer::Cancel},
@@ -100,7 +102,8 @@ TEST(QtPlatform, RunningAMissingProgramFailsWithAReason) {
 TEST(QtPlatform, RunsAProgramWithOneWholeArgumentAndWaitsForItsEnd) {
   testing::TempFolder folder;
   const std::string script = folder.write(
-      "echo.sh", "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > \"$(dirname \"$0\")/out.txt\"\necho 'it went wrong' >&2\nexit 3\n");
+      "echo.sh",
+      "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > \"$(dirname \"$0\")/out.txt\"\necho 'it went wrong' >&2\nexit 3\n");
   ::chmod(script.c_str(), 0755);
   QtPlatform platform;
   const ProcessRun run = platform.runAndWait(nullptr, QString::fromStdString(script), {"-x \"a b\" 'c'"}, "Working...");
@@ -133,10 +136,12 @@ TEST(QtPlatform, TheProgressBoxOfALongRunStopsIt) {
 TEST(QtPlatform, BackgroundWorkRunsOffTheWindowsThreadAndRaisesItsFailure) {
   QtPlatform platform;
   std::thread::id worker;
-  EXPECT_TRUE(platform.runInBackground(nullptr, "Working...", [&](const std::atomic<bool>&) { worker = std::this_thread::get_id(); }));
+  EXPECT_TRUE(platform.runInBackground(nullptr, "Working...",
+                                       [&](const std::atomic<bool>&) { worker = std::this_thread::get_id(); }));
   EXPECT_NE(worker, std::this_thread::get_id());
-  EXPECT_THROW(platform.runInBackground(nullptr, "Working...", [](const std::atomic<bool>&) { throw Failure("Disk full"); }),
-               Failure);
+  EXPECT_THROW(
+      platform.runInBackground(nullptr, "Working...", [](const std::atomic<bool>&) { throw Failure("Disk full"); }),
+      Failure);
 }
 
 TEST(QtPlatform, TheProgressBoxOfLongWorkCancelsIt) {

@@ -12,7 +12,7 @@ TEST(TextCodec, EveryWindows1252ByteComesBackThroughTheBox) {
     if (b != '\r' && b != '\n') all += static_cast<char>(b);
   const std::string lines = all + "\r\n" + all + "\r\n";
   const QString box = bytesToBoxText(lines, TextEncoding::Windows1252);
-  EXPECT_EQ(box.size(), 2 * 254 + 2);  // each CR LF is one LF in the box
+  EXPECT_EQ(box.size(), 2 * 254 + 2);       // each CR LF is one LF in the box
   EXPECT_EQ(box[0x80 - 2], QChar(0x20AC));  // byte 0x80, the euro sign, after the two bytes left out
   EXPECT_EQ(boxTextToBytes(box, TextEncoding::Windows1252), lines);
   EXPECT_EQ(toBytes(toQString(all)), all);
@@ -20,8 +20,8 @@ TEST(TextCodec, EveryWindows1252ByteComesBackThroughTheBox) {
 
 TEST(TextCodec, LineBreaksAndCharactersTheCodePageLacks) {
   // A paragraph or line separator (as a text document holds them) is a line break too.
-  const QString box = QString("a\n\u00E9") + QChar(QChar::ParagraphSeparator) + "b" + QChar(QChar::LineSeparator) +
-                      "c\U0001F600\u0141";
+  const QString box =
+      QString("a\n\u00E9") + QChar(QChar::ParagraphSeparator) + "b" + QChar(QChar::LineSeparator) + "c\U0001F600\u0141";
   // A character beyond the BMP is two units of the box and two "?": the bytes keep in step.
   EXPECT_EQ(boxTextToBytes(box, TextEncoding::Windows1252), "a\r\n\xE9\r\nb\r\nc???");
   for (TextEncoding encoding : {TextEncoding::Windows1252, TextEncoding::Utf8})

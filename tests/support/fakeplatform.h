@@ -8,8 +8,8 @@
 #include <QDir>
 
 #include <algorithm>
-#include <deque>
 #include <chrono>
+#include <deque>
 #include <exception>
 #include <future>
 #include <thread>
@@ -63,7 +63,7 @@ class FakePlatform : public Platform {
   QChar separator{','};
   QString state;  // the state folder; made on first use
   QString session = "4242";
-  std::vector<QString> heldLocks;         // taken by this program
+  std::vector<QString> heldLocks;           // taken by this program
   std::vector<QString> locksHeldElsewhere;  // by other windows that run
   std::int64_t clock = 1796000000;
   bool cancelWork = false;
@@ -76,7 +76,7 @@ class FakePlatform : public Platform {
   // end, so that whatever it changes changes under work that is under way.
   bool threadedWork = false;
   std::vector<std::thread::id> workThreads;
-  bool workOnLane = false;  // see startInBackground
+  bool workOnLane = false;            // see startInBackground
   std::shared_future<void> laneGate;  // when set, work on a lane begins once it is ready
 
   void answerDialog(const QString& path, int filter = 0) { dialogAnswers.push_back(FileChoice{path, filter}); }
@@ -153,7 +153,8 @@ class FakePlatform : public Platform {
         if (gate.valid()) gate.wait_for(std::chrono::seconds(10));  // bounded: a fault cannot hang the suite
         work(cancel);
       };
-      lane.start(std::move(held), [done] { done(nullptr); }, [done](std::exception_ptr failure) { done(failure); });
+      lane.start(
+          std::move(held), [done] { done(nullptr); }, [done](std::exception_ptr failure) { done(failure); });
       return;
     }
     const bool cancelled = cancelWork;

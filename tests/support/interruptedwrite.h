@@ -63,13 +63,14 @@ struct Interruption {
 // that the signal surely comes before the write ends. namedTemporary makes the writes take
 // the named temporary file, as on a file system without unnamed ones.
 inline Interruption interruptWhileWriting(const std::string& program, const std::string& folder,
-                                          const std::vector<std::string>& arguments, int signal,
-                                          bool namedTemporary) {
+                                          const std::vector<std::string>& arguments, int signal, bool namedTemporary) {
   const pid_t child = ::fork();
   if (child == 0) {
     if (::chdir(folder.c_str()) != 0) ::_exit(127);
-    if (namedTemporary) ::setenv("VELNOR_NAMED_TEMPORARY", "1", 1);
-    else ::unsetenv("VELNOR_NAMED_TEMPORARY");
+    if (namedTemporary)
+      ::setenv("VELNOR_NAMED_TEMPORARY", "1", 1);
+    else
+      ::unsetenv("VELNOR_NAMED_TEMPORARY");
     const int out = ::open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int err = ::open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ::dup2(out, 1);

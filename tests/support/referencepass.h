@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/pass/candidates.h"
-#include "core/text/cp1252.h"
 #include "core/pass/lexicon.h"
+#include "core/text/cp1252.h"
 
 namespace velnor::testing {
 
@@ -64,8 +64,10 @@ inline std::vector<std::string> referenceContentWords(const std::string& segment
     current.clear();
   };
   for (char c : segment) {
-    if (IsWordChar(static_cast<unsigned char>(c))) current += c;
-    else end();
+    if (IsWordChar(static_cast<unsigned char>(c)))
+      current += c;
+    else
+      end();
   }
   end();
   return table;
@@ -76,9 +78,8 @@ struct ReferenceResult {
   std::string caption;
 };
 
-inline ReferenceResult referencePass(const SegmentTable& text1, const SegmentTable& text2,
-                                     const SegmentTable& stopList, const LemmaDictionary& dictionary,
-                                     double threshold) {
+inline ReferenceResult referencePass(const SegmentTable& text1, const SegmentTable& text2, const SegmentTable& stopList,
+                                     const LemmaDictionary& dictionary, double threshold) {
   const ReferenceLemmaTable lemmas(dictionary);
   ReferenceResult result;
   int count = 0;
@@ -106,8 +107,8 @@ inline ReferenceResult referencePass(const SegmentTable& text1, const SegmentTab
       }
     }
   }
-  result.caption = "Segment pairs (" + std::to_string(count) + " out of " +
-                   std::to_string(static_cast<long long>(n1) * n2) + ")";
+  result.caption =
+      "Segment pairs (" + std::to_string(count) + " out of " + std::to_string(static_cast<long long>(n1) * n2) + ")";
   return result;
 }
 

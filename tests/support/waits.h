@@ -15,9 +15,9 @@
 #define QTRY_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT(expr, 5000)
 
 #undef QTRY_COMPARE_WITH_TIMEOUT
-#define QTRY_COMPARE_WITH_TIMEOUT(expr, expected, timeout)                  \
-  do {                                                                      \
-    (void)QTest::qWaitFor([&] { return (expr) == (expected); }, timeout);   \
+#define QTRY_COMPARE_WITH_TIMEOUT(expr, expected, timeout)                    \
+  do {                                                                        \
+    (void)QTest::qWaitFor([&] { return (expr) == (expected); }, timeout);     \
     ASSERT_EQ(expr, expected) << "waited " << (timeout) << " ms for: " #expr; \
   } while (false)
 

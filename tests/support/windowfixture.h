@@ -15,12 +15,12 @@
 #include <stdexcept>
 
 #include "fakeplatform.h"
-#include "waits.h"
+#include "platform/textcodec.h"
 #include "tempfolder.h"
 #include "ui/mainwindow.h"
-#include "platform/textcodec.h"
-#include "ui/widgets/completingcombobox.h"
 #include "ui/textboxes/textboxfile.h"
+#include "ui/widgets/completingcombobox.h"
+#include "waits.h"
 
 // Readable QStrings in test failures.
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }

@@ -20,7 +20,8 @@ using testing::TempFolder;
 using testing::ToolRun;
 namespace fs = std::filesystem;
 
-inline std::string rec(const char* source, int s, const char* target, int t, const char* type, const char* judge = "Ana") {
+inline std::string rec(const char* source, int s, const char* target, int t, const char* type,
+                       const char* judge = "Ana") {
   return RelationRecord({source, std::to_string(s), target, std::to_string(t)}, type, judge) + "\r\n";
 }
 
@@ -59,9 +60,10 @@ class CorpusToolTest : public ::testing::Test {
 
 // One JSON line of export as the test expects it.
 inline nlohmann::json row(const char* cluster, const char* sd, int ss, const std::string& st, const char* td, int ts,
-                   const std::string& tt, const char* type, const char* direction, std::vector<std::string> judges) {
-  return {{"cluster", cluster}, {"source_document", sd}, {"source_sentence", ss}, {"source_text", st},
-          {"target_document", td}, {"target_sentence", ts}, {"target_text", tt}, {"type", type},
+                          const std::string& tt, const char* type, const char* direction,
+                          std::vector<std::string> judges) {
+  return {{"cluster", cluster},     {"source_document", sd}, {"source_sentence", ss}, {"source_text", st},
+          {"target_document", td},  {"target_sentence", ts}, {"target_text", tt},     {"type", type},
           {"direction", direction}, {"judges", judges}};
 }
 
@@ -84,12 +86,13 @@ class CorpusExportTest : public CorpusToolTest {
     folder.write("corpus/c1/relations/ana.qor", rec("a.seg", 1, "b.seg", 1, "Elaboration") +
                                                     rec("a.seg", 1, "c.seg", 1, "Summary") +
                                                     rec("a.seg", 9, "b.seg", 1, "Summary"));
-    folder.write("corpus/c1/relations/eva.qor", rec("a.seg", 1, "b.seg", 1, "Elaboration", "Eva") +
-                                                    rec("a.seg", 1, "b.seg", 1, "Elaboration", "Eva"));
+    folder.write("corpus/c1/relations/eva.qor",
+                 rec("a.seg", 1, "b.seg", 1, "Elaboration", "Eva") + rec("a.seg", 1, "b.seg", 1, "Elaboration", "Eva"));
     folder.write("corpus/c1/relations/rui.qor", rec("b.seg", 2, "a.seg", 2, "Summary", "Rui"));
     folder.write("corpus/c1/relations/ana.progress.json", R"({"finished": [["a.seg", "b.seg"]]})");
   }
-  const std::string a1 = "O gato dorme.", a2 = "A casa caiu.", b1 = "Os gatos dormem na casa.", b2 = "A casa caiu ontem.",
+  const std::string a1 = "O gato dorme.", a2 = "A casa caiu.", b1 = "Os gatos dormem na casa.",
+                    b2 = "A casa caiu ontem.",
                     c1 = "Nada em S\xC3\xA3o Paulo.";  // Windows-1252 in its .seg, UTF-8 here
 };
 

@@ -5,16 +5,16 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
-#include "textlines.h"
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "textlines.h"
 
 #include <filesystem>
 
-#include "core/text/cp1252.h"
 #include "core/common/resources.h"
+#include "core/text/cp1252.h"
 #include "interruptedwrite.h"
 #include "tempfolder.h"
 
@@ -115,13 +115,15 @@ TEST(EncodingDetector, DecidesOnTheTextBeforeByte26InAnyBlocks) {
       {kBom + "abc", Utf8WithBom},
       {kBom + "\xE7", Utf8WithBom},
       {"\xEF\xBB", Windows1252},
-      {"\xE7" "a", Windows1252},
-      {"a\xC3", Windows1252},              // broken off at the end
+      {"\xE7"
+       "a",
+       Windows1252},
+      {"a\xC3", Windows1252},  // broken off at the end
       {"\xC3\xA7\xC3", Windows1252},
-      {"\xE0\x80\x80", Windows1252},       // overlong
-      {"\xED\xA0\x80", Windows1252},       // surrogate
-      {"\xF4\x90\x80\x80", Windows1252},   // above U+10FFFF
-      {"\xC3\xA7\x1A\xFF", Utf8},          // what follows byte 26 is no text
+      {"\xE0\x80\x80", Windows1252},      // overlong
+      {"\xED\xA0\x80", Windows1252},      // surrogate
+      {"\xF4\x90\x80\x80", Windows1252},  // above U+10FFFF
+      {"\xC3\xA7\x1A\xFF", Utf8},         // what follows byte 26 is no text
       {"abc\x1A\xC3\xA7", Windows1252},
       {"\x1A" + kBom, Windows1252},
   };
@@ -130,7 +132,8 @@ TEST(EncodingDetector, DecidesOnTheTextBeforeByte26InAnyBlocks) {
     // Split in two at every place, and fed a byte at a time.
     for (std::size_t split = 0; split <= c.bytes.size(); ++split) {
       EncodingDetector detector;
-      if (detector.feed(std::string_view(c.bytes).substr(0, split))) detector.feed(std::string_view(c.bytes).substr(split));
+      if (detector.feed(std::string_view(c.bytes).substr(0, split)))
+        detector.feed(std::string_view(c.bytes).substr(split));
       EXPECT_EQ(detector.encoding(), c.encoding) << "split at " << split;
     }
     EncodingDetector bytewise;
@@ -138,7 +141,8 @@ TEST(EncodingDetector, DecidesOnTheTextBeforeByte26InAnyBlocks) {
     EXPECT_EQ(bytewise.encoding(), c.encoding);
     // UTF-8 without a byte-order mark is what the core calls valid UTF-8, with a multi-byte sequence.
     const std::string_view text = textFileContent(c.bytes);
-    const bool multiByte = std::any_of(text.begin(), text.end(), [](char b) { return static_cast<unsigned char>(b) >= 0x80; });
+    const bool multiByte =
+        std::any_of(text.begin(), text.end(), [](char b) { return static_cast<unsigned char>(b) >= 0x80; });
     if (!text.starts_with(kBom)) {
       EXPECT_EQ(c.encoding == Utf8, isValidUtf8(text) && multiByte);
     }
@@ -176,8 +180,9 @@ TEST(Segmenter, GivesTheSameSentencesWhateverTheBlocksItIsFed) {
   const std::string utf8 = kBom +
                            "  O Sr. Silva \t\r\n chegou \xC2\xA0\r\ncedo. Ação \xE2\x80\x83 e\r\rfim!\n\r\n"
                            "\xCE\xA9 \xF0\x9F\x98\x80 J. M. Silva\xE2\x80\xA8saiu.\r\n\x1AResto.";
-  const std::string cp1252 = "  O Sr. Silva \t\r\n chegou \xA0\r\ncedo. A\xE7\xE3o \x85 e\r\rfim!\n\r\n"
-                             "\xC9 o J. M. Silva \x1C\x0B saiu.\r\n\x1AResto.";
+  const std::string cp1252 =
+      "  O Sr. Silva \t\r\n chegou \xA0\r\ncedo. A\xE7\xE3o \x85 e\r\rfim!\n\r\n"
+      "\xC9 o J. M. Silva \x1C\x0B saiu.\r\n\x1AResto.";
   for (const std::string& text : {utf8, cp1252}) {
     const SegmentedText whole = SegmentText(text);
     ASSERT_GE(crlfLines(whole.bytes).size(), 4u);
@@ -189,8 +194,7 @@ TEST(Segmenter, GivesTheSameSentencesWhateverTheBlocksItIsFed) {
       Segmenter segmenter(
           builtInRules(), detector.encoding(), [&](std::string_view b) { bytes += b; },
           [&](const std::string& w) { warnings.push_back(w); });
-      for (std::size_t p = 0; p < text.size() && segmenter.feed(std::string_view(text).substr(p, block)); p += block) {
-      }
+      for (std::size_t p = 0; p < text.size() && segmenter.feed(std::string_view(text).substr(p, block)); p += block) {}
       segmenter.finish();
       EXPECT_EQ(bytes, whole.bytes) << "blocks of " << block;
       EXPECT_EQ(warnings, whole.warnings) << "blocks of " << block;
@@ -247,9 +251,13 @@ TEST(SegmentText, KeepsANoBreakSpaceInsideASentence) {
   const struct {
     std::string text, segmented;
   } cases[] = {
-      {"O Sr.\xA0Silva chegou \xA0\xA0" "cedo. Fim.", "O Sr.\xA0Silva chegou \xA0\xA0" "cedo.\r\nFim.\r\n"},
+      {"O Sr.\xA0Silva chegou \xA0\xA0"
+       "cedo. Fim.",
+       "O Sr.\xA0Silva chegou \xA0\xA0"
+       "cedo.\r\nFim.\r\n"},
       {"\xA0Linha\xA0\r\ncontinua.\xA0 Outra.", "Linha continua.\r\nOutra.\r\n"},
-      {"A\xC3\xA7\xC3\xA3o\xC2\xA0j\xC3\xA1. Sr.\xC2\xA0Silva.", "A\xC3\xA7\xC3\xA3o\xC2\xA0j\xC3\xA1.\r\nSr.\xC2\xA0Silva.\r\n"},
+      {"A\xC3\xA7\xC3\xA3o\xC2\xA0j\xC3\xA1. Sr.\xC2\xA0Silva.",
+       "A\xC3\xA7\xC3\xA3o\xC2\xA0j\xC3\xA1.\r\nSr.\xC2\xA0Silva.\r\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(SegmentText(c.text).bytes, c.segmented) << c.text;
 }
@@ -286,7 +294,8 @@ TEST(SegmentText, KeepsInitialsInsideNames) {
   off.initials = false;
   EXPECT_EQ(sentences("O livro de J. M. Silva saiu.", off),
             (std::vector<std::string>{"O livro de J.", "M.", "Silva saiu."}));
-  EXPECT_EQ(sentences("O Prof. J. R. Silva chegou.", off), (std::vector<std::string>{"O Prof. J.", "R. Silva chegou."}));
+  EXPECT_EQ(sentences("O Prof. J. R. Silva chegou.", off),
+            (std::vector<std::string>{"O Prof. J.", "R. Silva chegou."}));
 }
 
 TEST(SegmenterRules, ParsesTheRulesFileAndSkipsMalformedLines) {
@@ -303,14 +312,16 @@ TEST(SegmenterRules, ParsesTheRulesFileAndSkipsMalformedLines) {
                            "\xE7\xE3o.\n"
                            "(abc.\n"
                            "nº.\n"
-                           "Fim.\x1A" "depois.\n";
+                           "Fim.\x1A"
+                           "depois.\n";
   std::vector<std::string> warnings;
   const SegmenterRules rules = parseRules(file, warnings);
   EXPECT_EQ(rules.abbreviations, (std::vector<std::string>{"Sr.", "v. g.", "nº.", "Fim."}));
   EXPECT_FALSE(rules.initials);
   ASSERT_EQ(warnings.size(), 6u);
-  const char* expectedStarts[] = {"line 6: \"sem ponto\"", "line 7: \".\"", "line 8: initials must be on or off",
-                                  "line 9: unknown setting \"cor\"", "line 10: not UTF-8", "line 11: \"(abc.\""};
+  const char* expectedStarts[] = {
+      "line 6: \"sem ponto\"",           "line 7: \".\"",      "line 8: initials must be on or off",
+      "line 9: unknown setting \"cor\"", "line 10: not UTF-8", "line 11: \"(abc.\""};
   for (std::size_t k = 0; k < warnings.size(); ++k)
     EXPECT_TRUE(warnings[k].starts_with(expectedStarts[k])) << warnings[k];
 
@@ -383,8 +394,10 @@ ProgramRun run(const std::string& program, const std::string& argument, rlim_t d
   ProgramRun result;
   char buffer[4096];
   for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) != 0;) {
-    if (n > 0) result.errors.append(buffer, static_cast<std::size_t>(n));
-    else if (errno != EINTR) break;
+    if (n > 0)
+      result.errors.append(buffer, static_cast<std::size_t>(n));
+    else if (errno != EINTR)
+      break;
   }
   ::close(pipeEnds[0]);
   int status = 0;

@@ -158,37 +158,41 @@ TEST_F(AgreeToolTest, ThreeJudgesFiguresAndConsensusWorkedOutByHand) {
 
 TEST_F(AgreeToolTest, JsonHoldsTheSameFigures) {
   ASSERT_EQ(run(folder.path(), {"--json", "kappa.json", "ana.qor", "rui.qor", "eva.qor"}).status, 0) << stderrText();
-  EXPECT_EQ(readBytes(folder.file("kappa.json")),
-            "{\r\n"
-            "  \"judges\": [\r\n"
-            "    {\"file\": \"ana.qor\", \"names\": [\"Ana\"], \"records\": 4, \"skipped_lines\": 0},\r\n"
-            "    {\"file\": \"rui.qor\", \"names\": [\"Rui\"], \"records\": 4, \"skipped_lines\": 1},\r\n"
-            "    {\"file\": \"eva.qor\", \"names\": [\"Eva\"], \"records\": 5, \"skipped_lines\": 0}\r\n"
-            "  ],\r\n"
-            "  \"types\": [\r\n"
-            "    {\"type\": \"Contradiction\", \"units\": 5, \"counts\": [0, 1, 0], \"observed\": 0.867, \"fleiss\": -0.071},\r\n"
-            "    {\"type\": \"Elaboration\", \"units\": 5, \"counts\": [2, 1, 3], \"observed\": 0.733, \"fleiss\": 0.444},\r\n"
-            "    {\"type\": \"Equivalence\", \"units\": 5, \"counts\": [1, 1, 0], \"observed\": 0.867, \"fleiss\": 0.423},\r\n"
-            "    {\"type\": \"Summary\", \"units\": 5, \"counts\": [1, 1, 2], \"observed\": 0.867, \"fleiss\": 0.659}\r\n"
-            "  ],\r\n"
-            "  \"any_type\": {\"units\": 5, \"counts\": [4, 4, 4], \"observed\": 0.533, \"fleiss\": 0.403},\r\n"
-            "  \"direction\": {\"units\": 2, \"agreeing\": 1, \"share\": 0.500},\r\n"
-            "  \"unit_rule\": \"annotated\",\r\n"
-            "  \"alpha\": {\"types\": [{\"type\": \"Contradiction\", \"units\": 5, \"alpha\": 0.0000}, "
-            "{\"type\": \"Elaboration\", \"units\": 5, \"alpha\": 0.4815}, {\"type\": \"Equivalence\", \"units\": 5, "
-            "\"alpha\": 0.4615}, {\"type\": \"Summary\", \"units\": 5, \"alpha\": 0.6818}], "
-            "\"any_type\": {\"units\": 5, \"alpha\": 0.4432}},\r\n"
-            "  \"cohen_pairs\": [\r\n"
-            "    {\"judges\": [1, 2], \"units\": 5, \"observed\": 0.6000, \"expected\": 0.2000, \"kappa\": 0.5000},\r\n"
-            "    {\"judges\": [1, 3], \"units\": 5, \"observed\": 0.6000, \"expected\": 0.2400, \"kappa\": 0.4737},\r\n"
-            "    {\"judges\": [2, 3], \"units\": 5, \"observed\": 0.4000, \"expected\": 0.1600, \"kappa\": 0.2857}\r\n"
-            "  ],\r\n"
-            "  \"coverage\": [\r\n"
-            "    {\"judge\": 1, \"units\": 5, \"recorded\": 4, \"share\": 0.8000, \"records\": 4},\r\n"
-            "    {\"judge\": 2, \"units\": 5, \"recorded\": 4, \"share\": 0.8000, \"records\": 4},\r\n"
-            "    {\"judge\": 3, \"units\": 5, \"recorded\": 4, \"share\": 0.8000, \"records\": 5}\r\n"
-            "  ]\r\n"
-            "}\r\n");
+  EXPECT_EQ(
+      readBytes(folder.file("kappa.json")),
+      "{\r\n"
+      "  \"judges\": [\r\n"
+      "    {\"file\": \"ana.qor\", \"names\": [\"Ana\"], \"records\": 4, \"skipped_lines\": 0},\r\n"
+      "    {\"file\": \"rui.qor\", \"names\": [\"Rui\"], \"records\": 4, \"skipped_lines\": 1},\r\n"
+      "    {\"file\": \"eva.qor\", \"names\": [\"Eva\"], \"records\": 5, \"skipped_lines\": 0}\r\n"
+      "  ],\r\n"
+      "  \"types\": [\r\n"
+      "    {\"type\": \"Contradiction\", \"units\": 5, \"counts\": [0, 1, 0], \"observed\": 0.867, \"fleiss\": "
+      "-0.071},\r\n"
+      "    {\"type\": \"Elaboration\", \"units\": 5, \"counts\": [2, 1, 3], \"observed\": 0.733, \"fleiss\": "
+      "0.444},\r\n"
+      "    {\"type\": \"Equivalence\", \"units\": 5, \"counts\": [1, 1, 0], \"observed\": 0.867, \"fleiss\": "
+      "0.423},\r\n"
+      "    {\"type\": \"Summary\", \"units\": 5, \"counts\": [1, 1, 2], \"observed\": 0.867, \"fleiss\": 0.659}\r\n"
+      "  ],\r\n"
+      "  \"any_type\": {\"units\": 5, \"counts\": [4, 4, 4], \"observed\": 0.533, \"fleiss\": 0.403},\r\n"
+      "  \"direction\": {\"units\": 2, \"agreeing\": 1, \"share\": 0.500},\r\n"
+      "  \"unit_rule\": \"annotated\",\r\n"
+      "  \"alpha\": {\"types\": [{\"type\": \"Contradiction\", \"units\": 5, \"alpha\": 0.0000}, "
+      "{\"type\": \"Elaboration\", \"units\": 5, \"alpha\": 0.4815}, {\"type\": \"Equivalence\", \"units\": 5, "
+      "\"alpha\": 0.4615}, {\"type\": \"Summary\", \"units\": 5, \"alpha\": 0.6818}], "
+      "\"any_type\": {\"units\": 5, \"alpha\": 0.4432}},\r\n"
+      "  \"cohen_pairs\": [\r\n"
+      "    {\"judges\": [1, 2], \"units\": 5, \"observed\": 0.6000, \"expected\": 0.2000, \"kappa\": 0.5000},\r\n"
+      "    {\"judges\": [1, 3], \"units\": 5, \"observed\": 0.6000, \"expected\": 0.2400, \"kappa\": 0.4737},\r\n"
+      "    {\"judges\": [2, 3], \"units\": 5, \"observed\": 0.4000, \"expected\": 0.1600, \"kappa\": 0.2857}\r\n"
+      "  ],\r\n"
+      "  \"coverage\": [\r\n"
+      "    {\"judge\": 1, \"units\": 5, \"recorded\": 4, \"share\": 0.8000, \"records\": 4},\r\n"
+      "    {\"judge\": 2, \"units\": 5, \"recorded\": 4, \"share\": 0.8000, \"records\": 4},\r\n"
+      "    {\"judge\": 3, \"units\": 5, \"recorded\": 4, \"share\": 0.8000, \"records\": 5}\r\n"
+      "  ]\r\n"
+      "}\r\n");
 }
 
 TEST_F(AgreeToolTest, UnitsFileSaysWhoRecordedWhatOnEveryUnit) {
@@ -214,9 +218,11 @@ TEST_F(AgreeToolTest, CandidatesOfATextPairCountAsUnitsOfNoRelation) {
   folder.write("stoplist.txt", "");
   folder.write("lemmas.txt", "");
   folder.write("ida.qor", rec("one.seg", "1", "two.seg", "1", "E", "Ida"));
-  folder.write("leo.qor", rec("two.seg", "1", "one.seg", "1", "E", "Leo") + rec("one.seg", "2", "two.seg", "2", "S", "Leo"));
-  const ToolRun result = run(folder.path(), {"--csv", "k.csv", "--units", "units.csv", "--candidates", "one.seg", "two.seg",
-                                             "--threshold", "0,5", "--resources", folder.path(), "ida.qor", "leo.qor"});
+  folder.write("leo.qor",
+               rec("two.seg", "1", "one.seg", "1", "E", "Leo") + rec("one.seg", "2", "two.seg", "2", "S", "Leo"));
+  const ToolRun result =
+      run(folder.path(), {"--csv", "k.csv", "--units", "units.csv", "--candidates", "one.seg", "two.seg", "--threshold",
+                          "0,5", "--resources", folder.path(), "ida.qor", "leo.qor"});
   ASSERT_EQ(result.status, 0) << stderrText();
   // The units file has a row for each of the three units, the candidate nobody recorded in its
   // place in unit order; the same whichever text comes first.
@@ -244,9 +250,10 @@ TEST_F(AgreeToolTest, CandidatesOfATextPairCountAsUnitsOfNoRelation) {
             "cohen,1,2,3,0.6667,0.3333,0.5000\r\n"
             "coverage,1,3,1,0.3333,1\r\n"
             "coverage,2,3,2,0.6667,2\r\n");
-  EXPECT_NE(result.out.find("\nunit rule: candidates (the 3 candidates of one.seg and two.seg at threshold 0,5, and the "
-                            "segment pairs on which some judge recorded a relation)\n"),
-            std::string::npos)
+  EXPECT_NE(
+      result.out.find("\nunit rule: candidates (the 3 candidates of one.seg and two.seg at threshold 0,5, and the "
+                      "segment pairs on which some judge recorded a relation)\n"),
+      std::string::npos)
       << result.out;
 
   // Without --candidates the same files have two units.
@@ -257,13 +264,15 @@ TEST_F(AgreeToolTest, CandidatesOfATextPairCountAsUnitsOfNoRelation) {
   // UTF-8: still the same document, and still three units.
   std::filesystem::rename(folder.file("one.seg"), folder.file("s\xC3\xA3o.seg"));
   folder.write("ida.qor", rec("s\xE3o.seg", "1", "two.seg", "1", "E", "Ida"));
-  folder.write("leo.qor", rec("two.seg", "1", "s\xE3o.seg", "1", "E", "Leo") + rec("s\xE3o.seg", "2", "two.seg", "2", "S", "Leo"));
+  folder.write("leo.qor",
+               rec("two.seg", "1", "s\xE3o.seg", "1", "E", "Leo") + rec("s\xE3o.seg", "2", "two.seg", "2", "S", "Leo"));
   ASSERT_EQ(run(folder.path(), {"--csv", "k.csv", "--units", "units.csv", "--candidates", "s\xC3\xA3o.seg", "two.seg",
                                 "--threshold", "0,5", "--resources", folder.path(), "ida.qor", "leo.qor"})
                 .status,
             0)
       << stderrText();
-  EXPECT_NE(readBytes(folder.file("k.csv")).find("any type,,3,1,2,0.667,"), std::string::npos) << readBytes(folder.file("k.csv"));
+  EXPECT_NE(readBytes(folder.file("k.csv")).find("any type,,3,1,2,0.667,"), std::string::npos)
+      << readBytes(folder.file("k.csv"));
   // The units file is UTF-8, whatever the records' encoding.
   EXPECT_EQ(readBytes(folder.file("units.csv")),
             "document 1,segment 1,document 2,segment 2,ida.qor,leo.qor,status\r\n"
@@ -272,11 +281,12 @@ TEST_F(AgreeToolTest, CandidatesOfATextPairCountAsUnitsOfNoRelation) {
             "s\xC3\xA3o.seg,2,two.seg,2,,S forward,types differ\r\n");
   std::filesystem::rename(folder.file("s\xC3\xA3o.seg"), folder.file("one.seg"));
   folder.write("ida.qor", rec("one.seg", "1", "two.seg", "1", "E", "Ida"));
-  folder.write("leo.qor", rec("two.seg", "1", "one.seg", "1", "E", "Leo") + rec("one.seg", "2", "two.seg", "2", "S", "Leo"));
+  folder.write("leo.qor",
+               rec("two.seg", "1", "one.seg", "1", "E", "Leo") + rec("one.seg", "2", "two.seg", "2", "S", "Leo"));
 
   // A text that cannot be read fails with its name.
-  const ToolRun missing = run(folder.path(), {"--candidates", "one.seg", "none.seg", "--resources", folder.path(),
-                                              "ida.qor", "leo.qor"});
+  const ToolRun missing =
+      run(folder.path(), {"--candidates", "one.seg", "none.seg", "--resources", folder.path(), "ida.qor", "leo.qor"});
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(stderrText(), "velnor-agree: none.seg: File not found\n");
 }
@@ -285,7 +295,8 @@ TEST_F(AgreeToolTest, TwoJudgesInTwoEncodingsWithTies) {
   // The same type and document in Windows-1252 and in UTF-8 are one: the consensus is UTF-8.
   folder.write("a.qor", rec("s\xE3o.seg", "2", "b.seg", "1", "Elabora\xE7\xE3o", "Ana") +
                             rec("s\xE3o.seg", "3", "b.seg", "2", "Summary", "Ana"));
-  folder.write("b.qor", "\xEF\xBB\xBF" + rec("b.seg", "1", "s\xC3\xA3o.seg", "2", "Elabora\xC3\xA7\xC3\xA3o", "Jo\xC3\xA3o") +
+  folder.write("b.qor", "\xEF\xBB\xBF" +
+                            rec("b.seg", "1", "s\xC3\xA3o.seg", "2", "Elabora\xC3\xA7\xC3\xA3o", "Jo\xC3\xA3o") +
                             rec("s\xC3\xA3o.seg", "3", "b.seg", "2", "Elabora\xC3\xA7\xC3\xA3o", "Jo\xC3\xA3o"));
   const ToolRun result = run(folder.path(), {"a.qor", "b.qor", "--consensus", "c.qor"});
   ASSERT_EQ(result.status, 0) << stderrText();
@@ -316,17 +327,19 @@ TEST_F(AgreeToolTest, TwoJudgesInTwoEncodingsWithTies) {
   const ToolRun three = run(folder.path(), {"c1.qor", "c2.qor", "c3.qor", "--consensus", "c.qor"});
   ASSERT_EQ(three.status, 0) << stderrText();
   EXPECT_EQ(readBytes(folder.file("c.qor")), "");
-  EXPECT_NE(three.out.find("\nconsensus: 0 records written to c.qor, 2 ties\n"
-                           "tie: one.seg 1 - two.seg 1, Elaboration, forward\n"
-                           "tie: one.seg 1 - two.seg 1, Elaboration, backward\n"
-                           "split: one.seg 1 - two.seg 1, Elaboration: forward c1.qor; backward c2.qor; both among the ties\n"),
+  EXPECT_NE(three.out.find(
+                "\nconsensus: 0 records written to c.qor, 2 ties\n"
+                "tie: one.seg 1 - two.seg 1, Elaboration, forward\n"
+                "tie: one.seg 1 - two.seg 1, Elaboration, backward\n"
+                "split: one.seg 1 - two.seg 1, Elaboration: forward c1.qor; backward c2.qor; both among the ties\n"),
             std::string::npos)
       << three.out;
 
   // Agreed in both directions: written in UTF-8, the type as the UTF-8 file spells it.
   folder.write("a.qor", rec("b.seg", "1", "s\xE3o.seg", "2", "Elabora\xE7\xE3o", "Ana"));
   ASSERT_EQ(run(folder.path(), {"a.qor", "b.qor", "--consensus", "c.qor"}).status, 0) << stderrText();
-  EXPECT_EQ(readBytes(folder.file("c.qor")), rec("b.seg", "1", "s\xC3\xA3o.seg", "2", "Elabora\xC3\xA7\xC3\xA3o", "consensus"));
+  EXPECT_EQ(readBytes(folder.file("c.qor")),
+            rec("b.seg", "1", "s\xC3\xA3o.seg", "2", "Elabora\xC3\xA7\xC3\xA3o", "consensus"));
 }
 
 TEST_F(AgreeToolTest, ConsensusOfWindows1252FilesStaysWindows1252) {
@@ -360,19 +373,25 @@ TEST_F(AgreeToolTest, FailsClearlyAndWritesNothing) {
       {{"--threshold", "0.5", "ana.qor", "rui.qor"}, 2, "--threshold goes with --candidates"},
       {{"--candidates", "a.seg", "b.seg", "--threshold", "x", "ana.qor", "rui.qor"}, 2, "--threshold: "},
       {{"ana.qor", ""}, 2, "a relations file needs a name"},
-      {{"--consensus", "rui.qor", "ana.qor", "rui.qor"}, 2,
+      {{"--consensus", "rui.qor", "ana.qor", "rui.qor"},
+       2,
        "the consensus file rui.qor is the relations file rui.qor; writing it would overwrite it"},
       {{"--csv", "link.qor", "ana.qor", "rui.qor"}, 2, "the CSV file link.qor is the relations file rui.qor"},
-      {{"--csv", "out.txt", "--json", "sub/../out.txt", "ana.qor", "rui.qor"}, 2,
+      {{"--csv", "out.txt", "--json", "sub/../out.txt", "ana.qor", "rui.qor"},
+       2,
        "the JSON file sub/../out.txt and the CSV file out.txt are one file"},
-      {{"--csv", "/dev/null", "--consensus", "/dev/null", "ana.qor", "rui.qor"}, 2,
+      {{"--csv", "/dev/null", "--consensus", "/dev/null", "ana.qor", "rui.qor"},
+       2,
        "the consensus file /dev/null and the CSV file /dev/null are one file"},
       // One new file by two spellings: through a linked folder, through a link to a file to be.
-      {{"--csv", "real/n.csv", "--json", "lnk/n.csv", "ana.qor", "rui.qor"}, 2,
+      {{"--csv", "real/n.csv", "--json", "lnk/n.csv", "ana.qor", "rui.qor"},
+       2,
        "the JSON file lnk/n.csv and the CSV file real/n.csv are one file"},
-      {{"--csv", "lnk/../real/./n.csv", "--consensus", "real/n.csv", "ana.qor", "rui.qor"}, 2,
+      {{"--csv", "lnk/../real/./n.csv", "--consensus", "real/n.csv", "ana.qor", "rui.qor"},
+       2,
        "the consensus file real/n.csv and the CSV file lnk/../real/./n.csv are one file"},
-      {{"--json", "dangling", "--consensus", "made.csv", "ana.qor", "rui.qor"}, 2,
+      {{"--json", "dangling", "--consensus", "made.csv", "ana.qor", "rui.qor"},
+       2,
        "the consensus file made.csv and the JSON file dangling are one file"},
       {{"--csv", "out.txt", "--json", folder.file("sub/../out.txt"), "ana.qor", "rui.qor"}, 2, "are one file"},
       {{"ana.qor", "missing.qor"}, 1, "velnor-agree: missing.qor: File not found\n"},
@@ -449,8 +468,9 @@ TEST_F(AgreeToolTest, EndedWhileWritingItLeavesTheOldFileAndNoTemporaryFile) {
 TEST_F(AgreeToolTest, AnswersHelpAndVersion) {
   ToolRun result = run(folder.path(), {"--help"});
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out.rfind("usage: velnor-agree [--csv FILE] [--json FILE] [--consensus FILE] QOR1 QOR2 [QOR...]\n", 0),
-            0u);
+  EXPECT_EQ(
+      result.out.rfind("usage: velnor-agree [--csv FILE] [--json FILE] [--consensus FILE] QOR1 QOR2 [QOR...]\n", 0),
+      0u);
   result = run(folder.path(), {"--version"});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, "velnor-agree " VELNOR_VERSION "\n");

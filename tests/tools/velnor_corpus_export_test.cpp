@@ -31,8 +31,9 @@ TEST_F(CorpusExportTest, EachJudgesRelationsWithBothSentencesAsTheirLinesStand) 
 TEST_F(CorpusExportTest, TheConsensusAndTheCandidatesNoRelationNames) {
   // More than half of three judges: only Ana's and Eva's 1 - 1.
   ASSERT_EQ(run({"export", "--jsonl", folder.file("consensus.jsonl"), "--consensus", corpus}).status, 0) << error();
-  EXPECT_EQ(jsonLines(readBytes(folder.file("consensus.jsonl"))),
-            std::vector<nlohmann::json>{row("c1", "a.seg", 1, a1, "b.seg", 1, b1, "Elaboration", "forward", {"ana", "eva"})});
+  EXPECT_EQ(
+      jsonLines(readBytes(folder.file("consensus.jsonl"))),
+      std::vector<nlohmann::json>{row("c1", "a.seg", 1, a1, "b.seg", 1, b1, "Elaboration", "forward", {"ana", "eva"})});
 
   // Ana finished a - b: its candidates 2 - 1 and 2 - 2 are hers without a relation; nobody
   // finished a - c, so none of its candidates are.
@@ -72,15 +73,18 @@ TEST_F(CorpusExportTest, TheCuratedRelationsOfTheClustersThatHaveThem) {
   const std::string a1b1 =
       R"({"cluster":"c1","source_document":"a.seg","source_sentence":1,"source_text":"O gato dorme.",)"
       R"("target_document":"b.seg","target_sentence":1,"target_text":"Os gatos dormem na casa.",)"
-      R"("type":"Elaboration","direction":"forward","judges":["curated"]})" "\n";
+      R"("type":"Elaboration","direction":"forward","judges":["curated"]})"
+      "\n";
   const std::string b2a2 =
       R"({"cluster":"c1","source_document":"b.seg","source_sentence":2,"source_text":"A casa caiu ontem.",)"
       R"("target_document":"a.seg","target_sentence":2,"target_text":"A casa caiu.",)"
-      R"("type":"Summary","direction":"backward","judges":["curated"]})" "\n";
+      R"("type":"Summary","direction":"backward","judges":["curated"]})"
+      "\n";
   const std::string a2b1 =
       R"({"cluster":"c1","source_document":"a.seg","source_sentence":2,"source_text":"A casa caiu.",)"
       R"("target_document":"b.seg","target_sentence":1,"target_text":"Os gatos dormem na casa.",)"
-      R"("type":"","direction":"","judges":["curated"]})" "\n";
+      R"("type":"","direction":"","judges":["curated"]})"
+      "\n";
   ASSERT_EQ(run({"export", "--jsonl", jsonl, "--curated", "--negatives", corpus}).status, 0) << error();
   EXPECT_EQ(readBytes(jsonl), a1b1 + b2a2);
   folder.write("corpus/c1/relations/eva.progress.json", R"({"finished": [["a.seg", "b.seg"]]})");
@@ -103,8 +107,8 @@ TEST_F(CorpusExportTest, TheCuratedRelationsOfTheClustersThatHaveThem) {
 
 TEST_F(CorpusExportTest, AgreeMeasuresFinishedPairsOnTheirCandidatesWithUnfinishedJudgesMissing) {
   // Eva finishes a - b too and adds Summary on 2 - 2; Rui finished nothing and is missing.
-  folder.write("corpus/c1/relations/eva.qor", rec("a.seg", 1, "b.seg", 1, "Elaboration", "Eva") +
-                                                  rec("a.seg", 2, "b.seg", 2, "Summary", "Eva"));
+  folder.write("corpus/c1/relations/eva.qor",
+               rec("a.seg", 1, "b.seg", 1, "Elaboration", "Eva") + rec("a.seg", 2, "b.seg", 2, "Summary", "Eva"));
   folder.write("corpus/c1/relations/eva.progress.json", R"({"finished": [["a.seg", "b.seg"]]})");
   // a - b is finished by Ana and Eva: its units are its candidates 1 - 1, 2 - 1 and 2 - 2 (Ana's
   // a.seg 9 names no sentence). Sets of types: {E}{E}, {}{}, {}{S}; Rui's Summary on 2 - 2 does
@@ -188,10 +192,12 @@ TEST_F(CorpusExportTest, AgreeMeasuresFinishedPairsOnTheirCandidatesWithUnfinish
       "coverage": [{"judge": "ana", "units": 3, "recorded": 1, "share": 0.3333},
                    {"judge": "eva", "units": 3, "recorded": 2, "share": 0.6667}]})";
   EXPECT_EQ(figures["document_pairs"][0], nlohmann::json::parse(R"({"cluster": "c1", "pair": "a.seg - b.seg",
-      "finished": true, "judges": 2, "units": 3, "alpha": 0.5455, )" + added));
+      "finished": true, "judges": 2, "units": 3, "alpha": 0.5455, )" +
+                                                                added));
   EXPECT_EQ(figures["document_pairs"][1], nlohmann::json::parse(R"({"cluster": "c1", "pair": "a.seg - c.seg",
       "finished": false, "judges": 0, "units": 0, "alpha": null, "types": [], "cohen_pairs": [], "coverage": []})"));
-  EXPECT_EQ(figures["clusters"][0], nlohmann::json::parse(R"({"cluster": "c1", "units": 3, "alpha": 0.5455, )" + added));
+  EXPECT_EQ(figures["clusters"][0],
+            nlohmann::json::parse(R"({"cluster": "c1", "units": 3, "alpha": 0.5455, )" + added));
   EXPECT_EQ(figures["corpus"], nlohmann::json::parse(R"({"units": 3, "alpha": 0.5455, )" + added));
   // The members in the order they are written: those there before, then the added ones.
   const nlohmann::ordered_json ordered = nlohmann::ordered_json::parse(json.out);
@@ -213,16 +219,17 @@ TEST_F(CorpusExportTest, AgreeGivesKappasCoverageAndAlphaPerTypeAmongTheJudgesWh
   // c1: Ana and Eva finish a - b (as above); Rui finishes a - c, whose one unit is Ana's
   // annotated 1 - 1, where Rui recorded nothing. c2: Ana and Rui finish x - y, whose units are
   // its candidate x 2 - y 1 and Rui's annotated x 1 - y 1.
-  folder.write("corpus/c1/relations/eva.qor", rec("a.seg", 1, "b.seg", 1, "Elaboration", "Eva") +
-                                                  rec("a.seg", 2, "b.seg", 2, "Summary", "Eva"));
+  folder.write("corpus/c1/relations/eva.qor",
+               rec("a.seg", 1, "b.seg", 1, "Elaboration", "Eva") + rec("a.seg", 2, "b.seg", 2, "Summary", "Eva"));
   folder.write("corpus/c1/relations/eva.progress.json", R"({"finished": [["a.seg", "b.seg"]]})");
   folder.write("corpus/c1/relations/rui.progress.json", R"({"finished": [["a.seg", "c.seg"]]})");
   fs::create_directories(corpus + "/c2/relations");
   folder.write("corpus/c2/relations/ana.qor", rec("x.seg", 2, "y.seg", 1, "Elaboration"));
-  folder.write("corpus/c2/relations/rui.qor", rec("x.seg", 2, "y.seg", 1, "Elaboration", "Rui") +
-                                                  rec("x.seg", 1, "y.seg", 1, "Summary", "Rui"));
+  folder.write("corpus/c2/relations/rui.qor",
+               rec("x.seg", 2, "y.seg", 1, "Elaboration", "Rui") + rec("x.seg", 1, "y.seg", 1, "Summary", "Rui"));
   for (const char* judge : {"ana", "rui"})
-    folder.write("corpus/c2/relations/" + std::string(judge) + ".progress.json", R"({"finished": [["x.seg", "y.seg"]]})");
+    folder.write("corpus/c2/relations/" + std::string(judge) + ".progress.json",
+                 R"({"finished": [["x.seg", "y.seg"]]})");
 
   const ToolRun json = run({"agree", "--json", corpus});
   ASSERT_EQ(json.status, 0) << error();

@@ -122,14 +122,16 @@ TEST_F(CorpusToolTest, EveryWriterFailsAtOnceWhileAnotherHoldsTheProjectsLock) {
   {
     projectLock::Attempt held = projectLock::tryTake(corpus, "the window of judge Eva");
     ASSERT_TRUE(held.lock);
-    EXPECT_EQ(projectLock::heldByOther(corpus), "the window of judge Eva, process " + std::to_string(::getpid()) +
-                                                     " on " + [] {
-                                                       char host[256] = {};
-                                                       ::gethostname(host, sizeof host - 1);
-                                                       return std::string(host);
-                                                     }());
-    for (const std::vector<std::string>& command :
-         {std::vector<std::string>{"remap", corpus}, {"pairs", corpus}, {"export", "--csv", corpus + "/out.csv", corpus}}) {
+    EXPECT_EQ(
+        projectLock::heldByOther(corpus),
+        "the window of judge Eva, process " + std::to_string(::getpid()) + " on " + [] {
+          char host[256] = {};
+          ::gethostname(host, sizeof host - 1);
+          return std::string(host);
+        }());
+    for (const std::vector<std::string>& command : {std::vector<std::string>{"remap", corpus},
+                                                    {"pairs", corpus},
+                                                    {"export", "--csv", corpus + "/out.csv", corpus}}) {
       SCOPED_TRACE(command[0]);
       EXPECT_EQ(run(command).status, 4);
       EXPECT_NE(error().find("the window of judge Eva"), std::string::npos) << error();

@@ -30,7 +30,8 @@ class CorpusRemapTest : public CorpusToolTest {
     ASSERT_EQ(run({"init", corpus}).status, 0) << error();
     fs::create_directories(corpus + "/c1/relations");
     fs::create_directories(corpus + "/c2/relations");
-    folder.write("corpus/c1/relations/ana.qor", rec("a.seg", 1, "b.seg", 1, "Elaboration") + rec("a.seg", 2, "b.seg", 2, "Summary"));
+    folder.write("corpus/c1/relations/ana.qor",
+                 rec("a.seg", 1, "b.seg", 1, "Elaboration") + rec("a.seg", 2, "b.seg", 2, "Summary"));
     folder.write("corpus/c1/relations/curated.qor", rec("a.seg", 1, "b.seg", 1, "Elaboration", "cur"));
     CurationNotes notes;
     notes[{"a.seg", "b.seg", 2, 2}] = {CurationDecision::Kind::Custom, "", "cur", ""};
@@ -63,7 +64,8 @@ TEST_F(CorpusRemapTest, KilledAfterAnyFileOperationTheNextCommandLeavesAllOldOrA
     ASSERT_EQ(remap.status, 128 + 9) << "not killed";
     ++killed;
     // Any command that opens the project finishes or undoes what the killed one left.
-    const int status = testing::runTool(VELNOR_CORPUS, folder.path(), {"status", "--resources", resources, copy}).status;
+    const int status =
+        testing::runTool(VELNOR_CORPUS, folder.path(), {"status", "--resources", resources, copy}).status;
     const Files now = filesOf(copy);
     const bool isNew = now.at("velnor-project.json") == after.at("velnor-project.json");
     EXPECT_EQ(status, isNew ? 0 : 3);
@@ -88,8 +90,8 @@ TEST_F(CorpusRemapTest, AMissingKeptCopyChangesNothingAndASecondRunAfterSuccessC
   const Files before = filesOf(corpus);
   // The copy of c2/y.seg's old segmentation is gone: c1 comes first and must not move either.
   const nlohmann::json project = projectFile();
-  const std::string kept = corpus + "/.velnor/segmentations/" +
-                           project["clusters"][1]["documents"][1]["sha256"].get<std::string>() + ".seg";
+  const std::string kept =
+      corpus + "/.velnor/segmentations/" + project["clusters"][1]["documents"][1]["sha256"].get<std::string>() + ".seg";
   ASSERT_TRUE(fileExists(kept));
   fs::rename(kept, folder.file("aside.seg"));
   EXPECT_EQ(run({"remap", corpus}).status, 1);
@@ -152,7 +154,8 @@ TEST_F(CorpusRemapTest, EveryRecordOnAChangedSentenceIsListed) {
     folder.write("corpus/c1/a.seg", "O gato dorme.\r\nA casa caiu.\r\n");
     folder.write("corpus/c1/b.seg", "Os gatos dormem.\r\n");
     ASSERT_EQ(run({"init", corpus}).status, 0) << error();
-    folder.write("corpus/c1/relations/ana.qor", rec("a.seg", 1, "b.seg", 1, "Summary") + rec("b.seg", 1, "a.seg", 2, "Summary"));
+    folder.write("corpus/c1/relations/ana.qor",
+                 rec("a.seg", 1, "b.seg", 1, "Summary") + rec("b.seg", 1, "a.seg", 2, "Summary"));
     folder.write("corpus/c1/a.seg", c.text);
     const ToolRun remap = run({"remap", corpus});
     ASSERT_EQ(remap.status, 0) << error();

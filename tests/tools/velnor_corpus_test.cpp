@@ -3,8 +3,8 @@
 // and its remap, the reports of pairs against velnor-pairs, and wrong command lines.
 #include <gtest/gtest.h>
 
-#include "core/project/curation.h"
 #include "core/common/sha256.h"
+#include "core/project/curation.h"
 #include "corpusfixture.h"
 
 namespace velnor {
@@ -56,9 +56,11 @@ TEST_F(CorpusToolTest, InitRefusesWhatIsNoCorpusAndChangesNothing) {
     std::string message;
   } cases[] = {
       {"no cluster", {{"loose.txt", "Um texto.\n"}}, "holds no cluster"},
-      {"a cluster of one text", {{"c1/a.txt", "Um.\n"}, {"c1/b.seg", "Dois.\n"}, {"c2/x.txt", "S\xC3\xB3.\n"}},
+      {"a cluster of one text",
+       {{"c1/a.txt", "Um.\n"}, {"c1/b.seg", "Dois.\n"}, {"c2/x.txt", "S\xC3\xB3.\n"}},
        "cluster c2 holds one text only (x.seg)"},
-      {"two texts of one document name", {{"c1/a.txt", "Um.\n"}, {"c1/a.TXT", "Outro.\n"}},
+      {"two texts of one document name",
+       {{"c1/a.txt", "Um.\n"}, {"c1/a.TXT", "Outro.\n"}},
        "a.TXT and a.txt would both be the document a.seg"},
   };
   for (const auto& c : cases) {
@@ -84,10 +86,9 @@ TEST_F(CorpusToolTest, StatusCountsEachJudgesRelationsAnnotationsAndFinishedPair
   ASSERT_EQ(run({"init", corpus}).status, 0) << error();
   fs::create_directories(corpus + "/c1/relations");
   // Ana: 1 - 1 (recorded backwards), 2 - 2 twice, and a - c; a - b finished (named backwards).
-  folder.write("corpus/c1/relations/ana.qor", rec("b.seg", 1, "a.seg", 1, "Elaboration") +
-                                                  rec("a.seg", 2, "b.seg", 2, "Summary") +
-                                                  rec("a.seg", 2, "b.seg", 2, "Elaboration") +
-                                                  rec("a.seg", 1, "c.seg", 1, "Summary"));
+  folder.write("corpus/c1/relations/ana.qor",
+               rec("b.seg", 1, "a.seg", 1, "Elaboration") + rec("a.seg", 2, "b.seg", 2, "Summary") +
+                   rec("a.seg", 2, "b.seg", 2, "Elaboration") + rec("a.seg", 1, "c.seg", 1, "Summary"));
   folder.write("corpus/c1/relations/ana.progress.json", R"({"finished": [["b.seg", "a.seg"]]})");
   folder.write("corpus/c1/relations/rui.qor", rec("c.seg", 1, "b.seg", 2, "Summary", "Rui"));
   // The curator decided two of the four units someone annotated: one in the curated file, one in the notes.
@@ -130,8 +131,8 @@ TEST_F(CorpusToolTest, StatusAndAgreeNameADocumentWhoseSegmentationChanged) {
   makeCorpus();
   ASSERT_EQ(run({"init", corpus}).status, 0) << error();
   folder.write("corpus/c2/y.seg", "Uma frase nova no alto.\r\nAs ruas ficaram alagadas.\r\n");
-  for (const std::vector<std::string>& command : {std::vector<std::string>{"status", corpus}, {"agree", corpus},
-                                                   {"agree", "--json", corpus}}) {
+  for (const std::vector<std::string>& command :
+       {std::vector<std::string>{"status", corpus}, {"agree", corpus}, {"agree", "--json", corpus}}) {
     SCOPED_TRACE(command[0]);
     EXPECT_EQ(run(command).status, 3);
     EXPECT_NE(error().find("c2/y.seg: the segmented text changed"), std::string::npos) << error();
@@ -146,13 +147,16 @@ TEST_F(CorpusToolTest, PairsWritesTheReportOfVelnorPairsForEachDocumentPair) {
   ASSERT_EQ(pairs.status, 0) << error();
   EXPECT_NE(pairs.out.find("c1/pairs/a--b.txt: Segment pairs (3 out of 4)"), std::string::npos) << pairs.out;
   EXPECT_NE(pairs.out.find("4 reports written"), std::string::npos) << pairs.out;
-  for (const auto& [cluster, a, b] : {std::tuple{"c1", "a", "b"}, std::tuple{"c1", "b", "c"}, std::tuple{"c2", "x", "y"}}) {
-    const std::string text1 = corpus + "/" + cluster + "/" + a + ".seg", text2 = corpus + "/" + cluster + "/" + b + ".seg";
-    const ToolRun expected = testing::runTool(VELNOR_PAIRS, folder.path(),
-                                              {"--threshold", "0.2", "--resources", resources, "--output",
-                                               folder.file("expected.txt"), text1, text2});
+  for (const auto& [cluster, a, b] :
+       {std::tuple{"c1", "a", "b"}, std::tuple{"c1", "b", "c"}, std::tuple{"c2", "x", "y"}}) {
+    const std::string text1 = corpus + "/" + cluster + "/" + a + ".seg",
+                      text2 = corpus + "/" + cluster + "/" + b + ".seg";
+    const ToolRun expected = testing::runTool(
+        VELNOR_PAIRS, folder.path(),
+        {"--threshold", "0.2", "--resources", resources, "--output", folder.file("expected.txt"), text1, text2});
     ASSERT_EQ(expected.status, 0);
-    EXPECT_EQ(readBytes(corpus + "/" + cluster + "/pairs/" + a + "--" + b + ".txt"), readBytes(folder.file("expected.txt")))
+    EXPECT_EQ(readBytes(corpus + "/" + cluster + "/pairs/" + a + "--" + b + ".txt"),
+              readBytes(folder.file("expected.txt")))
         << cluster << " " << a << " - " << b;
   }
 }
@@ -161,7 +165,8 @@ TEST_F(CorpusToolTest, ADocumentSegmentedAgainIsRefusedUntilRemappedThenItsRecor
   makeCorpus();
   ASSERT_EQ(run({"init", corpus}).status, 0) << error();
   fs::create_directories(corpus + "/c1/relations");
-  const std::string ana = rec("a.seg", 1, "b.seg", 1, "Elaboration") + "my note\r\n" + rec("a.seg", 2, "b.seg", 2, "Summary");
+  const std::string ana =
+      rec("a.seg", 1, "b.seg", 1, "Elaboration") + "my note\r\n" + rec("a.seg", 2, "b.seg", 2, "Summary");
   folder.write("corpus/c1/relations/ana.qor", ana);
   folder.write("corpus/c1/relations/rui.qor", rec("c.seg", 1, "a.seg", 2, "Summary", "Rui"));  // not on b.seg
   // A headline above, and the second sentence split in two.
@@ -176,9 +181,13 @@ TEST_F(CorpusToolTest, ADocumentSegmentedAgainIsRefusedUntilRemappedThenItsRecor
                                   "<R SDID=\"a.seg\" SSENT=\"2\" TDID=\"b.seg\" TSENT=\"3\">: its sentence was split"),
             std::string::npos)
       << remap.out;
-  EXPECT_NE(remap.out.find("1 documents remapped, 2 records moved or listed, 1 to look at"), std::string::npos) << remap.out;
-  EXPECT_EQ(readBytes(file), rec("a.seg", 1, "b.seg", 2, "Elaboration") + "my note\r\n" + rec("a.seg", 2, "b.seg", 3, "Summary"));
-  EXPECT_EQ(readBytes(file + ".before-remap-" + sha256Hex("Os gatos dormem na casa.\r\nA casa caiu ontem.\r\n").substr(0, 12)), ana);
+  EXPECT_NE(remap.out.find("1 documents remapped, 2 records moved or listed, 1 to look at"), std::string::npos)
+      << remap.out;
+  EXPECT_EQ(readBytes(file),
+            rec("a.seg", 1, "b.seg", 2, "Elaboration") + "my note\r\n" + rec("a.seg", 2, "b.seg", 3, "Summary"));
+  EXPECT_EQ(readBytes(file + ".before-remap-" +
+                      sha256Hex("Os gatos dormem na casa.\r\nA casa caiu ontem.\r\n").substr(0, 12)),
+            ana);
   EXPECT_EQ(readBytes(corpus + "/c1/relations/rui.qor"), rec("c.seg", 1, "a.seg", 2, "Summary", "Rui"));  // untouched
 
   // The project knows the new segmentation; the record on the unchanged sentence names its text still.
@@ -194,7 +203,8 @@ TEST_F(CorpusToolTest, TheCuratedFileAndTheCuratorsDecisionsFollowARemap) {
   makeCorpus();
   ASSERT_EQ(run({"init", corpus}).status, 0) << error();
   fs::create_directories(corpus + "/c1/relations");
-  const std::string curated = rec("a.seg", 1, "b.seg", 1, "Elaboration", "cur") + rec("b.seg", 2, "a.seg", 2, "Summary", "cur");
+  const std::string curated =
+      rec("a.seg", 1, "b.seg", 1, "Elaboration", "cur") + rec("b.seg", 2, "a.seg", 2, "Summary", "cur");
   folder.write("corpus/c1/relations/curated.qor", curated);
   CurationNotes notes;
   notes[{"a.seg", "b.seg", 1, 1}] = {CurationDecision::Kind::Judge, "ana", "cur", "fine"};
@@ -207,7 +217,8 @@ TEST_F(CorpusToolTest, TheCuratedFileAndTheCuratorsDecisionsFollowARemap) {
   const ToolRun remap = run({"remap", corpus});
   ASSERT_EQ(remap.status, 0) << error();
   const std::string relations = corpus + "/c1/relations/";
-  const std::string backup = ".before-remap-" + sha256Hex("Os gatos dormem na casa.\r\nA casa caiu ontem.\r\n").substr(0, 12);
+  const std::string backup =
+      ".before-remap-" + sha256Hex("Os gatos dormem na casa.\r\nA casa caiu ontem.\r\n").substr(0, 12);
   EXPECT_EQ(readBytes(relations + "curated.qor"),
             rec("a.seg", 1, "b.seg", 2, "Elaboration", "cur") + rec("b.seg", 3, "a.seg", 2, "Summary", "cur"));
   EXPECT_EQ(readBytes(relations + "curated.qor" + backup), curated);
@@ -217,10 +228,12 @@ TEST_F(CorpusToolTest, TheCuratedFileAndTheCuratorsDecisionsFollowARemap) {
   moved[{"a.seg", "c.seg", 1, 1}] = notes[{"a.seg", "c.seg", 1, 1}];
   EXPECT_EQ(parseCurationNotes(readBytes(relations + "curated.notes.json")), moved);
   EXPECT_EQ(readBytes(relations + "curated.notes.json" + backup), notesText);
-  EXPECT_NE(remap.out.find(relations + "curated.notes.json: a.seg 2 - b.seg 2 -> a.seg 2 - b.seg 3: its sentence was split"),
-            std::string::npos)
+  EXPECT_NE(
+      remap.out.find(relations + "curated.notes.json: a.seg 2 - b.seg 2 -> a.seg 2 - b.seg 3: its sentence was split"),
+      std::string::npos)
       << remap.out;
-  EXPECT_NE(remap.out.find("1 documents remapped, 2 records moved or listed, 2 to look at"), std::string::npos) << remap.out;
+  EXPECT_NE(remap.out.find("1 documents remapped, 2 records moved or listed, 2 to look at"), std::string::npos)
+      << remap.out;
 }
 
 TEST_F(CorpusToolTest, ABrokenNotesFileStopsARemapBeforeAnyRecordMoves) {
@@ -250,13 +263,20 @@ TEST_F(CorpusToolTest, ABrokenNotesFileStopsARemapBeforeAnyRecordMoves) {
 
 TEST_F(CorpusToolTest, AWrongCommandLineOrNoProjectIsRefused) {
   makeCorpus();
-  for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{"status"}, {"frobnicate", corpus}, {"status", corpus, corpus}, {"init", "--json", corpus},
-        {"status", "--name", "x", corpus}, {"status", "--bogus", corpus}, {"export", corpus},
-       {"export", "--csv", "a", "--jsonl", "b", corpus}, {"export", "--csv", "a", "--judge", "ana", "--consensus", corpus},
-       {"export", "--csv", "a", "--judge", "ana", "--curated", corpus},
-       {"export", "--csv", "a", "--consensus", "--curated", corpus}, {"export", "--csv", "a", "--judge", "curated", corpus},
-       {"status", "--negatives", corpus}, {"agree", "--curated", corpus}}) {
+  for (const std::vector<std::string>& arguments : {std::vector<std::string>{"status"},
+                                                    {"frobnicate", corpus},
+                                                    {"status", corpus, corpus},
+                                                    {"init", "--json", corpus},
+                                                    {"status", "--name", "x", corpus},
+                                                    {"status", "--bogus", corpus},
+                                                    {"export", corpus},
+                                                    {"export", "--csv", "a", "--jsonl", "b", corpus},
+                                                    {"export", "--csv", "a", "--judge", "ana", "--consensus", corpus},
+                                                    {"export", "--csv", "a", "--judge", "ana", "--curated", corpus},
+                                                    {"export", "--csv", "a", "--consensus", "--curated", corpus},
+                                                    {"export", "--csv", "a", "--judge", "curated", corpus},
+                                                    {"status", "--negatives", corpus},
+                                                    {"agree", "--curated", corpus}}) {
     const ToolRun refused = testing::runTool(VELNOR_CORPUS, folder.path(), arguments);
     EXPECT_EQ(refused.status, 2) << arguments[0];
     EXPECT_NE(error().find("usage: velnor-corpus"), std::string::npos);
@@ -266,7 +286,6 @@ TEST_F(CorpusToolTest, AWrongCommandLineOrNoProjectIsRefused) {
   const ToolRun version = testing::runTool(VELNOR_CORPUS, folder.path(), {"--version"});
   EXPECT_EQ(version.out.rfind("velnor-corpus ", 0), 0u);
 }
-
 
 }  // namespace
 }  // namespace velnor

@@ -41,7 +41,8 @@ class PairsToolTest : public ::testing::Test {
   // The bytes of every file the runs read, to show that none of them changed.
   std::map<std::string, std::string> inputs() const {
     std::map<std::string, std::string> bytes;
-    for (const char* name : {"stoplist.txt", "lemmas.txt", "one.seg", "two.seg"}) bytes[name] = readBytes(folder.file(name));
+    for (const char* name : {"stoplist.txt", "lemmas.txt", "one.seg", "two.seg"})
+      bytes[name] = readBytes(folder.file(name));
     return bytes;
   }
 };
@@ -115,7 +116,9 @@ TEST_F(PairsToolTest, FailsClearlyAndWritesNoReport) {
       {{"--resources", "", "one.seg", "two.seg"}, 2, "--resources needs a DIR"},
       // A value the command line cannot mean is a command-line error too; the window's field
       // would take ".", "," and "1e" as 0, 0 and 1.
-      {{"--threshold", "abc", "one.seg", "two.seg"}, 2, "--threshold: 'abc' is not a valid floating point value\nusage:"},
+      {{"--threshold", "abc", "one.seg", "two.seg"},
+       2,
+       "--threshold: 'abc' is not a valid floating point value\nusage:"},
       {{"--threshold", ".", "one.seg", "two.seg"}, 2, "--threshold: '.' is not a valid floating point value"},
       {{"--threshold", ",", "one.seg", "two.seg"}, 2, "--threshold: ',' is not a valid floating point value"},
       {{"--threshold", "1e", "one.seg", "two.seg"}, 2, "--threshold: '1e' is not a valid floating point value"},
@@ -151,8 +154,8 @@ TEST_F(PairsToolTest, WritesTheReportOnlyWhereItDestroysNothing) {
   struct Case {
     std::vector<std::string> options;
     int status;
-    std::string message;                  // on stderr; empty: stderr stays empty
-    std::string printed;                  // on stdout
+    std::string message;                            // on stderr; empty: stderr stays empty
+    std::string printed;                            // on stdout
     std::function<void(const std::string&)> after;  // what the run left at the output
   };
   const auto isKind = [](mode_t kind) {
@@ -166,17 +169,26 @@ TEST_F(PairsToolTest, WritesTheReportOnlyWhereItDestroysNothing) {
       {{"--output", "link.seg"}, 2, "the report file link.seg is the text one.seg" + refused, "", nothing},
       {{"--output", "hard.seg"}, 2, "the report file hard.seg is the text two.seg" + refused, "", nothing},
       {{"--output", folder.file("stoplist.txt")}, 2, "is the stop list ./stoplist.txt" + refused, "", nothing},
-      {{"--resources", folder.path() + "/.", "--output", "lemmas.txt"}, 2,
-       "is the lemma file " + folder.path() + "/./lemmas.txt" + refused, "", nothing},
+      {{"--resources", folder.path() + "/.", "--output", "lemmas.txt"},
+       2,
+       "is the lemma file " + folder.path() + "/./lemmas.txt" + refused,
+       "",
+       nothing},
       {{"--output", ""}, 2, "--output needs a FILE\nusage:", "", nothing},
       {{"--output", "fifo"}, 1, "fifo: no program reads from this FIFO", "", isKind(S_IFIFO)},
       {{"--output", "sub"}, 1, "sub: is a folder, not a file", "", isKind(S_IFDIR)},
       {{"--output", "loop"}, 1, "loop: too many levels of symbolic links", "", isKind(0)},
       {{"--output", longName}, 1, longName + ": file name too long", "", isKind(0)},
       {{"--output", null}, 0, "", caption, isKind(S_IFCHR)},
-      {{"--output", out}, 0, "", report + caption,
+      {{"--output", out},
+       0,
+       "",
+       report + caption,
        [](const std::string& output) { EXPECT_TRUE(std::filesystem::is_symlink(output)); }},
-      {{"--output", "dangling"}, 0, "", caption,
+      {{"--output", "dangling"},
+       0,
+       "",
+       caption,
        [&](const std::string& output) {
          EXPECT_TRUE(std::filesystem::is_symlink(output));
          EXPECT_EQ(readBytes(folder.file("made.txt")), report);
@@ -263,7 +275,8 @@ TEST_F(PairsToolTest, ReadsAHugeTextOnlyAsFarAsItsSegmentsGo) {
   // the machine's memory.
   const ToolRun result = run(folder.path(), {"--output", "r.txt", "huge.seg", "two.seg"}, "ulimit -v 1048576 &&");
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(stderrText(), "velnor-pairs: huge.seg: more than 10000 segments; everything from line 10001 on was left out\n");
+  EXPECT_EQ(stderrText(),
+            "velnor-pairs: huge.seg: more than 10000 segments; everything from line 10001 on was left out\n");
   EXPECT_EQ(result.out, "Segment pairs (10000 out of 20000)\n");
 }
 

@@ -82,12 +82,14 @@ TEST_F(TranslationTest, BrazilianPortugueseTranslatesCaptionsAndMessagesButNotTh
   EXPECT_EQ(control<QGroupBox>("GroupBox2")->title(), " Segmentação automática ");
 
   // A message of the window's own, through the window to the message box.
-  const QString relations = QString::fromStdString(folder.write("broken.qor", "\xEF\xBB\xBFline one\r\nbad \xE9 byte\r\n"));
+  const QString relations =
+      QString::fromStdString(folder.write("broken.qor", "\xEF\xBB\xBFline one\r\nbad \xE9 byte\r\n"));
   openWith("Button14", relations);
   ASSERT_EQ(platform.messages.size(), 1u);
-  EXPECT_EQ(platform.messages[0].text, relations + " começa como UTF-8, mas contém bytes que não são UTF-8 a partir "
-                                                   "da linha 2. Eles aparecem como \uFFFD, e ao salvar esse caractere "
-                                                   "é gravado no lugar deles.");
+  EXPECT_EQ(platform.messages[0].text, relations +
+                                           " começa como UTF-8, mas contém bytes que não são UTF-8 a partir "
+                                           "da linha 2. Eles aparecem como \uFFFD, e ao salvar esse caractere "
+                                           "é gravado no lugar deles.");
 
   // The record is the file format's, whatever the language of the window.
   openWith("Button3", QString::fromStdString(folder.write("one.seg", "a\r\nb\r\n")));
@@ -123,10 +125,12 @@ TEST(CoreMessages, FixedMessagesAreTranslatedWithWhatTheyHold) {
       {"Segment pairs (3 out of 12)", "Pares de segmentos (3 de 12)"},
       {"cluster greve holds one text only (a.seg): a cluster needs two texts or more.",
        "a coleção greve contém um só texto (a.seg): uma coleção precisa de dois textos ou mais."},
-      {"Error: some text of the window's own\nFile not found", "Error: some text of the window's own\nArquivo não encontrado"},
+      {"Error: some text of the window's own\nFile not found",
+       "Error: some text of the window's own\nArquivo não encontrado"},
       {"File not found, or so", "File not found, or so"},
   };
-  for (const auto& c : cases) EXPECT_EQ(translateCoreMessage(QString::fromUtf8(c.english)), QString::fromUtf8(c.portuguese));
+  for (const auto& c : cases)
+    EXPECT_EQ(translateCoreMessage(QString::fromUtf8(c.english)), QString::fromUtf8(c.portuguese));
 }
 
 // A caption the window shows in full in English is shown in full in Portuguese: the controls

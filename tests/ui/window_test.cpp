@@ -1,11 +1,11 @@
 // The main window as it starts: every control in its place with its caption, the tab order,
 // the start values, and what start-up does with missing or odd resource files.
+#include <sys/stat.h>
 #include <QGroupBox>
+#include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QLabel>
 #include <QTabWidget>
-#include <sys/stat.h>
 
 #include <cerrno>
 
@@ -43,12 +43,14 @@ TEST_F(WindowTest, StartsWithEveryControlInPlaceAndTheStructuringPageInFront) {
     const char* name;
     const char* container;  // the page or group box the place is measured in
     QRect geometry;
-    QString caption;        // of buttons and labels; group boxes: their title
+    QString caption;  // of buttons and labels; group boxes: their title
   };
   const char* const seg = "segmentationPage";
   const char* const str = "structuringPage";
   const std::vector<Place> places = {
-      {"Label8", seg, {8, 16, 0, 0},
+      {"Label8",
+       seg,
+       {8, 16, 0, 0},
        "You may choose to segment the text automatically or not. If you decide to do it automatically, you may still "
        "revise/correct it in the text box for manual segmentation."},
       {"GroupBox2", seg, {8, 48, 833, 97}, " Automatic segmentation "},
@@ -63,7 +65,9 @@ TEST_F(WindowTest, StartsWithEveryControlInPlaceAndTheStructuringPageInFront) {
       {"Button8", "GroupBox3", {96, 344, 129, 25}, "Save segmented text"},
       {"Button10", "GroupBox3", {630, 344, 107, 25}, "Do not wrap lines"},
       {"Button9", "GroupBox3", {742, 344, 75, 25}, "Clear"},
-      {"Label9", str, {8, 16, 0, 0},
+      {"Label9",
+       str,
+       {8, 16, 0, 0},
        "Open the texts (already segmented) that you want to analyze and put the relations among their segments using "
        "the box in the bottom. Do not forget to identify yourself."},
       {"Label2", str, {8, 56, 0, 0}, "Text 1"},
@@ -76,7 +80,9 @@ TEST_F(WindowTest, StartsWithEveryControlInPlaceAndTheStructuringPageInFront) {
       {"Button4", str, {704, 48, 75, 22}, "Open Text 2"},
       {"Button6", str, {784, 48, 57, 22}, "Clear"},
       {"Memo2", str, {432, 72, 409, 249}, ""},
-      {"GroupBox1", str, {8, 328, 833, 201},
+      {"GroupBox1",
+       str,
+       {8, 328, 833, 201},
        " Select relations and their directionality among the segment pairs that you judge appropriate (you do not "
        "need to put relations among all segment pairs) "},
       {"Label6", "GroupBox1", {16, 24, 0, 0}, "Threshold"},
@@ -93,7 +99,9 @@ TEST_F(WindowTest, StartsWithEveryControlInPlaceAndTheStructuringPageInFront) {
       {"Button11", "GroupBox1", {656, 38, 41, 25}, "Add"},
       {"Label13", "GroupBox1", {744, 24, 0, 0}, "Your name"},
       {"Edit3", "GroupBox1", {736, 40, 81, 21}, ""},
-      {"Label11", "GroupBox1", {16, 72, 0, 0},
+      {"Label11",
+       "GroupBox1",
+       {16, 72, 0, 0},
        "Relations that you included (you may also edit this text box directly if you wish)"},
       {"Memo4", "GroupBox1", {16, 88, 737, 105}, ""},
       {"Button14", "GroupBox1", {760, 88, 59, 25}, "Open"},
@@ -149,11 +157,11 @@ TEST_F(WindowTest, StartsWithEveryControlInPlaceAndTheStructuringPageInFront) {
 
 TEST_F(WindowTest, TabOrderFollowsTheDesign) {
   start();
-  const QStringList order = {"Edit4",    "Button3",  "Button5",   "Memo1",     "Edit5",     "Button4",  "Button6",
-                             "Memo2",    "ComboBox1", "ComboBox3", "ComboBox4", "BitBtn1",  "Edit2",    "Button11",
-                             "Edit3",    "Memo4",    "Button14",  "Button12",  "Button13",  "Edit6"};
-  const QStringList segmentationOrder = {"Edit1", "Button1", "Button2", "Memo3", "Button7", "Button8", "Button10",
-                                         "Button9"};
+  const QStringList order = {"Edit4", "Button3",   "Button5",   "Memo1",     "Edit5",    "Button4", "Button6",
+                             "Memo2", "ComboBox1", "ComboBox3", "ComboBox4", "BitBtn1",  "Edit2",   "Button11",
+                             "Edit3", "Memo4",     "Button14",  "Button12",  "Button13", "Edit6"};
+  const QStringList segmentationOrder = {"Edit1",   "Button1", "Button2",  "Memo3",
+                                         "Button7", "Button8", "Button10", "Button9"};
   // Walk the focus chain from the first control and keep the named controls in the order met.
   auto walk = [&](const char* first, const QStringList& names) {
     QStringList met;
@@ -205,7 +213,7 @@ TEST_F(WindowTest, OnAScreenTooSmallForTheDesignedSizeThePagesScroll) {
   start();
   window->show();
   auto* scroller = control<QScrollArea>("pageScroller");
-  EXPECT_EQ(window->size(), QSize(854, 564));  // the desktop's screen has room
+  EXPECT_EQ(window->size(), QSize(854, 564));                // the desktop's screen has room
   EXPECT_EQ(scroller->horizontalScrollBar()->maximum(), 0);  // nothing to scroll
   EXPECT_EQ(scroller->verticalScrollBar()->maximum(), 0);
   // A 1600 x 1000 screen at a scale factor of 2.
@@ -292,7 +300,8 @@ TEST_F(WindowTest, ResourceBytesOfEveryValueSurviveIntoTheRelationTypeList) {
 TEST_F(WindowTest, TheJudgeNameFieldIsAquaWhileEmpty) {
   start();
   const QColor aqua(0, 255, 255);
-  const QColor face = QApplication::palette().color(QPalette::Button), base = QApplication::palette().color(QPalette::Base);
+  const QColor face = QApplication::palette().color(QPalette::Button),
+               base = QApplication::palette().color(QPalette::Base);
   const QColor light((face.red() + base.red()) / 2, (face.green() + base.green()) / 2, (face.blue() + base.blue()) / 2);
   QLineEdit* judge = edit("Edit3");
   QTest::keyClicks(judge, "J");

@@ -64,7 +64,8 @@ int runAgree(const Arguments& arguments) {
   auto number4 = [](std::optional<double> figure) {
     return figure ? Json(std::stod(figureText4(figure))) : Json(nullptr);
   };
-  const std::string rule = "candidates of each finished document pair at threshold " + ThresholdText(project.threshold, '.') +
+  const std::string rule = "candidates of each finished document pair at threshold " +
+                           ThresholdText(project.threshold, '.') +
                            " and every annotated pair; a judge who has not finished a pair is missing on its units";
   if (arguments.has("--json")) {
     // After the members a scope always had: alpha per type, Cohen's kappa of every two judges
@@ -86,7 +87,9 @@ int runAgree(const Arguments& arguments) {
       scope["cohen_pairs"] = std::move(pairs);
       Json coverage = Json::array();
       for (const JudgeUnitShare& judge : figures.coverage)
-        coverage.push_back({{"judge", judges[judge.judge]}, {"units", judge.units}, {"recorded", judge.recorded},
+        coverage.push_back({{"judge", judges[judge.judge]},
+                            {"units", judge.units},
+                            {"recorded", judge.recorded},
                             {"share", number4(judge.share)}});
       scope["coverage"] = std::move(coverage);
     };
@@ -94,10 +97,15 @@ int runAgree(const Arguments& arguments) {
     for (const Row& row : rows) {
       Json scope;
       if (row.pair.empty()) {
-        scope = {{"cluster", row.cluster}, {"units", row.ratings.units.size()}, {"alpha", number4(alphaOfSets(row.ratings))}};
+        scope = {{"cluster", row.cluster},
+                 {"units", row.ratings.units.size()},
+                 {"alpha", number4(alphaOfSets(row.ratings))}};
       } else {
-        scope = {{"cluster", row.cluster}, {"pair", row.pair}, {"finished", row.finished},
-                 {"judges", row.ratings.judgesRating}, {"units", row.ratings.units.size()},
+        scope = {{"cluster", row.cluster},
+                 {"pair", row.pair},
+                 {"finished", row.finished},
+                 {"judges", row.ratings.judgesRating},
+                 {"units", row.ratings.units.size()},
                  {"alpha", number4(alphaOfSets(row.ratings))}};
       }
       addFigures(scope, row.figures, true);
@@ -105,7 +113,9 @@ int runAgree(const Arguments& arguments) {
     }
     Json corpusScope = {{"units", corpus.units.size()}, {"alpha", number4(alphaOfSets(corpus))}};
     addFigures(corpusScope, corpusFigures, true);
-    const Json out = {{"unit_rule", "project candidates"}, {"document_pairs", pairs}, {"clusters", clusters},
+    const Json out = {{"unit_rule", "project candidates"},
+                      {"document_pairs", pairs},
+                      {"clusters", clusters},
                       {"corpus", corpusScope}};
     std::printf("%s\n", out.dump(2).c_str());
     return changed.empty() ? 0 : 3;  // as status and export: the figures may count the wrong sentences
@@ -165,13 +175,14 @@ int runAgree(const Arguments& arguments) {
     std::printf("coverage:\n");
     std::vector<std::vector<std::string>> coverage = {{"judge", "units", "recorded", "share"}};
     for (const JudgeUnitShare& judge : figures.coverage)
-      coverage.push_back({judges[judge.judge], std::to_string(judge.units), std::to_string(judge.recorded),
-                          figureText(judge.share)});
+      coverage.push_back(
+          {judges[judge.judge], std::to_string(judge.units), std::to_string(judge.recorded), figureText(judge.share)});
     std::fputs(columnsText(coverage, {false, true, true, true}).c_str(), stdout);
     if (types && !figures.types.empty()) {
       std::printf("alpha per type (recorded it or not):\n");
       std::vector<std::vector<std::string>> alphas = {{"type", "alpha"}};
-      for (const auto& [type, alpha] : figures.types) alphas.push_back({Utf8Text(type, TextEncoding::Utf8), figureText(alpha)});
+      for (const auto& [type, alpha] : figures.types)
+        alphas.push_back({Utf8Text(type, TextEncoding::Utf8), figureText(alpha)});
       std::fputs(columnsText(alphas, {false, true}).c_str(), stdout);
     }
   };
@@ -179,8 +190,8 @@ int runAgree(const Arguments& arguments) {
     std::printf("\nper document pair, per cluster and over the corpus, among the judges who rated its units:\n");
     for (const Row& row : rows)
       if (!row.ratings.units.empty())
-        printScope(row.cluster + "  " + (row.pair.empty() ? "(cluster)" : row.pair), row.figures, row.ratings.units.size(),
-                   true);
+        printScope(row.cluster + "  " + (row.pair.empty() ? "(cluster)" : row.pair), row.figures,
+                   row.ratings.units.size(), true);
     printScope("(corpus)", corpusFigures, corpus.units.size(), false);
   }
   return changed.empty() ? 0 : 3;

@@ -12,8 +12,8 @@ ProjectPass::ProjectPass(const std::string& resources, double threshold) : m_thr
 }
 
 PassResult ProjectPass::run(const ClusterFiles& files, std::size_t first, std::size_t second) {
-  return m_finder.run(files.texts[first].segments, files.texts[second].segments, m_lexicon.stopList(), m_lexicon.lemmas(),
-                      m_threshold, 1);
+  return m_finder.run(files.texts[first].segments, files.texts[second].segments, m_lexicon.stopList(),
+                      m_lexicon.lemmas(), m_threshold, 1);
 }
 
 std::span<const Option> jsonOptions() {

@@ -48,7 +48,8 @@ struct ExportRow {
 // A record's ends in the cluster's documents, or nothing (with a warning) when it names a
 // document of no cluster's or a sentence the document does not have.
 std::optional<std::pair<End, End>> endsOf(const ParsedRecord& record, const ProjectCluster& cluster,
-                                          const std::vector<AnnotationSession::Text>& texts, const ClusterJudge& judge) {
+                                          const std::vector<AnnotationSession::Text>& texts,
+                                          const ClusterJudge& judge) {
   auto end = [&](const std::string& document, const std::string& segment) -> std::optional<End> {
     for (std::size_t d = 0; d < cluster.documents.size(); ++d)
       if (cluster.documents[d].name == document) {
@@ -66,24 +67,29 @@ std::optional<std::pair<End, End>> endsOf(const ParsedRecord& record, const Proj
 }
 
 std::string directionOf(const End& source, const End& target) {
-  return std::tie(source.document, source.sentence) <= std::tie(target.document, target.sentence) ? "forward" : "backward";
+  return std::tie(source.document, source.sentence) <= std::tie(target.document, target.sentence) ? "forward"
+                                                                                                  : "backward";
 }
 
 }  // namespace
 
 std::span<const Option> exportOptions() {
   static const Option options[] = {
-      {"--jsonl", "FILE"}, {"--csv", "FILE"},
+      {"--jsonl", "FILE"},
+      {"--csv", "FILE"},
       {"--judge", "judge's NAME", [](const std::string& name) { return isJudgeName(name); }},
-      {"--consensus", {}}, {"--curated", {}}, {"--negatives", {}},
+      {"--consensus", {}},
+      {"--curated", {}},
+      {"--negatives", {}},
   };
   return options;
 }
 
 int runExport(const Arguments& arguments) {
-  const ExportOptions options{arguments.value("--jsonl"),    arguments.value("--csv"),     arguments.value("--judge"),
+  const ExportOptions options{arguments.value("--jsonl"),   arguments.value("--csv"),   arguments.value("--judge"),
                               arguments.has("--consensus"), arguments.has("--curated"), arguments.has("--negatives")};
-  if (options.jsonl.has_value() == options.csv.has_value()) return usageError("export needs one of --jsonl FILE and --csv FILE");
+  if (options.jsonl.has_value() == options.csv.has_value())
+    return usageError("export needs one of --jsonl FILE and --csv FILE");
   if ((options.judge ? 1 : 0) + (options.consensus ? 1 : 0) + (options.curated ? 1 : 0) > 1)
     return usageError("--judge, --consensus and --curated exclude each other");
   const std::string output = options.jsonl ? *options.jsonl : *options.csv;
@@ -98,8 +104,9 @@ int runExport(const Arguments& arguments) {
   std::vector<std::string> changed;
   std::string bytes;
   if (options.csv)
-    bytes = "cluster,source_document,source_sentence,source_text,target_document,target_sentence,target_text,type,"
-            "direction,judges\r\n";
+    bytes =
+        "cluster,source_document,source_sentence,source_text,target_document,target_sentence,target_text,type,"
+        "direction,judges\r\n";
   std::size_t written = 0, judgesSeen = 0, curatedSeen = 0;
   std::vector<std::string> uncurated;  // the clusters without a curated file
   for (const ProjectCluster& cluster : project.clusters) {
@@ -184,10 +191,12 @@ int runExport(const Arguments& arguments) {
     }
     // By document pair and sentences, whichever end is the source; then type and judges.
     auto key = [](const ExportRow& row) {
-      const bool sourceFirst = std::tie(row.source.document, row.source.sentence) <= std::tie(row.target.document, row.target.sentence);
+      const bool sourceFirst =
+          std::tie(row.source.document, row.source.sentence) <= std::tie(row.target.document, row.target.sentence);
       const End& first = sourceFirst ? row.source : row.target;
       const End& second = sourceFirst ? row.target : row.source;
-      return std::tuple(first.document, second.document, first.sentence, second.sentence, row.type, row.direction, row.judges);
+      return std::tuple(first.document, second.document, first.sentence, second.sentence, row.type, row.direction,
+                        row.judges);
     };
     std::stable_sort(rows.begin(), rows.end(), [&](const ExportRow& x, const ExportRow& y) { return key(x) < key(y); });
     for (const ExportRow& row : rows) {
@@ -196,11 +205,16 @@ int runExport(const Arguments& arguments) {
       const std::string sourceText = sentenceText(loaded.texts[row.source.document], row.source.sentence);
       const std::string targetText = sentenceText(loaded.texts[row.target.document], row.target.sentence);
       if (options.jsonl) {
-        const Json line = {{"cluster", row.cluster},       {"source_document", sourceDocument},
-                           {"source_sentence", row.source.sentence}, {"source_text", sourceText},
-                           {"target_document", targetDocument}, {"target_sentence", row.target.sentence},
-                           {"target_text", targetText},     {"type", row.type},
-                           {"direction", row.direction},    {"judges", row.judges}};
+        const Json line = {{"cluster", row.cluster},
+                           {"source_document", sourceDocument},
+                           {"source_sentence", row.source.sentence},
+                           {"source_text", sourceText},
+                           {"target_document", targetDocument},
+                           {"target_sentence", row.target.sentence},
+                           {"target_text", targetText},
+                           {"type", row.type},
+                           {"direction", row.direction},
+                           {"judges", row.judges}};
         bytes += line.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
       } else {
         std::string judges;
@@ -222,7 +236,8 @@ int runExport(const Arguments& arguments) {
     throw Failure("no cluster has curated relations (" + ProjectLayout({}).curatedFile("CLUSTER") + ")");
   if (!uncurated.empty())
     std::fprintf(stderr, "%s: %zu of %zu clusters have no %s and add nothing: %s\n", kProgram, uncurated.size(),
-                 project.clusters.size(), ProjectLayout::curatedFileInCluster().c_str(), joinedWithCommas(uncurated).c_str());
+                 project.clusters.size(), ProjectLayout::curatedFileInCluster().c_str(),
+                 joinedWithCommas(uncurated).c_str());
   writeWholeFile(output, bytes);
   std::printf("%zu rows written to %s\n", written, output.c_str());
   return 0;

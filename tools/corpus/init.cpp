@@ -26,7 +26,8 @@ std::span<const Option> initOptions() {
       {"--threshold", "NUMBER", [](const std::string&) { return true; }, tool::thresholdProblem,
        // Compared as numbers: "0.120" and "0,12" are the default as "0.12" is.
        [](const std::string& value) {
-         return !tool::thresholdProblem(value) && tool::thresholdValue(value) == tool::thresholdValue(defaultThresholdText('.'));
+         return !tool::thresholdProblem(value) &&
+                tool::thresholdValue(value) == tool::thresholdValue(defaultThresholdText('.'));
        }},
   };
   return options;
@@ -59,7 +60,8 @@ int runInit(const Arguments& arguments) {
   // The plain texts first, with the segmenter's rules of the resources folder.
   std::vector<std::string> warnings;
   const SegmenterRules rules = loadRules(joinPath(arguments.resources, kSegmenterRulesFile), warnings);
-  for (const std::string& warning : warnings) std::fprintf(stderr, "%s: segmenter.txt: %s\n", kProgram, warning.c_str());
+  for (const std::string& warning : warnings)
+    std::fprintf(stderr, "%s: segmenter.txt: %s\n", kProgram, warning.c_str());
   int segmented = 0;
   for (const CorpusLayout::Cluster& cluster : layout.clusters)
     for (const auto& [plain, document] : cluster.plain) {

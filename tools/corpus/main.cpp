@@ -35,7 +35,8 @@ const Command kCommands[] = {
      "  status [--json] DIR per cluster and document pair: segments, candidates, and each judge's\n"
      "                      relations, candidates annotated and whether the pair is finished\n",
      jsonOptions},
-    {"pairs", runPairs, "  pairs DIR           the candidate pass of every document pair, its report in CLUSTER/pairs/\n"},
+    {"pairs", runPairs,
+     "  pairs DIR           the candidate pass of every document pair, its report in CLUSTER/pairs/\n"},
     {"export", runExport,
      "  export (--jsonl FILE | --csv FILE) [--judge NAME | --consensus | --curated] [--negatives] DIR\n"
      "                      one row per relation, with both sentences; --curated takes each\n"
@@ -60,7 +61,8 @@ const Command kCommands[] = {
     for (const Command& command : kCommands) text += command.usage;
     return text +
            "  --resources DIR2    folder of relations.txt, stoplist.txt, lemmas.txt and segmenter.txt\n"
-           "                      (default: " VELNOR_DATA_DIR ")\n"
+           "                      (default: " VELNOR_DATA_DIR
+           ")\n"
            "  --help, --version\n"
            "Exit status: 0; 1 when a file cannot be read or written; 2 for a wrong command line; 3 when a\n"
            "document's segmented text changed since the project was written; 4 when another command\n"
@@ -131,7 +133,8 @@ const Command kCommands[] = {
   tool::ArgumentReader line(argc, argv);
   while (line.nextOption(operands)) {
     const std::string arg = line.arg();
-    if (const std::optional<int> answered = tool::answerHelpOrVersion(arg, kProgram, usageText().c_str())) return *answered;
+    if (const std::optional<int> answered = tool::answerHelpOrVersion(arg, kProgram, usageText().c_str()))
+      return *answered;
     if (arg == "--resources") {
       const std::optional<std::string> folder = line.value();
       if (!folder || folder->empty()) return usageError("--resources needs a DIR");
@@ -146,7 +149,8 @@ const Command kCommands[] = {
       if (!given || !(option->accepts ? option->accepts(*given) : !given->empty()))
         return usageError(arg + " needs a " + std::string(option->value));
       if (option->problem)
-        if (const std::optional<std::string> problem = option->problem(*given)) return usageError(arg + ": " + *problem);
+        if (const std::optional<std::string> problem = option->problem(*given))
+          return usageError(arg + ": " + *problem);
       value = *given;
     }
     arguments.options[arg] = value;

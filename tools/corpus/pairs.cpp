@@ -25,14 +25,16 @@ int runPairs(const Arguments& arguments) {
     fs::create_directories(files.pairsFolder(cluster.name));
     for (const auto& [a, b] : documentPairs(cluster)) {
       for (int k = 1; k <= 2; ++k) {
-        const std::string path = tool::absolutePath(files.clusterFile(cluster.name, cluster.documents[k == 1 ? a : b].name));
+        const std::string path =
+            tool::absolutePath(files.clusterFile(cluster.name, cluster.documents[k == 1 ? a : b].name));
         session.openText(k, path, path).end.throwIfFailed();
       }
       const std::string& first = cluster.documents[a].name;
       const std::string& second = cluster.documents[b].name;
       session.findCandidatePairs(files.pairReport(cluster.name, first, second));
       // Named within the project's folder.
-      std::printf("%s: %s\n", ProjectLayout({}).pairReport(cluster.name, first, second).c_str(), session.caption().c_str());
+      std::printf("%s: %s\n", ProjectLayout({}).pairReport(cluster.name, first, second).c_str(),
+                  session.caption().c_str());
       ++written;
     }
   }

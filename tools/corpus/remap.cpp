@@ -73,7 +73,8 @@ int runRemap(const Arguments& arguments) {
                       ": the project kept no copy of the segmentation its records number (" + old +
                       "), so they cannot be moved; nothing was changed");
       SegmentMap map = alignSegmentations(segmentsOf(old), segmentsOf(path));
-      changedIn[cluster.name].push_back({&document, std::move(now), std::move(fingerprint), document.fingerprint, std::move(map)});
+      changedIn[cluster.name].push_back(
+          {&document, std::move(now), std::move(fingerprint), document.fingerprint, std::move(map)});
     }
 
   ProjectChange change(arguments.folder);
@@ -96,15 +97,16 @@ int runRemap(const Arguments& arguments) {
       const EncodedText text = FileText(*bytes);
       std::string now(text.text);
       for (const Changed& document : changed) {
-        const std::string name = isUtf8(text.encoding) ? document.document->name : utf8ToCp1252(document.document->name);
+        const std::string name =
+            isUtf8(text.encoding) ? document.document->name : utf8ToCp1252(document.document->name);
         RemapResult result = remapRecords(now, name, document.map);
         // Every record on a sentence that changed is listed, whether or not its numbers did.
         for (const RemappedRecord& record : result.records) {
           ++moved;
           if (!record.needsLook) continue;
           ++toLook;
-          report.push_back(file + ": line " + std::to_string(record.line) + ": " + record.before + " -> " + record.after +
-                           ": its sentence was split, merged, changed or removed; look at it");
+          report.push_back(file + ": line " + std::to_string(record.line) + ": " + record.before + " -> " +
+                           record.after + ": its sentence was split, merged, changed or removed; look at it");
           reviewRecords.push_back({{"file", files.relativePath(file)},
                                    {"line", record.line},
                                    {"document", ProjectLayout({}).clusterFile(cluster.name, document.document->name)},
@@ -127,12 +129,14 @@ int runRemap(const Arguments& arguments) {
         now = remapCurationNotes(now, document.document->name, document.map, look);
         for (const std::string& unit : look) {
           ++toLook;
-          report.push_back(notesFile + ": " + unit + ": its sentence was split, merged, changed or removed; look at it");
+          report.push_back(notesFile + ": " + unit +
+                           ": its sentence was split, merged, changed or removed; look at it");
           reviewUnits.push_back({{"file", files.relativePath(notesFile)}, {"unit", unit}});
         }
       }
       if (now != notes)
-        change.replace(notesFile, curationNotesText(now), freeBackupName(notesFile, changed.front().oldFingerprint, change));
+        change.replace(notesFile, curationNotesText(now),
+                       freeBackupName(notesFile, changed.front().oldFingerprint, change));
     }
     for (const Changed& document : changed) {
       change.replace(files.segmentationCopy(document.fingerprint), document.now);
@@ -142,7 +146,8 @@ int runRemap(const Arguments& arguments) {
     }
   }
   if (documents > 0) {
-    const Json review = {{"remapped", std::move(remapped)}, {"records", std::move(reviewRecords)}, {"units", std::move(reviewUnits)}};
+    const Json review = {
+        {"remapped", std::move(remapped)}, {"records", std::move(reviewRecords)}, {"units", std::move(reviewUnits)}};
     change.replace(files.remapReviewFile(), review.dump(2, ' ', false, Json::error_handler_t::replace) + "\n");
     change.replace(files.projectFile(), projectFileText(project));
     change.commit();

@@ -6,9 +6,9 @@
 #include <set>
 
 #include "core/project/curation.h"
+#include "core/project/pairprogress.h"
 #include "core/project/project.h"
 #include "core/project/projectfiles.h"
-#include "core/project/pairprogress.h"
 #include "core/relations/pairrecords.h"
 #include "core/text/encoding.h"
 #include "corpus.h"
@@ -51,8 +51,13 @@ int runStatus(const Arguments& arguments) {
     changed.insert(changed.end(), loaded.changed.begin(), loaded.changed.end());
     for (const ClusterJudge& judge : judges) allJudges.insert(judge.name);
     for (const auto& [a, b] : documentPairs(cluster)) {
-      PairStatus row{cluster.name, cluster.documents[a].name, cluster.documents[b].name,
-                     texts[a].segments.count(), texts[b].segments.count(), 0, {}};
+      PairStatus row{cluster.name,
+                     cluster.documents[a].name,
+                     cluster.documents[b].name,
+                     texts[a].segments.count(),
+                     texts[b].segments.count(),
+                     0,
+                     {}};
       const PassResult pass = finder.run(loaded, a, b);
       row.candidates = pass.candidates.size();
       for (const ClusterJudge& judge : judges) {
@@ -97,7 +102,8 @@ int runStatus(const Arguments& arguments) {
                          {"candidates", row.candidates},
                          {"judges", std::move(judges)}});
       }
-      clusters.push_back({{"name", cluster.name}, {"pairs", std::move(pairs)}, {"curation", curationJson(curation[c])}});
+      clusters.push_back(
+          {{"name", cluster.name}, {"pairs", std::move(pairs)}, {"curation", curationJson(curation[c])}});
     }
     Json judges = Json::object();
     for (const std::string& judge : allJudges)
@@ -126,8 +132,8 @@ int runStatus(const Arguments& arguments) {
     }
     for (const std::string& judge : allJudges) judgeWidth = std::max(judgeWidth, displayWidth(judge));
     std::printf("%s  %s  %9s  %10s  %s  %9s  %9s  %s\n", paddedTo("cluster", clusterWidth).c_str(),
-                paddedTo("document pair", pairWidth).c_str(), "segments", "candidates", paddedTo("judge", judgeWidth).c_str(),
-                "relations", "annotated", "finished");
+                paddedTo("document pair", pairWidth).c_str(), "segments", "candidates",
+                paddedTo("judge", judgeWidth).c_str(), "relations", "annotated", "finished");
     for (const PairStatus& row : rows) {
       const std::string pair = row.first + " - " + row.second;
       const std::string segments = std::to_string(row.segments1) + " x " + std::to_string(row.segments2);
@@ -135,7 +141,8 @@ int runStatus(const Arguments& arguments) {
                   segments.c_str(), static_cast<long long>(row.candidates));
       bool first = true;
       for (const auto& [judge, f] : row.judges) {
-        if (!first) std::printf("%s  %s  %9s  %10s", paddedTo("", clusterWidth).c_str(), paddedTo("", pairWidth).c_str(), "", "");
+        if (!first)
+          std::printf("%s  %s  %9s  %10s", paddedTo("", clusterWidth).c_str(), paddedTo("", pairWidth).c_str(), "", "");
         std::printf("  %s  %9zu  %9zu  %s\n", paddedTo(judge, judgeWidth).c_str(), f.relations, f.annotated,
                     f.finished ? "yes" : "no");
         first = false;

@@ -49,14 +49,16 @@ int main(int argc, char* argv[]) {
     return 0;
   }
   if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
-    std::printf("usage: %s FILE\nWrites the sentences of FILE, one per line, to FILE with the extension .seg,\n"
-                "in the encoding of FILE. The abbreviations after which no sentence ends are read from\n"
-                "segmenter.txt beside the program.\n",
-                velnor::kSegmenterName);
+    std::printf(
+        "usage: %s FILE\nWrites the sentences of FILE, one per line, to FILE with the extension .seg,\n"
+        "in the encoding of FILE. The abbreviations after which no sentence ends are read from\n"
+        "segmenter.txt beside the program.\n",
+        velnor::kSegmenterName);
     return 0;
   }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: %s FILE\nWrites the sentences of FILE, one per line, to FILE with the extension .seg.\n",
+    std::fprintf(stderr,
+                 "usage: %s FILE\nWrites the sentences of FILE, one per line, to FILE with the extension .seg.\n",
                  velnor::kSegmenterName);
     return 2;
   }

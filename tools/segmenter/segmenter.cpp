@@ -112,9 +112,7 @@ struct Segmenter::Impl {
   bool isCapitalisedWord(std::size_t start, std::size_t end) const;
   bool startsUpper(std::size_t start, std::size_t end) const;
   bool endsSentence(std::size_t start, std::size_t end) const;
-  std::string_view view(std::size_t start, std::size_t end) const {
-    return {m_paragraph.data() + start, end - start};
-  }
+  std::string_view view(std::size_t start, std::size_t end) const { return {m_paragraph.data() + start, end - start}; }
 
   const TextEncoding m_encoding;
   const Output m_output;
@@ -176,7 +174,8 @@ bool Segmenter::Impl::feed(std::string_view bytes) {
   }
   if (stop != std::string_view::npos) {
     endOfInput();
-    m_warn("line " + std::to_string(m_line) + ": the text ends at a byte 26 (Ctrl-Z); what follows it is not segmented");
+    m_warn("line " + std::to_string(m_line) +
+           ": the text ends at a byte 26 (Ctrl-Z); what follows it is not segmented");
   }
   return !m_ended;
 }
@@ -406,7 +405,8 @@ std::size_t Segmenter::Impl::wordEnd(std::size_t start) const {
 }
 
 std::size_t Segmenter::Impl::skipOpeningPunctuation(std::size_t start, std::size_t end) const {
-  for (std::size_t next = 0; start < end && u_ispunct(static_cast<UChar32>(codePointAt(m_paragraph.data(), start, next)));)
+  for (std::size_t next = 0;
+       start < end && u_ispunct(static_cast<UChar32>(codePointAt(m_paragraph.data(), start, next)));)
     start = next;
   return start;
 }

@@ -38,7 +38,7 @@ namespace detail {
 // The state of a UTF-8 sequence that may continue in the next block.
 struct Utf8State {
   char32_t codePoint = 0;
-  unsigned char need = 0;  // continuation bytes still missing
+  unsigned char need = 0;                 // continuation bytes still missing
   unsigned char low = 0x80, high = 0xBF;  // range of the next continuation byte
 };
 }  // namespace detail
@@ -103,7 +103,8 @@ struct [[nodiscard]] SegmentedText {
 // cannot be read; the result tells how writing went. When stopRequested answers true between
 // two blocks, the run ends with SegmentingStopped and the output stays as it was.
 struct SegmentingStopped {};
-[[nodiscard]] WriteResult SegmentFile(const std::string& inputPath, const std::string& outputPath, const SegmenterRules& rules,
-                        const Segmenter::Warn& warn, const std::function<bool()>& stopRequested = {});
+[[nodiscard]] WriteResult SegmentFile(const std::string& inputPath, const std::string& outputPath,
+                                      const SegmenterRules& rules, const Segmenter::Warn& warn,
+                                      const std::function<bool()>& stopRequested = {});
 
 }  // namespace velnor

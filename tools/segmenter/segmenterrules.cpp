@@ -81,15 +81,20 @@ SegmenterRules parseRules(std::string_view text, std::vector<std::string>& warni
     if (const std::size_t equals = line.find('='); equals != std::string_view::npos) {
       const std::string_view name = trimBlanks(line.substr(0, equals));
       const std::string_view value = trimBlanks(line.substr(equals + 1));
-      if (name != "initials") warnings.push_back(where + "unknown setting \"" + std::string(name) + "\"; skipped");
-      else if (value == "on" || value == "off") rules.initials = value == "on";
-      else warnings.push_back(where + "initials must be on or off; skipped");
+      if (name != "initials")
+        warnings.push_back(where + "unknown setting \"" + std::string(name) + "\"; skipped");
+      else if (value == "on" || value == "off")
+        rules.initials = value == "on";
+      else
+        warnings.push_back(where + "initials must be on or off; skipped");
       continue;
     }
     std::string problem;
     std::string entry = abbreviationOf(line, problem);
-    if (!problem.empty()) warnings.push_back(where + "\"" + std::string(line) + "\" " + problem + "; skipped");
-    else rules.abbreviations.push_back(std::move(entry));
+    if (!problem.empty())
+      warnings.push_back(where + "\"" + std::string(line) + "\" " + problem + "; skipped");
+    else
+      rules.abbreviations.push_back(std::move(entry));
   }
   return rules;
 }

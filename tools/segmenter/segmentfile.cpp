@@ -57,8 +57,10 @@ bool EncodingDetector::feed(std::string_view bytes) {
     ++m_count;
     if (!m_valid) continue;
     const Utf8Step step = utf8Step(m_utf8, b);
-    if (step == Utf8Step::Done) m_multiByte = m_multiByte || b >= 0x80;
-    else if (step != Utf8Step::More) m_valid = false;
+    if (step == Utf8Step::Done)
+      m_multiByte = m_multiByte || b >= 0x80;
+    else if (step != Utf8Step::More)
+      m_valid = false;
   }
   // No later byte can change a byte-order mark or undo an invalid sequence.
   const bool decided = !m_valid || (m_count >= 3 && std::memcmp(m_start, kByteOrderMark.data(), 3) == 0);

@@ -24,7 +24,9 @@ namespace velnor {
 
 namespace {
 
-QString fromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString fromUtf8(const std::string& text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 QString pairText(const CurationKey& key) { return fromUtf8(key.first + " - " + key.second); }
 
@@ -41,10 +43,14 @@ int CurationQueueModel::columnCount(const QModelIndex& parent) const { return pa
 
 QString CurationQueueModel::standingText(UnitStanding standing) {
   switch (standing) {
-    case UnitStanding::TypesDiffer: return tr("types differ");
-    case UnitStanding::DirectionDiffers: return tr("direction differs");
-    case UnitStanding::OneJudge: return tr("one judge");
-    case UnitStanding::Agree: return tr("agree");
+    case UnitStanding::TypesDiffer:
+      return tr("types differ");
+    case UnitStanding::DirectionDiffers:
+      return tr("direction differs");
+    case UnitStanding::OneJudge:
+      return tr("one judge");
+    case UnitStanding::Agree:
+      return tr("agree");
   }
   return {};
 }
@@ -56,29 +62,38 @@ QVariant CurationQueueModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
   const CurationDecision* decision = m_curation.decision(unit);
   switch (index.column()) {
-    case ClusterColumn: return fromUtf8(m_curation.project().clusters[static_cast<std::size_t>(unit.cluster)].name);
-    case PairColumn: return pairText(unit.key);
-    case SegmentsColumn: return QString("%1 - %2").arg(unit.key.firstSegment).arg(unit.key.secondSegment);
-    case JudgesColumn: return standingText(unit.standing);
+    case ClusterColumn:
+      return fromUtf8(m_curation.project().clusters[static_cast<std::size_t>(unit.cluster)].name);
+    case PairColumn:
+      return pairText(unit.key);
+    case SegmentsColumn:
+      return QString("%1 - %2").arg(unit.key.firstSegment).arg(unit.key.secondSegment);
+    case JudgesColumn:
+      return standingText(unit.standing);
     case DecisionColumn:
       if (decision) {
         switch (decision->kind) {
-          case CurationDecision::Kind::Judge: return tr("judge %1").arg(fromUtf8(decision->judge));
-          case CurationDecision::Kind::None: return tr("no relation");
-          case CurationDecision::Kind::Custom: return tr("own");
-          case CurationDecision::Kind::Agreed: return tr("agreed");
+          case CurationDecision::Kind::Judge:
+            return tr("judge %1").arg(fromUtf8(decision->judge));
+          case CurationDecision::Kind::None:
+            return tr("no relation");
+          case CurationDecision::Kind::Custom:
+            return tr("own");
+          case CurationDecision::Kind::Agreed:
+            return tr("agreed");
         }
       }
       return m_curation.curated(unit).empty() ? QString() : tr("own");
-    case NoteColumn: return decision ? fromUtf8(decision->note) : QString();
+    case NoteColumn:
+      return decision ? fromUtf8(decision->note) : QString();
   }
   return {};
 }
 
 QVariant CurationQueueModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (role != Qt::DisplayRole || orientation != Qt::Horizontal) return {};
-  static const char* const titles[] = {QT_TR_NOOP("Cluster"),  QT_TR_NOOP("Document pair"), QT_TR_NOOP("Segments"),
-                                       QT_TR_NOOP("Judges"),   QT_TR_NOOP("Decision"),      QT_TR_NOOP("Note")};
+  static const char* const titles[] = {QT_TR_NOOP("Cluster"), QT_TR_NOOP("Document pair"), QT_TR_NOOP("Segments"),
+                                       QT_TR_NOOP("Judges"),  QT_TR_NOOP("Decision"),      QT_TR_NOOP("Note")};
   return section >= 0 && section < ColumnCount ? tr(titles[section]) : QVariant();
 }
 
@@ -87,7 +102,8 @@ void CurationQueueModel::unitChanged(int unit) { emit dataChanged(index(unit, 0)
 CuratorWindow::CuratorWindow(std::unique_ptr<Curation> curation, WindowServices& window, QWidget* parent)
     : QWidget(parent, Qt::Window), m_curation(std::move(curation)), m_window(window) {
   setObjectName("CuratorWindow");
-  setWindowTitle(tr("Curation of %1 \u2014 %2").arg(fromUtf8(m_curation->project().name), fromUtf8(m_curation->curator())));
+  setWindowTitle(
+      tr("Curation of %1 \u2014 %2").arg(fromUtf8(m_curation->project().name), fromUtf8(m_curation->curator())));
   m_model = new CurationQueueModel(*m_curation, this);
   m_proxy = new QSortFilterProxyModel(this);
   m_proxy->setSourceModel(m_model);
@@ -115,7 +131,8 @@ CuratorWindow::CuratorWindow(std::unique_ptr<Curation> curation, WindowServices&
   m_progress->setObjectName("curatorProgress");
   auto* takeAgreedButton = new QPushButton(tr("Take the agreed units..."));
   takeAgreedButton->setObjectName("curatorTakeAgreed");
-  takeAgreedButton->setToolTip(tr("Takes the judges' records on every unit they agree on that is not decided yet (Ctrl+Shift+A)"));
+  takeAgreedButton->setToolTip(
+      tr("Takes the judges' records on every unit they agree on that is not decided yet (Ctrl+Shift+A)"));
   auto* top = new QHBoxLayout;
   top->addWidget(m_onlyUndecided);
   top->addWidget(takeAgreedButton);
@@ -191,9 +208,10 @@ CuratorWindow::CuratorWindow(std::unique_ptr<Curation> curation, WindowServices&
   form->addRow(tr("Curated:"), m_decision);
   form->addRow(tr("Not&e:"), m_note);
 
-  auto* keys = new QLabel(tr("Ctrl+1..9 takes a judge's records \u00b7 Ctrl+0 no relation \u00b7 Ctrl+Enter records the type "
-                             "chosen, Ctrl+Shift+Enter adds it \u00b7 Ctrl+D direction \u00b7 F3 / Shift+F3 next / previous "
-                             "unit \u00b7 F6 next unit not decided \u00b7 Ctrl+Shift+A takes the agreed units"));
+  auto* keys =
+      new QLabel(tr("Ctrl+1..9 takes a judge's records \u00b7 Ctrl+0 no relation \u00b7 Ctrl+Enter records the type "
+                    "chosen, Ctrl+Shift+Enter adds it \u00b7 Ctrl+D direction \u00b7 F3 / Shift+F3 next / previous "
+                    "unit \u00b7 F6 next unit not decided \u00b7 Ctrl+Shift+A takes the agreed units"));
   keys->setWordWrap(true);
   keys->setEnabled(false);
 
@@ -279,13 +297,17 @@ void CuratorWindow::showUnit(int index) {
                       .arg(fromUtf8(unit.key.second))
                       .arg(unit.key.secondSegment)
                       .arg(CurationQueueModel::standingText(unit.standing)));
-  m_firstSentence->setText(QString("%1  %2").arg(unit.key.firstSegment).arg(fromUtf8(m_curation->sentence(unit, false))));
-  m_secondSentence->setText(QString("%1  %2").arg(unit.key.secondSegment).arg(fromUtf8(m_curation->sentence(unit, true))));
+  m_firstSentence->setText(
+      QString("%1  %2").arg(unit.key.firstSegment).arg(fromUtf8(m_curation->sentence(unit, false))));
+  m_secondSentence->setText(
+      QString("%1  %2").arg(unit.key.secondSegment).arg(fromUtf8(m_curation->sentence(unit, true))));
   const std::vector<ClusterJudge>& judges = m_curation->cluster(unit.cluster).judges;
   m_judges->setRowCount(static_cast<int>(judges.size()));
   for (std::size_t j = 0; j < judges.size(); ++j) {
     const auto& said = unit.judges[j];
-    const QString records = !said ? tr("(said nothing: not finished)") : said->empty() ? tr("no relation") : relationsText(*said);
+    const QString records = !said           ? tr("(said nothing: not finished)")
+                            : said->empty() ? tr("no relation")
+                                            : relationsText(*said);
     const QStringList cells = {j < 9 ? QString("Ctrl+%1").arg(j + 1) : QString(), fromUtf8(judges[j].name), records};
     for (int column = 0; column < 3; ++column) {
       auto* item = new QTableWidgetItem(cells[column]);

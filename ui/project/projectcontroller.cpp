@@ -34,7 +34,8 @@ ProjectController::ProjectController(StructuringPage& page, WindowServices& wind
     : QObject(&page),
       m_page(page),
       m_window(window),
-      m_projectDialog({"OpenProjectDialog", FileDialogSettings::Mode::Open, {"velnor-project.json", "*.*"}, {}, {}, 0}) {
+      m_projectDialog(
+          {"OpenProjectDialog", FileDialogSettings::Mode::Open, {"velnor-project.json", "*.*"}, {}, {}, 0}) {
   connect(&page.relationsPanel().relations(), &RelationsEditor::changed, this, &ProjectController::relationsChanged);
 }
 
@@ -64,7 +65,8 @@ void ProjectController::openProject() {
   // The judge's relations of another project are saved first; if they cannot be, nothing changes.
   if (!relations.stopKeepingSaved(&m_window)) return;
   delete m_navigator;
-  m_navigator = new ProjectNavigator(folder, std::move(project), judge, m_window.session(), m_window.platform(), &m_page);
+  m_navigator =
+      new ProjectNavigator(folder, std::move(project), judge, m_window.session(), m_window.platform(), &m_page);
   connect(m_navigator, &ProjectNavigator::pairActivated, this,
           [this](const ProjectPair& pair) { m_window.runHandler([&] { openProjectPair(pair); }); });
   connect(m_navigator, &ProjectNavigator::nextUnfinishedRequested, this,
@@ -113,11 +115,10 @@ void ProjectController::curateProject() {
   if (!closeCurator()) return;
   // Every text and every judge's file of the project is read: a large one takes seconds.
   std::unique_ptr<Curation> curation;
-  if (!m_window.platform().runInBackground(m_page.window(), tr("Reading the project's texts and relations..."),
-                                           [&](const std::atomic<bool>& cancel) {
-                                             curation = std::make_unique<Curation>(
-                                                 osPath(folder), std::move(project), curator.toStdString(), &cancel);
-                                           }))
+  if (!m_window.platform().runInBackground(
+          m_page.window(), tr("Reading the project's texts and relations..."), [&](const std::atomic<bool>& cancel) {
+            curation = std::make_unique<Curation>(osPath(folder), std::move(project), curator.toStdString(), &cancel);
+          }))
     return;
   settings.setValue(key, curator);
   delete m_curator;
@@ -175,9 +176,9 @@ void ProjectController::relationsChanged() {
   if (!relations.keepsSaved()) return;
   const std::shared_ptr<const RelationsSnapshot> text = relations.snapshotAsTaken();
   // The project names its documents in UTF-8.
-  m_navigator->relationsChanged(m_navigator->currentPair()->cluster,
-                                isUtf8(text->encoding) ? text->parsed
-                                                       : parseRelationsText(fromWindows1252(text->bytes(), TextEncoding::Utf8)));
+  m_navigator->relationsChanged(
+      m_navigator->currentPair()->cluster,
+      isUtf8(text->encoding) ? text->parsed : parseRelationsText(fromWindows1252(text->bytes(), TextEncoding::Utf8)));
 }
 
 }  // namespace velnor

@@ -11,9 +11,9 @@
 #include <filesystem>
 #include <mutex>
 
+#include "core/common/failure.h"
 #include "core/pass/annotationsession.h"
 #include "core/pass/candidates.h"
-#include "core/common/failure.h"
 #include "core/project/pairprogress.h"
 #include "core/project/projectfiles.h"
 #include "core/text/textfile.h"
@@ -70,7 +70,9 @@ ProjectPairsModel::ProjectPairsModel(const Project& project, QObject* parent)
   m_clusterStart.push_back(static_cast<int>(m_rows.size()));
 }
 
-int ProjectPairsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : static_cast<int>(m_rows.size()); }
+int ProjectPairsModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
 
 int ProjectPairsModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
 
@@ -79,14 +81,17 @@ QVariant ProjectPairsModel::data(const QModelIndex& index, int role) const {
   const Row& row = m_rows[static_cast<std::size_t>(index.row())];
   const ProjectCluster& cluster = m_project.clusters[static_cast<std::size_t>(row.pair.cluster)];
   if (role == Qt::TextAlignmentRole)
-    return index.column() == RelationsColumn || index.column() == ProgressColumn ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
-                                                                                : QVariant();
+    return index.column() == RelationsColumn || index.column() == ProgressColumn
+               ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
+               : QVariant();
   switch (index.column()) {
-    case ClusterColumn: return QString::fromStdString(cluster.name);
+    case ClusterColumn:
+      return QString::fromStdString(cluster.name);
     case PairColumn:
       return QString::fromStdString(cluster.documents[static_cast<std::size_t>(row.pair.first)].name + " - " +
                                     cluster.documents[static_cast<std::size_t>(row.pair.second)].name);
-    case RelationsColumn: return row.relations;
+    case RelationsColumn:
+      return row.relations;
     case ProgressColumn:
       if (role == kSortRole) return row.candidates > 0 ? double(row.annotated) / row.candidates : -1.0;
       return row.candidates < 0 ? QString("...") : QString("%1 / %2").arg(row.annotated).arg(row.candidates);
@@ -164,7 +169,8 @@ ProjectNavigator::ProjectNavigator(QString folder, Project project, QString judg
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
   layout->addWidget(m_view);
-  auto* keys = new QLabel(tr("Enter opens a pair \u00b7 F6 the next pair not finished \u00b7 F7 marks the pair finished"));
+  auto* keys =
+      new QLabel(tr("Enter opens a pair \u00b7 F6 the next pair not finished \u00b7 F7 marks the pair finished"));
   keys->setEnabled(false);
   layout->addWidget(keys);
   resize(620, 520);
@@ -203,30 +209,36 @@ ProjectNavigator::ProjectNavigator(QString folder, Project project, QString judg
 ProjectNavigator::~ProjectNavigator() = default;
 
 QString ProjectNavigator::relationsFile(int cluster) const {
-  return QString::fromStdString(ProjectLayout(m_folder.toStdString())
-                                    .relationsFile(m_project.clusters[static_cast<std::size_t>(cluster)].name, m_judge.toStdString()));
+  return QString::fromStdString(
+      ProjectLayout(m_folder.toStdString())
+          .relationsFile(m_project.clusters[static_cast<std::size_t>(cluster)].name, m_judge.toStdString()));
 }
 
 QString ProjectNavigator::documentFile(int cluster, int document) const {
   const ProjectCluster& c = m_project.clusters[static_cast<std::size_t>(cluster)];
-  return QString::fromStdString(DocumentFile(m_folder.toStdString(), c, c.documents[static_cast<std::size_t>(document)]));
+  return QString::fromStdString(
+      DocumentFile(m_folder.toStdString(), c, c.documents[static_cast<std::size_t>(document)]));
 }
 
 void ProjectNavigator::countAll() {
   for (int c = 0; c < static_cast<int>(m_project.clusters.size()); ++c) {
     const std::size_t pairs = documentPairs(m_project.clusters[static_cast<std::size_t>(c)]).size();
-    m_counting.start(passesOf(c), [this, c, pairs](Passes passes) {
-      if (passes.size() == pairs) showCounts(c, &passes);
-    }, [](std::exception_ptr) {
-      // A text that cannot be read now keeps its "..."; opening its pair says why.
-    });
+    m_counting.start(
+        passesOf(c),
+        [this, c, pairs](Passes passes) {
+          if (passes.size() == pairs) showCounts(c, &passes);
+        },
+        [](std::exception_ptr) {
+          // A text that cannot be read now keeps its "..."; opening its pair says why.
+        });
   }
 }
 
 std::function<ProjectNavigator::Passes(const std::atomic<bool>&)> ProjectNavigator::passesOf(int c) const {
   const ProjectCluster& cluster = m_project.clusters[static_cast<std::size_t>(c)];
   std::vector<std::string> paths;
-  for (const ProjectDocument& document : cluster.documents) paths.push_back(DocumentFile(m_folder.toStdString(), cluster, document));
+  for (const ProjectDocument& document : cluster.documents)
+    paths.push_back(DocumentFile(m_folder.toStdString(), cluster, document));
   return [paths = std::move(paths), pairs = documentPairs(cluster), lexicon = m_lexiconCopy,
           threshold = m_project.threshold](const std::atomic<bool>& cancel) {
     lexicon->read();
@@ -256,7 +268,8 @@ void ProjectNavigator::showCounts(int c, const std::vector<CandidateList>* passe
     const std::string& b = cluster.documents[static_cast<std::size_t>(row.pair.second)].name;
     // The rows of a cluster stand in the order of its pairs.
     const CandidateList* candidates = passes ? &(*passes)[static_cast<std::size_t>(r - first)] : nullptr;
-    const JudgePairProgress progress = judgeProgressOnPair(records, m_finished[static_cast<std::size_t>(c)], a, b, candidates);
+    const JudgePairProgress progress =
+        judgeProgressOnPair(records, m_finished[static_cast<std::size_t>(c)], a, b, candidates);
     row.relations = static_cast<int>(progress.relations);
     row.finished = progress.finished;
     if (candidates) {
@@ -281,13 +294,16 @@ void ProjectNavigator::relationsChanged(int cluster, const RelationsText& record
   m_passesAsked = cluster;
   m_editedPasses.supersede();
   const std::size_t pairs = documentPairs(m_project.clusters[static_cast<std::size_t>(cluster)]).size();
-  m_editedPasses.start(passesOf(cluster), [this, cluster, pairs](Passes passes) {
-    m_passesAsked = -1;
-    if (passes.size() != pairs) return;
-    m_passes = std::move(passes);
-    m_passesCluster = cluster;
-    showCounts(cluster, &m_passes);  // with the records as they are now
-  }, [this](std::exception_ptr) { m_passesAsked = -1; });
+  m_editedPasses.start(
+      passesOf(cluster),
+      [this, cluster, pairs](Passes passes) {
+        m_passesAsked = -1;
+        if (passes.size() != pairs) return;
+        m_passes = std::move(passes);
+        m_passesCluster = cluster;
+        showCounts(cluster, &m_passes);  // with the records as they are now
+      },
+      [this](std::exception_ptr) { m_passesAsked = -1; });
 }
 
 void ProjectNavigator::setCurrentPair(const ProjectPair& pair) {

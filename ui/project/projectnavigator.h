@@ -41,7 +41,7 @@ class ProjectPairsModel : public QAbstractTableModel {
   struct Row {
     ProjectPair pair;
     int relations = 0;
-    int annotated = -1;   // -1 until the candidates are counted
+    int annotated = -1;  // -1 until the candidates are counted
     int candidates = -1;
     bool finished = false;
   };
@@ -121,11 +121,11 @@ class ProjectNavigator : public QWidget {
   std::vector<RelationsText> m_records;   // the judge's, by cluster
   int m_passesCluster = -1;               // the cluster whose passes are kept, the one being edited
   std::vector<CandidateList> m_passes;
-  int m_passesAsked = -1;                 // the cluster whose passes are being made for that
+  int m_passesAsked = -1;  // the cluster whose passes are being made for that
   std::optional<ProjectPair> m_current;
   std::shared_ptr<PassLexicon> m_lexiconCopy;
   // Last, so that they go first: nothing is delivered to a navigator half gone.
-  BackgroundWork m_counting;     // every cluster's counts, in order
+  BackgroundWork m_counting;      // every cluster's counts, in order
   BackgroundWork m_editedPasses;  // the passes of the cluster being edited; the latest wins
 };
 

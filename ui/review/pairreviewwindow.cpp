@@ -1,8 +1,8 @@
 #include "ui/review/pairreviewwindow.h"
 
 #include <QAction>
-#include <QCloseEvent>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QGroupBox>
@@ -22,15 +22,15 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "core/pass/annotationsession.h"
 #include "core/common/failure.h"
+#include "core/pass/annotationsession.h"
 #include "core/text/textfile.h"
 #include "platform/platform.h"
 #include "platform/textcodec.h"
-#include "ui/structuring/relationseditor.h"
 #include "ui/review/reviewmodels.h"
 #include "ui/review/reviewstate.h"
 #include "ui/review/similaritymap.h"
+#include "ui/structuring/relationseditor.h"
 #include "ui/widgets/uniformrowview.h"
 
 namespace velnor {
@@ -75,7 +75,8 @@ PairReviewWindow::PairReviewWindow(ReviewState& state, Platform& platform, QWidg
   setObjectName("PairReview");
   setWindowTitle(tr("Pair review"));
   m_candidates = new CandidatesModel(
-      state, [this](int column, bool descending, CandidateFilter filter) { return buildOrder(column, descending, filter); },
+      state,
+      [this](int column, bool descending, CandidateFilter filter) { return buildOrder(column, descending, filter); },
       this);
   m_relations = new RelationsModel(state, this);
 
@@ -194,8 +195,9 @@ PairReviewWindow::PairReviewWindow(ReviewState& state, Platform& platform, QWidg
   const int filter = settings.value("review/filter", 0).toInt();
   m_candidates->wantOrder(column >= 0 && column < CandidatesModel::ColumnCount ? column : CandidatesModel::PairColumn,
                           settings.value("review/descending").toBool() ? Qt::DescendingOrder : Qt::AscendingOrder,
-                          filter >= 0 && filter < static_cast<int>(CandidateFilter::Chosen) ? static_cast<CandidateFilter>(filter)
-                                                                                           : CandidateFilter::All);
+                          filter >= 0 && filter < static_cast<int>(CandidateFilter::Chosen)
+                              ? static_cast<CandidateFilter>(filter)
+                              : CandidateFilter::All);
 
   connect(m_filter, &QComboBox::activated, this, [this](int k) {
     m_candidates->setFilter(static_cast<CandidateFilter>(k));
@@ -216,7 +218,8 @@ PairReviewWindow::PairReviewWindow(ReviewState& state, Platform& platform, QWidg
     followCurrentPair();
   });
   connect(m_candidates, &CandidatesModel::orderKept, this, showOrder);
-  connect(m_candidatesView->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &PairReviewWindow::candidateChosen);
+  connect(m_candidatesView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          &PairReviewWindow::candidateChosen);
   connect(m_relationsView, &QAbstractItemView::activated, this, &PairReviewWindow::recordActivated);
   connect(&state, &ReviewState::candidatesChanged, this, &PairReviewWindow::candidatesChanged);
   connect(&state, &ReviewState::relationsChanged, this, &PairReviewWindow::relationsChanged);
@@ -256,7 +259,11 @@ struct OrderInputs {
 
 // The facts view the inputs, which outlive them.
 CandidateFacts factsOf(const OrderInputs& in) {
-  CandidateFacts facts{*in.candidates, *in.scorer, *in.text1, *in.text2, in.reading->annotated,
+  CandidateFacts facts{*in.candidates,
+                       *in.scorer,
+                       *in.text1,
+                       *in.text2,
+                       in.reading->annotated,
                        [candidates = in.candidates, reading = in.reading](std::int64_t index) {
                          const CandidateList::Pair pair = candidates->at(index);
                          return reading->records.typesOf(pair.i, pair.j);
@@ -292,12 +299,24 @@ std::optional<CandidateOrder> PairReviewWindow::buildOrder(int column, bool desc
   inputs->text1 = &m_state.session().text(1).segments;
   inputs->text2 = &m_state.session().text(2).segments;
   switch (column) {
-    case CandidatesModel::PairColumn: inputs->kind = CandidateColumn::Pair; break;
-    case CandidatesModel::ScoreColumn: inputs->kind = CandidateColumn::Score; break;
-    case CandidatesModel::Text1Column: inputs->kind = CandidateColumn::Segment1; break;
-    case CandidatesModel::Text2Column: inputs->kind = CandidateColumn::Segment2; break;
-    case CandidatesModel::SharedColumn: inputs->kind = CandidateColumn::SharedWords; break;
-    case CandidatesModel::RelationsColumn: inputs->kind = CandidateColumn::Relations; break;
+    case CandidatesModel::PairColumn:
+      inputs->kind = CandidateColumn::Pair;
+      break;
+    case CandidatesModel::ScoreColumn:
+      inputs->kind = CandidateColumn::Score;
+      break;
+    case CandidatesModel::Text1Column:
+      inputs->kind = CandidateColumn::Segment1;
+      break;
+    case CandidatesModel::Text2Column:
+      inputs->kind = CandidateColumn::Segment2;
+      break;
+    case CandidatesModel::SharedColumn:
+      inputs->kind = CandidateColumn::SharedWords;
+      break;
+    case CandidatesModel::RelationsColumn:
+      inputs->kind = CandidateColumn::Relations;
+      break;
     default:
       // Another judge's column, or the one that marks disagreements: only compared pairs have text.
       if (!inputs->compared) break;
@@ -308,7 +327,8 @@ std::optional<CandidateOrder> PairReviewWindow::buildOrder(int column, bool desc
   }
   // Cheap orders are built at once.
   const std::atomic<bool> go{false};
-  if (inputs->kind == CandidateColumn::Pair || filter == CandidateFilter::Annotated || filter == CandidateFilter::Chosen)
+  if (inputs->kind == CandidateColumn::Pair || filter == CandidateFilter::Annotated ||
+      filter == CandidateFilter::Chosen)
     return orderCandidates(factsOf(*inputs), inputs->kind, descending, filter, go);
 
   // The others on the pool, from copies; the table keeps the order it shows until the new one
@@ -361,7 +381,8 @@ void PairReviewWindow::showSorted() {
     m_takingSorted = false;
     m_sorted.reset();
   });
-  m_candidates->wantOrder(request.column, request.descending ? Qt::DescendingOrder : Qt::AscendingOrder, request.filter);
+  m_candidates->wantOrder(request.column, request.descending ? Qt::DescendingOrder : Qt::AscendingOrder,
+                          request.filter);
   m_candidates->refresh();
 }
 
@@ -466,8 +487,10 @@ void PairReviewWindow::followCurrentPair() {
   if (row < 0) {
     m_candidatesView->selectionModel()->clear();
   } else if (m_candidatesView->currentIndex().row() != row) {
-    const QModelIndex index = m_candidates->index(row, m_candidatesView->currentIndex().isValid() ? m_candidatesView->currentIndex().column() : 0);
-    m_candidatesView->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    const QModelIndex index = m_candidates->index(
+        row, m_candidatesView->currentIndex().isValid() ? m_candidatesView->currentIndex().column() : 0);
+    m_candidatesView->selectionModel()->setCurrentIndex(
+        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     m_candidatesView->scrollTo(index);
   }
   m_following = false;
@@ -520,7 +543,8 @@ void PairReviewWindow::saveMapPicture() {
   const QImage picture = m_map->picture();
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, "PNG") || !file.commit())
-    m_platform.showMessage(this, windowTitle(), tr("The picture could not be saved to %1:\n%2").arg(path, file.errorString()),
+    m_platform.showMessage(this, windowTitle(),
+                           tr("The picture could not be saved to %1:\n%2").arg(path, file.errorString()),
                            MessageIcon::Error);
 }
 
@@ -534,7 +558,8 @@ std::int64_t PairReviewWindow::stepCandidate(std::int64_t from, int step, bool n
   } else if (row < 0) {
     row = step > 0 ? -1 : rows;
   }
-  return m_candidates->order().step(row, step, [&](std::int64_t index) { return !notAnnotated || !m_state.isAnnotated(index); });
+  return m_candidates->order().step(row, step,
+                                    [&](std::int64_t index) { return !notAnnotated || !m_state.isAnnotated(index); });
 }
 
 void PairReviewWindow::keepPlace() const {

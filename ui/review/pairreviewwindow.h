@@ -86,11 +86,11 @@ class PairReviewWindow : public QWidget {
   SimilarityMap* m_map;
   QSplitter* m_splitter;
   QSplitter* m_tables;
-  bool m_following = false;  // choosing the main window's pair in the views, not the other way
-  bool m_stale = false;      // the candidates or relations changed while the window was hidden
-  int m_lastRow = -1;        // the row of the pair chosen last, for going on when it left the table
+  bool m_following = false;                 // choosing the main window's pair in the views, not the other way
+  bool m_stale = false;                     // the candidates or relations changed while the window was hidden
+  int m_lastRow = -1;                       // the row of the pair chosen last, for going on when it left the table
   std::uint64_t m_relationsGeneration = 0;  // grows with every change of the relations
-  std::optional<SortRequest> m_sorting;      // the sort under way on the pool
+  std::optional<SortRequest> m_sorting;     // the sort under way on the pool
   // An order that came from the pool, until the model takes it.
   std::optional<std::pair<SortRequest, CandidateOrder>> m_sorted;
   bool m_takingSorted = false;  // the model builds again to take m_sorted

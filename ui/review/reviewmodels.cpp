@@ -18,8 +18,8 @@ namespace {
 QString shownSegment(const QString& segment) {
   constexpr qsizetype kLongest = 2000;
   if (segment.size() <= kLongest) return segment;
-  return segment.left(kLongest) +
-         QCoreApplication::translate("velnor::CandidatesModel", " [... %1 more characters]").arg(segment.size() - kLongest);
+  return segment.left(kLongest) + QCoreApplication::translate("velnor::CandidatesModel", " [... %1 more characters]")
+                                      .arg(segment.size() - kLongest);
 }
 
 }  // namespace
@@ -67,10 +67,14 @@ QVariant CandidatesModel::data(const QModelIndex& index, int role) const {
   if (role == Qt::TextAlignmentRole)
     return index.column() == ScoreColumn ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
   switch (index.column()) {
-    case PairColumn: return QString::fromLatin1(PairLabel(pair.i, pair.j));
-    case ScoreColumn: return QString::number(m_state.scorer().score(pair.i, pair.j), 'f', 3);
-    case Text1Column: return shownSegment(m_state.segmentText(1, pair.i));
-    case Text2Column: return shownSegment(m_state.segmentText(2, pair.j));
+    case PairColumn:
+      return QString::fromLatin1(PairLabel(pair.i, pair.j));
+    case ScoreColumn:
+      return QString::number(m_state.scorer().score(pair.i, pair.j), 'f', 3);
+    case Text1Column:
+      return shownSegment(m_state.segmentText(1, pair.i));
+    case Text2Column:
+      return shownSegment(m_state.segmentText(2, pair.j));
     case SharedColumn: {
       // Lemmas are the pass's Windows-1252 bytes.
       const PairScorer::Overlap overlap = m_state.scorer().overlap(pair.i, pair.j);
@@ -83,7 +87,8 @@ QVariant CandidatesModel::data(const QModelIndex& index, int role) const {
             .arg(shared.isEmpty() ? tr("none") : shared);
       return shared;
     }
-    case RelationsColumn: return m_state.typesOf(pair.i, pair.j);
+    case RelationsColumn:
+      return m_state.typesOf(pair.i, pair.j);
   }
   return judgeCellText(candidate, index.column());
 }
@@ -148,7 +153,8 @@ void CandidatesModel::relationsChanged() {
   }
 }
 
-RelationsModel::RelationsModel(const ReviewState& state, QObject* parent) : QAbstractTableModel(parent), m_state(state) {}
+RelationsModel::RelationsModel(const ReviewState& state, QObject* parent)
+    : QAbstractTableModel(parent), m_state(state) {}
 
 void RelationsModel::refresh() {
   beginResetModel();
@@ -156,8 +162,8 @@ void RelationsModel::refresh() {
   const RelationsText& text = m_state.relations();
   std::size_t r = 0, m = 0;
   while (r < text.records.size() || m < text.malformed.size()) {
-    const bool record = m == text.malformed.size() ||
-                        (r < text.records.size() && text.records[r].line < text.malformed[m].number);
+    const bool record =
+        m == text.malformed.size() || (r < text.records.size() && text.records[r].line < text.malformed[m].number);
     if (record) {
       m_rows.push_back({text.records[r].line, static_cast<int>(r), -1});
       ++r;
@@ -191,9 +197,12 @@ QVariant RelationsModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::ForegroundRole) return QBrush(QColor(200, 0, 0));
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
     switch (index.column()) {
-      case SourceColumn: return m_state.recordText(text.malformed[static_cast<std::size_t>(row.malformed)].text);
-      case LineColumn: return static_cast<qulonglong>(row.line);
-      case NoteColumn: return tr("not a relation record");
+      case SourceColumn:
+        return m_state.recordText(text.malformed[static_cast<std::size_t>(row.malformed)].text);
+      case LineColumn:
+        return static_cast<qulonglong>(row.line);
+      case NoteColumn:
+        return tr("not a relation record");
     }
     return {};
   }
@@ -202,26 +211,33 @@ QVariant RelationsModel::data(const QModelIndex& index, int role) const {
   if (role == Qt::ForegroundRole) return duplicateOf ? QBrush(QColor(160, 90, 0)) : QVariant();
   if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
   switch (index.column()) {
-    case SourceColumn: return m_state.recordText(record.sourceDocument);
-    case SourceSegmentColumn: return m_state.recordText(record.sourceSegment);
-    case TargetColumn: return m_state.recordText(record.targetDocument);
-    case TargetSegmentColumn: return m_state.recordText(record.targetSegment);
-    case DirectionColumn: return m_state.directionOfRecord(static_cast<std::size_t>(row.record));
-    case TypeColumn: return m_state.recordText(record.type);
-    case JudgeColumn: return m_state.recordText(record.judge);
-    case LineColumn: return static_cast<qulonglong>(row.line);
-    case NoteColumn: return duplicateOf ? tr("duplicate of line %1").arg(duplicateOf) : QString();
+    case SourceColumn:
+      return m_state.recordText(record.sourceDocument);
+    case SourceSegmentColumn:
+      return m_state.recordText(record.sourceSegment);
+    case TargetColumn:
+      return m_state.recordText(record.targetDocument);
+    case TargetSegmentColumn:
+      return m_state.recordText(record.targetSegment);
+    case DirectionColumn:
+      return m_state.directionOfRecord(static_cast<std::size_t>(row.record));
+    case TypeColumn:
+      return m_state.recordText(record.type);
+    case JudgeColumn:
+      return m_state.recordText(record.judge);
+    case LineColumn:
+      return static_cast<qulonglong>(row.line);
+    case NoteColumn:
+      return duplicateOf ? tr("duplicate of line %1").arg(duplicateOf) : QString();
   }
   return {};
 }
 
 QVariant RelationsModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (role != Qt::DisplayRole || orientation != Qt::Horizontal) return {};
-  static const char* const titles[] = {QT_TR_NOOP("Source"),         QT_TR_NOOP("Source segment"),
-                                       QT_TR_NOOP("Target"),         QT_TR_NOOP("Target segment"),
-                                       QT_TR_NOOP("Direction"),      QT_TR_NOOP("Type"),
-                                       QT_TR_NOOP("Judge"),          QT_TR_NOOP("Line"),
-                                       QT_TR_NOOP("Note")};
+  static const char* const titles[] = {QT_TR_NOOP("Source"),         QT_TR_NOOP("Source segment"), QT_TR_NOOP("Target"),
+                                       QT_TR_NOOP("Target segment"), QT_TR_NOOP("Direction"),      QT_TR_NOOP("Type"),
+                                       QT_TR_NOOP("Judge"),          QT_TR_NOOP("Line"),           QT_TR_NOOP("Note")};
   return section >= 0 && section < ColumnCount ? tr(titles[section]) : QVariant();
 }
 

@@ -68,8 +68,18 @@ class CandidatesModel : public QAbstractTableModel {
 class RelationsModel : public QAbstractTableModel {
   Q_OBJECT
  public:
-  enum Column { SourceColumn, SourceSegmentColumn, TargetColumn, TargetSegmentColumn, DirectionColumn, TypeColumn,
-                JudgeColumn, LineColumn, NoteColumn, ColumnCount };
+  enum Column {
+    SourceColumn,
+    SourceSegmentColumn,
+    TargetColumn,
+    TargetSegmentColumn,
+    DirectionColumn,
+    TypeColumn,
+    JudgeColumn,
+    LineColumn,
+    NoteColumn,
+    ColumnCount
+  };
 
   explicit RelationsModel(const ReviewState& state, QObject* parent = nullptr);
 

@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "core/agreement/agreementreport.h"
-#include "core/pass/annotationsession.h"
 #include "core/common/failure.h"
+#include "core/pass/annotationsession.h"
 #include "core/project/project.h"
 #include "platform/textcodec.h"
 #include "ui/structuring/relationseditor.h"
@@ -49,7 +49,8 @@ const CandidateList& ReviewState::candidateList() const {
 std::shared_ptr<const PairScorer> ReviewState::sharedScorer() const {
   if (!m_scorer) {
     const AnnotationSession::Text &text1 = m_session.text(1), &text2 = m_session.text(2);
-    m_scorer = std::make_shared<const PairScorer>(text1.segments, text2.segments, m_session.stopList(), m_session.lemmas());
+    m_scorer =
+        std::make_shared<const PairScorer>(text1.segments, text2.segments, m_session.stopList(), m_session.lemmas());
   }
   return m_scorer;
 }
@@ -67,7 +68,8 @@ std::shared_ptr<const RelationsReading> ReviewState::reading() const {
   if (!m_reading) {
     std::shared_ptr<const RelationsSnapshot> snapshot = m_relations.snapshotAsTaken();
     const TextEncoding encoding = snapshot->encoding;
-    m_reading = readRelations(std::move(snapshot), documentName(1, encoding), documentName(2, encoding), candidateList());
+    m_reading =
+        readRelations(std::move(snapshot), documentName(1, encoding), documentName(2, encoding), candidateList());
   }
   return m_reading;
 }
@@ -101,7 +103,9 @@ QString ReviewState::directionOfRecord(std::size_t record) const {
 
 QString ReviewState::typesOf(int i, int j) const { return recordText(records().typesOf(i, j)); }
 
-QString ReviewState::recordText(const std::string& bytes) const { return toQString(bytes, reading()->snapshot->encoding); }
+QString ReviewState::recordText(const std::string& bytes) const {
+  return toQString(bytes, reading()->snapshot->encoding);
+}
 
 void ReviewState::setCandidates(std::shared_ptr<const CandidateList> candidates) {
   m_candidates = std::move(candidates);
@@ -146,8 +150,8 @@ std::shared_ptr<const ReviewState::Compared> ReviewState::comparison() const {
   const std::vector<Unit>& units = c->comparison->units();
   for (std::size_t u = 0; u < units.size(); ++u) {
     const Unit& unit = units[u];
-    const std::optional<std::pair<int, int>> pair = pairOfEnds(unit.first.document, unit.first.number, unit.second.document,
-                                                               unit.second.number, c->document1, c->document2);
+    const std::optional<std::pair<int, int>> pair = pairOfEnds(
+        unit.first.document, unit.first.number, unit.second.document, unit.second.number, c->document1, c->document2);
     if (!pair) continue;
     // Judges who chose one type in opposite directions disagree too.
     const bool differ = c->comparison->recordsDiffer(u);
@@ -226,8 +230,9 @@ QString ReviewState::agreementTable() const {
     report.figures = c->comparison->figures();
     return QString::fromStdString(agreementTableText(report));  // UTF-8
   }
-  const QString leftOut = tr("The relations text is a curator's (records of several judges or of a judge loaded here, "
-                             "or a curated file), so it is left out: the figures are those of the judges' files.");
+  const QString leftOut =
+      tr("The relations text is a curator's (records of several judges or of a judge loaded here, "
+         "or a curated file), so it is left out: the figures are those of the judges' files.");
   if (m_judgeFiles.size() < 2) return leftOut + "\n" + tr("Load a second judge's file to measure their agreement.");
   if (!m_judgesOnlyTable) {
     std::vector<EncodedText> texts;
@@ -253,10 +258,10 @@ std::vector<std::string> ReviewState::judgeRecords(int k, int i, int j) const {
   const TextEncoding encoding = reading()->snapshot->encoding;
   for (const ParsedRecord& record : c->texts.judges[static_cast<std::size_t>(k) + 1].records) {
     if (unitRelationOf(record).unit != c->comparison->units()[*unit]) continue;
-    const QString text = toQString(RelationRecord({record.sourceDocument, record.sourceSegment, record.targetDocument,
-                                                   record.targetSegment},
-                                                  record.type, record.judge),
-                                   c->texts.encoding);
+    const QString text = toQString(
+        RelationRecord({record.sourceDocument, record.sourceSegment, record.targetDocument, record.targetSegment},
+                       record.type, record.judge),
+        c->texts.encoding);
     if (std::optional<UnwritableCharacter> bad = firstUnwritable(text, encoding))
       throw Failure(tr("The record cannot be taken: the character \"%1\" cannot be written in the "
                        "Windows-1252 code page of the relations text")
@@ -277,7 +282,7 @@ QColor ReviewState::typeColour(const QString& type) const {
   // Twenty colours that stay apart from each other and from the score shading.
   static const QColor colours[] = {{230, 25, 75},   {60, 180, 75},   {245, 130, 48},  {145, 30, 180}, {70, 200, 220},
                                    {240, 50, 230},  {210, 160, 0},   {0, 128, 128},   {170, 110, 40}, {128, 0, 0},
-                                   {0, 0, 128},     {128, 128, 0},   {250, 190, 212}, {0, 200, 120}, {255, 215, 180},
+                                   {0, 0, 128},     {128, 128, 0},   {250, 190, 212}, {0, 200, 120},  {255, 215, 180},
                                    {100, 100, 100}, {170, 255, 195}, {220, 190, 255}, {255, 120, 90}, {0, 90, 200}};
   constexpr std::size_t kColours = std::size(colours);
   const qsizetype listed = m_listedTypes.indexOf(type);

@@ -5,8 +5,8 @@
 
 #include <QColor>
 #include <QObject>
-#include <QStringList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -14,10 +14,10 @@
 
 #include "core/agreement/agreement.h"
 #include "core/pass/candidates.h"
-#include "core/text/encoding.h"
-#include "core/relations/pairrecords.h"
 #include "core/pass/pairscorer.h"
+#include "core/relations/pairrecords.h"
 #include "core/relations/relations.h"
+#include "core/text/encoding.h"
 
 class QPlainTextEdit;
 

@@ -100,7 +100,10 @@ void SimilarityMap::build() const {
   r.score.assign(static_cast<std::size_t>(r.rows) * static_cast<std::size_t>(r.columns), -1.0f);
   r.type.assign(r.score.size(), -1);
   if (r.rows == 0 || r.columns == 0) return;
-  auto cell = [&](int i, int j) { return static_cast<std::size_t>(rowOf(i)) * static_cast<std::size_t>(r.columns) + static_cast<std::size_t>(columnOf(j)); };
+  auto cell = [&](int i, int j) {
+    return static_cast<std::size_t>(rowOf(i)) * static_cast<std::size_t>(r.columns) +
+           static_cast<std::size_t>(columnOf(j));
+  };
   // Every candidate at least scores 0; a row that holds all of text 2 marks its cells at once.
   // Segments the texts do not have are left out, whatever list comes.
   for (int i = 1; i <= r.count1; ++i) {
@@ -143,7 +146,8 @@ void SimilarityMap::paintEvent(QPaintEvent*) {
   painter.setPen(Qt::NoPen);
   for (int row = 0; row < r.rows; ++row)
     for (int column = 0; column < r.columns; ++column) {
-      const std::size_t k = static_cast<std::size_t>(row) * static_cast<std::size_t>(r.columns) + static_cast<std::size_t>(column);
+      const std::size_t k =
+          static_cast<std::size_t>(row) * static_cast<std::size_t>(r.columns) + static_cast<std::size_t>(column);
       const int type = r.type[k];
       if (r.score[k] < 0 && type < 0) continue;
       const QColor colour = type >= 0 ? r.colours[static_cast<std::size_t>(type)] : scoreColour(r.score[k]);
@@ -252,7 +256,8 @@ QPoint SimilarityMap::pointOf(int i, int j) const {
 QColor SimilarityMap::typeColour(const QString& type) const {
   build();
   auto at = std::find(m_raster->types.begin(), m_raster->types.end(), type);
-  return at == m_raster->types.end() ? QColor() : m_raster->colours[static_cast<std::size_t>(at - m_raster->types.begin())];
+  return at == m_raster->types.end() ? QColor()
+                                     : m_raster->colours[static_cast<std::size_t>(at - m_raster->types.begin())];
 }
 
 std::optional<std::pair<int, int>> SimilarityMap::pairAt(QPoint point) const {

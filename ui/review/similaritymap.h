@@ -53,11 +53,11 @@ class SimilarityMap : public QWidget {
 
   ReviewState& m_state;
   struct Raster {
-    int rows = 0, columns = 0;  // cells
-    int count1 = 0, count2 = 0;  // segments
-    std::vector<float> score;    // best candidate score per cell, -1 for none
-    std::vector<int> type;       // index into types of an annotated pair in the cell, -1 for none
-    std::vector<QString> types;  // the relation types recorded between the texts, in text order
+    int rows = 0, columns = 0;    // cells
+    int count1 = 0, count2 = 0;   // segments
+    std::vector<float> score;     // best candidate score per cell, -1 for none
+    std::vector<int> type;        // index into types of an annotated pair in the cell, -1 for none
+    std::vector<QString> types;   // the relation types recorded between the texts, in text order
     std::vector<QColor> colours;  // of each of those types
   };
   mutable std::optional<Raster> m_raster;

@@ -6,13 +6,13 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 
-#include "core/pass/annotationsession.h"
 #include "core/common/resources.h"
+#include "core/pass/annotationsession.h"
 #include "core/text/segmenttable.h"
 #include "core/text/texts.h"
 #include "platform/textcodec.h"
-#include "ui/widgets/captionnote.h"
 #include "ui/textboxes/textboxfile.h"
+#include "ui/widgets/captionnote.h"
 #include "ui/windowservices.h"
 #include "ui_segmentationpage.h"
 
@@ -32,14 +32,15 @@ SegmentationPage::SegmentationPage(WindowServices& window, QWidget* parent)
   standsForFile({});
   const std::pair<QPushButton*, void (SegmentationPage::*)()> clicks[] = {
       {chooseFileButton(), &SegmentationPage::chooseFileToSegment},  // Open
-      {segmentButton(), &SegmentationPage::segmentFile},          // Segment file
-      {openTextButton(), &SegmentationPage::openTextToSegment},    // Open text
-      {saveTextButton(), &SegmentationPage::saveSegmentedText},    // Save segmented text
-      {clearTextButton(), &SegmentationPage::clearTextToSegment},   // Clear
-      {wrapButton(), &SegmentationPage::switchWrapping},      // Do not wrap lines / Wrap lines
+      {segmentButton(), &SegmentationPage::segmentFile},             // Segment file
+      {openTextButton(), &SegmentationPage::openTextToSegment},      // Open text
+      {saveTextButton(), &SegmentationPage::saveSegmentedText},      // Save segmented text
+      {clearTextButton(), &SegmentationPage::clearTextToSegment},    // Clear
+      {wrapButton(), &SegmentationPage::switchWrapping},             // Do not wrap lines / Wrap lines
   };
   for (const auto& [button, handler] : clicks)
-    connect(button, &QPushButton::clicked, this, [this, handler = handler] { m_window.runHandler([&] { (this->*handler)(); }); });
+    connect(button, &QPushButton::clicked, this,
+            [this, handler = handler] { m_window.runHandler([&] { (this->*handler)(); }); });
 }
 
 SegmentationPage::~SegmentationPage() = default;
@@ -114,8 +115,10 @@ bool SegmentationPage::offerToSaveChanges() {
       std::optional<QString> path = m_saveDialog.run(m_window.platform(), window());
       return path && saveTo(*path);  // a cancelled save keeps the text
     }
-    case Answer::No: return true;
-    case Answer::Cancel: break;
+    case Answer::No:
+      return true;
+    case Answer::Cancel:
+      break;
   }
   return false;
 }

@@ -61,23 +61,23 @@ class SegmentationPage : public QWidget {
   void standsForFile(const QString& path);
 
   // The form's controls, under what they are; their object names (in quotes) stay for the tests.
-  QLineEdit* fileField() const;  // "Edit1"
+  QLineEdit* fileField() const;           // "Edit1"
   QPushButton* chooseFileButton() const;  // "Button1"
-  QPushButton* segmentButton() const;  // "Button2"
-  QLabel* textLabel() const;  // "Label4"
-  QPlainTextEdit* textBox() const;  // "Memo3"
-  QPushButton* openTextButton() const;  // "Button7"
-  QPushButton* saveTextButton() const;  // "Button8"
-  QPushButton* clearTextButton() const;  // "Button9"
-  QPushButton* wrapButton() const;  // "Button10"
+  QPushButton* segmentButton() const;     // "Button2"
+  QLabel* textLabel() const;              // "Label4"
+  QPlainTextEdit* textBox() const;        // "Memo3"
+  QPushButton* openTextButton() const;    // "Button7"
+  QPushButton* saveTextButton() const;    // "Button8"
+  QPushButton* clearTextButton() const;   // "Button9"
+  QPushButton* wrapButton() const;        // "Button10"
 
   std::unique_ptr<Ui::SegmentationPage> m_ui;
   WindowServices& m_window;
   FileDialog m_openDialog;  // shared by "Open" and "Open text"
   FileDialog m_saveDialog;
   bool m_linesUnwrapped = false;
-  BoxEncoding* m_encoding;  // of the box's text, which a save keeps
-  QString m_filePath;       // opened or saved last
+  BoxEncoding* m_encoding;   // of the box's text, which a save keeps
+  QString m_filePath;        // opened or saved last
   CaptionNote* m_fileLabel;  // names that file
   // The text of that file as the box held it, by size and hash: the box is modified while its
   // text differs.

@@ -9,10 +9,10 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
+#include "core/common/failure.h"
 #include "core/relations/keptfile.h"
 #include "core/text/encoding.h"
 #include "core/text/textbox.h"
-#include "core/common/failure.h"
 #include "core/text/textfile.h"
 #include "platform/textcodec.h"
 #include "platform/translations.h"
@@ -170,7 +170,8 @@ bool RelationsEditor::takeInOtherWriters(const std::string& path) {
     // Their records go where they stand in the file, after what both knew, so that the other
     // writer finds its own version at the start of the file when it saves next.
     const std::string& ours = m_document.text();
-    const std::string_view known = m_keptKnown ? TextOf(*m_keptKnown, detectEncoding(*m_keptKnown)) : std::string_view();
+    const std::string_view known =
+        m_keptKnown ? TextOf(*m_keptKnown, detectEncoding(*m_keptKnown)) : std::string_view();
     const std::size_t at = std::string_view(ours).starts_with(known) ? known.size() : ours.size();
     std::string inserted = withAppendedLines(std::string(std::string_view(ours).substr(0, at)), added).substr(at);
     if (at < ours.size() && !inserted.ends_with('\n') && !inserted.ends_with('\r')) inserted += "\r\n";
@@ -304,14 +305,16 @@ std::vector<RelationsEditor::Place> RelationsEditor::placesOf(const std::vector<
     qsizetype unitsAt = 0;
     std::ptrdiff_t movedBytes = 0, movedUnits = 0;
     for (std::size_t k = 0; k < changes.size(); ++k) {
-      const std::size_t original = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(changes[k].offset) - movedBytes);
+      const std::size_t original =
+          static_cast<std::size_t>(static_cast<std::ptrdiff_t>(changes[k].offset) - movedBytes);
       unitsAt += units(at, original);
       at = original;
       const qsizetype removed = units(at, at + changes[k].removed);
       places[k] = {unitsAt + movedUnits, removed};
       at += changes[k].removed;
       unitsAt += removed;
-      movedBytes += static_cast<std::ptrdiff_t>(changes[k].inserted.size()) - static_cast<std::ptrdiff_t>(changes[k].removed);
+      movedBytes +=
+          static_cast<std::ptrdiff_t>(changes[k].inserted.size()) - static_cast<std::ptrdiff_t>(changes[k].removed);
       movedUnits += static_cast<std::ptrdiff_t>(boxTextLength(changes[k].inserted, m_document.encoding())) - removed;
     }
   } else {
@@ -377,8 +380,7 @@ bool RelationsEditor::open(const QString& path, WindowServices& window) {
   m_document.open(std::move(bytes), read->encoding, path.toStdString());
   emit changed();
   emit fileChanged();
-  if (read->firstBrokenLine)
-    window.showMessage(brokenUtf8Warning(path, read->firstBrokenLine), MessageIcon::Warning);
+  if (read->firstBrokenLine) window.showMessage(brokenUtf8Warning(path, read->firstBrokenLine), MessageIcon::Warning);
   return true;
 }
 

@@ -52,8 +52,7 @@ class RelationsEditor : public QObject {
   // Gives the document the text of a file it stands for, with the text recovered from an
   // unsaved session as an edit of it (so that it counts as changed and undo goes back to the
   // file). fileText: the file's bytes as read, empty when it could not be read.
-  void restore(const std::string& path, const std::string& fileText, const QString& recovered,
-               TextEncoding encoding);
+  void restore(const std::string& path, const std::string& fileText, const QString& recovered, TextEncoding encoding);
 
   // A project's relations file: opened when it exists, else the document becomes a new UTF-8
   // text that stands for it. From then on every change is saved to it as it is made; a save
@@ -123,23 +122,22 @@ class RelationsEditor : public QObject {
     qsizetype at = 0;
     qsizetype removed = 0;
   };
-  std::vector<Place> placesOf(const std::vector<TextChange>& changes, const std::string& before,
-                              TextEncoding encoding);
+  std::vector<Place> placesOf(const std::vector<TextChange>& changes, const std::string& before, TextEncoding encoding);
   void showContextMenu(const QPoint& at);
 
   QPlainTextEdit* m_box;
   RelationsDocument m_document;
-  bool m_showing = false;  // the box is being changed from the document
-  QString m_shown;         // the box's text as the document knows it
-  QTimer m_pause;          // the pause in typing after which a long text is taken in
-  QString m_keptFile;      // the project file every change is saved to; empty when saving is by hand
-  QTimer m_keep;           // started by a change: the save follows within moments
+  bool m_showing = false;                  // the box is being changed from the document
+  QString m_shown;                         // the box's text as the document knows it
+  QTimer m_pause;                          // the pause in typing after which a long text is taken in
+  QString m_keptFile;                      // the project file every change is saved to; empty when saving is by hand
+  QTimer m_keep;                           // started by a change: the save follows within moments
   WindowServices* m_keptWindow = nullptr;  // where a failed save is said
-  QString m_keptFailure;   // why the last save to the kept file failed; empty when it did not
-  bool m_failureShown = false;  // the failure was said in a box since the last good save
+  QString m_keptFailure;                   // why the last save to the kept file failed; empty when it did not
+  bool m_failureShown = false;             // the failure was said in a box since the last good save
   std::optional<std::string> m_keptKnown;  // the kept file's bytes as last read or written here
   FileStamp m_keptStamp;                   // and its stamp then
-  std::optional<int> m_heldBack;  // the box's line (0-based) whose record was kept back being typed
+  std::optional<int> m_heldBack;           // the box's line (0-based) whose record was kept back being typed
 };
 
 }  // namespace velnor

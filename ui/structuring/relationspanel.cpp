@@ -13,9 +13,9 @@
 #include "core/relations/relations.h"
 #include "core/text/texts.h"
 #include "platform/textcodec.h"
-#include "ui/widgets/captionnote.h"
 #include "ui/structuring/relationseditor.h"
 #include "ui/textboxes/textboxfile.h"
+#include "ui/widgets/captionnote.h"
 #include "ui/windowservices.h"
 #include "ui_relationspanel.h"
 
@@ -106,15 +106,17 @@ RelationsPanel::~RelationsPanel() = default;
 void RelationsPanel::attach(WindowServices& window) {
   m_window = &window;
   const std::pair<QPushButton*, void (RelationsPanel::*)()> clicks[] = {
-      {addTypeButton(), &RelationsPanel::addRelationType},  // Add
+      {addTypeButton(), &RelationsPanel::addRelationType},        // Add
       {openRelationsButton(), &RelationsPanel::openRelations},    // Open
       {saveRelationsButton(), &RelationsPanel::saveRelations},    // Save
-      {clearRelationsButton(), &RelationsPanel::clearRelations},   // Clear
+      {clearRelationsButton(), &RelationsPanel::clearRelations},  // Clear
   };
   for (const auto& [button, handler] : clicks)
-    connect(button, &QPushButton::clicked, this, [this, handler = handler] { m_window->runHandler([&] { (this->*handler)(); }); });
+    connect(button, &QPushButton::clicked, this,
+            [this, handler = handler] { m_window->runHandler([&] { (this->*handler)(); }); });
   connect(judgeField(), &QLineEdit::textChanged, this, &RelationsPanel::showJudgeColour);
-  connect(judgeField(), &QLineEdit::textEdited, this, [](const QString& name) { QSettings().setValue("judge/name", name); });
+  connect(judgeField(), &QLineEdit::textEdited, this,
+          [](const QString& name) { QSettings().setValue("judge/name", name); });
 }
 
 bool RelationsPanel::eventFilter(QObject* watched, QEvent* event) {
@@ -221,7 +223,9 @@ void RelationsPanel::showRecorded(const QString& what) {
   box->horizontalScrollBar()->setValue(0);
 }
 
-void RelationsPanel::setAnnotatedTest(std::function<bool(std::int64_t)> test) { pairBox()->setAnnotatedTest(std::move(test)); }
+void RelationsPanel::setAnnotatedTest(std::function<bool(std::int64_t)> test) {
+  pairBox()->setAnnotatedTest(std::move(test));
+}
 
 QPlainTextEdit* RelationsPanel::relationsBox() const { return m_ui->Memo4; }
 
@@ -247,9 +251,13 @@ void RelationsPanel::addRelationType() {
   newTypeField()->clear();
 }
 
-void RelationsPanel::openRelationsFile() { m_window->runHandler([this] { openRelations(); }); }
+void RelationsPanel::openRelationsFile() {
+  m_window->runHandler([this] { openRelations(); });
+}
 
-void RelationsPanel::saveRelationsFile() { m_window->runHandler([this] { saveRelations(); }); }
+void RelationsPanel::saveRelationsFile() {
+  m_window->runHandler([this] { saveRelations(); });
+}
 
 void RelationsPanel::showPairsCaption(const QString& caption) {
   QLabel* label = pairsLabel();
@@ -314,9 +322,12 @@ bool RelationsPanel::offerToSaveChanges() {
       window(), tr("Attention"),
       tr("It looks that you changed your QOR analysis and did not save it. Do you want to save the changes?"),
       Answer::Yes)) {
-    case Answer::Yes: return saveRelationsAs();  // a cancelled save keeps the relations
-    case Answer::No: return true;
-    case Answer::Cancel: break;
+    case Answer::Yes:
+      return saveRelationsAs();  // a cancelled save keeps the relations
+    case Answer::No:
+      return true;
+    case Answer::Cancel:
+      break;
   }
   return false;
 }
@@ -327,7 +338,9 @@ QString RelationsPanel::judgeName() const { return judgeField()->text(); }
 
 void RelationsPanel::setJudgeName(const QString& name) { judgeField()->setText(name); }
 
-void RelationsPanel::showJudgeColour() { setBaseColour(judgeField(), judgeField()->text().isEmpty() ? kAqua : light3D()); }
+void RelationsPanel::showJudgeColour() {
+  setBaseColour(judgeField(), judgeField()->text().isEmpty() ? kAqua : light3D());
+}
 
 // The controls under the names the form gives them.
 QLineEdit* RelationsPanel::thresholdField() const { return m_ui->Edit6; }

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "core/text/encoding.h"
 #include "core/relations/relations.h"
+#include "core/text/encoding.h"
 #include "ui/widgets/filedialog.h"
 
 class QLabel;
@@ -126,19 +126,19 @@ class RelationsPanel : public QGroupBox {
   void showPairsCaption(const QString& caption);
 
   // The form's controls, under what they are; their object names (in quotes) stay for the tests.
-  QLineEdit* thresholdField() const;  // "Edit6"
-  QLabel* pairsLabel() const;  // "Label5"
-  QLabel* typeLabel() const;  // "Label7"
-  PairComboBox* pairBox() const;  // "ComboBox1"
-  CompletingComboBox* typeBox() const;  // "ComboBox3"
-  QComboBox* directionBox() const;  // "ComboBox4"
-  QPushButton* includeButton() const;  // "BitBtn1"
-  QLineEdit* newTypeField() const;  // "Edit2"
-  QPushButton* addTypeButton() const;  // "Button11"
-  QLineEdit* judgeField() const;  // "Edit3"
-  QLabel* relationsLabel() const;  // "Label11"
-  QPushButton* openRelationsButton() const;  // "Button14"
-  QPushButton* saveRelationsButton() const;  // "Button12"
+  QLineEdit* thresholdField() const;          // "Edit6"
+  QLabel* pairsLabel() const;                 // "Label5"
+  QLabel* typeLabel() const;                  // "Label7"
+  PairComboBox* pairBox() const;              // "ComboBox1"
+  CompletingComboBox* typeBox() const;        // "ComboBox3"
+  QComboBox* directionBox() const;            // "ComboBox4"
+  QPushButton* includeButton() const;         // "BitBtn1"
+  QLineEdit* newTypeField() const;            // "Edit2"
+  QPushButton* addTypeButton() const;         // "Button11"
+  QLineEdit* judgeField() const;              // "Edit3"
+  QLabel* relationsLabel() const;             // "Label11"
+  QPushButton* openRelationsButton() const;   // "Button14"
+  QPushButton* saveRelationsButton() const;   // "Button12"
   QPushButton* clearRelationsButton() const;  // "Button13"
 
   std::unique_ptr<Ui::RelationsPanel> m_ui;

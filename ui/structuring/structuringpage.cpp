@@ -1,27 +1,27 @@
 #include "ui/structuring/structuringpage.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QSettings>
 #include <QShortcut>
-#include <QFileInfo>
 
+#include "core/common/resources.h"
+#include "core/common/threshold.h"
 #include "core/pass/annotationsession.h"
 #include "core/pass/candidateorder.h"
 #include "core/project/projectfiles.h"
-#include "core/common/threshold.h"
 #include "core/relations/relations.h"
-#include "core/common/resources.h"
 #include "platform/controlmap.h"
 #include "platform/textcodec.h"
 #include "platform/translations.h"
-#include "ui/review/pairreviewwindow.h"
 #include "ui/project/projectcontroller.h"
+#include "ui/review/pairreviewwindow.h"
+#include "ui/review/reviewstate.h"
 #include "ui/structuring/relationseditor.h"
 #include "ui/structuring/relationspanel.h"
-#include "ui/review/reviewstate.h"
 #include "ui/structuring/textpane.h"
 #include "ui/widgets/typechooser.h"
 #include "ui/windowservices.h"
@@ -88,14 +88,16 @@ StructuringPage::StructuringPage(WindowServices& window, QWidget* parent)
   RelationsPanel* panel = &relationsPanel();
   connect(panel, &RelationsPanel::thresholdLeft, this, [this] { m_window.runHandler([this] { applyThreshold(); }); });
   connect(panel, &RelationsPanel::pairChanged, this, &StructuringPage::highlightPair);
-  connect(panel, &RelationsPanel::includeRequested, this, [this] { m_window.runHandler([this] { includeRelation(); }); });
+  connect(panel, &RelationsPanel::includeRequested, this,
+          [this] { m_window.runHandler([this] { includeRelation(); }); });
 
   m_reviewState = new ReviewState(window.session(), panel->relations(), this);
   panel->setAnnotatedTest([this](std::int64_t candidate) { return m_reviewState->isAnnotated(candidate); });
   connect(m_reviewState, &ReviewState::pairRequested, this, &StructuringPage::choosePair);
   addShortcuts(this, Qt::WidgetWithChildrenShortcut);  // from any of the page's controls
   m_project = new ProjectController(*this, window);
-  for (QWidget* widget : {static_cast<QWidget*>(pane(1).view()), static_cast<QWidget*>(pane(2).view()), panel->pairList()})
+  for (QWidget* widget :
+       {static_cast<QWidget*>(pane(1).view()), static_cast<QWidget*>(pane(2).view()), panel->pairList()})
     addReviewToContextMenu(widget);
 }
 
@@ -117,8 +119,10 @@ void StructuringPage::addShortcuts(QWidget* owner, Qt::ShortcutContext context) 
   add(QKeySequence(Qt::CTRL | Qt::Key_T), [this, owner] { chooseTypeByLetters(owner); });
   add(QKeySequence::Save, [this] { relationsPanel().saveRelationsFile(); });
   add(QKeySequence::Open, [this] { relationsPanel().openRelationsFile(); });
-  add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), [this] { m_window.runHandler([this] { m_project->openProject(); }); });
-  add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), [this] { m_window.runHandler([this] { m_project->curateProject(); }); });
+  add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O),
+      [this] { m_window.runHandler([this] { m_project->openProject(); }); });
+  add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
+      [this] { m_window.runHandler([this] { m_project->curateProject(); }); });
   add(QKeySequence(Qt::Key_F6), [this] { m_window.runHandler([this] { m_project->openNextUnfinishedPair(); }); });
   add(QKeySequence(Qt::Key_F7), [this] { m_window.runHandler([this] { m_project->toggleFinished(); }); });
   if (owner == this) {
@@ -134,8 +138,8 @@ void StructuringPage::addShortcuts(QWidget* owner, Qt::ShortcutContext context) 
 
 void StructuringPage::chooseTypeByLetters(QWidget* from) {
   RelationsPanel* panel = &relationsPanel();
-  auto* chooser = new TypeChooser(panel->relationTypes(), [panel](const QString& type) { panel->chooseRelationType(type); },
-                                  from->window());
+  auto* chooser = new TypeChooser(
+      panel->relationTypes(), [panel](const QString& type) { panel->chooseRelationType(type); }, from->window());
   QWidget* anchor = from == this ? panel->findChild<QWidget*>("ComboBox3") : from->focusWidget();
   chooser->popUpAt(anchor ? anchor : from);
 }
@@ -145,17 +149,22 @@ void StructuringPage::addReviewToContextMenu(QWidget* widget) {
   widget->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(widget, &QWidget::customContextMenuRequested, this, [this, widget](const QPoint& at) {
     QMenu* menu = nullptr;
-    if (auto* view = qobject_cast<QPlainTextEdit*>(widget)) menu = view->createStandardContextMenu(at);
-    else if (auto* edit = qobject_cast<QLineEdit*>(widget)) menu = edit->createStandardContextMenu();
-    else menu = new QMenu;
+    if (auto* view = qobject_cast<QPlainTextEdit*>(widget))
+      menu = view->createStandardContextMenu(at);
+    else if (auto* edit = qobject_cast<QLineEdit*>(widget))
+      menu = edit->createStandardContextMenu();
+    else
+      menu = new QMenu;
     menu->addSeparator();
     QAction* review = menu->addAction(tr("Pair review..."), this, [this] { showReview(); });
     review->setShortcut(QKeySequence(Qt::Key_F2));
     review->setObjectName("pairReviewAction");
-    QAction* project = menu->addAction(tr("Open project..."), this, [this] { m_window.runHandler([this] { m_project->openProject(); }); });
+    QAction* project = menu->addAction(tr("Open project..."), this,
+                                       [this] { m_window.runHandler([this] { m_project->openProject(); }); });
     project->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
     project->setObjectName("openProjectAction");
-    QAction* curate = menu->addAction(tr("Curate project..."), this, [this] { m_window.runHandler([this] { m_project->curateProject(); }); });
+    QAction* curate = menu->addAction(tr("Curate project..."), this,
+                                      [this] { m_window.runHandler([this] { m_project->curateProject(); }); });
     curate->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
     curate->setObjectName("curateProjectAction");
     menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -322,7 +331,8 @@ bool StructuringPage::listCandidatePairs() {
   if (!finished || !outcome) return false;
   panel->dropCandidates();  // lets the old list go before the new one is kept
   auto showCandidates = [&] {
-    if (session.candidates()) panel->showCandidates(session.candidates(), translateCoreMessage(QString::fromLatin1(session.caption())));
+    if (session.candidates())
+      panel->showCandidates(session.candidates(), translateCoreMessage(QString::fromLatin1(session.caption())));
     m_reviewState->setCandidates(session.candidates());
     highlightPair();
   };
@@ -340,8 +350,8 @@ void StructuringPage::highlightPair() {
   const AnnotationSession& session = m_window.session();
   auto [i, j] = relationsPanel().currentPair();
   const AnnotationSession::Text &text1 = session.text(1), &text2 = session.text(2);
-  const bool named = text1.loaded && text2.loaded && i >= 1 && i <= text1.segments.count() && j >= 1 &&
-                     j <= text2.segments.count();
+  const bool named =
+      text1.loaded && text2.loaded && i >= 1 && i <= text1.segments.count() && j >= 1 && j <= text2.segments.count();
   pane(1).highlightSegment(named ? i : 0);
   pane(2).highlightSegment(named ? j : 0);
   m_reviewState->setCurrentPair({i, j});
@@ -386,7 +396,8 @@ void StructuringPage::includeRelation() {
       return;
     typeName = inputs.type;
   }
-  if (typeName != inputs.type) type = recordValue(typeName, QT_TR_NOOP("relation type"), encoding);  // the list's spelling
+  if (typeName != inputs.type)
+    type = recordValue(typeName, QT_TR_NOOP("relation type"), encoding);  // the list's spelling
   const std::string record = session.relationRecord(pair, inputs.directionValue, type, judge, encoding);
   // The same record twice is one relation counted twice: refused, with the line that holds it.
   const RelationsText added = parseRelationsText(record);

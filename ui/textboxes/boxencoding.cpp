@@ -24,11 +24,14 @@ bool BoxEncoding::open(const QString& path, WindowServices& window) {
   const std::optional<LoadedFile> loaded = LoadTextBox(m_box, path, window.platform());
   if (!loaded) return false;
   set(loaded->encoding);
-  if (loaded->firstBrokenLine) window.showMessage(brokenUtf8Warning(path, loaded->firstBrokenLine), MessageIcon::Warning);
+  if (loaded->firstBrokenLine)
+    window.showMessage(brokenUtf8Warning(path, loaded->firstBrokenLine), MessageIcon::Warning);
   return true;
 }
 
-bool BoxEncoding::save(const QString& path, Platform& platform) const { return SaveTextBox(m_box, path, platform, current()); }
+bool BoxEncoding::save(const QString& path, Platform& platform) const {
+  return SaveTextBox(m_box, path, platform, current());
+}
 
 bool BoxEncoding::clear() {
   const bool cleared = ClearTextBox(m_box);

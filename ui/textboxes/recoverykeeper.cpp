@@ -52,7 +52,8 @@ void RecoveryKeeper::keepNow() {
   recovery.session = m_platform.sessionId().toStdString();
   const QString dir = folder(m_platform);
   QDir().mkpath(dir);
-  const QString file = dir + "/" + QString::fromStdString(recoveryFileName(recovery.box, recovery.path, recovery.session));
+  const QString file =
+      dir + "/" + QString::fromStdString(recoveryFileName(recovery.box, recovery.path, recovery.session));
   // The text moved to a file of another name: the old one goes once the new one is written.
   const QString moved = m_written != file ? m_written : QString();
   m_written = file;
@@ -72,8 +73,9 @@ void RecoveryKeeper::keepNow() {
     if (!moved.isEmpty()) QFile::remove(moved);
     return true;
   };
-  m_writes.start(std::move(write), [this](bool written) { m_lastWriteOk = written; },
-                 [this](std::exception_ptr) { m_lastWriteOk = false; });
+  m_writes.start(
+      std::move(write), [this](bool written) { m_lastWriteOk = written; },
+      [this](std::exception_ptr) { m_lastWriteOk = false; });
 }
 
 bool RecoveryKeeper::waitUntilWritten() {

@@ -57,8 +57,8 @@ class RecoveryKeeper : public QObject {
   QString m_boxName;
   Source m_source;
   Platform& m_platform;
-  QTimer m_timer;  // started by the first edit after a write: at most a second behind
-  QString m_written;        // the file that holds the text, or will once the write ends
+  QTimer m_timer;     // started by the first edit after a write: at most a second behind
+  QString m_written;  // the file that holds the text, or will once the write ends
   bool m_lastWriteOk = true;
   BackgroundWork m_writes;  // last, so that it goes first: no write is delivered to a keeper half gone
 };

@@ -7,8 +7,8 @@
 
 #include "core/relations/relations.h"
 
-#include "core/text/cp1252.h"
 #include "core/common/failure.h"
+#include "core/text/cp1252.h"
 #include "core/text/textbox.h"
 #include "core/text/textfile.h"
 #include "platform/textcodec.h"
@@ -28,7 +28,7 @@ std::string memoBytes(const QPlainTextEdit* box, TextEncoding encoding) {
 }
 
 QString brokenUtf8Warning(const QString& path, int line) {
-  return QCoreApplication::translate("velnor::TextBoxFile", 
+  return QCoreApplication::translate("velnor::TextBoxFile",
                                      "%1 starts as UTF-8 but holds bytes that are not UTF-8, from line %2 on. "
                                      "They are shown as \uFFFD, and saving writes that character in their place.")
       .arg(path)
@@ -59,26 +59,28 @@ constexpr qsizetype kCharactersPerStep = 1 << 20;
 std::optional<BoxFileText> ReadTextForBox(const QString& path, Platform& platform, QWidget* parent) {
   BoxFileText read;
   const QString name = QString::fromStdString(DocumentName(path.toStdString()));
-  if (!platform.runInBackground(parent, QCoreApplication::translate("velnor::TextBoxFile", "Reading %1...").arg(name), [&](const std::atomic<bool>&) {
-        FileBytes file;
-        try {
-          file = readWholeFile(osPath(path));
-        } catch (const Failure&) {
-          failWith(QCoreApplication::translate("velnor::TextBoxFile", "Cannot open file %1").arg(path));
-        }
-        file.end.throwIfFailed();
-        const TextEncoding encoding = detectEncoding(file.bytes);
-        std::string bytes = normaliseLineBreaks(TextOf(file.bytes, encoding));
-        file.bytes = std::string();
-        read.encoding = encoding;
-        if (isUtf8(encoding) && !isValidUtf8(bytes)) {
-          read.firstBrokenLine = 1;
-          for (std::size_t start = 0, end; (end = bytes.find("\r\n", start)) != std::string::npos;
-               start = end + 2, ++read.firstBrokenLine)
-            if (!isValidUtf8(std::string_view(bytes).substr(start, end - start))) break;
-        }
-        read.text = bytesToBoxText(bytes, encoding);
-      }))
+  if (!platform.runInBackground(
+          parent, QCoreApplication::translate("velnor::TextBoxFile", "Reading %1...").arg(name),
+          [&](const std::atomic<bool>&) {
+            FileBytes file;
+            try {
+              file = readWholeFile(osPath(path));
+            } catch (const Failure&) {
+              failWith(QCoreApplication::translate("velnor::TextBoxFile", "Cannot open file %1").arg(path));
+            }
+            file.end.throwIfFailed();
+            const TextEncoding encoding = detectEncoding(file.bytes);
+            std::string bytes = normaliseLineBreaks(TextOf(file.bytes, encoding));
+            file.bytes = std::string();
+            read.encoding = encoding;
+            if (isUtf8(encoding) && !isValidUtf8(bytes)) {
+              read.firstBrokenLine = 1;
+              for (std::size_t start = 0, end; (end = bytes.find("\r\n", start)) != std::string::npos;
+                   start = end + 2, ++read.firstBrokenLine)
+                if (!isValidUtf8(std::string_view(bytes).substr(start, end - start))) break;
+            }
+            read.text = bytesToBoxText(bytes, encoding);
+          }))
     return std::nullopt;
   return read;
 }
@@ -125,7 +127,9 @@ std::optional<LoadedFile> LoadTextBox(QPlainTextEdit* box, const QString& path, 
   const LoadedFile loaded{read->encoding, read->firstBrokenLine};
   if (holdsText(box, read->text)) return loaded;
   const QString name = QString::fromStdString(DocumentName(path.toStdString()));
-  if (!FillTextBox(box, read->text, platform, QCoreApplication::translate("velnor::TextBoxFile", "Opening %1...").arg(name))) return std::nullopt;
+  if (!FillTextBox(box, read->text, platform,
+                   QCoreApplication::translate("velnor::TextBoxFile", "Opening %1...").arg(name)))
+    return std::nullopt;
   return loaded;
 }
 
@@ -143,11 +147,13 @@ bool SaveTextBox(const QPlainTextEdit* box, const QString& path, Platform& platf
   bool finished = false;
   try {
     finished = platform.runInBackground(
-        box->window(), QCoreApplication::translate("velnor::TextBoxFile", "Saving %1...").arg(QString::fromStdString(DocumentName(path.toStdString()))),
+        box->window(),
+        QCoreApplication::translate("velnor::TextBoxFile", "Saving %1...")
+            .arg(QString::fromStdString(DocumentName(path.toStdString()))),
         [&](const std::atomic<bool>& cancel) {
           if (std::optional<UnwritableCharacter> bad = firstUnwritable(text, encoding)) {
             const char32_t code = bad->character.toUcs4().value(0);
-            failWith(QCoreApplication::translate("velnor::TextBoxFile", 
+            failWith(QCoreApplication::translate("velnor::TextBoxFile",
                                                  "Nothing was saved: the character \"%1\" (U+%2) on line %3 cannot be "
                                                  "written in the Windows-1252 code page of this file. Replace it and "
                                                  "save again")
@@ -166,8 +172,10 @@ bool SaveTextBox(const QPlainTextEdit* box, const QString& path, Platform& platf
             }
           });
           if (!result) {
-            if (result.stage == WriteStage::Create) failWith(QCoreApplication::translate("velnor::TextBoxFile", "Cannot create file %1").arg(path));
-            throw Failure(QCoreApplication::translate("velnor::TextBoxFile", "Stream write error").toStdString(), osPath(path));
+            if (result.stage == WriteStage::Create)
+              failWith(QCoreApplication::translate("velnor::TextBoxFile", "Cannot create file %1").arg(path));
+            throw Failure(QCoreApplication::translate("velnor::TextBoxFile", "Stream write error").toStdString(),
+                          osPath(path));
           }
         });
   } catch (const Cancelled&) {

@@ -20,8 +20,8 @@ namespace velnor {
 std::string memoBytes(const QPlainTextEdit* box, TextEncoding encoding = TextEncoding::Windows1252);
 
 struct LoadedFile {
-  TextEncoding encoding;     // which a save of the box keeps
-  int firstBrokenLine = 0;   // of a file marked UTF-8 that holds bytes that are not UTF-8; 0: none
+  TextEncoding encoding;    // which a save of the box keeps
+  int firstBrokenLine = 0;  // of a file marked UTF-8 that holds bytes that are not UTF-8; 0: none
 };
 
 // A file read for a box: its text with line breaks as the box holds them, and its encoding.

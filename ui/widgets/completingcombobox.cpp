@@ -25,8 +25,10 @@ void CompletingComboBox::clearChosenItem() {
   edit->setText(text);
   if (selectionStart >= 0) {
     // Keep the selection running the same way, so the caret stays where it was.
-    if (cursor == selectionStart) edit->setSelection(selectionStart + selectionLength, -selectionLength);
-    else edit->setSelection(selectionStart, selectionLength);
+    if (cursor == selectionStart)
+      edit->setSelection(selectionStart + selectionLength, -selectionLength);
+    else
+      edit->setSelection(selectionStart, selectionLength);
   } else {
     edit->setCursorPosition(cursor);
   }

@@ -36,7 +36,8 @@ void TypeChooser::popUpAt(QWidget* anchor) {
   const QRect screen = anchor->screen()->availableGeometry();
   QPoint at = anchor->mapToGlobal(QPoint(0, anchor->height()));
   at.setX(std::clamp(at.x(), screen.left(), std::max(screen.left(), screen.right() - width())));
-  if (at.y() + height() > screen.bottom()) at.setY(std::max(screen.top(), anchor->mapToGlobal(QPoint()).y() - height()));
+  if (at.y() + height() > screen.bottom())
+    at.setY(std::max(screen.top(), anchor->mapToGlobal(QPoint()).y() - height()));
   move(at);
   show();
   m_letters->setFocus(Qt::PopupFocusReason);
@@ -45,8 +46,10 @@ void TypeChooser::popUpAt(QWidget* anchor) {
 void TypeChooser::filter(const QString& typed) {
   QStringList starting, holding;
   for (const QString& type : m_types) {
-    if (type.startsWith(typed, Qt::CaseInsensitive)) starting << type;
-    else if (type.contains(typed, Qt::CaseInsensitive)) holding << type;
+    if (type.startsWith(typed, Qt::CaseInsensitive))
+      starting << type;
+    else if (type.contains(typed, Qt::CaseInsensitive))
+      holding << type;
   }
   m_list->clear();
   m_list->addItems(starting + holding);
@@ -68,13 +71,20 @@ bool TypeChooser::eventFilter(QObject* watched, QEvent* event) {
     auto* key = static_cast<QKeyEvent*>(event);
     switch (key->key()) {
       case Qt::Key_Return:
-      case Qt::Key_Enter: choose(); return true;
-      case Qt::Key_Escape: close(); return true;
+      case Qt::Key_Enter:
+        choose();
+        return true;
+      case Qt::Key_Escape:
+        close();
+        return true;
       case Qt::Key_Up:
       case Qt::Key_Down:
       case Qt::Key_PageUp:
-      case Qt::Key_PageDown: QApplication::sendEvent(m_list, event); return true;
-      default: break;
+      case Qt::Key_PageDown:
+        QApplication::sendEvent(m_list, event);
+        return true;
+      default:
+        break;
     }
   }
   return QFrame::eventFilter(watched, event);

@@ -1,11 +1,11 @@
 #include "ui/widgets/uniformrowview.h"
 
 #include <QHeaderView>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QProxyStyle>
-#include <QStyleOptionHeader>
 #include <QScrollBar>
+#include <QStyleOptionHeader>
 #include <algorithm>
 
 namespace velnor {
@@ -134,20 +134,30 @@ void UniformRowView::scrollTo(const QModelIndex& index, ScrollHint hint) {
   const int row = index.row(), first = firstRow(), rows = visibleRows();
   int top = first;
   switch (hint) {
-    case PositionAtTop: top = row; break;
-    case PositionAtBottom: top = row - rows + 1; break;
-    case PositionAtCenter: top = row - rows / 2; break;
+    case PositionAtTop:
+      top = row;
+      break;
+    case PositionAtBottom:
+      top = row - rows + 1;
+      break;
+    case PositionAtCenter:
+      top = row - rows / 2;
+      break;
     case EnsureVisible:
-      if (row < first) top = row;
-      else if (row >= first + rows) top = row - rows + 1;
+      if (row < first)
+        top = row;
+      else if (row >= first + rows)
+        top = row - rows + 1;
       break;
   }
   verticalScrollBar()->setValue(top);
   if (m_header && index.column() >= 0) {
     const auto [x, width] = columnSpan(index.column());
     QScrollBar* bar = horizontalScrollBar();
-    if (x < 0) bar->setValue(bar->value() + x);
-    else if (x + width > viewport()->width()) bar->setValue(bar->value() + std::min(x, x + width - viewport()->width()));
+    if (x < 0)
+      bar->setValue(bar->value() + x);
+    else if (x + width > viewport()->width())
+      bar->setValue(bar->value() + std::min(x, x + width - viewport()->width()));
   }
 }
 
@@ -171,14 +181,32 @@ QModelIndex UniformRowView::moveCursor(CursorAction action, Qt::KeyboardModifier
   const QModelIndex current = currentIndex();
   int row = current.isValid() ? current.row() : -1, column = current.isValid() ? current.column() : 0;
   switch (action) {
-    case MoveUp: case MovePrevious: row = row < 0 ? 0 : row - 1; break;
-    case MoveDown: case MoveNext: row = row + 1; break;
-    case MovePageUp: row = row - visibleRows(); break;
-    case MovePageDown: row = row < 0 ? visibleRows() - 1 : row + visibleRows(); break;
-    case MoveHome: row = 0; break;
-    case MoveEnd: row = rows - 1; break;
-    case MoveLeft: column = std::max(0, column - 1); break;
-    case MoveRight: column = std::min(columnCount() - 1, column + 1); break;
+    case MoveUp:
+    case MovePrevious:
+      row = row < 0 ? 0 : row - 1;
+      break;
+    case MoveDown:
+    case MoveNext:
+      row = row + 1;
+      break;
+    case MovePageUp:
+      row = row - visibleRows();
+      break;
+    case MovePageDown:
+      row = row < 0 ? visibleRows() - 1 : row + visibleRows();
+      break;
+    case MoveHome:
+      row = 0;
+      break;
+    case MoveEnd:
+      row = rows - 1;
+      break;
+    case MoveLeft:
+      column = std::max(0, column - 1);
+      break;
+    case MoveRight:
+      column = std::min(columnCount() - 1, column + 1);
+      break;
   }
   row = std::clamp(row, 0, rows - 1);
   return model()->index(row, std::max(0, column), rootIndex());
@@ -205,7 +233,8 @@ void UniformRowView::setSelection(const QRect& rect, QItemSelectionModel::Select
     right = m_header->logicalIndexAt(r.right());
     if (right < 0) right = columnCount() - 1;
   }
-  const QItemSelection selection(model()->index(top, left, rootIndex()), model()->index(bottom, std::max(left, right), rootIndex()));
+  const QItemSelection selection(model()->index(top, left, rootIndex()),
+                                 model()->index(bottom, std::max(left, right), rootIndex()));
   selectionModel()->select(selection, command);
 }
 
@@ -242,7 +271,8 @@ void UniformRowView::paintEvent(QPaintEvent* event) {
       option.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver);
       if (selection && selection->isSelected(index)) option.state |= QStyle::State_Selected;
       if (focus && index == current) option.state |= QStyle::State_HasFocus;
-      option.features = alternatingRowColors() && row % 2 ? QStyleOptionViewItem::Alternate : QStyleOptionViewItem::None;
+      option.features =
+          alternatingRowColors() && row % 2 ? QStyleOptionViewItem::Alternate : QStyleOptionViewItem::None;
       if (alternatingRowColors() && row % 2) painter.fillRect(option.rect, palette().alternateBase());
       itemDelegateForIndex(index)->paint(&painter, option, index);
     }

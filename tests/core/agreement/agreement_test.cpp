@@ -25,9 +25,9 @@ using testing::Counts;
 TEST(SegmentEnd, SortsByDocumentBytesThenSegmentNumber) {
   // Each end sorts strictly before the next.
   const std::vector<SegmentEnd> ordered = {
-      SegmentEnd::Of("A.seg", "5"),      SegmentEnd::Of("a.seg", "2"),     SegmentEnd::Of("a.seg", "9"),
-      SegmentEnd::Of("a.seg", "10"),     SegmentEnd::Of("a.seg", "0"),     SegmentEnd::Of("a.seg", "4 x"),
-      SegmentEnd::Of("a.seg", "x"),      SegmentEnd::Of("b.seg", "1"),     SegmentEnd::Of("z.seg", "1"),
+      SegmentEnd::Of("A.seg", "5"),    SegmentEnd::Of("a.seg", "2"), SegmentEnd::Of("a.seg", "9"),
+      SegmentEnd::Of("a.seg", "10"),   SegmentEnd::Of("a.seg", "0"), SegmentEnd::Of("a.seg", "4 x"),
+      SegmentEnd::Of("a.seg", "x"),    SegmentEnd::Of("b.seg", "1"), SegmentEnd::Of("z.seg", "1"),
       SegmentEnd::Of("\xE9.seg", "1"),  // a byte above 127 sorts after every ASCII byte
   };
   for (std::size_t k = 0; k + 1 < ordered.size(); ++k) {
@@ -134,9 +134,11 @@ TEST(JudgeComparison, SkipsMalformedLinesAndCountsThem) {
   const std::string good = textOf({{"one.seg", "1", "two.seg", "1", "Summary"}}, "Ana");
   const std::string other = textOf({{"one.seg", "2", "two.seg", "2", "Summary"}}, "Ana Maria");
   // A stray line, a record cut short, and a record whose attributes are out of order.
-  const std::string text = "notes\r\n" + good + "<R SDID=\"one.seg\" SSENT=\"4\" TDID=\"two.seg\" TSENT=\"4\">\r\n\r\n" +
-                           other + "<RELATION JUDGE=\"Ana\" TYPE=\"Summary\"/>\n" + good;
-  const std::vector<RelationsText> judges = {parseRelationsText(text), judge({{"one.seg", "1", "two.seg", "1", "Summary"}})};
+  const std::string text = "notes\r\n" + good +
+                           "<R SDID=\"one.seg\" SSENT=\"4\" TDID=\"two.seg\" TSENT=\"4\">\r\n\r\n" + other +
+                           "<RELATION JUDGE=\"Ana\" TYPE=\"Summary\"/>\n" + good;
+  const std::vector<RelationsText> judges = {parseRelationsText(text),
+                                             judge({{"one.seg", "1", "two.seg", "1", "Summary"}})};
   ASSERT_EQ(judges[0].malformed.size(), 3u);
   EXPECT_EQ(judges[0].malformed[0].number, 1u);
   const JudgeComparison comparison(judges);
@@ -289,20 +291,21 @@ TEST(JudgeComparison, TwoJudgesHaveCohensKappaAConfusionTableAndTies) {
 
 TEST(JudgeComparison, ConsensusIsSortedByUnitThenTypeThenDirection) {
   // Four judges: three records made by three of them, in an order no sort of the text keeps.
-  const std::vector<Rec> records = {{"b", "2", "a", "10", "Summary"}, {"a", "10", "b", "2", "Summary"},
-                                    {"a", "10", "b", "2", "Elaboration"}, {"a", "9", "b", "2", "Summary"},
+  const std::vector<Rec> records = {{"b", "2", "a", "10", "Summary"},
+                                    {"a", "10", "b", "2", "Summary"},
+                                    {"a", "10", "b", "2", "Elaboration"},
+                                    {"a", "9", "b", "2", "Summary"},
                                     {"A", "1", "b", "1", "Summary"}};
   std::vector<Rec> reversed(records.rbegin(), records.rend());
   const std::vector<RelationsText> judges = {judge(records), judge(reversed), judge(records), judge({})};
   const Consensus consensus = JudgeComparison(judges).consensus();
   EXPECT_TRUE(consensus.ties.empty());
-  EXPECT_EQ(relationsTextOf(consensus.records, kConsensusJudge),
-            textOf({{"A", "1", "b", "1", "Summary"},
-                    {"a", "9", "b", "2", "Summary"},
-                    {"a", "10", "b", "2", "Elaboration"},
-                    {"a", "10", "b", "2", "Summary"},
-                    {"b", "2", "a", "10", "Summary"}},
-                   "consensus"));
+  EXPECT_EQ(relationsTextOf(consensus.records, kConsensusJudge), textOf({{"A", "1", "b", "1", "Summary"},
+                                                                         {"a", "9", "b", "2", "Summary"},
+                                                                         {"a", "10", "b", "2", "Elaboration"},
+                                                                         {"a", "10", "b", "2", "Summary"},
+                                                                         {"b", "2", "a", "10", "Summary"}},
+                                                                        "consensus"));
 }
 
 TEST(JudgeComparison, FindsUnitsAndTellsEachJudgesTypes) {
@@ -370,7 +373,8 @@ TEST(JudgeComparison, AgreesWithDenseTablesOnRandomJudges) {
     std::map<std::tuple<Key, std::string, bool>, std::set<std::size_t>> makers;
     for (std::size_t j = 0; j < n; ++j)
       for (const ParsedRecord& r : judges[j].records) {
-        const std::string source = r.sourceDocument + " " + r.sourceSegment, target = r.targetDocument + " " + r.targetSegment;
+        const std::string source = r.sourceDocument + " " + r.sourceSegment,
+                          target = r.targetDocument + " " + r.targetSegment;
         const bool backward = target < source;  // one-digit segments: the texts sort as the ends do
         const Key key = backward ? Key{target, source} : Key{source, target};
         sets[key].resize(n);
@@ -472,8 +476,10 @@ TEST(JudgeComparison, AgreesWithDenseTablesOnRandomJudges) {
       either.insert(side.second.begin(), side.second.end());
       if (2 * f <= n && 2 * b <= n && 2 * either.size() > n) {
         ++splits;
-        if (f == b) ties += 2;
-        else ++agreed;
+        if (f == b)
+          ties += 2;
+        else
+          ++agreed;
         continue;
       }
       for (std::size_t count : {f, b}) {
@@ -495,10 +501,13 @@ TEST(JudgeComparison, ConsensusKeepsATypeOfTheMajorityWhoseDirectionsSplit) {
       // one 2 - two 2: S by two of four judges, one forward, one both: no majority for the
       // type; forward by two of four is a tie and backward by one nothing, as before.
       // one 3 - two 3: C by all four, two each way: both directions stay, as ties.
-      judge({{"one.seg", "1", "two.seg", "1", "E"}, {"one.seg", "2", "two.seg", "2", "S"},
+      judge({{"one.seg", "1", "two.seg", "1", "E"},
+             {"one.seg", "2", "two.seg", "2", "S"},
              {"one.seg", "3", "two.seg", "3", "C"}}),
-      judge({{"two.seg", "1", "one.seg", "1", "E"}, {"one.seg", "2", "two.seg", "2", "S"},
-             {"two.seg", "2", "one.seg", "2", "S"}, {"one.seg", "3", "two.seg", "3", "C"}}),
+      judge({{"two.seg", "1", "one.seg", "1", "E"},
+             {"one.seg", "2", "two.seg", "2", "S"},
+             {"two.seg", "2", "one.seg", "2", "S"},
+             {"one.seg", "3", "two.seg", "3", "C"}}),
       judge({{"one.seg", "1", "two.seg", "1", "E"}, {"two.seg", "3", "one.seg", "3", "C"}}),
       judge({{"two.seg", "3", "one.seg", "3", "C"}}),
   };
@@ -544,19 +553,32 @@ TEST(unrecordedCandidates, TheCandidateUnitRuleOnSmallCases) {
   const std::vector<Case> cases = {
       {"no record: every candidate a unit of no relation", {}, {}, 3, 3, {{0, 0}, {0, 0}, {0, 0}}},
       {"one judge on a candidate", {{"one.seg", "1", "two.seg", "1", "E"}}, {}, 2, 3, {{1, 0}, {0, 0}, {0, 0}}},
-      {"recorded backward, still that candidate", {{"two.seg", "3", "one.seg", "1", "E"}},
-       {{"one.seg", "1", "two.seg", "3", "E"}}, 2, 3, {{1, 1}, {0, 0}, {0, 0}}},
-      {"a pair that is no candidate is a unit too", {{"one.seg", "3", "two.seg", "1", "E"}},
-       {{"one.seg", "2", "two.seg", "2", "S"}}, 2, 4, {{1, 0}, {0, 2}, {0, 0}, {0, 0}}},
-      {"another document pair takes no candidate", {{"one.seg", "1", "other.seg", "1", "E"}},
-       {{"one.seg", "1", "other.seg", "1", "S"}}, 3, 4, {{1, 2}, {0, 0}, {0, 0}, {0, 0}}},
+      {"recorded backward, still that candidate",
+       {{"two.seg", "3", "one.seg", "1", "E"}},
+       {{"one.seg", "1", "two.seg", "3", "E"}},
+       2,
+       3,
+       {{1, 1}, {0, 0}, {0, 0}}},
+      {"a pair that is no candidate is a unit too",
+       {{"one.seg", "3", "two.seg", "1", "E"}},
+       {{"one.seg", "2", "two.seg", "2", "S"}},
+       2,
+       4,
+       {{1, 0}, {0, 2}, {0, 0}, {0, 0}}},
+      {"another document pair takes no candidate",
+       {{"one.seg", "1", "other.seg", "1", "E"}},
+       {{"one.seg", "1", "other.seg", "1", "S"}},
+       3,
+       4,
+       {{1, 2}, {0, 0}, {0, 0}, {0, 0}}},
   };
   for (const Case& c : cases) {
     const std::vector<RelationsText> judges = {judge(c.first), judge(c.second)};
     const JudgeComparison comparison(judges);
     const std::size_t unrecorded = unrecordedCandidates(comparison, "one.seg", "two.seg", pass.candidates);
     EXPECT_EQ(unrecorded, c.unrecorded) << c.name;
-    EXPECT_EQ(unrecordedCandidatePairs(comparison, "one.seg", "two.seg", pass.candidates).size(), c.unrecorded) << c.name;
+    EXPECT_EQ(unrecordedCandidatePairs(comparison, "one.seg", "two.seg", pass.candidates).size(), c.unrecorded)
+        << c.name;
     const AgreementFigures figures = comparison.figures(unrecorded);
     EXPECT_EQ(figures.anyType.units, c.units) << c.name;
     ASSERT_EQ(figures.coverage.size(), 2u);
@@ -571,7 +593,8 @@ TEST(unrecordedCandidates, TheCandidateUnitRuleOnSmallCases) {
     std::size_t same = 0;
     for (const auto& unit : c.ratings) same += unit[0] == unit[1];
     ASSERT_EQ(figures.judgePairs.size(), 1u);
-    EXPECT_DOUBLE_EQ(figures.judgePairs[0].cohen.observed.value(), static_cast<double>(same) / static_cast<double>(c.units))
+    EXPECT_DOUBLE_EQ(figures.judgePairs[0].cohen.observed.value(),
+                     static_cast<double>(same) / static_cast<double>(c.units))
         << c.name;
     EXPECT_DOUBLE_EQ(figures.anyType.fleiss.observed.value(), static_cast<double>(same) / static_cast<double>(c.units))
         << c.name;

@@ -11,7 +11,7 @@ namespace {
 
 TEST(figureText, ThreeDecimalsOrNotApplicable) {
   const std::vector<std::pair<std::optional<double>, std::string>> cases = {
-      {4.0 / 9, "0.444"}, {-1.0 / 14, "-0.071"}, {1.0, "1.000"},   {0.0, "0.000"},       {-0.0001, "0.000"},
+      {4.0 / 9, "0.444"}, {-1.0 / 14, "-0.071"}, {1.0, "1.000"},   {0.0, "0.000"},        {-0.0001, "0.000"},
       {-0.0, "0.000"},    {2.0 / 3, "0.667"},    {-1.0, "-1.000"}, {std::nullopt, "n/a"},
   };
   for (const auto& [figure, text] : cases) EXPECT_EQ(figureText(figure), text) << text;
@@ -35,8 +35,12 @@ TEST(jsonString, EscapesQuotesBackslashesAndControlCharacters) {
 
 TEST(csvField, QuotesOnlyWhatNeedsIt) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"Elaboration", "Elaboration"}, {"-0.333", "-0.333"},      {"a, b", "\"a, b\""},
-      {"say \"hi\"", "\"say \"\"hi\"\"\""}, {"two\nlines", "\"two\nlines\""}, {"cr\r", "\"cr\r\""},
+      {"Elaboration", "Elaboration"},
+      {"-0.333", "-0.333"},
+      {"a, b", "\"a, b\""},
+      {"say \"hi\"", "\"say \"\"hi\"\"\""},
+      {"two\nlines", "\"two\nlines\""},
+      {"cr\r", "\"cr\r\""},
       {"", ""},
   };
   for (const auto& [text, field] : cases) EXPECT_EQ(csvField(text), field) << text;
@@ -61,11 +65,15 @@ TEST(tieLine, NamesTheUnitTheTypeAndTheDirection) {
 }
 
 TEST(splitLine, NamesTheJudgesOnEachSideAndWhatWasKept) {
-  DirectionSplit split{Unit::Of(SegmentEnd::Of("one.seg", "1"), SegmentEnd::Of("two.seg", "4")), "Elabora\xE7\xE3o",
-                       {0}, {1, 2}, Direction::Backward};
+  DirectionSplit split{Unit::Of(SegmentEnd::Of("one.seg", "1"), SegmentEnd::Of("two.seg", "4")),
+                       "Elabora\xE7\xE3o",
+                       {0},
+                       {1, 2},
+                       Direction::Backward};
   const std::vector<std::string> files = {"ana.qor", "rui.qor", "e\nva.qor", "leo.qor"};
   EXPECT_EQ(splitLine(split, files, TextEncoding::Windows1252),
-            "split: one.seg 1 - two.seg 4, Elabora\xC3\xA7\xC3\xA3o: forward ana.qor; backward rui.qor, e\\nva.qor; kept backward");
+            "split: one.seg 1 - two.seg 4, Elabora\xC3\xA7\xC3\xA3o: forward ana.qor; backward rui.qor, e\\nva.qor; "
+            "kept backward");
   split.forward = {};
   split.kept = std::nullopt;
   split.type = "Summary";
@@ -100,33 +108,39 @@ TEST(agreementTableText, LinesUpColumnsByCharacters) {
             "\n"
             "type           units  judge 1  judge 2  observed  Fleiss  Cohen\n"
             "Cause, result      2        1        0     0.500  -0.333  0.000\n" +
-                elaboration + "         2        1        2     0.500  -0.333  0.000\n"
-            "any type           2        2        2     0.500  -0.333  0.000\n"
-            "\n"
-            "direction: 1.000 (1 of 1 units where every judge recorded the same single type)\n"
-            "\n"
-            "confusion over the 2 units on which each judge recorded exactly one type (rows: judge 1, columns: judge 2):\n"
-            "               Cause, result  " + elaboration + "\n"
-            "Cause, result              0           1\n" +
-                elaboration + "                 0           1\n"
-            "\n"
-            "unit rule: annotated (the segment pairs on which some judge recorded a relation)\n"
-            "\n"
-            "Krippendorff's alpha (nominal):\n"
-            "type           units  alpha\n"
-            "Cause, result      2  0.000\n" +
-                elaboration + "         2  0.000\n"
-            "any type           2  0.000\n"
-            "\n"
-            "Cohen's kappa of each pair of judges, over the sets of types each recorded on a unit:\n"
-            "         judge 1  judge 2\n"
-            "judge 1        -    0.000\n"
-            "judge 2    0.000        -\n"
-            "\n"
-            "coverage:\n"
-            "judge  units  recorded  share  records\n"
-            "    1      2         2  1.000        2\n"
-            "    2      2         2  1.000        2\n");
+                elaboration +
+                "         2        1        2     0.500  -0.333  0.000\n"
+                "any type           2        2        2     0.500  -0.333  0.000\n"
+                "\n"
+                "direction: 1.000 (1 of 1 units where every judge recorded the same single type)\n"
+                "\n"
+                "confusion over the 2 units on which each judge recorded exactly one type (rows: judge 1, columns: "
+                "judge 2):\n"
+                "               Cause, result  " +
+                elaboration +
+                "\n"
+                "Cause, result              0           1\n" +
+                elaboration +
+                "                 0           1\n"
+                "\n"
+                "unit rule: annotated (the segment pairs on which some judge recorded a relation)\n"
+                "\n"
+                "Krippendorff's alpha (nominal):\n"
+                "type           units  alpha\n"
+                "Cause, result      2  0.000\n" +
+                elaboration +
+                "         2  0.000\n"
+                "any type           2  0.000\n"
+                "\n"
+                "Cohen's kappa of each pair of judges, over the sets of types each recorded on a unit:\n"
+                "         judge 1  judge 2\n"
+                "judge 1        -    0.000\n"
+                "judge 2    0.000        -\n"
+                "\n"
+                "coverage:\n"
+                "judge  units  recorded  share  records\n"
+                "    1      2         2  1.000        2\n"
+                "    2      2         2  1.000        2\n");
 }
 
 TEST(agreementCsv, OneRowPerTypeThenAnyType) {
@@ -145,34 +159,36 @@ TEST(agreementCsv, OneRowPerTypeThenAnyType) {
 }
 
 TEST(agreementJson, TheFiguresWithTheirNamesEscaped) {
-  EXPECT_EQ(agreementJson(smallReport()),
-            "{\r\n"
-            "  \"judges\": [\r\n"
-            "    {\"file\": \"ana, 1.qor\", \"names\": [\"Ana\"], \"records\": 2, \"skipped_lines\": 0},\r\n"
-            "    {\"file\": \"say \\\"hi\\\".qor\", \"names\": [\"Rui \\\\ Eva\"], \"records\": 2, \"skipped_lines\": 0}\r\n"
-            "  ],\r\n"
-            "  \"types\": [\r\n"
-            "    {\"type\": \"Cause, result\", \"units\": 2, \"counts\": [1, 0], \"observed\": 0.500, \"fleiss\": -0.333, "
-            "\"cohen\": 0.000},\r\n"
-            "    {\"type\": \"Elabora\xC3\xA7\xC3\xA3o\", \"units\": 2, \"counts\": [1, 2], \"observed\": 0.500, "
-            "\"fleiss\": -0.333, \"cohen\": 0.000}\r\n"
-            "  ],\r\n"
-            "  \"any_type\": {\"units\": 2, \"counts\": [2, 2], \"observed\": 0.500, \"fleiss\": -0.333, \"cohen\": 0.000},\r\n"
-            "  \"direction\": {\"units\": 1, \"agreeing\": 1, \"share\": 1.000},\r\n"
-            "  \"confusion\": {\"units\": 2, \"types\": [\"Cause, result\", \"Elabora\xC3\xA7\xC3\xA3o\"], "
-            "\"counts\": [[0, 1], [0, 1]]},\r\n"
-            "  \"unit_rule\": \"annotated\",\r\n"
-            "  \"alpha\": {\"types\": [{\"type\": \"Cause, result\", \"units\": 2, \"alpha\": 0.0000}, "
-            "{\"type\": \"Elabora\xC3\xA7\xC3\xA3o\", \"units\": 2, \"alpha\": 0.0000}], "
-            "\"any_type\": {\"units\": 2, \"alpha\": 0.0000}},\r\n"
-            "  \"cohen_pairs\": [\r\n"
-            "    {\"judges\": [1, 2], \"units\": 2, \"observed\": 0.5000, \"expected\": 0.5000, \"kappa\": 0.0000}\r\n"
-            "  ],\r\n"
-            "  \"coverage\": [\r\n"
-            "    {\"judge\": 1, \"units\": 2, \"recorded\": 2, \"share\": 1.0000, \"records\": 2},\r\n"
-            "    {\"judge\": 2, \"units\": 2, \"recorded\": 2, \"share\": 1.0000, \"records\": 2}\r\n"
-            "  ]\r\n"
-            "}\r\n");
+  EXPECT_EQ(
+      agreementJson(smallReport()),
+      "{\r\n"
+      "  \"judges\": [\r\n"
+      "    {\"file\": \"ana, 1.qor\", \"names\": [\"Ana\"], \"records\": 2, \"skipped_lines\": 0},\r\n"
+      "    {\"file\": \"say \\\"hi\\\".qor\", \"names\": [\"Rui \\\\ Eva\"], \"records\": 2, \"skipped_lines\": 0}\r\n"
+      "  ],\r\n"
+      "  \"types\": [\r\n"
+      "    {\"type\": \"Cause, result\", \"units\": 2, \"counts\": [1, 0], \"observed\": 0.500, \"fleiss\": -0.333, "
+      "\"cohen\": 0.000},\r\n"
+      "    {\"type\": \"Elabora\xC3\xA7\xC3\xA3o\", \"units\": 2, \"counts\": [1, 2], \"observed\": 0.500, "
+      "\"fleiss\": -0.333, \"cohen\": 0.000}\r\n"
+      "  ],\r\n"
+      "  \"any_type\": {\"units\": 2, \"counts\": [2, 2], \"observed\": 0.500, \"fleiss\": -0.333, \"cohen\": "
+      "0.000},\r\n"
+      "  \"direction\": {\"units\": 1, \"agreeing\": 1, \"share\": 1.000},\r\n"
+      "  \"confusion\": {\"units\": 2, \"types\": [\"Cause, result\", \"Elabora\xC3\xA7\xC3\xA3o\"], "
+      "\"counts\": [[0, 1], [0, 1]]},\r\n"
+      "  \"unit_rule\": \"annotated\",\r\n"
+      "  \"alpha\": {\"types\": [{\"type\": \"Cause, result\", \"units\": 2, \"alpha\": 0.0000}, "
+      "{\"type\": \"Elabora\xC3\xA7\xC3\xA3o\", \"units\": 2, \"alpha\": 0.0000}], "
+      "\"any_type\": {\"units\": 2, \"alpha\": 0.0000}},\r\n"
+      "  \"cohen_pairs\": [\r\n"
+      "    {\"judges\": [1, 2], \"units\": 2, \"observed\": 0.5000, \"expected\": 0.5000, \"kappa\": 0.0000}\r\n"
+      "  ],\r\n"
+      "  \"coverage\": [\r\n"
+      "    {\"judge\": 1, \"units\": 2, \"recorded\": 2, \"share\": 1.0000, \"records\": 2},\r\n"
+      "    {\"judge\": 2, \"units\": 2, \"recorded\": 2, \"share\": 1.0000, \"records\": 2}\r\n"
+      "  ]\r\n"
+      "}\r\n");
 }
 
 TEST(AgreementReport, UndefinedFiguresWithoutAnyRecord) {

@@ -36,5 +36,4 @@ inline std::optional<double> alphaByPairs(const std::vector<std::vector<int>>& d
   return 1 - (within / n) / (static_cast<double>(differing) / (n * (n - 1)));
 }
 
-
 }  // namespace velnor::testing

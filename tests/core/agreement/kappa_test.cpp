@@ -143,7 +143,8 @@ TEST(krippendorffAlpha, CasesAtItsEdges) {
   // Two judges who disagree on both units: Do = 1, De = 8/12, alpha = -1/2.
   EXPECT_DOUBLE_EQ(krippendorffAlpha({{1, 1}, {1, 1}}).value(), -0.5);
   // Units of two ratings and of three: the coincidences of each weighted by its own 1/(m-1).
-  EXPECT_DOUBLE_EQ(krippendorffAlpha({{2, 0}, {0, 3}, {1, 1}}).value(), alphaByPairs({{0, 0, -1}, {1, 1, 1}, {0, 1, -1}}).value());
+  EXPECT_DOUBLE_EQ(krippendorffAlpha({{2, 0}, {0, 3}, {1, 1}}).value(),
+                   alphaByPairs({{0, 0, -1}, {1, 1, 1}, {0, 1, -1}}).value());
   EXPECT_THROW((void)krippendorffAlpha({{1, 1}, {1}}), std::invalid_argument);
 }
 
@@ -166,4 +167,3 @@ TEST(krippendorffAlpha, AgreesWithThePairByPairDefinitionOnRandomDataWithMissing
 
 }  // namespace
 }  // namespace velnor
-

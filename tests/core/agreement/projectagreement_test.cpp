@@ -41,9 +41,12 @@ class ProjectRatingsTest : public ::testing::Test {
 TEST_F(ProjectRatingsTest, TheFinishingJudgesRateTheCandidatesAndEveryRecordedPair) {
   // ana and rui finished one - two; eva did not, but her record makes a unit; a record past the
   // texts' segments makes none.
-  addJudge("ana", rec("one.seg", 1, "two.seg", 1, "E") + rec("two.seg", 2, "one.seg", 2, "S"), {{"one.seg", "two.seg"}});
+  addJudge("ana", rec("one.seg", 1, "two.seg", 1, "E") + rec("two.seg", 2, "one.seg", 2, "S"),
+           {{"one.seg", "two.seg"}});
   addJudge("eva", rec("one.seg", 3, "two.seg", 3, "E"), {});
-  addJudge("rui", rec("one.seg", 1, "two.seg", 1, "E") + rec("one.seg", 3, "two.seg", 1, "E") + rec("one.seg", 9, "two.seg", 1, "E"),
+  addJudge("rui",
+           rec("one.seg", 1, "two.seg", 1, "E") + rec("one.seg", 3, "two.seg", 1, "E") +
+               rec("one.seg", 9, "two.seg", 1, "E"),
            {{"one.seg", "two.seg"}});
   EXPECT_TRUE(someJudgeFinished(files, "one.seg", "two.seg"));
   EXPECT_FALSE(someJudgeFinished(files, "one.seg", "three.seg"));
@@ -104,9 +107,9 @@ TEST(JudgeProgressOnPair, CountsTheRecordsEitherWayTheAnnotatedCandidatesAndTheM
   const CandidateList candidates = FindCandidatePairs(one, two, StopWordList(), LemmaDictionary(), 0.5).candidates;
   // Two records on candidate 1 - 1 (one of them backward), one on a pair that is no candidate,
   // one of another document pair and a line that is no record.
-  const RelationsText records = parseRelationsText(rec("one.seg", 1, "two.seg", 1, "E") + rec("two.seg", 1, "one.seg", 1, "S") +
-                                                   rec("one.seg", 3, "two.seg", 2, "E") +
-                                                   rec("one.seg", 1, "six.seg", 1, "E") + "note\r\n");
+  const RelationsText records =
+      parseRelationsText(rec("one.seg", 1, "two.seg", 1, "E") + rec("two.seg", 1, "one.seg", 1, "S") +
+                         rec("one.seg", 3, "two.seg", 2, "E") + rec("one.seg", 1, "six.seg", 1, "E") + "note\r\n");
   const FinishedPairs finished = {{"one.seg", "two.seg"}};
 
   const JudgePairProgress counted = judgeProgressOnPair(records, finished, "one.seg", "two.seg", &candidates);

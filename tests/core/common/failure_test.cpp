@@ -17,9 +17,9 @@ TEST(FileErrors, MessagesAndFullStopRule) {
   EXPECT_EQ(fileErrorMessage(EIO), "I/O error " + std::to_string(EIO));
 
   EXPECT_EQ(errorBoxText("File not found"), "File not found.");
-  EXPECT_EQ(errorBoxText("Done!"), "Done!");        // '!' sorts before '.'
+  EXPECT_EQ(errorBoxText("Done!"), "Done!");  // '!' sorts before '.'
   EXPECT_EQ(errorBoxText("ends with."), "ends with.");
-  EXPECT_EQ(errorBoxText("a/"), "a/.");              // '/' sorts after '.'
+  EXPECT_EQ(errorBoxText("a/"), "a/.");  // '/' sorts after '.'
   EXPECT_EQ(errorBoxText("value'"), "value'");
   EXPECT_EQ(errorBoxText("caf\xC3\xA9"), "caf\xC3\xA9.");  // characters above 127 sort after '.'
   EXPECT_EQ(errorBoxText(""), "");

@@ -7,9 +7,9 @@
 
 #include <cerrno>
 
-#include "core/text/cp1252.h"
 #include "core/common/failure.h"
 #include "core/common/resources.h"
+#include "core/text/cp1252.h"
 #include "tempfolder.h"
 
 namespace velnor {
@@ -186,11 +186,11 @@ TEST_F(SessionTexts, ATextIsLoadedOnceItsWholeFileWasRead) {
 TEST(SessionTextBytes, ATextReadFromItsBytesIsTheTextReadFromItsFile) {
   TempFolder folder;
   const std::string cases[] = {
-      "Um.\r\nDois.\r\n",                                  // ASCII
-      "S\xE3o Paulo.\n  Outra.\rTerceira",                     // Windows-1252, LF and CR
-      "\xEF\xBB\xBFS\xC3\xA3o Paulo.\r\nDois.\r\n",           // UTF-8 with a byte-order mark
-      "S\xC3\xA3o.\r\n\x1Anot read\r\n",                      // a byte 26 ends the text
-      "\xEF\xBB\xBF",                                        // a mark and nothing else
+      "Um.\r\nDois.\r\n",                            // ASCII
+      "S\xE3o Paulo.\n  Outra.\rTerceira",           // Windows-1252, LF and CR
+      "\xEF\xBB\xBFS\xC3\xA3o Paulo.\r\nDois.\r\n",  // UTF-8 with a byte-order mark
+      "S\xC3\xA3o.\r\n\x1Anot read\r\n",             // a byte 26 ends the text
+      "\xEF\xBB\xBF",                                // a mark and nothing else
       "",
   };
   for (const std::string& bytes : cases) {
@@ -274,8 +274,8 @@ TEST_F(SessionTexts, AUtf8TextGivesThePairsOfItsWindows1252TwinAndAUtf8Report) {
   session.findCandidatePairs(report);
   EXPECT_EQ(session.caption(), caption);
   // The same report, in UTF-8: the real characters of text 1, text 2 converted.
-  EXPECT_EQ(readBytes(report), cp1252ToUtf8(cp1252Report).replace(cp1252ToUtf8(cp1252Report).find("?ukasiewicz"), 1,
-                                                                  "\xC5\x81"));
+  EXPECT_EQ(readBytes(report),
+            cp1252ToUtf8(cp1252Report).replace(cp1252ToUtf8(cp1252Report).find("?ukasiewicz"), 1, "\xC5\x81"));
 
   // A byte-order mark is no part of the first segment, nor are the blanks after it.
   (void)open(1, "bom.seg", "\xEF\xBB\xBF  Primeira.\r\nSegunda.\r\n");
@@ -288,25 +288,34 @@ TEST_F(SessionTexts, AUtf8TextGivesThePairsOfItsWindows1252TwinAndAUtf8Report) {
 
   // Records name the documents in the relations text's own encoding.
   (void)session.openText(1, "/corpus/S\xC3\xA3o Paulo.seg", folder.write("sp.seg", "a\r\n"));
-  EXPECT_NE(session.relationRecord("1 - 1", RelationDirection::Forward, "T", "J", TextEncoding::Utf8).find("SDID=\"S\xC3\xA3o Paulo.seg\""),
+  EXPECT_NE(session.relationRecord("1 - 1", RelationDirection::Forward, "T", "J", TextEncoding::Utf8)
+                .find("SDID=\"S\xC3\xA3o Paulo.seg\""),
             std::string::npos);
-  EXPECT_NE(session.relationRecord("1 - 1", RelationDirection::Forward, "T", "J").find("SDID=\"S\xE3o Paulo.seg\""), std::string::npos);
+  EXPECT_NE(session.relationRecord("1 - 1", RelationDirection::Forward, "T", "J").find("SDID=\"S\xE3o Paulo.seg\""),
+            std::string::npos);
 }
 
 TEST(SessionStart, ReadsResourceFilesInEitherEncoding) {
   TempFolder folder;
-  folder.write("relations.txt", "\xEF\xBB\xBF" "Elabora\xC3\xA7\xC3\xA3o\r\nEquival\xC3\xAAncia\r\n");
+  folder.write("relations.txt",
+               "\xEF\xBB\xBF"
+               "Elabora\xC3\xA7\xC3\xA3o\r\nEquival\xC3\xAAncia\r\n");
   folder.write("stoplist.txt", "n\xC3\xA3o\r\n");
-  folder.write("lemmas.txt", "a\xC3\xA7\xC3\xB5" "es,a\xC3\xA7\xC3\xA3o\r\n");
+  folder.write("lemmas.txt",
+               "a\xC3\xA7\xC3\xB5"
+               "es,a\xC3\xA7\xC3\xA3o\r\n");
   AnnotationSession session;
   StartUpResult result = session.start(folder.path(), "0,12", ',');
   EXPECT_FALSE(result.failure);
   EXPECT_EQ(result.relationTypes, (std::vector<std::string>{"Elabora\xC3\xA7\xC3\xA3o", "Equival\xC3\xAAncia"}));
   EXPECT_TRUE(session.stopList().IsStopWord("n\xE3o"));
-  EXPECT_EQ(session.lemmas().LemmaOf("a\xE7\xF5" "es"), "a\xE7\xE3o");
+  EXPECT_EQ(session.lemmas().LemmaOf("a\xE7\xF5"
+                                     "es"),
+            "a\xE7\xE3o");
 
   folder.write("relations.txt", "Elabora\xE7\xE3o\r\n");  // Windows-1252: shown as UTF-8 too
-  EXPECT_EQ(session.start(folder.path(), "0,12", ',').relationTypes, (std::vector<std::string>{"Elabora\xC3\xA7\xC3\xA3o"}));
+  EXPECT_EQ(session.start(folder.path(), "0,12", ',').relationTypes,
+            (std::vector<std::string>{"Elabora\xC3\xA7\xC3\xA3o"}));
 }
 
 TEST_F(SessionTexts, TheThresholdChangesOnlyForANewValue) {

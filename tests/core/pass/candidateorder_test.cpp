@@ -84,12 +84,18 @@ TEST(PairRecords, FindsTheRecordsOfAPairInEitherDirection) {
 std::string keyText(CandidateColumn column, const CandidateFacts& facts, std::int64_t index) {
   const CandidateList::Pair pair = facts.list.at(index);
   switch (column) {
-    case CandidateColumn::Segment1: return facts.text1[pair.i];
-    case CandidateColumn::Segment2: return facts.text2[pair.j];
-    case CandidateColumn::SharedWords: return joinedWithCommas(facts.scorer.overlap(pair.i, pair.j).shared);
-    case CandidateColumn::Relations: return facts.relations(index);
-    case CandidateColumn::Extra: return facts.extra(index);
-    default: return {};
+    case CandidateColumn::Segment1:
+      return facts.text1[pair.i];
+    case CandidateColumn::Segment2:
+      return facts.text2[pair.j];
+    case CandidateColumn::SharedWords:
+      return joinedWithCommas(facts.scorer.overlap(pair.i, pair.j).shared);
+    case CandidateColumn::Relations:
+      return facts.relations(index);
+    case CandidateColumn::Extra:
+      return facts.extra(index);
+    default:
+      return {};
   }
 }
 
@@ -101,8 +107,9 @@ std::vector<std::int64_t> plainOrder(const CandidateFacts& facts, CandidateColum
     const bool annotated =
         std::binary_search(facts.annotated.begin(), facts.annotated.end(), static_cast<std::uint32_t>(index));
     const bool chosen = std::binary_search(facts.chosen.begin(), facts.chosen.end(), static_cast<std::uint32_t>(index));
-    if (filter == CandidateFilter::Chosen ? chosen
-                                          : filter == CandidateFilter::All || annotated == (filter == CandidateFilter::Annotated))
+    if (filter == CandidateFilter::Chosen
+            ? chosen
+            : filter == CandidateFilter::All || annotated == (filter == CandidateFilter::Annotated))
       rows.push_back(index);
   }
   auto less = [&](std::int64_t a, std::int64_t b) {
@@ -113,7 +120,8 @@ std::vector<std::int64_t> plainOrder(const CandidateFacts& facts, CandidateColum
     }
     return keyText(column, facts, a) < keyText(column, facts, b);
   };
-  std::stable_sort(rows.begin(), rows.end(), [&](std::int64_t a, std::int64_t b) { return descending ? less(b, a) : less(a, b); });
+  std::stable_sort(rows.begin(), rows.end(),
+                   [&](std::int64_t a, std::int64_t b) { return descending ? less(b, a) : less(a, b); });
   return rows;
 }
 
@@ -145,14 +153,15 @@ TEST(orderCandidates, GivesThePlainStableSortForEveryColumnAndFilter) {
     auto textOf = [](const std::vector<std::uint32_t>& set, std::int64_t index, const char* a, const char* b) {
       return std::binary_search(set.begin(), set.end(), index) ? std::string(index % 2 ? b : a) : std::string();
     };
-    CandidateFacts facts{pass.candidates, scorer, t.text1, t.text2, annotated,
-                         [&](std::int64_t index) { return textOf(annotated, index, "A", "B"); }};
+    CandidateFacts facts{pass.candidates, scorer,
+                         t.text1,         t.text2,
+                         annotated,       [&](std::int64_t index) { return textOf(annotated, index, "A", "B"); }};
     facts.extra = [&](std::int64_t index) { return textOf(extra, index, "x", index % 3 ? "y" : ""); };
     facts.extraCandidates = extra;
     facts.chosen = chosen;
-    for (CandidateColumn column : {CandidateColumn::Pair, CandidateColumn::Score, CandidateColumn::Segment1,
-                                   CandidateColumn::Segment2, CandidateColumn::SharedWords, CandidateColumn::Relations,
-                                   CandidateColumn::Extra})
+    for (CandidateColumn column :
+         {CandidateColumn::Pair, CandidateColumn::Score, CandidateColumn::Segment1, CandidateColumn::Segment2,
+          CandidateColumn::SharedWords, CandidateColumn::Relations, CandidateColumn::Extra})
       for (bool descending : {false, true})
         for (CandidateFilter filter : {CandidateFilter::All, CandidateFilter::NotAnnotated, CandidateFilter::Annotated,
                                        CandidateFilter::Chosen}) {
@@ -161,8 +170,9 @@ TEST(orderCandidates, GivesThePlainStableSortForEveryColumnAndFilter) {
           const std::vector<std::int64_t> expected = plainOrder(facts, column, descending, filter);
           std::vector<std::int64_t> actual;
           for (std::int64_t row = 0; row < order->size(); ++row) actual.push_back(order->indexAt(row));
-          const std::string name = "round " + std::to_string(round) + " column " + std::to_string(static_cast<int>(column)) +
-                                   (descending ? " down" : " up") + " filter " + std::to_string(static_cast<int>(filter));
+          const std::string name = "round " + std::to_string(round) + " column " +
+                                   std::to_string(static_cast<int>(column)) + (descending ? " down" : " up") +
+                                   " filter " + std::to_string(static_cast<int>(filter));
           ASSERT_EQ(actual, expected) << name;
           for (std::int64_t index = 0; index < pass.candidates.size(); ++index) {
             const auto at = std::find(expected.begin(), expected.end(), index);
@@ -185,14 +195,16 @@ TEST(orderCandidates, StoresOnlyThePairsThatShareAWordAndStopsWhenCancelled) {
   const PassResult pass = FindCandidatePairs(t.text1, t.text2, t.stopList, t.lemmas, 0.0);
   const PairScorer scorer(t.text1, t.text2, t.stopList, t.lemmas);
   const std::vector<std::uint32_t> none;
-  const CandidateFacts facts{pass.candidates, scorer, t.text1, t.text2, none, [](std::int64_t) { return std::string(); }};
+  const CandidateFacts facts{pass.candidates, scorer, t.text1,
+                             t.text2,         none,   [](std::int64_t) { return std::string(); }};
   const std::atomic<bool> go{false}, stop{true};
-  const std::optional<CandidateOrder> order = orderCandidates(facts, CandidateColumn::Score, true, CandidateFilter::All, go);
+  const std::optional<CandidateOrder> order =
+      orderCandidates(facts, CandidateColumn::Score, true, CandidateFilter::All, go);
   ASSERT_TRUE(order);
   EXPECT_EQ(order->size(), 9000000);
-  EXPECT_EQ(order->indexAt(0), 0);           // 1 - 1 scores 2/3
-  EXPECT_EQ(order->indexAt(2999), 2999);     // 1 - 3000, the last that shares
-  EXPECT_EQ(order->indexAt(3000), 3000);     // 2 - 1, the first of the zeros
+  EXPECT_EQ(order->indexAt(0), 0);        // 1 - 1 scores 2/3
+  EXPECT_EQ(order->indexAt(2999), 2999);  // 1 - 3000, the last that shares
+  EXPECT_EQ(order->indexAt(3000), 3000);  // 2 - 1, the first of the zeros
   EXPECT_EQ(order->rowOf(8999999), 8999999);
   EXPECT_FALSE(orderCandidates(facts, CandidateColumn::Score, true, CandidateFilter::All, stop));
   EXPECT_FALSE(orderCandidates(facts, CandidateColumn::Segment2, false, CandidateFilter::All, stop));
@@ -248,7 +260,8 @@ TEST(orderCandidates, SortsByMoreThan65536DistinctKeys) {
     ASSERT_EQ(order->size(), 90000);
     for (std::int64_t row : {0, 1, 65535, 65536, 65537, 89999}) EXPECT_EQ(order->indexAt(row), 89999 - row) << row;
   }
-  const std::optional<CandidateOrder> none = orderCandidates(facts, CandidateColumn::Relations, false, CandidateFilter::NotAnnotated, go);
+  const std::optional<CandidateOrder> none =
+      orderCandidates(facts, CandidateColumn::Relations, false, CandidateFilter::NotAnnotated, go);
   ASSERT_TRUE(none);
   EXPECT_EQ(none->size(), 0);
 }

@@ -37,8 +37,8 @@ TEST(ContentWords, CutsLowerCasesDropsStopWordsAndLemmatises) {
       {"A\xC7\xC3O a\xE7\xE3o", {"a\xE7\xE3o", "a\xE7\xE3o"}},
       {" ... !? ", {}},
       {"", {}},
-      {"Gatos foi", {"gato", "ser"}},        // lemma "ser" is a stop word but counts
-      {"casas", {"o"}},                       // same: the lemma is not tested
+      {"Gatos foi", {"gato", "ser"}},                        // lemma "ser" is a stop word but counts
+      {"casas", {"o"}},                                      // same: the lemma is not tested
       {"ni\xF1o d'agua \x9F", {"ni", "d", "agua", "\xFF"}},  // "o" after the cut is a stop word
       {std::string("x\0y", 3), {"x", "y"}},
   };
@@ -71,7 +71,11 @@ TEST(FindCandidatePairs, ScoresAsTheDiceCoefficient) {
       {"exactly on 0.12", {fifty1}, {fifty2}, 0.12, {"1 - 1"}},
       {"above 1 gives nothing", {"a"}, {"a"}, 1.0000001, {}},
       {"1 gives identical pairs", {"a b", "a"}, {"b a", "c"}, 1.0, {"1 - 1"}},
-      {"0 gives every pair with a word", {"a", "."}, {"b", "!", "c"}, 0.0, {"1 - 1", "1 - 2", "1 - 3", "2 - 1", "2 - 3"}},
+      {"0 gives every pair with a word",
+       {"a", "."},
+       {"b", "!", "c"},
+       0.0,
+       {"1 - 1", "1 - 2", "1 - 3", "2 - 1", "2 - 3"}},
       {"below 0 too", {"."}, {"b"}, -5.0, {"1 - 1"}},
       {"order", {"x", "p q", "r"}, {"q", "z", "r"}, 0.5, {"2 - 1", "3 - 3"}},
       {"no segment on one side", {"a", "b", "c", "d"}, {}, 0.12, {}},
@@ -102,9 +106,20 @@ TEST(CandidateList, IndexesAndFindsLabelPrefixes) {
     const char* prefix;
     std::int64_t index;
   };
-  for (const Prefix& p : std::vector<Prefix>{{"1", 0}, {"2", 1}, {"2 - 3", 2}, {"2 - 4", 3}, {"12", 4},
-                                              {"12 ", 4}, {"12 - 4", 5}, {"3", -1}, {"2 - 5", -1},
-                                              {"1 - 5", 0}, {"1 -", 0}, {"x", -1}, {"", 0}, {"2 - 35", -1}})
+  for (const Prefix& p : std::vector<Prefix>{{"1", 0},
+                                             {"2", 1},
+                                             {"2 - 3", 2},
+                                             {"2 - 4", 3},
+                                             {"12", 4},
+                                             {"12 ", 4},
+                                             {"12 - 4", 5},
+                                             {"3", -1},
+                                             {"2 - 5", -1},
+                                             {"1 - 5", 0},
+                                             {"1 -", 0},
+                                             {"x", -1},
+                                             {"", 0},
+                                             {"2 - 35", -1}})
     EXPECT_EQ(result.candidates.findLabelPrefix(p.prefix), p.index) << p.prefix;
 }
 
@@ -130,8 +145,9 @@ TEST(CandidateList, EveryPairAtThresholdZeroTakesNoMemoryPerPair) {
 // empty and punctuation-only segments all occur often.
 TEST(FindCandidatePairs, GivesExactlyTheListOfThePlainNestedLoop) {
   std::mt19937 random(20261215);
-  const std::vector<std::string> vocabulary = {"o", "a", "De", "gato", "Gatos", "GATO", "casa", "casas", "c\xE3o",
-                                               "C\xC3O", "bem-estar", "2004", "foi", "ser", "\xC1gua", "\xE1gua", "x"};
+  const std::vector<std::string> vocabulary = {"o",    "a",     "De",      "gato",    "Gatos",     "GATO",
+                                               "casa", "casas", "c\xE3o",  "C\xC3O",  "bem-estar", "2004",
+                                               "foi",  "ser",   "\xC1gua", "\xE1gua", "x"};
   const std::vector<std::string> separators = {" ", ", ", "! ", " - ", "'", "\xF1", "  ", "\t", "..."};
   LemmaDictionary lemmas;
   lemmas.loadFrom("gatos,gato\r\ncasas,casa\r\nfoi,ser\r\n\xE1gua,x\r\nx,gato\r\n");
@@ -139,11 +155,13 @@ TEST(FindCandidatePairs, GivesExactlyTheListOfThePlainNestedLoop) {
   auto segment = [&] {
     std::string s;
     const int words = static_cast<int>(random() % 7);
-    for (int k = 0; k < words; ++k) s += vocabulary[random() % vocabulary.size()] + separators[random() % separators.size()];
+    for (int k = 0; k < words; ++k)
+      s += vocabulary[random() % vocabulary.size()] + separators[random() % separators.size()];
     if (s.empty() && random() % 2) s = "?!";
     return s;
   };
-  const std::vector<double> thresholds = {0.0, -0.5, 1.0, 1.5, 0.12, 0.5, 2.0 / 3.0, 0.4, 0.25, 1.0 / 3.0, 0.8, 6.0 / 7.0};
+  const std::vector<double> thresholds = {0.0,       -0.5, 1.0,  1.5,       0.12, 0.5,
+                                          2.0 / 3.0, 0.4,  0.25, 1.0 / 3.0, 0.8,  6.0 / 7.0};
   CandidatePairFinder finder;
   for (int round = 0; round < 300; ++round) {
     std::vector<std::string> l1, l2;

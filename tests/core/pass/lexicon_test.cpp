@@ -8,9 +8,9 @@
 #include <random>
 #include <vector>
 
+#include "core/common/failure.h"
 #include "core/pass/candidates.h"
 #include "core/text/cp1252.h"
-#include "core/common/failure.h"
 #include "core/text/textfile.h"
 #include "referencepass.h"
 #include "tempfolder.h"
@@ -33,8 +33,8 @@ TEST(IsWordChar, ExactlyTheListedByteValues) {
     count += IsWordChar(static_cast<unsigned char>(b));
   }
   EXPECT_EQ(count, 114);
-  for (unsigned char b : {241, 209, 223, 229, 197, 230, 198, 248, 216, 240, 208, 254, 222, 154, 138, 158, 142,
-                          156, 140, 131, 181, 170, 186, 39, 146})
+  for (unsigned char b : {241, 209, 223, 229, 197, 230, 198, 248, 216, 240, 208, 254, 222,
+                          154, 138, 158, 142, 156, 140, 131, 181, 170, 186, 39,  146})
     EXPECT_FALSE(IsWordChar(b)) << int(b);
 }
 
@@ -44,8 +44,8 @@ TEST(StopWordList, ExactCaseSensitiveEquality) {
   StopWordList list = stopList({"o", "De", "que  ", "a"});
   EXPECT_TRUE(list.IsStopWord("o"));
   EXPECT_TRUE(list.IsStopWord("a"));
-  EXPECT_FALSE(list.IsStopWord("de"));     // capital in the list never matches
-  EXPECT_FALSE(list.IsStopWord("que"));    // trailing spaces in the list never match
+  EXPECT_FALSE(list.IsStopWord("de"));   // capital in the list never matches
+  EXPECT_FALSE(list.IsStopWord("que"));  // trailing spaces in the list never match
   EXPECT_FALSE(list.IsStopWord("os"));
   EXPECT_FALSE(list.IsStopWord(""));
 
@@ -75,7 +75,9 @@ TEST(LemmaDictionary, ReadsEveryQuirkOfTheFile) {
       {"blank after the comma",
        "casas, casa\r\ngatos,gato\r\n",
        {{"casas", "casas"}, {"gatos", "gatos"}, {"casa\r\ngatos", "gato"}}},
-      {"line without a comma joins the next", "casas\r\ngatos,gato\r\n", {{"casas\r\ngatos", "gato"}, {"gatos", "gatos"}}},
+      {"line without a comma joins the next",
+       "casas\r\ngatos,gato\r\n",
+       {{"casas\r\ngatos", "gato"}, {"gatos", "gatos"}}},
       {"text after the lemma", "casas,casa x\r\ngatos,gato\r\n", {{"casas", "casa"}, {"x\r\ngatos", "gato"}}},
       {"line ending right after the comma", "casas,\r\ngatos,gato\r\n", {{"casas", "casas"}, {"gatos", "gato"}}},
       {"lemma ends at a non-word character", "ninos,ni\xF1o\r\nd,d'agua\r\n", {{"ninos", "ni"}, {"d", "d"}}},
@@ -213,7 +215,7 @@ TEST(ShippedResources, BringsTheFormsOfAWordTogether) {
   const std::vector<std::vector<std::string>> together = {
       {"desaparecidas", "desaparecidos", "desaparecida", "desapareceram", "desaparecer"},
       {"cancelados", "canceladas", "cancelou", "cancelar"},  // a passive rewords an active
-      {"estados", "estado"},  // a participle that is a noun too stays with the noun
+      {"estados", "estado"},                                 // a participle that is a noun too stays with the noun
       {"anunciou", "anunciado", "anunciaram", "anunciar", "anunciará"},
       {"deputada", "deputados", "deputado"},
       {"escolas", "escola"},
@@ -222,7 +224,7 @@ TEST(ShippedResources, BringsTheFormsOfAWordTogether) {
       {"tornou-se", "tornou", "tornar"},
       {"cidadãos", "cidadão"},
       {"países", "país"},
-      {"despesas", "despesa"},   // unknown to Apertium: from Hunspell pt_PT
+      {"despesas", "despesa"},  // unknown to Apertium: from Hunspell pt_PT
       {"sondagens", "sondagem"},
       {"duas", "dois"},
   };

@@ -30,7 +30,8 @@ TEST(WriteAnalysisReport, WritesTheCompleteSmallReportByteForByte) {
   // A second pass with nothing to list replaces the report whole.
   PassResult none = FindCandidatePairs(t1, SegmentTable(), StopWordList(), LemmaDictionary(), 0.12);
   WriteAnalysisReport(report, {"p1", view1, "p2", "", none.caption, &none.candidates});
-  EXPECT_EQ(testing::readBytes(report), "p1\r\n\r\n<1> a b.\n\r\n\r\r\n\r\np2\r\n\r\n\r\nSegment pairs (0 out of 0)\r\n\r\n");
+  EXPECT_EQ(testing::readBytes(report),
+            "p1\r\n\r\n<1> a b.\n\r\n\r\r\n\r\np2\r\n\r\n\r\nSegment pairs (0 out of 0)\r\n\r\n");
 }
 
 TEST(WriteAnalysisReport, ACancelledWriteLeavesTheOldReport) {
@@ -41,9 +42,11 @@ TEST(WriteAnalysisReport, ACancelledWriteLeavesTheOldReport) {
   PassResult pass = FindCandidatePairs(t1, t2, StopWordList(), LemmaDictionary(), 0.12);
   const std::string report = folder.write(kAnalysisReportName, "old report");
   const std::atomic<bool> cancel{true};
-  EXPECT_THROW(WriteAnalysisReport(report, {"p1", "", "p2", "", pass.caption, &pass.candidates, &cancel}), ReportCancelled);
+  EXPECT_THROW(WriteAnalysisReport(report, {"p1", "", "p2", "", pass.caption, &pass.candidates, &cancel}),
+               ReportCancelled);
   EXPECT_EQ(testing::readBytes(report), "old report");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), std::filesystem::directory_iterator()), 1);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), std::filesystem::directory_iterator()),
+            1);
 }
 
 TEST(WriteAnalysisReport, AFolderThatIsMissingIsAFileError) {

@@ -61,9 +61,12 @@ TEST(ThreadedSort, ReadsItsSnapshotWhileTheDocumentIsEditedAndReadAgain) {
   // Meanwhile the judge edits and the window reads the text again, again and again.
   int edits = 0;
   while (!done || edits < 50) {
-    if (edits % 3 == 0) document.appendRecords({records[static_cast<std::size_t>(edits) % records.size()]});
-    else if (edits % 3 == 1) document.deleteRecords({1});
-    else document.replace(0, 0, "x");
+    if (edits % 3 == 0)
+      document.appendRecords({records[static_cast<std::size_t>(edits) % records.size()]});
+    else if (edits % 3 == 1)
+      document.deleteRecords({1});
+    else
+      document.replace(0, 0, "x");
     if (edits % 5 == 0) document.undo();
     const std::shared_ptr<const RelationsReading> now = readRelations(document.snapshot(), "one.seg", "two.seg", list);
     EXPECT_EQ(now->snapshot->bytes(), document.text());

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "core/common/failure.h"
-#include "core/project/remap.h"
 #include "core/common/sha256.h"
+#include "core/project/remap.h"
 #include "tempfolder.h"
 
 namespace velnor {
@@ -24,13 +24,17 @@ struct ThreeJudges : ::testing::Test {
 
   void SetUp() override {
     files.texts.resize(3);
-    for (std::size_t d = 0; d < 3; ++d) AnnotationSession::readTextBytes(files.texts[d], "t", "one\r\ntwo\r\nthree\r\n");
-    const std::string ana = Record("a.seg", 1, "b.seg", 1, "Elab", "ana") + Record("a.seg", 1, "b.seg", 2, "Elab", "ana") +
+    for (std::size_t d = 0; d < 3; ++d)
+      AnnotationSession::readTextBytes(files.texts[d], "t", "one\r\ntwo\r\nthree\r\n");
+    const std::string ana = Record("a.seg", 1, "b.seg", 1, "Elab", "ana") +
+                            Record("a.seg", 1, "b.seg", 2, "Elab", "ana") +
                             Record("a.seg", 2, "b.seg", 1, "Elab", "ana") +
                             Record("a.seg", 2, "b.seg", 1, "Elab", "ana");  // repeated: one relation
-    const std::string rui = Record("a.seg", 1, "b.seg", 1, "Elab", "rui") + Record("b.seg", 2, "a.seg", 1, "Elab", "rui") +
+    const std::string rui = Record("a.seg", 1, "b.seg", 1, "Elab", "rui") +
+                            Record("b.seg", 2, "a.seg", 1, "Elab", "rui") +
                             Record("a.seg", 3, "b.seg", 9, "Elab", "rui");  // no segment 9: no unit
-    const std::string eva = Record("a.seg", 3, "b.seg", 3, "Summary", "eva") + Record("a.seg", 1, "c.seg", 2, "Elab", "eva");
+    const std::string eva =
+        Record("a.seg", 3, "b.seg", 3, "Summary", "eva") + Record("a.seg", 1, "c.seg", 2, "Elab", "eva");
     files.judges = {{"ana", "", parseRelationsText(ana), {{"a.seg", "b.seg"}}},
                     {"eva", "", parseRelationsText(eva), {}},
                     {"rui", "", parseRelationsText(rui), {{"a.seg", "b.seg"}}}};
@@ -47,7 +51,9 @@ TEST_F(ThreeJudges, UnitsSayWhatEachJudgeRecordedAndHowTheyStand) {
     std::vector<Said> judges;  // ana, eva, rui
     UnitStanding standing;
   } expected[] = {
-      {{"a.seg", "b.seg", 1, 1}, {Relations{{"Elab", true}}, std::nullopt, Relations{{"Elab", true}}}, UnitStanding::Agree},
+      {{"a.seg", "b.seg", 1, 1},
+       {Relations{{"Elab", true}}, std::nullopt, Relations{{"Elab", true}}},
+       UnitStanding::Agree},
       {{"a.seg", "b.seg", 1, 2},
        {Relations{{"Elab", true}}, std::nullopt, Relations{{"Elab", false}}},
        UnitStanding::DirectionDiffers},
@@ -79,8 +85,9 @@ TEST_F(ThreeJudges, QueueTakesDisagreementsFirstThenOneJudgeThenAgreementKeeping
 }
 
 TEST_F(ThreeJudges, CuratedRelationsAreReadPerUnit) {
-  const std::string curated = Record("b.seg", 2, "a.seg", 1, "Elab", "cur") + Record("a.seg", 1, "b.seg", 2, "Elab", "cur") +
-                              Record("a.seg", 1, "b.seg", 2, "Elab", "cur") + Record("x.seg", 1, "b.seg", 2, "Elab", "cur");
+  const std::string curated =
+      Record("b.seg", 2, "a.seg", 1, "Elab", "cur") + Record("a.seg", 1, "b.seg", 2, "Elab", "cur") +
+      Record("a.seg", 1, "b.seg", 2, "Elab", "cur") + Record("x.seg", 1, "b.seg", 2, "Elab", "cur");
   const auto units = curatedRelations(parseRelationsText(curated), cluster, files);
   ASSERT_EQ(units.size(), 1u);
   EXPECT_EQ(units.begin()->first, (CurationKey{"a.seg", "b.seg", 1, 2}));
@@ -134,7 +141,8 @@ TEST(CurationNotes, ComeBackAsWrittenAndRefuseWhatIsNoNotesFile) {
   notes[{"a.seg", "c.seg", 1, 2}] = {CurationDecision::Kind::Agreed, "", "cur", ""};
   const std::string text = curationNotesText(notes);
   EXPECT_EQ(text.substr(0, 53), "{\n  \"decisions\": [\n    {\n      \"first\": \"a.seg\",\n    ");
-  EXPECT_NE(text.find("\"second_segment\": 3,\n      \"decision\": \"none\",\n      \"curator\": \"cur\""), std::string::npos);
+  EXPECT_NE(text.find("\"second_segment\": 3,\n      \"decision\": \"none\",\n      \"curator\": \"cur\""),
+            std::string::npos);
   EXPECT_EQ(text.back(), '\n');
   EXPECT_EQ(parseCurationNotes(text), notes);
   for (const char* bad : {"", "[]", R"({"decisions": [{"first": "a", "second": "b", "first_segment": 1,
@@ -160,7 +168,8 @@ TEST(CurationNotes, FollowANewSegmentationOfTheirDocument) {
   EXPECT_EQ(remapped, (CurationNotes{{{"a.seg", "b.seg", 1, 5}, notes[{"a.seg", "b.seg", 1, 5}]},
                                      {{"a.seg", "b.seg", 3, 5}, notes[{"a.seg", "b.seg", 3, 5}]},
                                      {{"b.seg", "c.seg", 1, 1}, notes[{"b.seg", "c.seg", 1, 1}]}}));
-  EXPECT_EQ(look, (std::vector<std::string>{"a.seg 1 - b.seg 5 -> a.seg 1 - b.seg 5", "a.seg 2 - b.seg 5 -> a.seg 1 - b.seg 5",
+  EXPECT_EQ(look, (std::vector<std::string>{"a.seg 1 - b.seg 5 -> a.seg 1 - b.seg 5",
+                                            "a.seg 2 - b.seg 5 -> a.seg 1 - b.seg 5",
                                             "a.seg 3 - b.seg 5 -> a.seg 3 - b.seg 5",
                                             "a.seg 1 - b.seg 5: two decisions land here; the first stays"}));
 }
@@ -182,9 +191,12 @@ class CurationFolder : public ::testing::Test {
       project.clusters[0].documents.push_back({name, sha256Hex(text)});
     }
     const std::string progress = progressFileText({{"a.seg", "b.seg"}});
-    for (const char* judge : {"ana", "rui"}) folder.write(std::string("c1/relations/") + judge + ".progress.json", progress);
-    folder.write("c1/relations/ana.qor", Record("a.seg", 1, "b.seg", 1, "Elab", "ana") + Record("a.seg", 2, "b.seg", 2, "Elab", "ana"));
-    folder.write("c1/relations/rui.qor", Record("a.seg", 1, "b.seg", 1, "Elab", "rui") + Record("b.seg", 2, "a.seg", 2, "Summary", "rui"));
+    for (const char* judge : {"ana", "rui"})
+      folder.write(std::string("c1/relations/") + judge + ".progress.json", progress);
+    folder.write("c1/relations/ana.qor",
+                 Record("a.seg", 1, "b.seg", 1, "Elab", "ana") + Record("a.seg", 2, "b.seg", 2, "Elab", "ana"));
+    folder.write("c1/relations/rui.qor",
+                 Record("a.seg", 1, "b.seg", 1, "Elab", "rui") + Record("b.seg", 2, "a.seg", 2, "Summary", "rui"));
   }
 };
 
@@ -214,7 +226,8 @@ TEST_F(CurationFolder, DecisionsGoToTheCuratedFileAndTheNotesAndComeBack) {
   EXPECT_EQ(again.decidedCount(), 2u);
   EXPECT_EQ(again.curated(again.queue()[0]), (Relations{{"Elab", true}, {"Summary", false}}));
   ASSERT_TRUE(again.decision(again.queue()[1]));
-  EXPECT_EQ(*again.decision(again.queue()[1]), (CurationDecision{CurationDecision::Kind::None, "", "cur", "both wrong"}));
+  EXPECT_EQ(*again.decision(again.queue()[1]),
+            (CurationDecision{CurationDecision::Kind::None, "", "cur", "both wrong"}));
   EXPECT_EQ(again.decision(again.queue()[0])->kind, CurationDecision::Kind::Custom);
 }
 
@@ -279,7 +292,8 @@ TEST_F(CurationFolder, RefusesAJudgesNameAChangedTextAndABrokenNotesFile) {
     Curation(folder.path(), project, "cur");
     ADD_FAILURE() << "a broken notes file was taken";
   } catch (const Failure& error) {
-    EXPECT_NE(std::string(error.what()).find("curated.notes.json: not a notes file"), std::string::npos) << error.what();
+    EXPECT_NE(std::string(error.what()).find("curated.notes.json: not a notes file"), std::string::npos)
+        << error.what();
   }
   // A notes file of blanks holds no decision, as an empty one.
   folder.write("c1/relations/curated.notes.json", " \r\n");

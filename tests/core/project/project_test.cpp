@@ -20,7 +20,9 @@ TEST(Sha256, GivesThePublishedDigests) {
 
 TEST(ProjectFile, ComesBackAsItWasWritten) {
   Project project;
-  project.name = "Not\xC3\xAD" "cias \"2026\"";
+  project.name =
+      "Not\xC3\xAD"
+      "cias \"2026\"";
   project.threshold = 0.25;
   project.relationTypes = {"Elabora\xC3\xA7\xC3\xA3o", "Summary"};
   project.clusters = {{"c1", {{"a.seg", std::string(64, 'a')}, {"b.seg", std::string(64, 'b')}}},
@@ -48,7 +50,8 @@ TEST(ProjectFile, RefusesWhatIsNoProjectFileSayingWhy) {
       {"{\"format\": ", "not a project file"},
       {"[1, 2]", "no JSON object"},
       {R"({"format": "other 2"})", "of another format"},
-      {R"({"format": "velnor-project 1", "threshold": 0.1, "relation_types": [], "clusters": []})", "\"name\" is missing"},
+      {R"({"format": "velnor-project 1", "threshold": 0.1, "relation_types": [], "clusters": []})",
+       "\"name\" is missing"},
       {R"({"format": "velnor-project 1", "name": "p", "threshold": "0,12", "relation_types": [], "clusters": []})",
        "\"threshold\" is missing or not a number"},
       {R"({"format": "velnor-project 1", "name": "p", "threshold": 0.1, "relation_types": [],
@@ -77,7 +80,8 @@ TEST(ProjectFile, RefusesWhatIsNoProjectFileSayingWhy) {
 TEST(ProjectFile, RefusesClusterAndDocumentNamesThatLeaveTheProject) {
   auto project = [](const std::string& cluster, const std::string& document) {
     return R"({"format": "velnor-project 1", "name": "p", "threshold": 0.12, "relation_types": [],
-               "clusters": [{"name": ")" + cluster + R"(", "documents": [{"name": ")" + document +
+               "clusters": [{"name": ")" +
+           cluster + R"(", "documents": [{"name": ")" + document +
            R"(", "sha256": "00"}, {"name": "b.seg", "sha256": "01"}]}]})";
   };
   ASSERT_NO_THROW(parseProjectFile(project("c 1", "a..seg")));
@@ -127,7 +131,8 @@ TEST(ProgressFile, FinishedPairsComeBackInNameOrder) {
 
 TEST(JudgeName, IsAPlainFileName) {
   for (const char* good : {"ana", "Rui_2", "eva-m.s"}) EXPECT_TRUE(isJudgeName(good)) << good;
-  for (const char* bad : {"", ".hidden", "a/b", "..", "a b", "\xC3\xA9", "curated"}) EXPECT_FALSE(isJudgeName(bad)) << bad;
+  for (const char* bad : {"", ".hidden", "a/b", "..", "a b", "\xC3\xA9", "curated"})
+    EXPECT_FALSE(isJudgeName(bad)) << bad;
 }
 
 }  // namespace

@@ -24,11 +24,13 @@ TEST(ProjectLayout, SpellsEveryPathOfAProject) {
       {"cluster folder", [](const ProjectLayout& l) { return l.clusterFolder("c1"); }, "corpus/c1"},
       {"document", [](const ProjectLayout& l) { return l.clusterFile("c1", "a.seg"); }, "corpus/c1/a.seg"},
       {"relations folder", [](const ProjectLayout& l) { return l.relationsFolder("c1"); }, "corpus/c1/relations"},
-      {"relations file", [](const ProjectLayout& l) { return l.relationsFile("c1", "ana"); }, "corpus/c1/relations/ana.qor"},
+      {"relations file", [](const ProjectLayout& l) { return l.relationsFile("c1", "ana"); },
+       "corpus/c1/relations/ana.qor"},
       {"progress file", [](const ProjectLayout& l) { return l.progressFile("c1", "ana"); },
        "corpus/c1/relations/ana.progress.json"},
       {"curated file", [](const ProjectLayout& l) { return l.curatedFile("c1"); }, "corpus/c1/relations/curated.qor"},
-      {"notes file", [](const ProjectLayout& l) { return l.notesFile("c1"); }, "corpus/c1/relations/curated.notes.json"},
+      {"notes file", [](const ProjectLayout& l) { return l.notesFile("c1"); },
+       "corpus/c1/relations/curated.notes.json"},
       {"pairs folder", [](const ProjectLayout& l) { return l.pairsFolder("c1"); }, "corpus/c1/pairs"},
       {"pair report", [](const ProjectLayout& l) { return l.pairReport("c1", "a.seg", "b.x.seg"); },
        "corpus/c1/pairs/a--b.x.txt"},
@@ -53,9 +55,9 @@ TEST(ProjectLayout, TellsTheJudgeOfARelationsOrProgressFileName) {
       {"ana.progress.json", "ana"},
       {relationsFileName("rui-2"), "rui-2"},
       {progressFileName("rui_2.b"), "rui_2.b"},
-      {".qor", std::nullopt},             // no name
-      {"curated.qor", std::nullopt},      // the curated file is nobody's
-      {".hidden.qor", std::nullopt},      // a judge's name starts with no dot
+      {".qor", std::nullopt},         // no name
+      {"curated.qor", std::nullopt},  // the curated file is nobody's
+      {".hidden.qor", std::nullopt},  // a judge's name starts with no dot
       {"ana.txt", std::nullopt},
       {"a b.qor", std::nullopt},
       {"ana.qor.before-remap-0123456789ab", std::nullopt},

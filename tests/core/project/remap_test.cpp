@@ -37,16 +37,25 @@ TEST(alignSegmentations, FindsMovesLossesSplitsAndMerges) {
       {"a sentence deleted", {"A.", "B.", "C."}, {"A.", "C."}, {1, 0, 2}, {}},
       {"a changed sentence is lost", {"A.", "B.", "C."}, {"A.", "B!", "C."}, {1, 0, 3}, {}},
       {"a sentence split in two", {"A.", "B. C.", "D."}, {"A.", "B.", "C.", "D."}, {1, 2, 4}, {2}},
-      {"split in three after an insertion", {"A.", "B. C. D.", "E."}, {"A.", "N.", "B.", "C.", "D.", "E."},
-       {1, 3, 6}, {2}},
+      {"split in three after an insertion",
+       {"A.", "B. C. D.", "E."},
+       {"A.", "N.", "B.", "C.", "D.", "E."},
+       {1, 3, 6},
+       {2}},
       {"the pieces of a split are taken once", {"B. C.", "C. D."}, {"B.", "C.", "D."}, {1, 0}, {1}},
       {"a pair merged", {"A.", "B.", "C.", "D."}, {"A.", "B. C.", "D."}, {1, 2, 2, 3}, {2, 3}},
-      {"three merged after a deletion", {"A.", "X.", "B.", "C.", "D.", "E."}, {"A.", "B. C. D.", "E."},
-       {1, 0, 2, 2, 2, 3}, {3, 4, 5}},
+      {"three merged after a deletion",
+       {"A.", "X.", "B.", "C.", "D.", "E."},
+       {"A.", "B. C. D.", "E."},
+       {1, 0, 2, 2, 2, 3},
+       {3, 4, 5}},
       {"a merged sentence is taken once", {"A.", "B.", "A.", "B."}, {"A. B."}, {1, 1, 0, 0}, {1, 2}},
       {"a merge then a split", {"A.", "B.", "C. D.", "E."}, {"A. B.", "C.", "D.", "E."}, {1, 1, 2, 4}, {1, 2, 3}},
-      {"repeated sentences match in order", {"R.", "A.", "R.", "B.", "R."}, {"R.", "A.", "B.", "R."},
-       {1, 2, 0, 3, 4}, {}},
+      {"repeated sentences match in order",
+       {"R.", "A.", "R.", "B.", "R."},
+       {"R.", "A.", "B.", "R."},
+       {1, 2, 0, 3, 4},
+       {}},
       {"blanks differences still match", {"A  b\tc. ", "D."}, {"A b c.", "D.\t"}, {1, 2}, {}},
       {"a split joined by other blanks", {"B.\t C."}, {"B. ", " C."}, {1}, {1}},
       {"pieces joined without a space are no split", {"B.C."}, {"B.", "C."}, {0}, {}},
@@ -167,8 +176,8 @@ TEST(alignSegmentations, RecoversRandomEditsOfALongText) {
 // The three lines of a record, each followed by the line break.
 std::string startLine(const std::string& sourceDocument, const std::string& sourceSegment,
                       const std::string& targetDocument, const std::string& targetSegment) {
-  return "<R SDID=\"" + sourceDocument + "\" SSENT=\"" + sourceSegment + "\" TDID=\"" + targetDocument +
-         "\" TSENT=\"" + targetSegment + "\">";
+  return "<R SDID=\"" + sourceDocument + "\" SSENT=\"" + sourceSegment + "\" TDID=\"" + targetDocument + "\" TSENT=\"" +
+         targetSegment + "\">";
 }
 std::string record(const std::string& start, const std::string& lineBreak) {
   return start + lineBreak + "<RELATION TYPE=\"Elaboration\" JUDGE=\"Ana\"/>" + lineBreak + "</R>" + lineBreak;
@@ -215,11 +224,11 @@ TEST(remapRecords, RewritesOnlyTheNumbersOnTheDocumentAndListsThem) {
   std::vector<Listed> listed;
   for (const RemappedRecord& r : result.records) listed.push_back({r.line, r.before, r.after, r.needsLook});
   const std::vector<Listed> expected = {
-      {2, entries[1].start, entries[1].startAfter, false},   // moved
-      {6, entries[3].start, entries[3].start, true},         // its segment is lost
-      {9, entries[4].start, entries[4].startAfter, false},   // both ends on the document
-      {17, entries[8].start, entries[8].start, true},        // on a split segment
-      {23, entries[10].start, entries[10].start, true},      // numbers that name no old segment
+      {2, entries[1].start, entries[1].startAfter, false},  // moved
+      {6, entries[3].start, entries[3].start, true},        // its segment is lost
+      {9, entries[4].start, entries[4].startAfter, false},  // both ends on the document
+      {17, entries[8].start, entries[8].start, true},       // on a split segment
+      {23, entries[10].start, entries[10].start, true},     // numbers that name no old segment
       {26, entries[11].start, entries[11].startAfter, false},
   };
   ASSERT_EQ(listed.size(), expected.size());
@@ -243,7 +252,10 @@ TEST(remapRecords, FollowsAResegmentedText) {
     std::vector<bool> looks;
   };
   const std::vector<Case> cases = {
-      {"one line inserted at the top", {"A.", "B.", "C."}, {"New.", "A.", "B.", "C."}, {"2", "3", "4"},
+      {"one line inserted at the top",
+       {"A.", "B.", "C."},
+       {"New.", "A.", "B.", "C."},
+       {"2", "3", "4"},
        {false, false, false}},
       {"a sentence deleted", {"A.", "B.", "C."}, {"A.", "C."}, {"1", "2", "2"}, {false, true, false}},
       {"a sentence split", {"A.", "B. C.", "D."}, {"A.", "B.", "C.", "D."}, {"1", "2", "4"}, {false, true, false}},

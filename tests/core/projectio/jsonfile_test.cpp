@@ -68,9 +68,9 @@ TEST(ProjectJson, EveryFileRefusesDeepNestingRepeatedKeysAndHugeNumbersNamingIts
       } catch (const Failure& error) {
         const std::string message = error.what();
         EXPECT_NE(message.find(fault.message), std::string::npos) << message;
-        const std::string file = kind.name == std::string("project file") ? "velnor-project.json"
+        const std::string file = kind.name == std::string("project file")    ? "velnor-project.json"
                                  : kind.name == std::string("progress file") ? "ana.progress.json"
-                                                                               : "curated.notes.json";
+                                                                             : "curated.notes.json";
         EXPECT_NE(message.find(file), std::string::npos) << message;
       }
     }

@@ -28,7 +28,9 @@ std::string randomText(std::mt19937& random, bool utf8) {
   for (std::size_t k = pick(25); k > 0; --k) {
     std::vector<std::string> lines;
     switch (pick(8)) {
-      case 0: lines = {std::vector<std::string>{"", " \t", "junk", "</R>", "<R SDID=\"a\">"}[pick(5)]}; break;
+      case 0:
+        lines = {std::vector<std::string>{"", " \t", "junk", "</R>", "<R SDID=\"a\">"}[pick(5)]};
+        break;
       default: {
         const std::string record = RelationRecord({docs[pick(3)], segs[pick(7)], docs[pick(3)], segs[pick(7)]},
                                                   types[pick(3)], pick(4) ? "J" : "K");
@@ -55,9 +57,10 @@ Scanned scanInPieces(std::string_view text, std::mt19937& random) {
   Scanned scanned;
   RecordScanner scanner(
       [&](const RecordValues& r) {
-        scanned.records.push_back({r.line, {std::string(r.sourceDocument), std::string(r.sourceSegment),
-                                            std::string(r.targetDocument), std::string(r.targetSegment),
-                                            std::string(r.type), std::string(r.judge)}});
+        scanned.records.push_back(
+            {r.line,
+             {std::string(r.sourceDocument), std::string(r.sourceSegment), std::string(r.targetDocument),
+              std::string(r.targetSegment), std::string(r.type), std::string(r.judge)}});
       },
       [&](std::size_t line) { scanned.malformed.push_back(line); });
   for (std::size_t p = 0; p < text.size();) {
@@ -81,8 +84,9 @@ TEST(RecordScanner, ReadsAsParseRelationsTextInPiecesOfAnySize) {
     for (std::size_t k = 0; k < whole.records.size(); ++k) {
       const ParsedRecord& r = whole.records[k];
       EXPECT_EQ(scanned.records[k].first, r.line);
-      EXPECT_EQ(scanned.records[k].second, (std::vector<std::string>{r.sourceDocument, r.sourceSegment, r.targetDocument,
-                                                                     r.targetSegment, r.type, r.judge}));
+      EXPECT_EQ(scanned.records[k].second,
+                (std::vector<std::string>{r.sourceDocument, r.sourceSegment, r.targetDocument, r.targetSegment, r.type,
+                                          r.judge}));
     }
     std::vector<std::size_t> lines;
     for (const MalformedLine& line : whole.malformed) lines.push_back(line.number);
@@ -91,8 +95,8 @@ TEST(RecordScanner, ReadsAsParseRelationsTextInPiecesOfAnySize) {
 }
 
 TEST(RecordScanner, TellsTheEncodingAsDetectEncoding) {
-  const std::vector<std::string> texts = {"plain\r\n", "Elabora\xC3\xA7\xC3\xA3o\n", "Elabora\xE7\xE3o\n",
-                                          "ok\n\xC3", "\xC3\r\n\xA7", "\xED\xA0\x80\n"};
+  const std::vector<std::string> texts = {
+      "plain\r\n", "Elabora\xC3\xA7\xC3\xA3o\n", "Elabora\xE7\xE3o\n", "ok\n\xC3", "\xC3\r\n\xA7", "\xED\xA0\x80\n"};
   std::mt19937 random(1);
   for (const std::string& text : texts) {
     RecordScanner scanner([](const RecordValues&) {}, [](std::size_t) {});

@@ -28,8 +28,8 @@ TEST(cutPairText, TakesTheTwoNumbersAsTheyStand) {
 
 TEST(segmentNumber, IsDecimalDigitsOnly) {
   const std::vector<std::pair<std::string, int>> cases = {
-      {"7", 7}, {"10000", 10000}, {"007", 7}, {"0", 0}, {"", 0}, {"4 x", 0}, {"-3", 0}, {"1e3", 0},
-      {"999999999", 999999999}, {"1000000000", 0},
+      {"7", 7},   {"10000", 10000},         {"007", 7},        {"0", 0}, {"", 0}, {"4 x", 0}, {"-3", 0},
+      {"1e3", 0}, {"999999999", 999999999}, {"1000000000", 0},
   };
   for (const auto& [text, number] : cases) EXPECT_EQ(segmentNumber(text), number) << text;
 }
@@ -67,8 +67,12 @@ TEST(RelationRecord, BothDirectionsByteForByte) {
 
 TEST(recordBreakingCharacter, QuotesAnglesAndLineBreaks) {
   const std::vector<std::pair<std::string, char>> cases = {
-      {"Elaboration \xC3\xA9 & co", '\0'}, {"a\"b", '"'},      {"x<y>", '<'},
-      {"a>b", '>'},                          {"Ana\r\n", '\r'}, {"Ana\n", '\n'},
+      {"Elaboration \xC3\xA9 & co", '\0'},
+      {"a\"b", '"'},
+      {"x<y>", '<'},
+      {"a>b", '>'},
+      {"Ana\r\n", '\r'},
+      {"Ana\n", '\n'},
   };
   for (const auto& [value, breaking] : cases) EXPECT_EQ(recordBreakingCharacter(value), breaking) << value;
 }
@@ -84,16 +88,22 @@ TEST(parseRelationsText, NamesTheLinesThatAreNoPartOfARecord) {
       {"empty", "", {}},
       {"records as Include writes them", record + "\r\n" + record + "\r\n", {}},
       {"no final line break, blank lines between", record + "\r\n\r\n  \r\n" + record, {}},
-      {"LF and CR line breaks", "<R SDID=\"a\" SSENT=\"1\" TDID=\"b\" TSENT=\"2\">\n<RELATION TYPE=\"T\" JUDGE=\"J\"/>\r</R>", {}},
+      {"LF and CR line breaks",
+       "<R SDID=\"a\" SSENT=\"1\" TDID=\"b\" TSENT=\"2\">\n<RELATION TYPE=\"T\" JUDGE=\"J\"/>\r</R>",
+       {}},
       {"empty values", RelationRecord({"", "", "", ""}, "", ""), {}},
       {"a note", "note\r\n" + record, {1}},
       {"a record cut short", record.substr(0, record.rfind("\r\n")) + "\r\n" + record, {1, 2}},
       {"only a start", "<R SDID=\"a\" SSENT=\"1\" TDID=\"b\" TSENT=\"2\">", {1}},
-      {"an unclosed quote", "<R SDID=\"a SSENT=\"1\" TDID=\"b\" TSENT=\"2\">\r\n<RELATION TYPE=\"T\" JUDGE=\"J\"/>\r\n</R>",
+      {"an unclosed quote",
+       "<R SDID=\"a SSENT=\"1\" TDID=\"b\" TSENT=\"2\">\r\n<RELATION TYPE=\"T\" JUDGE=\"J\"/>\r\n</R>",
        {1, 2, 3}},
       {"attributes out of order",
-       "<R SSENT=\"1\" SDID=\"a\" TDID=\"b\" TSENT=\"2\">\r\n<RELATION TYPE=\"T\" JUDGE=\"J\"/>\r\n</R>", {1, 2, 3}},
-      {"a judge missing", "<R SDID=\"a\" SSENT=\"1\" TDID=\"b\" TSENT=\"2\">\r\n<RELATION TYPE=\"T\"/>\r\n</R>", {1, 2, 3}},
+       "<R SSENT=\"1\" SDID=\"a\" TDID=\"b\" TSENT=\"2\">\r\n<RELATION TYPE=\"T\" JUDGE=\"J\"/>\r\n</R>",
+       {1, 2, 3}},
+      {"a judge missing",
+       "<R SDID=\"a\" SSENT=\"1\" TDID=\"b\" TSENT=\"2\">\r\n<RELATION TYPE=\"T\"/>\r\n</R>",
+       {1, 2, 3}},
       {"text after the end", record + "x", {1, 2, 3}},
       {"a stray end", "</R>\r\n" + record, {1}},
   };
@@ -120,8 +130,9 @@ TEST(parseRelationsText, GivesEachRecordsValuesAndPlace) {
   const ParsedRecord& a = parsed.records[0];
   EXPECT_EQ(a.line, 2u);
   EXPECT_EQ(text.substr(a.begin, a.end - a.begin), first + "\r\n");  // the line break after it goes with it
-  EXPECT_EQ(std::vector<std::string>({a.sourceDocument, a.sourceSegment, a.targetDocument, a.targetSegment, a.type, a.judge}),
-            std::vector<std::string>({"one.seg", "3", "two.seg", "7", "Elaboration", "Ana"}));
+  EXPECT_EQ(
+      std::vector<std::string>({a.sourceDocument, a.sourceSegment, a.targetDocument, a.targetSegment, a.type, a.judge}),
+      std::vector<std::string>({"one.seg", "3", "two.seg", "7", "Elaboration", "Ana"}));
   const ParsedRecord& b = parsed.records[1];
   EXPECT_EQ(b.line, 6u);
   EXPECT_EQ(text.substr(b.begin, b.end - b.begin), second);  // the last record has no line break

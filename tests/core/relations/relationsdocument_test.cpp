@@ -32,15 +32,20 @@ TEST(RelationsDocument, EachEditIsOneStepThatUndoTakesBackAndRedoRepeats) {
   const std::vector<Step> steps = {
       {"open", [&] { return document.open(opened, TextEncoding::Utf8WithBom, "/c/a.qor"); }, opened,
        TextEncoding::Utf8WithBom},
-      {"append two", [&] { return document.appendRecords({r2, r3}); }, opened + r2 + "\r\n" + r3 + "\r\n",
-       TextEncoding::Utf8WithBom},
+      {"append two",
+       [&] {
+         return document.appendRecords({r2, r3});
+       },
+       opened + r2 + "\r\n" + r3 + "\r\n", TextEncoding::Utf8WithBom},
       // Lines 2 and 8 begin records, line 1 ("note") does not and is passed over.
-      {"delete two", [&] { return document.deleteRecords({8, 1, 2}); }, "note\r\n" + r2 + "\r\n",
-       TextEncoding::Utf8WithBom},
+      {"delete two",
+       [&] {
+         return document.deleteRecords({8, 1, 2});
+       },
+       "note\r\n" + r2 + "\r\n", TextEncoding::Utf8WithBom},
       {"type", [&] { return document.replace(4, 0, "!"); }, "note!\r\n" + r2 + "\r\n", TextEncoding::Utf8WithBom},
       {"clear", [&] { return document.clear(); }, "", TextEncoding::Windows1252},
-      {"append to an empty text", [&] { return document.appendRecords({r1}); }, r1 + "\r\n",
-       TextEncoding::Windows1252},
+      {"append to an empty text", [&] { return document.appendRecords({r1}); }, r1 + "\r\n", TextEncoding::Windows1252},
       {"replace all, as a recovered text", [&] { return document.replaceAll("kept\r\n", TextEncoding::Utf8); },
        "kept\r\n", TextEncoding::Utf8},
   };
@@ -85,8 +90,8 @@ TEST(RelationsDocument, TypingJoinsOneStepUntilALineBreakOrAnotherEdit) {
   for (char c : std::string("abc")) document.replace(document.text().size(), 0, std::string(1, c));
   document.replace(3, 0, "\r\n");
   document.replace(5, 0, "d");
-  document.replace(5, 1, "");   // Backspace
-  document.replace(2, 1, "");   // Backspace on the first line
+  document.replace(5, 1, "");  // Backspace
+  document.replace(2, 1, "");  // Backspace on the first line
   document.replace(1, 1, "");
   EXPECT_EQ(document.text(), "a\r\n");
   document.undo();  // both Backspaces of the first line

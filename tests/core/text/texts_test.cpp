@@ -42,9 +42,9 @@ TEST(viewText, TwoOneByteSegmentsGiveTwentyTwoBytes) {
 
 TEST(segmentedPath, ReplacesTheExtensionButNeverNamesTheInput) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"/a/text.txt", "/a/text.seg"}, {"/a/text", "/a/text.seg"},          {"/a.b/text", "/a.b/text.seg"},
-      {"/a/.hidden", "/a/.hidden.seg"}, {".notes", ".notes.seg"},          {"/a/text.seg", "/a/text.seg.seg"},
-      {"rel.tar.gz", "rel.tar.seg"},  {"dir.d/x.y", "dir.d/x.seg"},        {"a.", "a.seg"},
+      {"/a/text.txt", "/a/text.seg"},   {"/a/text", "/a/text.seg"},   {"/a.b/text", "/a.b/text.seg"},
+      {"/a/.hidden", "/a/.hidden.seg"}, {".notes", ".notes.seg"},     {"/a/text.seg", "/a/text.seg.seg"},
+      {"rel.tar.gz", "rel.tar.seg"},    {"dir.d/x.y", "dir.d/x.seg"}, {"a.", "a.seg"},
       {".notes.txt", ".notes.seg"},
   };
   for (const auto& [input, output] : cases) EXPECT_EQ(segmentedPath(input), output) << input;

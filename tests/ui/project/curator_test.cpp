@@ -7,10 +7,10 @@
 #include <QLineEdit>
 #include <QTableWidget>
 
+#include "core/common/sha256.h"
 #include "core/project/curation.h"
 #include "core/project/project.h"
 #include "core/relations/relations.h"
-#include "core/common/sha256.h"
 #include "ui/project/curatorwindow.h"
 #include "ui/structuring/structuringpage.h"
 #include "windowfixture.h"
@@ -51,7 +51,8 @@ class CuratorTest : public testing::WindowTest {
     folder.write("corpus/c1/relations/ana.qor", ana);
     folder.write("corpus/c1/relations/rui.qor", rui);
     for (const char* judge : {"ana", "rui"})
-      folder.write(std::string("corpus/c1/relations/") + judge + ".progress.json", progressFileText({{"a.seg", "b.seg"}}));
+      folder.write(std::string("corpus/c1/relations/") + judge + ".progress.json",
+                   progressFileText({{"a.seg", "b.seg"}}));
   }
 
   StructuringPage* page() const { return window->findChild<StructuringPage*>(); }
@@ -64,7 +65,9 @@ class CuratorTest : public testing::WindowTest {
     QTest::keyClick(memo("Memo1"), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
   }
   template <typename T = QWidget>
-  T* in(const char* name) const { return testing::child<T>(*curator(), name); }
+  T* in(const char* name) const {
+    return testing::child<T>(*curator(), name);
+  }
   // A key pressed in the curator's window, where its shortcuts work.
   void key(int k, Qt::KeyboardModifiers modifiers = {}) {
     QApplication::setActiveWindow(curator());
@@ -84,9 +87,11 @@ class CuratorTest : public testing::WindowTest {
 
 TEST_F(CuratorTest, DecisionsGoToTheCuratedFileAndTheNotesUnitByUnitDisagreementsFirst) {
   curate("cur");
-  ASSERT_TRUE(curator()) << (platform.messages.empty() ? std::string("no message") : platform.messages.back().text.toStdString());
+  ASSERT_TRUE(curator()) << (platform.messages.empty() ? std::string("no message")
+                                                       : platform.messages.back().text.toStdString());
   EXPECT_EQ(curator()->windowTitle(), QString::fromUtf8("Curation of Chuvas \u2014 cur"));
-  EXPECT_EQ(in<QLabel>("curatorProgress")->text(), QString::fromUtf8("0 of 3 units decided \u00b7 disagreements left: 2"));
+  EXPECT_EQ(in<QLabel>("curatorProgress")->text(),
+            QString::fromUtf8("0 of 3 units decided \u00b7 disagreements left: 2"));
   // The queue: the two disagreements, then the agreed unit.
   auto* queue = in<QAbstractItemView>("curatorQueue");
   ASSERT_EQ(queue->model()->rowCount(), 3);
@@ -124,7 +129,8 @@ TEST_F(CuratorTest, DecisionsGoToTheCuratedFileAndTheNotesUnitByUnitDisagreement
   EXPECT_EQ(curatedFile(), taken + Record("a.seg", 1, "b.seg", 1, "Elaboration", "cur") +
                                Record("b.seg", 1, "a.seg", 1, "Summary", "cur"));
   EXPECT_EQ(in<QLabel>("curatorDecision")->text(), "Elaboration -->, Summary <--");
-  EXPECT_EQ(in<QLabel>("curatorProgress")->text(), QString::fromUtf8("3 of 3 units decided \u00b7 disagreements left: 0"));
+  EXPECT_EQ(in<QLabel>("curatorProgress")->text(),
+            QString::fromUtf8("3 of 3 units decided \u00b7 disagreements left: 0"));
 
   // A note added afterwards to the unit with no relation, kept when the curator moves on.
   key(Qt::Key_F3, Qt::ShiftModifier);
@@ -134,11 +140,13 @@ TEST_F(CuratorTest, DecisionsGoToTheCuratedFileAndTheNotesUnitByUnitDisagreement
   EXPECT_EQ(queue->model()->index(1, 5).data().toString(), "neither fits");
 
   const CurationNotes notes = parseCurationNotes(readBytes(folder.file("corpus/c1/relations/curated.notes.json")));
-  EXPECT_EQ(notes, (CurationNotes{
-                       {{"a.seg", "b.seg", 1, 1}, {CurationDecision::Kind::Custom, "", "cur", ""}},
-                       {{"a.seg", "b.seg", 2, 1}, {CurationDecision::Kind::Judge, "rui", "cur", "the cat sleeps in the house"}},
-                       {{"a.seg", "b.seg", 2, 2}, {CurationDecision::Kind::None, "", "cur", "neither fits"}},
-                   }));
+  EXPECT_EQ(
+      notes,
+      (CurationNotes{
+          {{"a.seg", "b.seg", 1, 1}, {CurationDecision::Kind::Custom, "", "cur", ""}},
+          {{"a.seg", "b.seg", 2, 1}, {CurationDecision::Kind::Judge, "rui", "cur", "the cat sleeps in the house"}},
+          {{"a.seg", "b.seg", 2, 2}, {CurationDecision::Kind::None, "", "cur", "neither fits"}},
+      }));
   // The judges' files stay as they were, and the curated file is no judge's.
   EXPECT_EQ(readBytes(folder.file("corpus/c1/relations/ana.qor")), ana);
   EXPECT_EQ(readBytes(folder.file("corpus/c1/relations/rui.qor")), rui);
@@ -157,7 +165,8 @@ TEST_F(CuratorTest, OnlyUndecidedUnitsShowAndTheQueueOpensAtTheFirstOfThem) {
   curate("cur");  // again: the remembered name, the first unit not decided
   ASSERT_TRUE(curator());
   EXPECT_EQ(unit(), QString::fromUtf8("c1: a.seg 2 - b.seg 2 \u00b7 types differ"));
-  EXPECT_EQ(in<QLabel>("curatorProgress")->text(), QString::fromUtf8("1 of 3 units decided \u00b7 disagreements left: 1"));
+  EXPECT_EQ(in<QLabel>("curatorProgress")->text(),
+            QString::fromUtf8("1 of 3 units decided \u00b7 disagreements left: 1"));
   in<QAbstractButton>("curatorOnlyUndecided")->click();
   EXPECT_EQ(in<QAbstractItemView>("curatorQueue")->model()->rowCount(), 2);
   key(Qt::Key_1, Qt::ControlModifier);
@@ -170,9 +179,11 @@ TEST_F(CuratorTest, OnlyUndecidedUnitsShowAndTheQueueOpensAtTheFirstOfThem) {
   key(Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
   ASSERT_EQ(platform.questions.size(), 1u);
   EXPECT_EQ(platform.questions[0].text, "Take the judges' records on the 1 agreed units not decided yet?");
-  EXPECT_EQ(curatedFile(), Record("a.seg", 2, "b.seg", 2, "Elaboration", "cur") + Record("a.seg", 1, "b.seg", 1, "Elaboration", "cur"));
+  EXPECT_EQ(curatedFile(), Record("a.seg", 2, "b.seg", 2, "Elaboration", "cur") +
+                               Record("a.seg", 1, "b.seg", 1, "Elaboration", "cur"));
   EXPECT_EQ(in<QAbstractItemView>("curatorQueue")->model()->rowCount(), 0);
-  EXPECT_EQ(in<QLabel>("curatorProgress")->text(), QString::fromUtf8("3 of 3 units decided \u00b7 disagreements left: 0"));
+  EXPECT_EQ(in<QLabel>("curatorProgress")->text(),
+            QString::fromUtf8("3 of 3 units decided \u00b7 disagreements left: 0"));
 }
 
 TEST_F(CuratorTest, HidingTheDecidedUnitsWhileOneShowsMovesToAUnitTheQueueShows) {
@@ -202,8 +213,9 @@ TEST_F(CuratorTest, NotesTypedOnAgreedUnitsGoWithThemWhenTheyAreTaken) {
   key(Qt::Key_F3, Qt::ShiftModifier);  // the note waits for the decision
   platform.questionAnswers = {Answer::Yes};
   key(Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
-  EXPECT_EQ(parseCurationNotes(readBytes(folder.file("corpus/c1/relations/curated.notes.json"))),
-            (CurationNotes{{{"a.seg", "b.seg", 1, 1}, {CurationDecision::Kind::Agreed, "", "cur", "all saw the cat"}}}));
+  EXPECT_EQ(
+      parseCurationNotes(readBytes(folder.file("corpus/c1/relations/curated.notes.json"))),
+      (CurationNotes{{{"a.seg", "b.seg", 1, 1}, {CurationDecision::Kind::Agreed, "", "cur", "all saw the cat"}}}));
   // Nothing waits any more: closing asks nothing.
   EXPECT_TRUE(curator()->close());
   EXPECT_EQ(platform.questions.size(), 1u);
@@ -220,8 +232,10 @@ TEST_F(CuratorTest, AgreedUnitsTakenBeforeAFailureShowAsDecided) {
   }
   folder.write("corpus/velnor-project.json", projectFileText(project));
   for (const char* judge : {"ana", "rui"}) {
-    folder.write(std::string("corpus/c2/relations/") + judge + ".qor", Record("x.seg", 1, "y.seg", 1, "Summary", judge));
-    folder.write(std::string("corpus/c2/relations/") + judge + ".progress.json", progressFileText({{"x.seg", "y.seg"}}));
+    folder.write(std::string("corpus/c2/relations/") + judge + ".qor",
+                 Record("x.seg", 1, "y.seg", 1, "Summary", judge));
+    folder.write(std::string("corpus/c2/relations/") + judge + ".progress.json",
+                 progressFileText({{"x.seg", "y.seg"}}));
   }
   curate("cur");
   ASSERT_TRUE(curator());
@@ -239,7 +253,8 @@ TEST_F(CuratorTest, AgreedUnitsTakenBeforeAFailureShowAsDecided) {
   EXPECT_EQ(curatedFile(), Record("a.seg", 1, "b.seg", 1, "Elaboration", "cur"));
   EXPECT_EQ(parseCurationNotes(readBytes(folder.file("corpus/c1/relations/curated.notes.json"))),
             (CurationNotes{{{"a.seg", "b.seg", 1, 1}, {CurationDecision::Kind::Agreed, "", "cur", "the cat"}}}));
-  EXPECT_EQ(in<QLabel>("curatorProgress")->text(), QString::fromUtf8("1 of 4 units decided \u00b7 disagreements left: 2"));
+  EXPECT_EQ(in<QLabel>("curatorProgress")->text(),
+            QString::fromUtf8("1 of 4 units decided \u00b7 disagreements left: 2"));
   auto* queue = in<QAbstractItemView>("curatorQueue");
   ASSERT_EQ(queue->model()->rowCount(), 3);
   EXPECT_EQ(queue->model()->index(2, 0).data().toString(), "c2");
@@ -256,7 +271,8 @@ TEST_F(CuratorTest, ClosingAsksBeforeNotesOnUndecidedUnitsGo) {
   platform.questionAnswers = {Answer::No};
   EXPECT_FALSE(curator()->close());
   ASSERT_EQ(platform.questions.size(), 1u);
-  EXPECT_TRUE(platform.questions[0].text.startsWith("1 note(s) typed on units not decided yet")) << platform.questions[0].text.toStdString();
+  EXPECT_TRUE(platform.questions[0].text.startsWith("1 note(s) typed on units not decided yet"))
+      << platform.questions[0].text.toStdString();
   // Deciding the unit keeps its note; nothing is asked then.
   key(Qt::Key_F3, Qt::ShiftModifier);
   key(Qt::Key_0, Qt::ControlModifier);
@@ -278,7 +294,8 @@ TEST_F(CuratorTest, OpeningTheQueueAgainGoesThroughItsCloseHandling) {
   platform.questionAnswers = {Answer::No};
   curate("cur");
   ASSERT_EQ(platform.questions.size(), 1u);
-  EXPECT_TRUE(platform.questions[0].text.startsWith("1 note(s) typed on units not decided yet")) << platform.questions[0].text.toStdString();
+  EXPECT_TRUE(platform.questions[0].text.startsWith("1 note(s) typed on units not decided yet"))
+      << platform.questions[0].text.toStdString();
   EXPECT_EQ(curator(), first);
   EXPECT_TRUE(first->isVisible());
   key(Qt::Key_F3, Qt::ShiftModifier);

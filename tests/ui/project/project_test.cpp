@@ -9,9 +9,9 @@
 #include <QSettings>
 #include <QSignalSpy>
 
+#include "core/common/sha256.h"
 #include "core/project/project.h"
 #include "core/relations/relations.h"
-#include "core/common/sha256.h"
 #include "ui/project/projectnavigator.h"
 #include "ui/structuring/relationseditor.h"
 #include "ui/structuring/structuringpage.h"
@@ -43,7 +43,8 @@ class ProjectTest : public testing::WindowTest {
     for (const auto& [cluster, name, text] : documents) {
       std::filesystem::create_directories(folder.file("corpus/" + cluster));
       folder.write("corpus/" + cluster + "/" + name, text);
-      if (project.clusters.empty() || project.clusters.back().name != cluster) project.clusters.push_back({cluster, {}});
+      if (project.clusters.empty() || project.clusters.back().name != cluster)
+        project.clusters.push_back({cluster, {}});
       project.clusters.back().documents.push_back({name, sha256Hex(text)});
     }
     projectFile = folder.write("corpus/velnor-project.json", projectFileText(project));
@@ -69,13 +70,16 @@ class ProjectTest : public testing::WindowTest {
     pairs()->setCurrentIndex(pairs()->model()->index(row, 0));
     QTest::keyClick(pairs(), Qt::Key_Return);
   }
-  std::string relationsFile(const char* cluster) const { return folder.file(std::string("corpus/") + cluster + "/relations/ana.qor"); }
+  std::string relationsFile(const char* cluster) const {
+    return folder.file(std::string("corpus/") + cluster + "/relations/ana.qor");
+  }
 };
 
 TEST_F(ProjectTest, APairOpensFromTheNavigatorAndItsRelationsAreSavedAsTheyAreMade) {
   platform.textAnswers = {QString("ana")};
   openProject();
-  ASSERT_TRUE(page()->navigator()) << (platform.messages.empty() ? std::string("no message") : platform.messages.back().text.toStdString());
+  ASSERT_TRUE(page()->navigator()) << (platform.messages.empty() ? std::string("no message")
+                                                                 : platform.messages.back().text.toStdString());
   EXPECT_EQ(page()->navigator()->windowTitle(), QString::fromUtf8("Project Chuvas \u2014 ana"));
   ASSERT_EQ(pairs()->model()->rowCount(), 4);
   EXPECT_EQ(cell(0, 1), "a.seg - b.seg");
@@ -282,22 +286,21 @@ TEST_P(FailedAutosaveTest, KeepsTheRelationsSaysSoOnceAndSavesThemOnceItCan) {
 
 INSTANTIATE_TEST_SUITE_P(
     Folders, FailedAutosaveTest,
-    ::testing::Values(
-        FailingSave{"ReadOnly", "File access denied",
-                    [](const SmallFileSystem& disk, const std::string&) { disk.setReadOnly(true); },
-                    [](const SmallFileSystem& disk, const std::string&) { disk.setReadOnly(false); }},
-        FailingSave{"Full", "Disk full",
-                    [](const SmallFileSystem&, const std::string& folder) {
-                      // Filled to the last block: the next file has no room.
-                      FILE* filler = std::fopen((folder + "/filler").c_str(), "wb");
-                      std::string block(4096, 'x');
-                      while (std::fwrite(block.data(), 1, block.size(), filler) == block.size() && std::fflush(filler) == 0) {
-                      }
-                      std::fclose(filler);
-                    },
-                    [](const SmallFileSystem&, const std::string& folder) {
-                      std::filesystem::remove(folder + "/filler");
-                    }}),
+    ::testing::Values(FailingSave{"ReadOnly", "File access denied",
+                                  [](const SmallFileSystem& disk, const std::string&) { disk.setReadOnly(true); },
+                                  [](const SmallFileSystem& disk, const std::string&) { disk.setReadOnly(false); }},
+                      FailingSave{"Full", "Disk full",
+                                  [](const SmallFileSystem&, const std::string& folder) {
+                                    // Filled to the last block: the next file has no room.
+                                    FILE* filler = std::fopen((folder + "/filler").c_str(), "wb");
+                                    std::string block(4096, 'x');
+                                    while (std::fwrite(block.data(), 1, block.size(), filler) == block.size() &&
+                                           std::fflush(filler) == 0) {}
+                                    std::fclose(filler);
+                                  },
+                                  [](const SmallFileSystem&, const std::string& folder) {
+                                    std::filesystem::remove(folder + "/filler");
+                                  }}),
     [](const ::testing::TestParamInfo<FailingSave>& info) { return std::string(info.param.name); });
 
 }  // namespace

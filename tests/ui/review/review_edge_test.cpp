@@ -21,7 +21,8 @@ using testing::record;
 
 class ReviewEdgeTest : public testing::ReviewFixture {
  protected:
-  void openTexts(const std::string& name1, const std::string& text1, const std::string& name2, const std::string& text2) {
+  void openTexts(const std::string& name1, const std::string& text1, const std::string& name2,
+                 const std::string& text2) {
     openWith("Button3", QString::fromStdString(folder.write(name1, text1)));
     openWith("Button4", QString::fromStdString(folder.write(name2, text2)));
   }
@@ -62,9 +63,9 @@ TEST_F(ReviewEdgeTest, TheAgreementTableCatchesUpWhenTheWindowShowsAgain) {
   openTexts("one.seg", kOne, "two.seg", kTwo);
   paste("Memo4", QString::fromStdString(record("one.seg", 2, "two.seg", 2, "Elaboration")));
   showReview();
-  platform.answerDialog(QString::fromStdString(
-      folder.write("rui.qor", record("one.seg", 2, "two.seg", 2, "Elaboration", "Rui") +
-                                  record("one.seg", 1, "two.seg", 1, "Elaboration", "Rui"))));
+  platform.answerDialog(
+      QString::fromStdString(folder.write("rui.qor", record("one.seg", 2, "two.seg", 2, "Elaboration", "Rui") +
+                                                         record("one.seg", 1, "two.seg", 1, "Elaboration", "Rui"))));
   click("compareJudges");
   const QString before = text("agreementTable");
 
@@ -104,7 +105,8 @@ TEST_F(ReviewEdgeTest, DeleteAndActivateFindTheRecordAfterALineBreakTypedWithShi
   emit view->activated(view->model()->index(3, 0));
   EXPECT_EQ(box->textCursor().block().text(), QString::fromStdString(b.substr(0, b.find('\r'))));
 
-  view->selectionModel()->select(view->model()->index(2, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  view->selectionModel()->select(view->model()->index(2, 0),
+                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   review()->deleteChosenRecords();
   EXPECT_EQ(bytesOf("Memo4"), "no\r\nte\r\n" + b);  // only the Elaboration record went
 }
@@ -221,7 +223,6 @@ TEST(UniformRowViewTest, TypingALetterReadsOnlyTheRowsItMayShow) {
   EXPECT_LT(model.reads, 10000);
 }
 
-
 // Escape on the progress box of background work, as on any dialog: the work must stop, or the box
 // must stay; it must never go away while the work goes on and the windows answer again.
 TEST(QtPlatformProgressTest, EscapeOnTheProgressBoxCancelsTheWork) {
@@ -240,7 +241,8 @@ TEST(QtPlatformProgressTest, EscapeOnTheProgressBoxCancelsTheWork) {
   });
   poll.start();
   QtPlatform platform;
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);  // bounded: a fault cannot hang the suite
+  const auto limit =
+      std::chrono::steady_clock::now() + std::chrono::seconds(5);  // bounded: a fault cannot hang the suite
   bool sawCancel = false;
   const bool finished = platform.runInBackground(&parent, "Sorting...", [&](const std::atomic<bool>& cancel) {
     while (!cancel && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
@@ -250,7 +252,6 @@ TEST(QtPlatformProgressTest, EscapeOnTheProgressBoxCancelsTheWork) {
   EXPECT_TRUE(sawCancel || !hiddenWhileWorking) << "the box went away and the work went on";
   EXPECT_FALSE(finished && hiddenWhileWorking);
 }
-
 
 // Probing: the review window with no texts, one text, or empty texts; every column sorted,
 // every filter, a click on the map, Delete with nothing chosen, and a picture that cannot be written.
@@ -291,7 +292,6 @@ TEST_F(ReviewEdgeTest, TheWindowWithoutCandidatesProbe) {
     EXPECT_TRUE(platform.messages[0].text.contains("could not be saved")) << platform.messages[0].text.toStdString();
   }
 }
-
 
 // Probing: two texts of 10000 segments (the first cut there), a relations text with odd records,
 // every sort and filter, and the map's clicks.

@@ -21,17 +21,19 @@ using testing::record;
 class ReviewTest : public testing::ReviewFixture {
  protected:
   // Scores at threshold 0,12: 1 - 1 shares gato (2/7), 2 - 1 casa (2/7), 2 - 2 casa and caiu (4/5).
-  const std::string relations = record("one.seg", 2, "two.seg", 2, "Elaboration") +      // line 1
-                                record("two.seg", 1, "one.seg", 1, "Follow-up") +        // line 4: pair 1 - 1
-                                "oops\r\n" +                                             // line 7
-                                record("one.seg", 2, "two.seg", 2, "Elaboration") +      // line 8: a duplicate
-                                record("one.seg", 1, "other.seg", 1, "Elaboration");     // line 11: other texts
+  const std::string relations = record("one.seg", 2, "two.seg", 2, "Elaboration") +   // line 1
+                                record("two.seg", 1, "one.seg", 1, "Follow-up") +     // line 4: pair 1 - 1
+                                "oops\r\n" +                                          // line 7
+                                record("one.seg", 2, "two.seg", 2, "Elaboration") +   // line 8: a duplicate
+                                record("one.seg", 1, "other.seg", 1, "Elaboration");  // line 11: other texts
 
   void SetUp() override {
     start();
     window->show();
-    openWith("Button3", QString::fromStdString(folder.write("one.seg", "O gato dorme.\r\nA casa caiu.\r\nNada aqui.\r\n")));
-    openWith("Button4", QString::fromStdString(folder.write("two.seg", "Os gatos dormem na casa.\r\nA casa caiu ontem.\r\n")));
+    openWith("Button3",
+             QString::fromStdString(folder.write("one.seg", "O gato dorme.\r\nA casa caiu.\r\nNada aqui.\r\n")));
+    openWith("Button4",
+             QString::fromStdString(folder.write("two.seg", "Os gatos dormem na casa.\r\nA casa caiu ontem.\r\n")));
     paste("Memo4", QString::fromStdString(relations));
     QApplication::setActiveWindow(window.get());  // shortcuts go to the active window
     QTest::keyClick(memo("Memo1"), Qt::Key_F2);
@@ -44,21 +46,25 @@ TEST_F(ReviewTest, TablesExplainTheCandidatesAndListTheRelationsText) {
   EXPECT_EQ(window->windowTitle(), "Velnor");
   EXPECT_EQ(row("candidatesTable", 0),
             QStringList({"1 - 1", "0.286", "O gato dorme.", "Os gatos dormem na casa.", "gato", "Follow-up"}));
-  EXPECT_EQ(row("candidatesTable", 1), QStringList({"2 - 1", "0.286", "A casa caiu.", "Os gatos dormem na casa.", "casa", ""}));
-  EXPECT_EQ(row("candidatesTable", 2), QStringList({"2 - 2", "0.800", "A casa caiu.", "A casa caiu ontem.", "casa, caiu", "Elaboration"}));
+  EXPECT_EQ(row("candidatesTable", 1),
+            QStringList({"2 - 1", "0.286", "A casa caiu.", "Os gatos dormem na casa.", "casa", ""}));
+  EXPECT_EQ(row("candidatesTable", 2),
+            QStringList({"2 - 2", "0.800", "A casa caiu.", "A casa caiu ontem.", "casa, caiu", "Elaboration"}));
   EXPECT_EQ(table("candidatesTable")->model()->rowCount(), 3);
   EXPECT_EQ(text("annotatedCount"), "2 of 3 annotated");
 
   // Records and broken lines in line order; a repeated record is marked, a broken line red.
   EXPECT_EQ(column("relationsTable", 7), QStringList({"1", "4", "7", "8", "11"}));
-  EXPECT_EQ(row("relationsTable", 1), QStringList({"two.seg", "1", "one.seg", "1", "<--", "Follow-up", "Ana", "4", ""}));
+  EXPECT_EQ(row("relationsTable", 1),
+            QStringList({"two.seg", "1", "one.seg", "1", "<--", "Follow-up", "Ana", "4", ""}));
   EXPECT_EQ(column("relationsTable", 4), QStringList({"-->", "<--", "", "-->", ""}));  // the last names other texts
   QStringList headers;
   for (int c = 0; c < 5; ++c) headers << table("relationsTable")->model()->headerData(c, Qt::Horizontal).toString();
   EXPECT_EQ(headers, QStringList({"Source", "Source segment", "Target", "Target segment", "Direction"}));
   EXPECT_EQ(cell("relationsTable", 2, 0), "oops");
   EXPECT_EQ(cell("relationsTable", 2, 8), "not a relation record");
-  EXPECT_EQ(table("relationsTable")->model()->index(2, 0).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(200, 0, 0));
+  EXPECT_EQ(table("relationsTable")->model()->index(2, 0).data(Qt::ForegroundRole).value<QBrush>().color(),
+            QColor(200, 0, 0));
   EXPECT_EQ(cell("relationsTable", 3, 8), "duplicate of line 1");
   EXPECT_EQ(cell("relationsTable", 0, 8), "");
 
@@ -153,7 +159,8 @@ TEST_F(ReviewTest, ChoosingAPairInEitherWindowChoosesItInTheOther) {
 TEST_F(ReviewTest, DeleteRemovesTheChosenRecordsAsOneEdit) {
   QAbstractItemView* view = table("relationsTable");
   view->selectionModel()->select(view->model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-  view->selectionModel()->select(view->model()->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);  // no record: stays
+  view->selectionModel()->select(view->model()->index(2, 0),
+                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);  // no record: stays
   view->selectionModel()->select(view->model()->index(3, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
   QApplication::setActiveWindow(review());
   view->setFocus();
@@ -277,9 +284,10 @@ TEST_F(ReviewTest, TheMapChoosesThePairUnderAClickAndSavesItsPicture) {
       for (int x = area.left(); x <= area.right(); ++x) dark += picture.pixelColor(x, y).lightness() < 100;
     return dark;
   };
-  EXPECT_GT(ink(QRect(0, 0, picture.width(), top)), 50);                     // the titles and the across axis
-  EXPECT_GT(ink(QRect(0, top, left, picture.height() - top)), 10);          // the down axis
-  EXPECT_EQ(picture.pixelColor(left + map()->width() / 2, picture.height() - 1), map()->grab().toImage().pixelColor(map()->width() / 2, map()->height() - 1));
+  EXPECT_GT(ink(QRect(0, 0, picture.width(), top)), 50);            // the titles and the across axis
+  EXPECT_GT(ink(QRect(0, top, left, picture.height() - top)), 10);  // the down axis
+  EXPECT_EQ(picture.pixelColor(left + map()->width() / 2, picture.height() - 1),
+            map()->grab().toImage().pixelColor(map()->width() / 2, map()->height() - 1));
   EXPECT_EQ(readBytes(folder.file("map.png")).substr(1, 3), "PNG");
 }
 
@@ -300,8 +308,8 @@ TEST_F(ReviewTest, ShortcutsRecordARelationFromAnyControl) {
   QLineEdit* pairField = list("ComboBox1")->lineEdit();
   pairField->setFocus();
   QTest::keyClick(pairField, Qt::Key_Return, Qt::ControlModifier);
-  EXPECT_EQ(bytesOf("Memo4"), record("one.seg", 1, "two.seg", 1, "Contradiction") +
-                                  record("one.seg", 2, "two.seg", 1, "Equivalence"));
+  EXPECT_EQ(bytesOf("Memo4"),
+            record("one.seg", 1, "two.seg", 1, "Contradiction") + record("one.seg", 2, "two.seg", 1, "Equivalence"));
   // The next without a relation follows the review window's order: by score, 2 - 2 is first.
   candidates()->sortByColumn(1, Qt::DescendingOrder);
   list("ComboBox1")->setFocus();
@@ -317,14 +325,15 @@ TEST_F(ReviewTest, ShortcutsRecordARelationFromAnyControl) {
 TEST_F(ReviewTest, ATypeKeepsItsColourWhateverTypesComeBeforeIt) {
   const QColor elaboration = map()->typeColour("Elaboration"), followUp = map()->typeColour("Follow-up");
   // New types recorded first, in the text and in the program's run: the colours stay.
-  paste("Memo4", QString::fromStdString(record("two.seg", 2, "one.seg", 1, "Zeta") + record("one.seg", 2, "two.seg", 1, "Alpha") +
-                                        relations));
+  paste("Memo4", QString::fromStdString(record("two.seg", 2, "one.seg", 1, "Zeta") +
+                                        record("one.seg", 2, "two.seg", 1, "Alpha") + relations));
   EXPECT_EQ(map()->typeColour("Elaboration"), elaboration);
   EXPECT_EQ(map()->typeColour("Follow-up"), followUp);
   // A listed type has its place's colour, so the first few listed never share one.
   paste("Memo4", QString::fromStdString(record("one.seg", 1, "two.seg", 1, "Contradiction") +
                                         record("one.seg", 2, "two.seg", 1, "Equivalence") + relations));
-  const QColor listed[] = {map()->typeColour("Elaboration"), map()->typeColour("Contradiction"), map()->typeColour("Equivalence")};
+  const QColor listed[] = {map()->typeColour("Elaboration"), map()->typeColour("Contradiction"),
+                           map()->typeColour("Equivalence")};
   EXPECT_NE(listed[0], listed[1]);
   EXPECT_NE(listed[1], listed[2]);
   EXPECT_NE(listed[0], listed[2]);
@@ -362,8 +371,10 @@ TEST_F(ReviewTest, TheSortArrowPointsUpWhileTheSmallestValuesComeFirst) {
 TEST_F(ReviewTest, UnderADarkPaletteTheHighlightedSegmentAndTheMapsLegendStayReadable) {
   const QPalette light = QApplication::palette();
   QPalette dark = light;
-  for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button}) dark.setColor(role, QColor(30, 30, 30));
-  for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) dark.setColor(role, Qt::white);
+  for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
+    dark.setColor(role, QColor(30, 30, 30));
+  for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+    dark.setColor(role, Qt::white);
   QApplication::setPalette(dark);
   const auto restore = qScopeGuard([&] { QApplication::setPalette(light); });
   window->show();
@@ -494,7 +505,8 @@ TEST_F(ReviewTest, OnceTheRelationsTextHoldsTheJudgesRecordsTheAgreementIsTheJud
   EXPECT_FALSE(agreement.contains("(relations text)")) << agreement.toStdString();
   EXPECT_TRUE(agreement.contains("Load a second judge's file")) << agreement.toStdString();
   // With a second judge, the two files against each other.
-  platform.answerDialog(QString::fromStdString(folder.write("eva.qor", record("one.seg", 2, "two.seg", 2, "Elaboration", "Eva"))));
+  platform.answerDialog(
+      QString::fromStdString(folder.write("eva.qor", record("one.seg", 2, "two.seg", 2, "Elaboration", "Eva"))));
   click("compareJudges");
   agreement = text("agreementTable");
   EXPECT_FALSE(agreement.contains("(relations text)")) << agreement.toStdString();
@@ -505,7 +517,8 @@ TEST_F(ReviewTest, OnceTheRelationsTextHoldsTheJudgesRecordsTheAgreementIsTheJud
 }
 
 TEST_F(ReviewTest, AProjectsCuratedFileAsTheRelationsTextIsLeftOutOfTheAgreement) {
-  platform.answerDialog(QString::fromStdString(folder.write("rui.qor", record("one.seg", 2, "two.seg", 2, "Elaboration", "Rui"))));
+  platform.answerDialog(
+      QString::fromStdString(folder.write("rui.qor", record("one.seg", 2, "two.seg", 2, "Elaboration", "Rui"))));
   click("compareJudges");
   EXPECT_TRUE(text("agreementTable").contains("(relations text)"));
   std::filesystem::create_directories(folder.file("c1/relations"));

@@ -3,8 +3,8 @@
 #include <QDir>
 
 #include "core/relations/recovery.h"
-#include "ui/textboxes/recoverykeeper.h"
 #include "ui/segmentation/segmentationpage.h"
+#include "ui/textboxes/recoverykeeper.h"
 #include "windowfixture.h"
 
 namespace velnor {
@@ -16,7 +16,9 @@ class RecoveryTest : public testing::WindowTest {
  protected:
   void SetUp() override { platform.state = QString::fromStdString(folder.file("state")); }
   QString recoveryFolder() const { return platform.state + "/recovery"; }
-  QStringList recoveryFiles() const { return QDir(recoveryFolder()).entryList({"*.recovery"}, QDir::Files, QDir::Name); }
+  QStringList recoveryFiles() const {
+    return QDir(recoveryFolder()).entryList({"*.recovery"}, QDir::Files, QDir::Name);
+  }
   // Leaves a recovery file as a window that stopped would have.
   QString leave(const std::string& box, const std::string& path, const std::string& text, const std::string& session,
                 std::int64_t time, TextEncoding encoding = TextEncoding::Windows1252) {
@@ -34,7 +36,8 @@ TEST_F(RecoveryTest, TypedTextIsKeptWithinSecondsAndGoesOnceSavedOrLetGo) {
   memo("Memo4")->setFocus();
   QTest::keyClicks(memo("Memo4"), "my note");
   QTRY_COMPARE_WITH_TIMEOUT(recoveryFiles().size(), 1, 3000);
-  std::optional<Recovery> kept = parseRecovery(readBytes(recoveryFolder().toStdString() + "/" + recoveryFiles()[0].toStdString()));
+  std::optional<Recovery> kept =
+      parseRecovery(readBytes(recoveryFolder().toStdString() + "/" + recoveryFiles()[0].toStdString()));
   ASSERT_TRUE(kept);
   EXPECT_EQ(kept->box, "relations");
   EXPECT_EQ(kept->path, "");
@@ -43,8 +46,9 @@ TEST_F(RecoveryTest, TypedTextIsKeptWithinSecondsAndGoesOnceSavedOrLetGo) {
 
   // A character the relations file could not hold is kept too.
   memo("Memo4")->insertPlainText(QString::fromUtf8(" \xE2\x89\x88"));
-  QTRY_COMPARE_WITH_TIMEOUT(parseRecovery(readBytes(recoveryFolder().toStdString() + "/" + recoveryFiles()[0].toStdString()))->text,
-                            "my note \xE2\x89\x88", 3000);
+  QTRY_COMPARE_WITH_TIMEOUT(
+      parseRecovery(readBytes(recoveryFolder().toStdString() + "/" + recoveryFiles()[0].toStdString()))->text,
+      "my note \xE2\x89\x88", 3000);
 
   // The segmentation box has a file of its own.
   paste("Memo3", "Uma frase.\nOutra.");
@@ -60,7 +64,8 @@ TEST_F(RecoveryTest, TypedTextIsKeptWithinSecondsAndGoesOnceSavedOrLetGo) {
   EXPECT_TRUE(recoveryFiles()[0].startsWith("segmentation-new-"));
   QTest::keyClicks(memo("Memo4"), "y");
   QTRY_COMPARE_WITH_TIMEOUT(recoveryFiles().size(), 2, 3000);
-  EXPECT_TRUE(recoveryFiles().contains(QString::fromStdString(recoveryFileName("relations", path("r.qor").toStdString(), "4242"))));
+  EXPECT_TRUE(recoveryFiles().contains(
+      QString::fromStdString(recoveryFileName("relations", path("r.qor").toStdString(), "4242"))));
   QTest::keyClick(memo("Memo4"), Qt::Key_Z, Qt::ControlModifier);
   QTRY_COMPARE_WITH_TIMEOUT(recoveryFiles().size(), 1, 3000);
 
@@ -202,7 +207,7 @@ TEST_F(RecoveryTest, AStateFolderThatCannotBeWrittenLosesNothingElse) {
   ASSERT_TRUE(keeper);
   keeper->keepNow();
   EXPECT_FALSE(keeper->waitUntilWritten());
-  EXPECT_EQ(bytesOf("Memo4"), "typed");  // the text stays in the box, and saving works
+  EXPECT_EQ(bytesOf("Memo4"), "typed");             // the text stays in the box, and saving works
   platform.questionAnswers.push_back(Answer::Yes);  // no record: save anyway
   openWith("Button12", path("typed.qor"));
   EXPECT_EQ(readBytes(folder.file("typed.qor")), "typed");

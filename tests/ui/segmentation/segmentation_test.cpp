@@ -55,7 +55,8 @@ TEST_F(SegmentationTest, ACancelledOpenOrSaveLeavesTheBoxAndTheFileAsTheyWere) {
   platform.answerDialog(target);
   click("Button8");
   EXPECT_EQ(readBytes(target.toStdString()), "as it was");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), std::filesystem::directory_iterator()), 6);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), std::filesystem::directory_iterator()),
+            6);
   EXPECT_TRUE(platform.messages.empty());
 }
 
@@ -100,7 +101,8 @@ TEST_F(SegmentationTest, FailuresNameTheFileAndKeepWhatWasThere) {
 
 TEST_F(SegmentationTest, ACharacterTheCodePageCannotHoldIsRefusedBeforeWriting) {
   const QString target = write("old.seg", "old content");
-  memo("Memo3")->setPlainText(QString::fromUtf8("first \xE2\x82\xAC line\nsecond \xCE\xA9 line"));  // euro fits, omega not
+  memo("Memo3")->setPlainText(
+      QString::fromUtf8("first \xE2\x82\xAC line\nsecond \xCE\xA9 line"));  // euro fits, omega not
   platform.answerDialog(target);
   click("Button8");
   ASSERT_EQ(platform.messages.size(), 1u);
@@ -136,8 +138,10 @@ TEST_F(SegmentationTest, AUtf8FileComesBackInUtf8WithEveryCharacter) {
   openWith("Button7", broken);
   ASSERT_EQ(platform.messages.size(), 1u);
   EXPECT_EQ(platform.messages[0].icon, MessageIcon::Warning);
-  EXPECT_EQ(platform.messages[0].text, broken + " starts as UTF-8 but holds bytes that are not UTF-8, from line 2 on. "
-                                               "They are shown as \uFFFD, and saving writes that character in their place.");
+  EXPECT_EQ(platform.messages[0].text,
+            broken +
+                " starts as UTF-8 but holds bytes that are not UTF-8, from line 2 on. "
+                "They are shown as \uFFFD, and saving writes that character in their place.");
   platform.messages.clear();
 
   // A Windows-1252 file opened after it goes back to Windows-1252.
@@ -224,7 +228,8 @@ TEST_F(SegmentationTest, SegmentFileTellsDoneOnlyWhenTheSegmenterSucceeded) {
   const QString program = path("KALDER_Por.exe");
   const std::vector<Case> cases = {
       {{false, "the program does not exist", false, false, 0, {}},
-       "The segmenter " + program + " could not be started: the program does not exist.", MessageIcon::Error},
+       "The segmenter " + program + " could not be started: the program does not exist.",
+       MessageIcon::Error},
       {{true, {}, false, false, 1, "KALDER_Por.exe: text.txt: File not found"},
        "The segmenter " + program + " failed with exit status 1:\nKALDER_Por.exe: text.txt: File not found.",
        MessageIcon::Error},
@@ -277,13 +282,11 @@ TEST_F(SegmentationTest, SegmentFileAsksBeforeReplacingASegmentedText) {
   click("Button2");
   EXPECT_EQ(platform.runs.size(), 1u);
   // "Done!" says where the segmented text is and how many sentences it has.
-  EXPECT_EQ(platform.messages.back().text,
-            "Done!\nThe segmented text is in " + path("notícia.seg") + ": 1 sentence.");
+  EXPECT_EQ(platform.messages.back().text, "Done!\nThe segmented text is in " + path("notícia.seg") + ": 1 sentence.");
   write("notícia.seg", "Uma.\r\nDuas.\r\nTrês.\r\n");
   platform.questionAnswers.push_back(Answer::Yes);
   click("Button2");
-  EXPECT_EQ(platform.messages.back().text,
-            "Done!\nThe segmented text is in " + path("notícia.seg") + ": 3 sentences.");
+  EXPECT_EQ(platform.messages.back().text, "Done!\nThe segmented text is in " + path("notícia.seg") + ": 3 sentences.");
 
   edit("Edit1")->setText(path("fresh.txt"));  // no fresh.seg: no question
   click("Button2");

@@ -60,7 +60,7 @@ TEST_F(CandidatePairsTest, OpeningBothTextsListsTheCandidatesAndWritesTheReport)
   EXPECT_EQ(platform.dialogs[0].objectName, "OpenDialog2");
   EXPECT_EQ(platform.dialogs[0].filters, (QStringList{"*.seg", "*.txt", "*.*"}));
   EXPECT_EQ(platform.dialogs[1].objectName, "OpenDialog2");  // one dialog for both texts
-  EXPECT_EQ(platform.dialogs[1].lastPath, one);  // it opens on the file confirmed last
+  EXPECT_EQ(platform.dialogs[1].lastPath, one);              // it opens on the file confirmed last
   EXPECT_TRUE(platform.messages.empty());
 }
 
@@ -73,8 +73,10 @@ TEST_F(CandidatePairsTest, AUtf8TextShowsItsCharactersAndMakesTheReportUtf8) {
   EXPECT_EQ(text("Memo2"), QString::fromUtf8("<1> Gatos de s\xC3\xA3o paulo"));
   EXPECT_EQ(text("Label5"), "Segment pairs (1 out of 2)");  // gato, são and paulo match across the encodings
   EXPECT_EQ(readBytes(texts.file(kAnalysisReportName)),
-            one.toStdString() + "\r\n\r\n<1> O gato de S\xC3\xA3o Paulo.\n\r\n\r\r\n<2> \xC5\x81ukasiewicz.\n\r\n\r\r\n\r\n" +
-                two.toStdString() + "\r\n\r\n<1> Gatos de s\xC3\xA3o paulo\n\r\n\r\r\n\r\n"
+            one.toStdString() +
+                "\r\n\r\n<1> O gato de S\xC3\xA3o Paulo.\n\r\n\r\r\n<2> \xC5\x81ukasiewicz.\n\r\n\r\r\n\r\n" +
+                two.toStdString() +
+                "\r\n\r\n<1> Gatos de s\xC3\xA3o paulo\n\r\n\r\r\n\r\n"
                 "Segment pairs (1 out of 2)\r\n\r\n1 - 1\r\n");
 }
 

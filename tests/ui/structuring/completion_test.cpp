@@ -21,9 +21,9 @@ TEST_F(WindowTest, TypingIntoADropDownListCompletesToTheFirstMatchingItem) {
   QComboBox* direction = list("ComboBox3");
   const std::vector<Typing> cases = {
       // The typed letters stay as typed; the rest comes from the item.
-      {"n", "none", "one", 0},   {"N", "None", "one", 0}, {"-", "-->", "->", 1}, {"<", "<--", "--", 2},
-      {"x", "x", "", -1},        {"no", "none", "ne", 0}, {"NoN", "NoNe", "e", 0}, {"nx", "nx", "", -1},
-      {"None", "None", "", 0},   {"--", "-->", ">", 1},
+      {"n", "none", "one", 0}, {"N", "None", "one", 0}, {"-", "-->", "->", 1},   {"<", "<--", "--", 2},
+      {"x", "x", "", -1},      {"no", "none", "ne", 0}, {"NoN", "NoNe", "e", 0}, {"nx", "nx", "", -1},
+      {"None", "None", "", 0}, {"--", "-->", ">", 1},
   };
   for (const Typing& c : cases) {
     direction->setCurrentIndex(-1);

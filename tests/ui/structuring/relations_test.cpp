@@ -3,10 +3,10 @@
 #include <QScrollBar>
 #include <functional>
 
+#include "reviewfixture.h"
 #include "ui/structuring/relationseditor.h"
 #include "ui/structuring/relationspanel.h"
 #include "ui/structuring/structuringpage.h"
-#include "reviewfixture.h"
 #include "windowfixture.h"
 
 namespace velnor {
@@ -58,8 +58,9 @@ TEST_F(RelationsTest, IncludeAppendsTheRecordInEitherDirection) {
   paste("Memo4", "note");
   fill("5-9", 0, "Elaboration", "Ana");
   click("BitBtn1");
-  EXPECT_EQ(bytesOf("Memo4"), "note\r\n<R SDID=\"one.seg\" SSENT=\"5\" TDID=\"two.seg\" TSENT=\"9\">\r\n"
-                              "<RELATION TYPE=\"Elaboration\" JUDGE=\"Ana\"/>\r\n</R>");
+  EXPECT_EQ(bytesOf("Memo4"),
+            "note\r\n<R SDID=\"one.seg\" SSENT=\"5\" TDID=\"two.seg\" TSENT=\"9\">\r\n"
+            "<RELATION TYPE=\"Elaboration\" JUDGE=\"Ana\"/>\r\n</R>");
   // Nothing else changed, and the record is one edit that undo takes back.
   EXPECT_EQ(text("ComboBox1"), "5-9");
   EXPECT_EQ(text("Edit3"), "Ana");
@@ -120,7 +121,7 @@ TEST_F(RelationsTest, AMissingInputIsReportedAndNothingAppended) {
   EXPECT_EQ(bytesOf("Memo4"), "");
   EXPECT_FALSE(closingAsksToSave());
 
-  fill(" ", 0, " ", " ");  // blanks are not empty
+  fill(" ", 0, " ", " ");                           // blanks are not empty
   platform.questionAnswers.push_back(Answer::Yes);  // " " is a new type
   click("BitBtn1");
   EXPECT_EQ(platform.messages.size(), 4u);
@@ -149,14 +150,18 @@ TEST_F(RelationsTest, AUtf8RelationsFileTakesAnyCharacterAndStaysUtf8) {
   EXPECT_TRUE(platform.messages.empty()) << platform.messages.back().text.toStdString();
   openWith("Button12", path("saved.qor"));
   EXPECT_EQ(readBytes(folder.file("saved.qor")),
-            opened + "\r\n<R SDID=\"one.seg\" SSENT=\"1\" TDID=\"two.seg\" TSENT=\"1\">\r\n"
-                     "<RELATION TYPE=\"Equival\xC3\xAAncia \xE2\x89\x88\" JUDGE=\"\xC5\x81ukasz\"/>\r\n</R>");
+            opened +
+                "\r\n<R SDID=\"one.seg\" SSENT=\"1\" TDID=\"two.seg\" TSENT=\"1\">\r\n"
+                "<RELATION TYPE=\"Equival\xC3\xAAncia \xE2\x89\x88\" JUDGE=\"\xC5\x81ukasz\"/>\r\n</R>");
 }
 
 TEST_F(RelationsTest, UndoAndClearBringTheEncodingOfTheTextTheyLeave) {
-  const std::string cp1252 = "<R SDID=\"S\xE3o.seg\" SSENT=\"1\" TDID=\"b\" TSENT=\"1\">\r\n<RELATION TYPE=\"T\" JUDGE=\"J\"/>\r\n</R>";
-  const std::string utf8 = "\xEF\xBB\xBF" "<R SDID=\"S\xC3\xA3o.seg\" SSENT=\"2\" TDID=\"b\" TSENT=\"1\">\r\n"
-                           "<RELATION TYPE=\"T\" JUDGE=\"J\"/>\r\n</R>";
+  const std::string cp1252 =
+      "<R SDID=\"S\xE3o.seg\" SSENT=\"1\" TDID=\"b\" TSENT=\"1\">\r\n<RELATION TYPE=\"T\" JUDGE=\"J\"/>\r\n</R>";
+  const std::string utf8 =
+      "\xEF\xBB\xBF"
+      "<R SDID=\"S\xC3\xA3o.seg\" SSENT=\"2\" TDID=\"b\" TSENT=\"1\">\r\n"
+      "<RELATION TYPE=\"T\" JUDGE=\"J\"/>\r\n</R>";
   openWith("Button14", QString::fromStdString(folder.write("old.qor", cp1252)));
   openWith("Button12", path("old.qor"));
   openWith("Button14", QString::fromStdString(folder.write("new.qor", utf8)));
@@ -267,8 +272,10 @@ TEST_F(RelationsTest, IncludeRefusesWhatWouldBreakARecordAndSegmentsTheTextsDoNo
   const std::vector<Case> refused = {
       {"1 - 1", "Elab\"oration", "J",
        "No relation was included: the relation type holds the character \", which would break the record."},
-      {"1 - 1", "T", "<Ana>", "No relation was included: the judge's name holds the character <, which would break the record."},
-      {"1 - 1>", "T", "J", "No relation was included: the segment pair holds the character >, which would break the record."},
+      {"1 - 1", "T", "<Ana>",
+       "No relation was included: the judge's name holds the character <, which would break the record."},
+      {"1 - 1>", "T", "J",
+       "No relation was included: the segment pair holds the character >, which would break the record."},
       {"6 - 1", "T", "J", "Segment 6 does not exist in text 1 (5 segments)."},
       {"1 - 10", "T", "J", "Segment 10 does not exist in text 2 (9 segments)."},
       {"0 - 1", "T", "J", "Segment 0 does not exist in text 1 (5 segments)."},
@@ -441,15 +448,36 @@ TEST_F(RelationsTest, TheBoxAndTheDocumentAgreeThroughEveryEditUndoAndRedo) {
   };
   const std::vector<Case> cases = {
       {"a character typed inside a UTF-8 one's neighbourhood", "a\xC3\xA9",
-       [&] { at(1); box->insertPlainText(QString::fromUtf8("\xC3\xA0")); }, "a\xC3\xA0\xC3\xA9"},
+       [&] {
+         at(1);
+         box->insertPlainText(QString::fromUtf8("\xC3\xA0"));
+       },
+       "a\xC3\xA0\xC3\xA9"},
       {"Delete before a two-byte character", "\xD0\xB4\xD0\xB0",
-       [&] { at(0); QTest::keyClick(box, Qt::Key_Delete); }, "\xD0\xB0"},
-      {"Backspace after one", "\xC3\xA7\xC3\xA3o", [&] { at(2); QTest::keyClick(box, Qt::Key_Backspace); },
+       [&] {
+         at(0);
+         QTest::keyClick(box, Qt::Key_Delete);
+       },
+       "\xD0\xB0"},
+      {"Backspace after one", "\xC3\xA7\xC3\xA3o",
+       [&] {
+         at(2);
+         QTest::keyClick(box, Qt::Key_Backspace);
+       },
        "\xC3\xA7o"},
       {"a character beyond the BMP, then a ? before it, in Windows-1252", "ab",
-       [&] { at(1); box->insertPlainText(QString::fromUtf8("\xF0\x9F\x98\x80")); at(1); box->insertPlainText("?"); },
+       [&] {
+         at(1);
+         box->insertPlainText(QString::fromUtf8("\xF0\x9F\x98\x80"));
+         at(1);
+         box->insertPlainText("?");
+       },
        "a???b"},
-      {"Shift+Enter in a line", "ab", [&] { at(1); QTest::keyClick(box, Qt::Key_Return, Qt::ShiftModifier); },
+      {"Shift+Enter in a line", "ab",
+       [&] {
+         at(1);
+         QTest::keyClick(box, Qt::Key_Return, Qt::ShiftModifier);
+       },
        "a\r\nb"},
       {"a Windows-1252 file opened over a UTF-8 text", "\xC3\xA9t\xC3\xA9",
        [&] { openWith("Button14", QString::fromStdString(folder.write("cp.qor", "x\x92y\x93z"))); }, "x\x92y\x93z"},
@@ -493,8 +521,10 @@ TEST_F(RelationsTest, DeletingManyRecordsAndUndoingItStayInStep) {
   std::vector<std::size_t> lines;
   std::string left;
   for (int k = 0; k < 2000; ++k) {
-    if (k % 3 != 1) lines.push_back(static_cast<std::size_t>(3 * k + 1));
-    else left += records[static_cast<std::size_t>(k)] + "\r\n";
+    if (k % 3 != 1)
+      lines.push_back(static_cast<std::size_t>(3 * k + 1));
+    else
+      left += records[static_cast<std::size_t>(k)] + "\r\n";
   }
   editor.deleteRecords(lines);
   EXPECT_EQ(bytesOf("Memo4"), left);

@@ -33,7 +33,8 @@ TEST_F(RememberedTest, TheNextRunStartsWhereTheJudgeLeftOff) {
   window->show();
   for (const char* made : {"texts", "saved"}) std::filesystem::create_directory(folder.file(made));
   openWith("Button3", QString::fromStdString(folder.write("texts/one.seg", "O gato dorme.\r\nA casa caiu.\r\n")));
-  openWith("Button4", QString::fromStdString(folder.write("texts/two.seg", "Os gatos dormem na casa.\r\nA casa caiu ontem.\r\n")));
+  openWith("Button4",
+           QString::fromStdString(folder.write("texts/two.seg", "Os gatos dormem na casa.\r\nA casa caiu ontem.\r\n")));
   QTest::keyClicks(edit("Edit3"), "Ana");
   edit("Edit6")->setText("0,2");
   leave("Edit6");
