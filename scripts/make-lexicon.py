@@ -11,7 +11,7 @@ lemmas.txt comes from two morphological dictionaries that Debian packages:
 A form gets the line "form,lemma" unless one of its readings has the form itself as its lemma; among
 several lemmas it takes the verb of which it is the past participle unless it is a noun too, else
 the lemma that shares the longest beginning with the form, then the shorter, then the first in
-alphabetical order (README, "Candidate pairs" says why).
+alphabetical order (docs/files-and-formats.md, "Which lemma", says why).
 
 stoplist.txt is the Snowball project's Portuguese stop list as PostgreSQL's text search ships it
 (tsearch_data/portuguese.stop of the postgresql-NN package), followed by the words of
@@ -24,7 +24,7 @@ program can read: lower-case runs of its word characters that Windows-1252 can h
     make-lexicon.py --check    regenerate into memory and compare with resources/; exit status 0
                                when equal, 1 when they differ, 77 when a source package is missing
 
-The options below name other sources, for another language (README, "The Portuguese lexicon").
+The options below name other sources, for another language (docs/files-and-formats.md, "Another language").
 """
 
 import argparse

@@ -32,7 +32,7 @@ std::string rec(const std::string& sourceDocument, const std::string& sourceSegm
 class AgreeToolTest : public ::testing::Test {
  protected:
   TempFolder folder;
-  // The judges of the README's example. Rui's file holds a line of no record (line 4), Eva's
+  // The judges of the example in docs/command-line.md. Rui's file holds a line of no record (line 4), Eva's
   // breaks its lines with LF alone and has none after its last record.
   void SetUp() override {
     folder.write("ana.qor", rec("one.seg", "1", "two.seg", "1", "Elaboration", "Ana") +
@@ -114,7 +114,7 @@ TEST_F(AgreeToolTest, ThreeJudgesFiguresAndConsensusWorkedOutByHand) {
             "<R SDID=\"one.seg\" SSENT=\"10\" TDID=\"two.seg\" TSENT=\"5\">\r\n"
             "<RELATION TYPE=\"Elaboration\" JUDGE=\"consensus\"/>\r\n</R>\r\n");
 
-  // The table as the README shows it. Only units one 1-two 1 and one 3-two 4 have one same
+  // The table as docs/command-line.md shows it. Only units one 1-two 1 and one 3-two 4 have one same
   // type from everyone, and Rui's direction differs on the first.
   EXPECT_EQ(result.out,
             "judge  file     records  skipped lines  JUDGE\n"

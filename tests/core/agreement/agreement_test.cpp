@@ -151,7 +151,7 @@ TEST(JudgeComparison, SkipsMalformedLinesAndCountsThem) {
   EXPECT_TRUE(comparison.typesOf(1, 1).empty());
 }
 
-// Three judges on five units, worked out by hand (the README's example):
+// Three judges on five units, worked out by hand (the example in docs/command-line.md):
 //   unit               Ana              Rui                Eva
 //   one 1 - two 1      Elaboration >    Elaboration <      Elaboration >
 //   one 2 - two 3      Equivalence >    Equivalence >      Elaboration >

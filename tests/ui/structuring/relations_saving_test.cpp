@@ -2,11 +2,11 @@
 #include <QScrollBar>
 #include <functional>
 
+#include "relationsfixture.h"
 #include "reviewfixture.h"
 #include "ui/structuring/relationseditor.h"
 #include "ui/structuring/relationspanel.h"
 #include "ui/structuring/structuringpage.h"
-#include "relationsfixture.h"
 #include "windowfixture.h"
 
 namespace velnor {
