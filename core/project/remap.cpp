@@ -1,10 +1,12 @@
 // Aligning two segmentations of a text (a bit-parallel longest common subsequence, then splits
-// and merges between its matches) and rewriting relation records by the alignment.
+// and merges between its matches, found by hashed word prefixes) and rewriting relation records
+// by the alignment.
 #include "core/project/remap.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <limits>
 #include <unordered_map>
 #include <utility>
 
@@ -138,14 +140,55 @@ int piecesMaking(const std::vector<std::string>& pieces, int first, int limit, s
   return 0;
 }
 
-// Calls take(prefix) for every prefix of the text that ends before a space.
-template <typename Take>
-void forEachWordPrefix(std::string_view text, Take take) {
-  for (std::size_t at = text.find(' '); at != std::string_view::npos; at = text.find(' ', at + 1))
-    take(text.substr(0, at));
+// A polynomial hash of bytes modulo 2^61 - 1, rolled on by one byte. Equal texts hash equal;
+// the look-ups below check every hit by the text itself, so a collision costs only a check.
+using Hash = std::uint64_t;
+constexpr Hash kHashModulus = (Hash{1} << 61) - 1;
+constexpr Hash kHashBase = 0x1b873593a5e3c4d7 % kHashModulus;
+
+Hash rolled(Hash h, char c) {
+  const unsigned __int128 product = static_cast<unsigned __int128>(h) * kHashBase + static_cast<unsigned char>(c) + 1;
+  Hash r = static_cast<Hash>(product & kHashModulus) + static_cast<Hash>(product >> 61);
+  r = (r & kHashModulus) + (r >> 61);
+  return r >= kHashModulus ? r - kHashModulus : r;
 }
 
-using Positions = std::unordered_map<std::string_view, std::vector<int>>;
+Hash rolled(Hash h, std::string_view text) {
+  for (char c : text) h = rolled(h, c);
+  return h;
+}
+
+// Calls take(hash) for every prefix of the text that ends before a space, shortest first, and
+// returns the hash of the whole text: one pass, however many words.
+template <typename Take>
+Hash forEachWordPrefix(std::string_view text, Take take) {
+  Hash h = 0;
+  for (char c : text) {
+    if (c == ' ') take(h);
+    h = rolled(h, c);
+  }
+  return h;
+}
+
+// New positions by the hash of a text: (hash, position) pairs in order, so that the positions
+// of one hash form a run in increasing order.
+class Positions {
+ public:
+  using Entry = std::pair<Hash, int>;
+  void add(Hash h, int q) { m_entries.emplace_back(h, q); }
+  void sort() { std::sort(m_entries.begin(), m_entries.end()); }
+  bool empty() const { return m_entries.empty(); }
+  // The positions of hash h from `from` on.
+  std::pair<const Entry*, const Entry*> find(Hash h, int from) const {
+    const Entry* begin = m_entries.data();
+    const Entry* end = begin + m_entries.size();
+    return {std::lower_bound(begin, end, Entry{h, from}),
+            std::lower_bound(begin, end, Entry{h + 1, std::numeric_limits<int>::min()})};
+  }
+
+ private:
+  std::vector<Entry> m_entries;
+};
 
 // Splits and merges among old segments [oldBegin, oldEnd) and new ones [newBegin, newEnd), none
 // of which match one to one. Old segments are taken in order; each goes to the earliest new
@@ -154,49 +197,64 @@ void alignGap(const std::vector<std::string>& olds, int oldBegin, int oldEnd, co
               int newBegin, int newEnd, SegmentMap& map) {
   if (oldBegin >= oldEnd || newBegin >= newEnd) return;
   // A split or a merge has at least two pieces, and the first two joined are the whole other
-  // side or a word prefix of it; exact look-ups of those find the candidates, so that lines
-  // repeated all over the text do not make every old segment try every new one.
-  std::vector<std::string> pairs;  // the keys of pairAt; reserved whole, so views into them stay valid
-  pairs.reserve(static_cast<std::size_t>(newEnd - newBegin));
+  // side or a word prefix of it; look-ups of those by hash find the candidates, so that lines
+  // repeated all over the text do not make every old segment try every new one, and a long
+  // segment costs one pass over its words.
   Positions pairAt, newAt, newWithPrefix;
+  const bool merges = oldEnd - oldBegin >= 2;  // else no old segment has a next to merge with
   for (int q = newBegin; q < newEnd; ++q) {
     const std::string& text = news[static_cast<std::size_t>(q)];
-    if (q + 1 < newEnd) pairAt[pairs.emplace_back(text + ' ' + news[static_cast<std::size_t>(q + 1)])].push_back(q);
-    newAt[text].push_back(q);
-    forEachWordPrefix(text, [&](std::string_view prefix) { newWithPrefix[prefix].push_back(q); });
+    if (q + 1 < newEnd) pairAt.add(rolled(rolled(rolled(0, text), ' '), news[static_cast<std::size_t>(q + 1)]), q);
+    if (!merges) continue;
+    newAt.add(forEachWordPrefix(text, [&](Hash prefix) { newWithPrefix.add(prefix, q); }), q);
   }
+  pairAt.sort();
+  newAt.sort();
+  newWithPrefix.sort();
 
-  // Candidate starts, each list in increasing new position; the earliest of all is tried first.
+  // Candidate starts, each run in increasing new position; the earliest of all is tried first,
+  // and of equal ones the one added first.
   struct Candidates {
-    const std::vector<int>* starts;
-    std::vector<int>::const_iterator next;
+    const Positions::Entry* next;
+    const Positions::Entry* end;
     bool merge;
   };
   std::vector<Candidates> candidates;
+  std::vector<int> heap;  // indices into candidates with positions left, earliest on top
+  auto later = [&](int x, int y) {
+    const int qx = candidates[static_cast<std::size_t>(x)].next->second;
+    const int qy = candidates[static_cast<std::size_t>(y)].next->second;
+    return qx != qy ? qx > qy : x > y;
+  };
   int nextNew = newBegin;
   for (int p = oldBegin; p < oldEnd;) {
     const std::string& old = olds[static_cast<std::size_t>(p)];
     candidates.clear();
-    auto add = [&](const Positions& index, std::string_view text, bool merge) {
-      if (auto found = index.find(text); found != index.end())
-        candidates.push_back(
-            {&found->second, std::lower_bound(found->second.begin(), found->second.end(), nextNew), merge});
+    auto add = [&](const Positions& index, Hash h, bool merge) {
+      if (const auto [begin, end] = index.find(h, nextNew); begin != end) candidates.push_back({begin, end, merge});
     };
-    forEachWordPrefix(old, [&](std::string_view prefix) { add(pairAt, prefix, false); });
-    add(pairAt, old, false);
+    const Hash oldHash = forEachWordPrefix(old, [&](Hash prefix) {
+      if (!pairAt.empty()) add(pairAt, prefix, false);
+    });
+    add(pairAt, oldHash, false);
     if (p + 1 < oldEnd) {
-      const std::string firstTwo = old + ' ' + olds[static_cast<std::size_t>(p + 1)];
+      const Hash firstTwo = rolled(rolled(oldHash, ' '), olds[static_cast<std::size_t>(p + 1)]);
       add(newAt, firstTwo, true);
       add(newWithPrefix, firstTwo, true);
     }
+    heap.clear();
+    for (int c = 0; c < static_cast<int>(candidates.size()); ++c) heap.push_back(c);
+    std::make_heap(heap.begin(), heap.end(), later);
     bool placed = false;
-    while (!placed) {
-      Candidates* first = nullptr;
-      for (Candidates& c : candidates)
-        if (c.next != c.starts->end() && (!first || *c.next < *first->next)) first = &c;
-      if (!first) break;
-      const int q = *first->next++;
-      if (!first->merge) {
+    while (!placed && !heap.empty()) {
+      std::pop_heap(heap.begin(), heap.end(), later);
+      Candidates& first = candidates[static_cast<std::size_t>(heap.back())];
+      const int q = first.next++->second;
+      if (first.next != first.end)
+        std::push_heap(heap.begin(), heap.end(), later);
+      else
+        heap.pop_back();
+      if (!first.merge) {
         if (const int pieces = piecesMaking(news, q, newEnd, old); pieces >= 2) {
           map.newOf[static_cast<std::size_t>(p + 1)] = q + 1;
           map.changedShape[static_cast<std::size_t>(p + 1)] = true;

@@ -35,8 +35,10 @@ struct [[nodiscard]] SegmentMove {
 // space) of consecutive new segments is split, and consecutive old segments whose joined text
 // equals one new segment are merged. The subsequence takes about n*m/64 word steps and n*m/8
 // bytes for what lies between a common beginning and end (12.5 MB for 10000 segments each,
-// however different); the whole stays well under a second at that size, unless thousands of
-// equal lines each nearly join into others.
+// however different); the splits and merges take a pass over each segment's words and a sort
+// of hashes of their word prefixes, so n log n in the text's length however long a segment is
+// (a one-word change in a 2 MB sentence costs a few hundredths of a second). The whole stays
+// well under a second at that size, unless thousands of equal lines each nearly join into others.
 [[nodiscard]] SegmentMap alignSegmentations(const std::vector<std::string>& oldSegments,
                                             const std::vector<std::string>& newSegments);
 
