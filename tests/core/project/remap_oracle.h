@@ -152,8 +152,8 @@ using Positions = std::unordered_map<std::string_view, std::vector<int>>;
 // Splits and merges among old segments [oldBegin, oldEnd) and new ones [newBegin, newEnd), none
 // of which match one to one. Old segments are taken in order; each goes to the earliest new
 // segment, after the ones already taken, at which a split of it or a merge from it holds.
-inline void alignGap(const std::vector<std::string>& olds, int oldBegin, int oldEnd, const std::vector<std::string>& news,
-              int newBegin, int newEnd, SegmentMap& map) {
+inline void alignGap(const std::vector<std::string>& olds, int oldBegin, int oldEnd,
+                     const std::vector<std::string>& news, int newBegin, int newEnd, SegmentMap& map) {
   if (oldBegin >= oldEnd || newBegin >= newEnd) return;
   // A split or a merge has at least two pieces, and the first two joined are the whole other
   // side or a word prefix of it; exact look-ups of those find the candidates, so that lines
@@ -221,7 +221,7 @@ inline void alignGap(const std::vector<std::string>& olds, int oldBegin, int old
 }
 
 inline SegmentMap alignSegmentations(const std::vector<std::string>& oldSegments,
-                              const std::vector<std::string>& newSegments) {
+                                     const std::vector<std::string>& newSegments) {
   std::vector<std::string> olds, news;
   for (const std::string& s : oldSegments) olds.push_back(collapseBlanks(s));
   for (const std::string& s : newSegments) news.push_back(collapseBlanks(s));
