@@ -23,7 +23,7 @@ Project readProject(const std::string& folder) {
     throw Failure(folder + " is no project: it has no " + kProjectFileName + " (see velnor-corpus init)");
   // A change that a killed writer left half made is finished or undone before anything is read.
   if (fs::exists(ProjectLayout(folder).journalFile())) {
-    const projectLock::Attempt attempt = projectLock::tryTake(folder, "velnor (finishing an interrupted change)");
+    const ProjectLock::Attempt attempt = ProjectLock::tryTake(folder, "velnor (finishing an interrupted change)");
     if (!attempt.lock)
       throw Failure(folder + " is being changed" + (attempt.holder.empty() ? "" : " by " + attempt.holder) +
                     "; try again when that is done");

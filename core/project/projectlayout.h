@@ -43,7 +43,7 @@ class ProjectLayout {
   // The report of the pass on two documents: their names without extension, joined by "--".
   [[nodiscard]] std::string pairReport(std::string_view cluster, std::string_view first, std::string_view second) const;
   [[nodiscard]] std::string stateFolder() const;
-  // The lock every command that writes the project takes (see projectLock).
+  // The lock every command that writes the project takes (see ProjectLock).
   [[nodiscard]] std::string lockFile() const;
   // The journal of a change of several files under way (see ProjectChange).
   [[nodiscard]] std::string journalFile() const;

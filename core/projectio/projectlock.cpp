@@ -39,7 +39,7 @@ std::string holderOf(int fd) {
 
 }  // namespace
 
-projectLock::Attempt projectLock::tryTake(const std::string& projectFolder, std::string_view who) {
+ProjectLock::Attempt ProjectLock::tryTake(const std::string& projectFolder, std::string_view who) {
   const ProjectLayout layout(projectFolder);
   std::error_code error;
   std::filesystem::create_directories(layout.stateFolder(), error);
@@ -58,10 +58,10 @@ projectLock::Attempt projectLock::tryTake(const std::string& projectFolder, std:
   const std::string holder = std::string(who) + ", process " + std::to_string(::getpid()) + " on " + host + "\n";
   // Who holds it is for messages only: a failure to say so does not stop the writer.
   if (::ftruncate(fd, 0) == 0) (void)!::pwrite(fd, holder.data(), holder.size(), 0);
-  return {projectLock(fd), {}};
+  return {ProjectLock(fd), {}};
 }
 
-std::optional<std::string> projectLock::heldByOther(const std::string& projectFolder) {
+std::optional<std::string> ProjectLock::heldByOther(const std::string& projectFolder) {
   const int fd = openLockFile(ProjectLayout(projectFolder).lockFile(), false);
   if (fd < 0) return std::nullopt;  // no lock file: no one ever took it
   std::optional<std::string> holder;
@@ -70,7 +70,7 @@ std::optional<std::string> projectLock::heldByOther(const std::string& projectFo
   return holder;
 }
 
-projectLock& projectLock::operator=(projectLock&& other) noexcept {
+ProjectLock& ProjectLock::operator=(ProjectLock&& other) noexcept {
   if (this != &other) {
     release();
     m_fd = other.m_fd;
@@ -79,9 +79,9 @@ projectLock& projectLock::operator=(projectLock&& other) noexcept {
   return *this;
 }
 
-projectLock::~projectLock() { release(); }
+ProjectLock::~ProjectLock() { release(); }
 
-void projectLock::release() {
+void ProjectLock::release() {
   if (m_fd < 0) return;
   (void)!::ftruncate(m_fd, 0);
   ::close(m_fd);  // closing the last descriptor of the open file releases the flock

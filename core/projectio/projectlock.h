@@ -11,7 +11,7 @@ namespace velnor {
 
 struct LockAttempt;
 
-class [[nodiscard]] projectLock {
+class [[nodiscard]] ProjectLock {
  public:
   using Attempt = LockAttempt;
 
@@ -23,20 +23,20 @@ class [[nodiscard]] projectLock {
   // nothing when it is free. Never waits and never makes the file.
   [[nodiscard]] static std::optional<std::string> heldByOther(const std::string& projectFolder);
 
-  projectLock(projectLock&& other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
-  projectLock& operator=(projectLock&& other) noexcept;
-  projectLock(const projectLock&) = delete;
-  projectLock& operator=(const projectLock&) = delete;
-  ~projectLock();  // releases it
+  ProjectLock(ProjectLock&& other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
+  ProjectLock& operator=(ProjectLock&& other) noexcept;
+  ProjectLock(const ProjectLock&) = delete;
+  ProjectLock& operator=(const ProjectLock&) = delete;
+  ~ProjectLock();  // releases it
 
  private:
-  explicit projectLock(int fd) : m_fd(fd) {}
+  explicit ProjectLock(int fd) : m_fd(fd) {}
   void release();
   int m_fd = -1;
 };
 
 struct [[nodiscard]] LockAttempt {
-  std::optional<projectLock> lock;  // when taken
+  std::optional<ProjectLock> lock;  // when taken
   std::string holder;               // when not: who holds it, as the holder wrote it (may be empty)
 };
 

@@ -41,6 +41,23 @@ TEST_F(CorpusToolTest, NamesThatLeaveTheProjectAreRefusedWhereverTheProjectIsRea
   }
 }
 
+TEST_F(CorpusToolTest, LinesOfNoRecordInAJudgesFileAreNamedAndCounted) {
+  makeCorpus();
+  ASSERT_EQ(run({"init", corpus}).status, 0) << error();
+  // A record, then one typed halfway when the window was killed.
+  fs::create_directories(corpus + "/c1/relations");
+  folder.write("corpus/c1/relations/ana.qor",
+               rec("a.seg", 1, "b.seg", 1, "Elaboration", "ana") + "<R SDID=\"a.seg\" SSENT=\"2\"");
+  const std::string exported = folder.file("out.jsonl");
+  for (const std::vector<std::string>& command :
+       {std::vector<std::string>{"status", corpus}, {"agree", corpus}, {"export", "--jsonl", exported, corpus}}) {
+    SCOPED_TRACE(command[0]);
+    EXPECT_EQ(run(command).status, 0) << error();
+    EXPECT_NE(error().find("ana.qor: 1 line of no relation record, not counted (line 4)"), std::string::npos)
+        << error();
+  }
+}
+
 TEST_F(CorpusToolTest, AThresholdOutsideZeroToOneIsRefusedAndTheDefaultIsComparedAsANumber) {
   makeCorpus();
   for (const char* threshold : {"-5", "1e308", "1.5"}) {
@@ -120,10 +137,10 @@ TEST_F(CorpusToolTest, EveryWriterFailsAtOnceWhileAnotherHoldsTheProjectsLock) {
   folder.write("corpus/c1/b.seg", "Manchete.\r\nOs gatos dormem na casa.\r\nA casa caiu ontem.\r\n");
   const std::string ana = readBytes(corpus + "/c1/relations/ana.qor");
   {
-    projectLock::Attempt held = projectLock::tryTake(corpus, "the window of judge Eva");
+    ProjectLock::Attempt held = ProjectLock::tryTake(corpus, "the window of judge Eva");
     ASSERT_TRUE(held.lock);
     EXPECT_EQ(
-        projectLock::heldByOther(corpus),
+        ProjectLock::heldByOther(corpus),
         "the window of judge Eva, process " + std::to_string(::getpid()) + " on " + [] {
           char host[256] = {};
           ::gethostname(host, sizeof host - 1);
@@ -143,7 +160,7 @@ TEST_F(CorpusToolTest, EveryWriterFailsAtOnceWhileAnotherHoldsTheProjectsLock) {
     EXPECT_EQ(run({"status", corpus}).status, 3);
     EXPECT_EQ(run({"export", "--csv", folder.file("out.csv"), corpus}).status, 3);
   }
-  EXPECT_EQ(projectLock::heldByOther(corpus), std::nullopt);
+  EXPECT_EQ(ProjectLock::heldByOther(corpus), std::nullopt);
   EXPECT_EQ(run({"remap", corpus}).status, 0) << error();
 }
 

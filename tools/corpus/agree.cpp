@@ -39,6 +39,7 @@ int runAgree(const Arguments& arguments) {
   std::vector<std::string> changed;
   for (const ProjectCluster& cluster : project.clusters) {
     const ClusterFiles loaded = readCluster(arguments.folder, cluster);
+    reportLinesOfNoRecord(loaded);
     changed.insert(changed.end(), loaded.changed.begin(), loaded.changed.end());
     Ratings clusterRatings;
     for (const auto& [a, b] : documentPairs(cluster)) {

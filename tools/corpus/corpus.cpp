@@ -21,8 +21,8 @@ std::span<const Option> jsonOptions() {
   return options;
 }
 
-projectLock lockProject(const std::string& folder, std::string_view command) {
-  projectLock::Attempt attempt = projectLock::tryTake(folder, std::string(kProgram) + " " + std::string(command));
+ProjectLock lockProject(const std::string& folder, std::string_view command) {
+  ProjectLock::Attempt attempt = ProjectLock::tryTake(folder, std::string(kProgram) + " " + std::string(command));
   if (!attempt.lock)
     throw ProjectBusy("another writer holds the project's lock" +
                           (attempt.holder.empty() ? std::string() : " (" + attempt.holder + ")") +
@@ -36,6 +36,21 @@ void reportChanged(const std::vector<std::string>& changed, const char* conseque
   for (const std::string& document : changed)
     std::fprintf(stderr, "%s: %s: the segmented text changed since the project was written; %s\n", kProgram,
                  document.c_str(), consequence);
+}
+
+std::size_t reportLinesOfNoRecord(const ClusterFiles& files) {
+  std::size_t count = 0;
+  for (const ClusterJudge& judge : files.judges) {
+    const std::vector<MalformedLine>& lines = judge.records.malformed;
+    if (lines.empty()) continue;
+    std::string numbers;
+    for (const MalformedLine& line : lines) numbers += (numbers.empty() ? "" : ", ") + std::to_string(line.number);
+    std::fprintf(stderr, "%s: %s: %zu %s of no relation record, not counted (%s %s)\n", kProgram,
+                 judge.relationsFile.c_str(), lines.size(), lines.size() == 1 ? "line" : "lines",
+                 lines.size() == 1 ? "line" : "lines", numbers.c_str());
+    count += lines.size();
+  }
+  return count;
 }
 
 }  // namespace velnor::corpus

@@ -58,7 +58,7 @@ class ProjectBusy : public Failure {
 // The project's lock for a subcommand that writes the project, taken without waiting; a change
 // an earlier writer left half made is then finished or undone. Fails (ProjectBusy) at once,
 // naming the holder, when another writer holds it.
-[[nodiscard]] projectLock lockProject(const std::string& folder, std::string_view command);
+[[nodiscard]] ProjectLock lockProject(const std::string& folder, std::string_view command);
 
 // The message of a wrong command line with the usage text, and exit status 2.
 [[nodiscard]] int usageError(const std::string& message);
@@ -93,5 +93,9 @@ class ProjectPass {
 
 // Tells on standard error of each document whose segmented text changed, and what that means.
 void reportChanged(const std::vector<std::string>& changed, const char* consequence);
+// Names, on standard error, each judge's relations file of the cluster that holds lines that
+// belong to no well-formed record (a record typed halfway, a line typed by hand), with their
+// numbers; such lines count for nothing. The number of such lines.
+std::size_t reportLinesOfNoRecord(const ClusterFiles& files);
 
 }  // namespace velnor::corpus

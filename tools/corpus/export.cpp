@@ -94,7 +94,7 @@ int runExport(const Arguments& arguments) {
     return usageError("--judge, --consensus and --curated exclude each other");
   const std::string output = options.jsonl ? *options.jsonl : *options.csv;
   // An output within the project is a write of the project: it waits for no other writer.
-  std::optional<projectLock> lock;
+  std::optional<ProjectLock> lock;
   if (isWithinProject(arguments.folder, output)) lock.emplace(lockProject(arguments.folder, "export"));
   const Project project = readProject(arguments.folder);
   if (const std::optional<std::string> own = projectFileAt(arguments.folder, project, output))
@@ -111,6 +111,7 @@ int runExport(const Arguments& arguments) {
   std::vector<std::string> uncurated;  // the clusters without a curated file
   for (const ProjectCluster& cluster : project.clusters) {
     ClusterFiles loaded = readCluster(arguments.folder, cluster);
+    reportLinesOfNoRecord(loaded);
     changed.insert(changed.end(), loaded.changed.begin(), loaded.changed.end());
     if (options.judge)
       std::erase_if(loaded.judges, [&](const ClusterJudge& judge) { return judge.name != *options.judge; });

@@ -13,7 +13,7 @@ namespace velnor::corpus {
 namespace fs = std::filesystem;
 
 int runPairs(const Arguments& arguments) {
-  const projectLock lock = lockProject(arguments.folder, "pairs");
+  const ProjectLock lock = lockProject(arguments.folder, "pairs");
   const Project project = readProject(arguments.folder);
   AnnotationSession session;
   std::vector<TableCut> cuts;

@@ -54,7 +54,7 @@ std::string freeBackupName(const std::string& file, const std::string& fingerpri
 
 int runRemap(const Arguments& arguments) {
   const ProjectLayout files(arguments.folder);
-  const projectLock lock = lockProject(arguments.folder, "remap");
+  const ProjectLock lock = lockProject(arguments.folder, "remap");
   Project project = readProject(arguments.folder);
 
   // Everything is read, checked and worked out before anything is written: the documents

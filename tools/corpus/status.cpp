@@ -44,6 +44,7 @@ int runStatus(const Arguments& arguments) {
   CurationProgress curationTotal;
   for (const ProjectCluster& cluster : project.clusters) {
     const ClusterFiles loaded = readCluster(arguments.folder, cluster);
+    reportLinesOfNoRecord(loaded);
     curation.push_back(clusterCurationProgress(arguments.folder, cluster, loaded));
     curationTotal.add(curation.back());
     const std::vector<AnnotationSession::Text>& texts = loaded.texts;

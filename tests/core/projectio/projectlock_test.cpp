@@ -13,34 +13,34 @@
 namespace velnor {
 namespace {
 
-TEST(projectLock, OneHolderAtATimeAndReleasedWithItsObject) {
+TEST(ProjectLock, OneHolderAtATimeAndReleasedWithItsObject) {
   testing::TempFolder folder;
-  EXPECT_EQ(projectLock::heldByOther(folder.path()), std::nullopt);
+  EXPECT_EQ(ProjectLock::heldByOther(folder.path()), std::nullopt);
   EXPECT_FALSE(std::filesystem::exists(folder.file(".velnor/lock")));  // looking makes nothing
   {
-    projectLock::Attempt first = projectLock::tryTake(folder.path(), "remap");
+    ProjectLock::Attempt first = ProjectLock::tryTake(folder.path(), "remap");
     ASSERT_TRUE(first.lock);
-    const projectLock::Attempt second = projectLock::tryTake(folder.path(), "pairs");
+    const ProjectLock::Attempt second = ProjectLock::tryTake(folder.path(), "pairs");
     EXPECT_FALSE(second.lock);
     EXPECT_EQ(second.holder.rfind("remap, process ", 0), 0u) << second.holder;
-    ASSERT_TRUE(projectLock::heldByOther(folder.path()));
-    projectLock moved = std::move(*first.lock);
+    ASSERT_TRUE(ProjectLock::heldByOther(folder.path()));
+    ProjectLock moved = std::move(*first.lock);
     first.lock.reset();  // the moved-from object releases nothing
-    EXPECT_TRUE(projectLock::heldByOther(folder.path()));
+    EXPECT_TRUE(ProjectLock::heldByOther(folder.path()));
   }
-  EXPECT_EQ(projectLock::heldByOther(folder.path()), std::nullopt);
-  EXPECT_TRUE(projectLock::tryTake(folder.path(), "init").lock);
+  EXPECT_EQ(ProjectLock::heldByOther(folder.path()), std::nullopt);
+  EXPECT_TRUE(ProjectLock::tryTake(folder.path(), "init").lock);
 }
 
-TEST(projectLock, ALockFileThatIsNoRegularFileIsRefusedWithoutWaiting) {
+TEST(ProjectLock, ALockFileThatIsNoRegularFileIsRefusedWithoutWaiting) {
   testing::TempFolder folder;
   std::filesystem::create_directories(folder.file(".velnor"));
   ASSERT_EQ(::mkfifo(folder.file(".velnor/lock").c_str(), 0600), 0);  // no one reads it: an open would block
-  EXPECT_THROW((void)projectLock::tryTake(folder.path(), "remap"), Failure);
-  EXPECT_THROW((void)projectLock::heldByOther(folder.path()), Failure);
+  EXPECT_THROW((void)ProjectLock::tryTake(folder.path(), "remap"), Failure);
+  EXPECT_THROW((void)ProjectLock::heldByOther(folder.path()), Failure);
   std::filesystem::remove(folder.file(".velnor/lock"));
   std::filesystem::create_symlink(folder.file("elsewhere"), folder.file(".velnor/lock"));
-  EXPECT_THROW((void)projectLock::tryTake(folder.path(), "remap"), Failure);
+  EXPECT_THROW((void)ProjectLock::tryTake(folder.path(), "remap"), Failure);
   EXPECT_FALSE(std::filesystem::exists(folder.file("elsewhere")));
 }
 
