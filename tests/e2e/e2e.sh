@@ -92,6 +92,15 @@ choose_direction() {
   xdotool key Tab
   xdotool type --delay 20 "$1"
 }
+# Clicks a control that opens a modal dialog with the given title. A click that came while the
+# window still took no input (a dialog closed just before, on a loaded machine) is given again.
+click_for_dialog() {
+  for attempt in 1 2 3; do
+    click_on "$1"
+    wait_for 30 has_window "$2" && return 0
+  done
+  fail "no '$2' dialog"
+}
 # Answers the file dialog with the given title by typing a path.
 answer_dialog() {
   wait_for 100 has_window "$1" || fail "no '$1' dialog"
@@ -139,8 +148,8 @@ grep -q -x "MainForm $X $Y $WIDTH $HEIGHT" "$map" ||
   fail "the control map places the window elsewhere than the display ($X $Y $WIDTH $HEIGHT)"
 
 begin "1 open both texts"
-click_on Button3; answer_dialog Open "$work/texts/one.seg"
-click_on Button4; answer_dialog Open "$work/texts/two.seg"
+click_for_dialog Button3 Open; answer_dialog Open "$work/texts/one.seg"
+click_for_dialog Button4 Open; answer_dialog Open "$work/texts/two.seg"
 "$build/tools/velnor-pairs" --resources "$start" --output "$work/expected/report1.txt" \
   "$work/texts/one.seg" "$work/texts/two.seg" > /dev/null || fail "velnor-pairs failed"
 wait_for 100 same_bytes "$work/texts/analysis-Velnor.txt" "$work/expected/report1.txt" ||
@@ -216,7 +225,7 @@ wait_for 100 is_gone "$review" "^Pair review\$" || fail "the review window staye
 
 begin "4 segment a text and revise it by hand"
 click_on TabbedNotebook1/0   # Text Segmentation
-click_on Button1; answer_dialog Open "$work/texts/plain.txt"
+click_for_dialog Button1 Open; answer_dialog Open "$work/texts/plain.txt"
 click_and_answer_box Button2 "the 'Done!' box"
 wait_for 100 test -s "$work/texts/plain.seg" || fail "the segmenter wrote no plain.seg"
 printf 'O Sr. Silva chegou cedo a S\303\243o Paulo.\r\nEle falou com \305\201ukasiewicz.\r\nA greve acabou.\r\n' \
@@ -228,8 +237,8 @@ cp "$work/expected/plain.seg" "$work/texts/plain.seg"
 click_and_answer_box Button2 "the question before replacing plain.seg"
 same_bytes "$work/texts/plain.seg" "$work/expected/plain.seg" || fail "plain.seg was replaced after No"
 # The UTF-8 .seg through the box and back, unchanged.
-click_on Button7; answer_dialog Open "$work/texts/plain.seg"
-click_on Button8; answer_dialog "Save As" "$work/texts/copy.seg"
+click_for_dialog Button7 Open; answer_dialog Open "$work/texts/plain.seg"
+click_for_dialog Button8 "Save As"; answer_dialog "Save As" "$work/texts/copy.seg"
 wait_for 100 same_bytes "$work/texts/copy.seg" "$work/expected/plain.seg" || fail "copy.seg differs from plain.seg"
 type_into Memo3 "text to be cleared"
 click_on Button9
@@ -242,7 +251,7 @@ answer_dialog Open "$work/texts/plain.seg"
 click_on Memo3
 xdotool key ctrl+End
 xdotool type --delay 20 "Mais uma frase."
-click_on Button8; answer_dialog "Save As" "$work/texts/revised"
+click_for_dialog Button8 "Save As"; answer_dialog "Save As" "$work/texts/revised"
 { cat "$work/expected/plain.seg"; printf 'Mais uma frase.'; } > "$work/expected/revised.seg"
 wait_for 100 same_bytes "$work/texts/revised.seg" "$work/expected/revised.seg" || fail "revised.seg differs"
 
@@ -250,12 +259,12 @@ begin "5 reopen, add a relation type, include one more relation and close"
 click_on TabbedNotebook1/1   # QOR Structuring
 click_on Button5
 rm -f "$work/texts/analysis-Velnor.txt"
-click_on Button3; answer_dialog Open "$work/texts/one.seg"
+click_for_dialog Button3 Open; answer_dialog Open "$work/texts/one.seg"
 wait_for 100 same_bytes "$work/texts/analysis-Velnor.txt" "$work/expected/report2.txt" ||
   fail "the report after reopening text 1 differs"
 click_on Button13                  # Clear the saved relations...
 click_on Memo4; xdotool key ctrl+z  # ...and undo it: back to the saved text, so Open asks nothing
-click_on Button14; answer_dialog Open "$work/relations/first.qor"
+click_for_dialog Button14 Open; answer_dialog Open "$work/relations/first.qor"
 type_into Edit2 "Restatement"
 click_on Button11
 type_into ComboBox1 "$first_number - $second_number"   # the pass after reopening chose its first pair
@@ -282,8 +291,8 @@ rm -f "$map"
 velnor_pid=$!
 wait_for 150 test -e "$map" || fail "the program did not show its window again"
 main=$(window_named Velnor)
-click_on Button3; answer_dialog Open "$work/texts/one.seg"
-click_on Button4; answer_dialog Open "$work/texts/two.seg"
+click_for_dialog Button3 Open; answer_dialog Open "$work/texts/one.seg"
+click_for_dialog Button4 Open; answer_dialog Open "$work/texts/two.seg"
 type_into Edit3 "Rui"
 expected_records=""
 for pair in "1 - 1" "2 - 2" "3 - 1"; do
