@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <set>
-#include <vector>
 
 #include "core/relations/relations.h"
 
@@ -33,24 +32,13 @@ std::string withAppendedLines(std::string text, std::string_view lines) {
 }
 
 std::optional<ByteRange> lineBeingTyped(std::string_view text, std::size_t cursorLine) {
-  // Lines as the records count them: a CR LF, a CR or an LF ends one.
-  struct Line {
-    std::size_t begin, next;
-    bool blank;
-  };
-  std::vector<Line> lines;
-  for (std::size_t start = 0; start < text.size();) {
-    std::size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) end = text.size();
-    const std::size_t next = end == text.size() ? end : end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
-    lines.push_back({start, next, text.substr(start, end - start).find_first_not_of(" \t") == std::string_view::npos});
-    start = next;
-  }
+  const std::vector<TextLine> lines = splitTextLines(text);
+  const auto blank = [](std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; };
   std::set<std::size_t> broken;
   for (const MalformedLine& line : parseRelationsText(text).malformed) broken.insert(line.number);
   std::size_t line = cursorLine;
   // Just after a line break the cursor stands on an empty line below the one being typed.
-  if (!broken.count(line) && (line > lines.size() || lines[line - 1].blank) && broken.count(line - 1)) --line;
+  if (!broken.count(line) && (line > lines.size() || blank(lines[line - 1].text)) && broken.count(line - 1)) --line;
   if (line == 0 || !broken.count(line)) return std::nullopt;
   std::size_t first = line, last = line;
   while (broken.count(first - 1)) --first;

@@ -92,15 +92,10 @@ bool matchForm(std::string_view line, std::initializer_list<std::string_view> pi
 
 bool isBlankLine(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
 
-struct Line {
-  std::size_t number;
-  std::size_t begin;  // offset of its first byte
-  std::size_t next;   // offset past its line break
-  std::string_view text;
-};
+}  // namespace
 
-std::vector<Line> splitLines(std::string_view text) {
-  std::vector<Line> lines;
+std::vector<TextLine> splitTextLines(std::string_view text) {
+  std::vector<TextLine> lines;
   for (std::size_t start = 0, number = 1; start <= text.size(); ++number) {
     std::size_t end = text.find_first_of("\r\n", start);
     if (end == std::string_view::npos) end = text.size();
@@ -113,8 +108,6 @@ std::vector<Line> splitLines(std::string_view text) {
   return lines;
 }
 
-}  // namespace
-
 bool ParsedRecord::sameRelation(const ParsedRecord& other) const {
   return sourceDocument == other.sourceDocument && sourceSegment == other.sourceSegment &&
          targetDocument == other.targetDocument && targetSegment == other.targetSegment && type == other.type &&
@@ -122,7 +115,7 @@ bool ParsedRecord::sameRelation(const ParsedRecord& other) const {
 }
 
 RelationsText parseRelationsText(std::string_view text) {
-  const std::vector<Line> lines = splitLines(text);
+  const std::vector<TextLine> lines = splitTextLines(text);
   RelationsText parsed;
   std::vector<std::string_view> ends, relation;
   auto isStart = [&](std::string_view l) {

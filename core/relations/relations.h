@@ -48,6 +48,16 @@ enum class RelationDirection { None, Forward, Backward };
 // LF), or 0 when there is none.
 [[nodiscard]] char recordBreakingCharacter(std::string_view value);
 
+// A line of a relations text as records count them: a CR LF, a CR or an LF ends one, and a
+// final line break starts no line.
+struct TextLine {
+  std::size_t number;  // 1-based
+  std::size_t begin;   // offset of its first byte
+  std::size_t next;    // offset past its line break
+  std::string_view text;
+};
+[[nodiscard]] std::vector<TextLine> splitTextLines(std::string_view text);
+
 // A line of a relations text that is not part of a well-formed record.
 struct MalformedLine {
   std::size_t number;  // 1-based
