@@ -86,7 +86,7 @@ velnor::Project generate(const fs::path& folder) {
     }
     for (int j = 0; j < 3; ++j) {
       write(clusterFolder / "relations" / velnor::relationsFileName(judges[j]), records[static_cast<std::size_t>(j)]);
-      write(clusterFolder / "relations" / velnor::progressFileName(judges[j]), velnor::progressFileText(finished));
+      write(clusterFolder / "relations" / velnor::progressFileName(judges[j]), velnor::progressFileText({finished}));
     }
     project.clusters.push_back(std::move(cluster));
   }

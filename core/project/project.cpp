@@ -108,16 +108,22 @@ std::vector<std::pair<std::size_t, std::size_t>> documentPairs(const ProjectClus
   return pairs;
 }
 
-std::string progressFileText(const FinishedPairs& finished) {
+std::string progressFileText(const JudgeProgress& progress) {
   Json pairs = Json::array();
-  for (const auto& [first, second] : finished) pairs.push_back({first, second});
-  return Json{{"finished", std::move(pairs)}}.dump(2) + "\n";
+  for (const auto& [first, second] : progress.finished) pairs.push_back({first, second});
+  Json file = {{"finished", std::move(pairs)}, {"revision", progress.revision}};
+  if (!progress.numberedOn.empty()) {
+    Json segmentations = Json::object();
+    for (const auto& [document, fingerprint] : progress.numberedOn) segmentations[document] = fingerprint;
+    file["segmentations"] = std::move(segmentations);
+  }
+  return file.dump(2) + "\n";
 }
 
-FinishedPairs parseProgressFile(std::string_view text) {
-  FinishedPairs finished;
+JudgeProgress parseProgressFile(std::string_view text) {
+  JudgeProgress progress;
   // An empty file, or one of blanks only, has nothing finished, as an empty notes file has no decision.
-  if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) return finished;
+  if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) return progress;
   const Json file = parseJsonText(text, "not a progress file");
   const auto pairs = file.is_object() ? file.find("finished") : file.end();
   if (pairs == file.end() || !pairs->is_array()) throw Failure("not a progress file: no list \"finished\"");
@@ -126,9 +132,21 @@ FinishedPairs parseProgressFile(std::string_view text) {
       throw Failure("not a progress file: a finished pair is not two document names");
     std::string first = pair[0].get<std::string>(), second = pair[1].get<std::string>();
     if (second < first) std::swap(first, second);
-    finished.emplace(std::move(first), std::move(second));
+    progress.finished.emplace(std::move(first), std::move(second));
   }
-  return finished;
+  if (const auto revision = file.find("revision"); revision != file.end()) {
+    if (!revision->is_number_unsigned()) throw Failure("not a progress file: \"revision\" is not a whole number");
+    progress.revision = revision->get<std::uint64_t>();
+  }
+  if (const auto segmentations = file.find("segmentations"); segmentations != file.end()) {
+    if (!segmentations->is_object()) throw Failure("not a progress file: \"segmentations\" is not an object");
+    for (const auto& [document, fingerprint] : segmentations->items()) {
+      if (!fingerprint.is_string() || !isPlainName(document))
+        throw Failure("not a progress file: a segmentation is not a document's name and a fingerprint");
+      progress.numberedOn.emplace(document, fingerprint.get<std::string>());
+    }
+  }
+  return progress;
 }
 
 bool isPlainName(std::string_view name) {

@@ -3,6 +3,8 @@
 // cluster one relations file and one progress file per judge.
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -42,8 +44,22 @@ struct Project {
 
 // What a judge marked finished: pairs of document names, the first in name order.
 using FinishedPairs = std::set<std::pair<std::string, std::string>>;
-[[nodiscard]] std::string progressFileText(const FinishedPairs& finished);
-[[nodiscard]] FinishedPairs parseProgressFile(std::string_view text);
+
+// A judge's progress file within a cluster: the pairs marked finished, a revision that every save
+// of the file increases (so that an older copy of it never replaces a newer one), and for each
+// document the fingerprint of the segmentation that the judge's records number. A file written
+// before revisions and fingerprints were kept reads as revision 0 with no fingerprints.
+struct JudgeProgress {
+  FinishedPairs finished;
+  std::uint64_t revision = 0;
+  std::map<std::string, std::string> numberedOn = {};  // document name -> SHA-256, lower-case hex
+
+  bool operator==(const JudgeProgress&) const = default;
+};
+[[nodiscard]] std::string progressFileText(const JudgeProgress& progress);
+// Fails (Failure) for a file that is no progress file; an empty one (or of blanks only) holds
+// nothing finished.
+[[nodiscard]] JudgeProgress parseProgressFile(std::string_view text);
 // Whether a cluster's or a document's name is one plain component of a path within the project:
 // not empty, not "." or "..", without "/" or a NUL byte.
 [[nodiscard]] bool isPlainName(std::string_view name);

@@ -47,10 +47,10 @@ RelationsText readRelationsFile(const std::string& path) {
   return parseRelationsText(toUtf8(text.text, text.encoding));
 }
 
-FinishedPairs readProgressFile(const std::string& path) {
+JudgeProgress readProgressFile(const std::string& path) {
   try {
     const std::optional<std::string> bytes = readFileIfThere(path);
-    return bytes ? parseProgressFile(*bytes) : FinishedPairs();
+    return bytes ? parseProgressFile(*bytes) : JudgeProgress();
   } catch (const Failure& error) {
     throw Failure(path + ": " + error.what());
   }
@@ -78,8 +78,9 @@ ClusterFiles readCluster(const std::string& folder, const ProjectCluster& cluste
   const ProjectLayout layout(folder);
   for (const std::string& name : JudgesOf(layout.relationsFolder(cluster.name))) {
     const std::string file = layout.relationsFile(cluster.name, name);
-    files.judges.push_back(
-        {name, file, readRelationsFile(file), readProgressFile(layout.progressFile(cluster.name, name))});
+    JudgeProgress progress = readProgressFile(layout.progressFile(cluster.name, name));
+    files.judges.push_back({name, file, readRelationsFile(file), std::move(progress.finished), progress.revision,
+                            std::move(progress.numberedOn)});
   }
   return files;
 }

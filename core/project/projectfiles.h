@@ -27,9 +27,9 @@ namespace velnor {
 
 // A relations file's records in UTF-8, whatever its encoding; none when there is no file.
 [[nodiscard]] RelationsText readRelationsFile(const std::string& path);
-// What a judge marked finished; nothing when there is no progress file. Fails (Failure),
+// A judge's progress file; nothing finished, revision 0, when there is no file. Fails (Failure),
 // naming the file, for one that cannot be read.
-[[nodiscard]] FinishedPairs readProgressFile(const std::string& path);
+[[nodiscard]] JudgeProgress readProgressFile(const std::string& path);
 
 // The judges of a relations folder: the names of its relations and progress files.
 [[nodiscard]] std::set<std::string> JudgesOf(const std::string& relationsFolder);
@@ -39,6 +39,8 @@ struct ClusterJudge {
   std::string relationsFile;
   RelationsText records;
   FinishedPairs finished;
+  std::uint64_t revision = 0;                     // of the progress file (see JudgeProgress)
+  std::map<std::string, std::string> numberedOn = {};  // of the progress file (see JudgeProgress)
 };
 
 struct [[nodiscard]] ClusterFiles {

@@ -195,7 +195,7 @@ ProjectNavigator::ProjectNavigator(QString folder, Project project, QString judg
   m_records.resize(m_project.clusters.size());
   for (std::size_t c = 0; c < m_project.clusters.size(); ++c) {
     const ProjectLayout layout(m_folder.toStdString());
-    m_finished[c] = readProgressFile(layout.progressFile(m_project.clusters[c].name, m_judge.toStdString()));
+    m_finished[c] = readProgressFile(layout.progressFile(m_project.clusters[c].name, m_judge.toStdString())).finished;
     m_records[c] = readRelationsFile(layout.relationsFile(m_project.clusters[c].name, m_judge.toStdString()));
     showCounts(static_cast<int>(c), nullptr);
   }
@@ -338,14 +338,17 @@ void ProjectNavigator::toggleFinished() {
   const ProjectCluster& cluster = m_project.clusters[static_cast<std::size_t>(m_current->cluster)];
   const std::pair<std::string, std::string> names{cluster.documents[static_cast<std::size_t>(m_current->first)].name,
                                                   cluster.documents[static_cast<std::size_t>(m_current->second)].name};
-  FinishedPairs finished = m_finished[static_cast<std::size_t>(m_current->cluster)];
-  if (!finished.erase(names)) finished.insert(names);
   const ProjectLayout layout(m_folder.toStdString());
   std::filesystem::create_directories(layout.relationsFolder(cluster.name));
   const std::string file = layout.progressFile(cluster.name, m_judge.toStdString());
-  if (const WriteResult result = writeFileReplacing(file, progressFileText(finished)); !result)
+  // What else the file holds (its revision, the segmentations the records number) is kept as it
+  // stands on disk; only the finished mark changes, and the revision grows.
+  JudgeProgress progress = readProgressFile(file);
+  if (!progress.finished.erase(names)) progress.finished.insert(names);
+  ++progress.revision;
+  if (const WriteResult result = writeFileReplacing(file, progressFileText(progress)); !result)
     throw Failure(fileErrorMessage(result.osError), file);
-  m_finished[static_cast<std::size_t>(m_current->cluster)] = std::move(finished);
+  m_finished[static_cast<std::size_t>(m_current->cluster)] = std::move(progress.finished);
   const int row = m_model->rowOf(*m_current);
   ProjectPairsModel::Row values = m_model->rows()[static_cast<std::size_t>(row)];
   values.finished = !values.finished;

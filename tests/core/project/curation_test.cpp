@@ -190,7 +190,7 @@ class CurationFolder : public ::testing::Test {
       folder.write(std::string("c1/") + name, text);
       project.clusters[0].documents.push_back({name, sha256Hex(text)});
     }
-    const std::string progress = progressFileText({{"a.seg", "b.seg"}});
+    const std::string progress = progressFileText({{{"a.seg", "b.seg"}}});
     for (const char* judge : {"ana", "rui"})
       folder.write(std::string("c1/relations/") + judge + ".progress.json", progress);
     folder.write("c1/relations/ana.qor",

@@ -120,13 +120,30 @@ TEST(ProjectFile, RefusesAThresholdOutsideZeroToOne) {
 }
 
 TEST(ProgressFile, FinishedPairsComeBackInNameOrder) {
-  const FinishedPairs finished = parseProgressFile(R"({"finished": [["b.seg", "a.seg"], ["a.seg", "c.seg"]]})");
+  const FinishedPairs finished =
+      parseProgressFile(R"({"finished": [["b.seg", "a.seg"], ["a.seg", "c.seg"]]})").finished;
   EXPECT_EQ(finished, (FinishedPairs{{"a.seg", "b.seg"}, {"a.seg", "c.seg"}}));
-  EXPECT_EQ(parseProgressFile(progressFileText(finished)), finished);
-  EXPECT_TRUE(parseProgressFile(progressFileText({})).empty());
-  EXPECT_TRUE(parseProgressFile("").empty());  // as an empty notes file
-  for (const char* bad : {"{}", R"({"finished": [["a.seg"]]})", R"({"finished": [[1, 2]]})"})
+  EXPECT_EQ(parseProgressFile(progressFileText({finished})).finished, finished);
+  EXPECT_TRUE(parseProgressFile(progressFileText({})).finished.empty());
+  EXPECT_TRUE(parseProgressFile("").finished.empty());  // as an empty notes file
+  for (const char* bad : {"{}", R"({"finished": [["a.seg"]]})", R"({"finished": [[1, 2]]})",
+                          R"({"finished": [], "revision": -1})", R"({"finished": [], "revision": "2"})",
+                          R"({"finished": [], "segmentations": []})", R"({"finished": [], "segmentations": {"a.seg": 1}})",
+                          R"({"finished": [], "segmentations": {"../a.seg": "ab"}})"})
     EXPECT_THROW(parseProgressFile(bad), Failure) << bad;
+}
+
+TEST(ProgressFile, KeepsItsRevisionAndTheSegmentationsTheRecordsNumber) {
+  // A file written before revisions and fingerprints reads as revision 0 with none.
+  const JudgeProgress old = parseProgressFile(R"({"finished": [["a.seg", "b.seg"]]})");
+  EXPECT_EQ(old.revision, 0u);
+  EXPECT_TRUE(old.numberedOn.empty());
+
+  JudgeProgress progress{{{"a.seg", "b.seg"}}, 7, {{"a.seg", "00ff"}, {"b.seg", "ab12"}}};
+  const std::string text = progressFileText(progress);
+  EXPECT_EQ(parseProgressFile(text), progress);
+  EXPECT_NE(text.find("\"revision\": 7"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"a.seg\": \"00ff\""), std::string::npos) << text;
 }
 
 TEST(JudgeName, IsAPlainFileName) {

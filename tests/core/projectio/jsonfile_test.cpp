@@ -80,7 +80,7 @@ TEST(ProjectJson, EveryFileRefusesDeepNestingRepeatedKeysAndHugeNumbersNamingIts
 TEST(ProjectJson, AnEmptyProgressFileIsReadAsAnEmptyNotesFileIs) {
   TempFolder folder;
   for (const char* empty : {"", " \r\n"}) {
-    EXPECT_TRUE(readProgressFile(folder.write("ana.progress.json", empty)).empty());
+    EXPECT_TRUE(readProgressFile(folder.write("ana.progress.json", empty)).finished.empty());
     EXPECT_TRUE(parseCurationNotesFile(empty, folder.file("curated.notes.json")).empty());
   }
 }

@@ -52,7 +52,7 @@ class CuratorTest : public testing::WindowTest {
     folder.write("corpus/c1/relations/rui.qor", rui);
     for (const char* judge : {"ana", "rui"})
       folder.write(std::string("corpus/c1/relations/") + judge + ".progress.json",
-                   progressFileText({{"a.seg", "b.seg"}}));
+                   progressFileText({{{"a.seg", "b.seg"}}}));
   }
 
   StructuringPage* page() const { return window->findChild<StructuringPage*>(); }
@@ -235,7 +235,7 @@ TEST_F(CuratorTest, AgreedUnitsTakenBeforeAFailureShowAsDecided) {
     folder.write(std::string("corpus/c2/relations/") + judge + ".qor",
                  Record("x.seg", 1, "y.seg", 1, "Summary", judge));
     folder.write(std::string("corpus/c2/relations/") + judge + ".progress.json",
-                 progressFileText({{"x.seg", "y.seg"}}));
+                 progressFileText({{{"x.seg", "y.seg"}}}));
   }
   curate("cur");
   ASSERT_TRUE(curator());

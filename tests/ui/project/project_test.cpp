@@ -108,7 +108,7 @@ TEST_F(ProjectTest, APairOpensFromTheNavigatorAndItsRelationsAreSavedAsTheyAreMa
   key(Qt::Key_F6);
   EXPECT_TRUE(text("Edit5").endsWith("c1/c.seg")) << text("Edit5").toStdString();
   key(Qt::Key_F7);
-  EXPECT_EQ(parseProgressFile(readBytes(folder.file("corpus/c1/relations/ana.progress.json"))),
+  EXPECT_EQ(parseProgressFile(readBytes(folder.file("corpus/c1/relations/ana.progress.json"))).finished,
             (FinishedPairs{{"a.seg", "c.seg"}}));
   EXPECT_EQ(cell(1, 4), QString::fromUtf8("\u2713"));
   key(Qt::Key_F6);  // b - c, then the finished a - c is passed over
