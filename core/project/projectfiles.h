@@ -39,7 +39,7 @@ struct ClusterJudge {
   std::string relationsFile;
   RelationsText records;
   FinishedPairs finished;
-  std::uint64_t revision = 0;                     // of the progress file (see JudgeProgress)
+  std::uint64_t revision = 0;                          // of the progress file (see JudgeProgress)
   std::map<std::string, std::string> numberedOn = {};  // of the progress file (see JudgeProgress)
 };
 

@@ -126,10 +126,11 @@ TEST(ProgressFile, FinishedPairsComeBackInNameOrder) {
   EXPECT_EQ(parseProgressFile(progressFileText({finished})).finished, finished);
   EXPECT_TRUE(parseProgressFile(progressFileText({})).finished.empty());
   EXPECT_TRUE(parseProgressFile("").finished.empty());  // as an empty notes file
-  for (const char* bad : {"{}", R"({"finished": [["a.seg"]]})", R"({"finished": [[1, 2]]})",
-                          R"({"finished": [], "revision": -1})", R"({"finished": [], "revision": "2"})",
-                          R"({"finished": [], "segmentations": []})", R"({"finished": [], "segmentations": {"a.seg": 1}})",
-                          R"({"finished": [], "segmentations": {"../a.seg": "ab"}})"})
+  for (const char* bad :
+       {"{}", R"({"finished": [["a.seg"]]})", R"({"finished": [[1, 2]]})", R"({"finished": [], "revision": -1})",
+        R"({"finished": [], "revision": "2"})", R"({"finished": [], "segmentations": []})",
+        R"({"finished": [], "segmentations": {"a.seg": 1}})",
+        R"({"finished": [], "segmentations": {"../a.seg": "ab"}})"})
     EXPECT_THROW(parseProgressFile(bad), Failure) << bad;
 }
 
