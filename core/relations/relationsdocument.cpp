@@ -96,15 +96,34 @@ std::vector<TextChange> RelationsDocument::appendRecords(const std::vector<std::
 }
 
 std::vector<TextChange> RelationsDocument::deleteRecords(std::vector<std::size_t> lines) {
+  return deleteLines(std::move(lines), false);
+}
+
+std::vector<TextChange> RelationsDocument::deleteRecordsAndStrayLines(std::vector<std::size_t> lines) {
+  return deleteLines(std::move(lines), true);
+}
+
+std::vector<TextChange> RelationsDocument::deleteLines(std::vector<std::size_t> lines, bool strayLinesToo) {
   const std::shared_ptr<const RelationsSnapshot> now = snapshot();
   std::sort(lines.begin(), lines.end());
   lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
-  std::vector<Splice> splices;
+  const auto named = [&](std::size_t line) { return std::binary_search(lines.begin(), lines.end(), line); };
+  // Byte ranges to cut, each a record with its line break or a stray line with its own.
+  std::vector<std::pair<std::size_t, std::size_t>> cuts;
+  for (const ParsedRecord& record : now->parsed.records)
+    if (named(record.line)) cuts.emplace_back(record.begin, record.end);
+  if (strayLinesToo && !now->parsed.malformed.empty()) {
+    const std::vector<TextLine> textLines = splitTextLines(*now->text);
+    for (const MalformedLine& stray : now->parsed.malformed)
+      if (named(stray.number) && stray.number <= textLines.size())
+        cuts.emplace_back(textLines[stray.number - 1].begin, textLines[stray.number - 1].next);
+  }
+  if (cuts.empty()) return {};
   // From the back, so that each cut leaves the offsets of those before it as they were.
-  for (auto record = now->parsed.records.rbegin(); record != now->parsed.records.rend(); ++record)
-    if (std::binary_search(lines.begin(), lines.end(), record->line))
-      splices.push_back({record->begin, std::string(record->end - record->begin, '\0'), {}});
-  if (splices.empty()) return {};
+  std::sort(cuts.begin(), cuts.end());
+  std::vector<Splice> splices;
+  for (auto cut = cuts.rbegin(); cut != cuts.rend(); ++cut)
+    splices.push_back({cut->first, std::string(cut->second - cut->first, '\0'), {}});
   return apply(std::move(splices), m_encoding);
 }
 

@@ -65,6 +65,9 @@ class RelationsDocument {
   // Removes the records whose "<R" line is one of the lines (of the text as it stands), each
   // with the line break after it. Lines that begin no record are passed over.
   std::vector<TextChange> deleteRecords(std::vector<std::size_t> lines);
+  // As deleteRecords, and removes too the named lines that belong to no well-formed record (a
+  // record cut short, a stray word), each with its line break; blank lines are passed over.
+  std::vector<TextChange> deleteRecordsAndStrayLines(std::vector<std::size_t> lines);
   // Replaces the whole text and its encoding as one edit (a text recovered after a crash put
   // back over its file's).
   std::vector<TextChange> replaceAll(std::string text, TextEncoding encoding);
@@ -93,6 +96,7 @@ class RelationsDocument {
   };
   // Applies the splices as a new step (dropping what could be redone) and reports them.
   std::vector<TextChange> apply(std::vector<Splice> splices, TextEncoding after);
+  std::vector<TextChange> deleteLines(std::vector<std::size_t> lines, bool strayLinesToo);
   TextChange splice(std::size_t offset, std::size_t length, std::string_view inserted);
   std::string& writableText();
   void changed();

@@ -528,10 +528,11 @@ void PairReviewWindow::recordActivated(const QModelIndex& index) {
 void PairReviewWindow::deleteChosenRecords() {
   if (m_state.flushPending()) return;  // the chosen rows named lines of the text as it was
   std::vector<std::size_t> lines;
+  // A row is a record or a line of no record (one cut short, a stray word): Delete removes both.
   for (const QModelIndex& index : m_relationsView->selectionModel()->selectedRows())
-    if (m_relations->recordAt(index.row()) >= 0) lines.push_back(m_relations->lineAt(index.row()));
+    lines.push_back(m_relations->lineAt(index.row()));
   if (lines.empty()) return;
-  m_state.relationsEditor().deleteRecords(lines);  // one edit, which undo takes back
+  m_state.relationsEditor().deleteRecordsAndStrayLines(lines);  // one edit, which undo takes back
 }
 
 void PairReviewWindow::saveMapPicture() {

@@ -420,6 +420,10 @@ void RelationsEditor::appendRecords(const std::vector<std::string>& records) {
   show(m_document.appendRecords(records), nullptr, m_document.encoding());  // at the end: nothing to count
 }
 
+void RelationsEditor::deleteRecordsAndStrayLines(const std::vector<std::size_t>& lines) {
+  edit([&] { return m_document.deleteRecordsAndStrayLines(lines); });
+}
+
 void RelationsEditor::deleteRecords(const std::vector<std::size_t>& lines) {
   edit([&] { return m_document.deleteRecords(lines); });
 }

@@ -76,6 +76,8 @@ class RelationsEditor : public QObject {
   void appendRecords(const std::vector<std::string>& records);
   // Removes the records that begin on these lines of the text as it stands.
   void deleteRecords(const std::vector<std::size_t>& lines);
+  // Deletes the records and the lines of no record that stand on the lines, as one edit.
+  void deleteRecordsAndStrayLines(const std::vector<std::size_t>& lines);
   void clear();
   void undo();
   void redo();

@@ -76,6 +76,36 @@ TEST(RelationsDocument, EachEditIsOneStepThatUndoTakesBackAndRedoRepeats) {
   EXPECT_EQ(document.path(), "/c/a.qor");  // the file stays the one the text came from
 }
 
+TEST(RelationsDocument, DeletingStrayLinesTooRemovesEachNamedLineOfNoRecordWithItsBreak) {
+  // Records with their line breaks.
+  const std::string r1 = record("a", 1, "b", 2) + "\r\n", r2 = record("a", 3, "b", 4) + "\r\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<std::size_t> lines;
+    std::string after;
+  };
+  const std::vector<Case> cases = {
+      {"a record cut short after a record", r1 + "<R SDID=\"a\" SSENT=\"7\"\r\n" + r2, {4, 1}, r2},
+      {"the last line, without a break", r1 + "<R SDID=\"a\"", {4}, r1},
+      {"a blank line is passed over", r1 + "\r\n" + r2, {4}, r1 + "\r\n" + r2},
+      {"lone LF and CR breaks", "x\ny\rz", {1, 3}, "y\r"},
+      {"a line of a record is not a line of no record", r1, {2, 3}, r1},
+  };
+  for (const Case& c : cases) {
+    RelationsDocument document;
+    document.open(c.text, TextEncoding::Utf8, "/a.qor");
+    std::string view = c.text;
+    follow(view, document.deleteRecordsAndStrayLines(c.lines));
+    EXPECT_EQ(document.text(), c.after) << c.what;
+    EXPECT_EQ(view, c.after) << c.what;
+    if (c.after != c.text) {
+      document.undo();
+      EXPECT_EQ(document.text(), c.text) << c.what;
+    }
+  }
+}
+
 TEST(RelationsDocument, IncludesLineRuleAfterATextWithoutAFinalLineBreak) {
   RelationsDocument document;
   document.replace(0, 0, "note");

@@ -156,22 +156,40 @@ TEST_F(ReviewTest, ChoosingAPairInEitherWindowChoosesItInTheOther) {
   EXPECT_EQ(memo("Memo4")->textCursor().blockNumber(), 10);
 }
 
-TEST_F(ReviewTest, DeleteRemovesTheChosenRecordsAsOneEdit) {
+TEST_F(ReviewTest, DeleteRemovesTheChosenRecordsAndLinesOfNoRecordAsOneEdit) {
   QAbstractItemView* view = table("relationsTable");
   view->selectionModel()->select(view->model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
   view->selectionModel()->select(view->model()->index(2, 0),
-                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);  // no record: stays
+                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);  // "oops": no record
   view->selectionModel()->select(view->model()->index(3, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
   QApplication::setActiveWindow(review());
   view->setFocus();
   QTest::keyClick(view, Qt::Key_Delete);
-  EXPECT_EQ(bytesOf("Memo4"), record("two.seg", 1, "one.seg", 1, "Follow-up") + "oops\r\n" +
-                                  record("one.seg", 1, "other.seg", 1, "Elaboration"));
-  EXPECT_EQ(column("relationsTable", 7), QStringList({"1", "4", "5"}));
+  EXPECT_EQ(bytesOf("Memo4"),
+            record("two.seg", 1, "one.seg", 1, "Follow-up") + record("one.seg", 1, "other.seg", 1, "Elaboration"));
+  EXPECT_EQ(column("relationsTable", 7), QStringList({"1", "4"}));
   EXPECT_EQ(text("annotatedCount"), "1 of 3 annotated");
   QTest::keyClick(memo("Memo4"), Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(bytesOf("Memo4"), relations);
   EXPECT_EQ(text("annotatedCount"), "2 of 3 annotated");
+}
+
+TEST_F(ReviewTest, DeleteRemovesARecordCutShortLineByLine) {
+  // What a kill while typing leaves: the first line of a record, then one with its first two lines.
+  const std::string cut = "<R SDID=\"one.seg\" SSENT=\"7\"\r\n";
+  const std::string half = "<R SDID=\"one.seg\" SSENT=\"2\" TDID=\"two.seg\" TSENT=\"2\">\r\n<RELATION TYPE=\"Elab\r\n";
+  paste("Memo4", QString::fromStdString(record("one.seg", 1, "two.seg", 1, "Follow-up") + cut + half));
+  QAbstractItemView* view = table("relationsTable");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->model()->rowCount() == 4; }, 5000));
+  EXPECT_EQ(column("relationsTable", 7), QStringList({"1", "4", "5", "6"}));
+  for (int row = 1; row < 4; ++row)
+    view->selectionModel()->select(view->model()->index(row, 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  QApplication::setActiveWindow(review());
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_Delete);
+  EXPECT_EQ(bytesOf("Memo4"), record("one.seg", 1, "two.seg", 1, "Follow-up"));
+  EXPECT_EQ(column("relationsTable", 7), QStringList({"1"}));
 }
 
 TEST_F(ReviewTest, ALongRelationsTextIsReadAgainWhenTypingPausesAndBeforeADelete) {
