@@ -361,6 +361,10 @@ F2: janela de revisão dos pares</translation>
         <source>%1 note(s) typed on units not decided yet would be lost: a note is kept with a decision. Close the curator&apos;s queue anyway?</source>
         <translation>%1 nota(s) digitada(s) em unidades ainda não decididas se perderia(m): uma nota é guardada com uma decisão. Fechar a fila do curador assim mesmo?</translation>
     </message>
+    <message>
+        <source>%1 holds lines of no relation record, not counted: %2</source>
+        <translation>%1 tem linhas que não formam registro de relação, não contadas: %2</translation>
+    </message>
 </context>
 <context>
     <name>velnor::MainWindow</name>

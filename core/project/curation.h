@@ -150,6 +150,7 @@ class Curation {
   // two clusters once *cancel is set, leaving a curation of the clusters read so far.
   Curation(std::string folder, Project project, std::string curator, const std::atomic<bool>* cancel = nullptr);
 
+  [[nodiscard]] const std::string& folder() const { return m_folder; }
   [[nodiscard]] const Project& project() const { return m_project; }
   [[nodiscard]] const std::string& curator() const { return m_curator; }
   // The units in the curator's order (see sortCurationQueue).

@@ -85,6 +85,25 @@ ClusterFiles readCluster(const std::string& folder, const ProjectCluster& cluste
   return files;
 }
 
+std::vector<LinesOfNoRecord> linesOfNoRecord(const ClusterFiles& files) {
+  std::vector<LinesOfNoRecord> found;
+  for (const ClusterJudge& judge : files.judges) {
+    if (judge.records.malformed.empty()) continue;
+    LinesOfNoRecord stray{judge.relationsFile, {}};
+    for (const MalformedLine& line : judge.records.malformed) stray.lines.push_back(line.number);
+    found.push_back(std::move(stray));
+  }
+  return found;
+}
+
+std::string linesOfNoRecordText(const LinesOfNoRecord& stray) {
+  const bool one = stray.lines.size() == 1;
+  std::string numbers;
+  for (const std::size_t line : stray.lines) numbers += (numbers.empty() ? "" : ", ") + std::to_string(line);
+  return std::to_string(stray.lines.size()) + (one ? " line" : " lines") + " of no relation record, not counted (" +
+         (one ? "line " : "lines ") + numbers + ")";
+}
+
 std::string sentenceText(const AnnotationSession::Text& text, int n) { return toUtf8(text.lines()[n], text.encoding); }
 
 }  // namespace velnor

@@ -52,6 +52,16 @@ struct [[nodiscard]] ClusterFiles {
 // Reads a cluster's documents (and checks their fingerprints) and its judges' files.
 [[nodiscard]] ClusterFiles readCluster(const std::string& folder, const ProjectCluster& cluster);
 
+// A judge's relations file that holds lines belonging to no well-formed record (a record cut
+// short, a stray word): such lines are no relation and are counted nowhere.
+struct LinesOfNoRecord {
+  std::string file;                // the judge's relations file, as ClusterJudge names it
+  std::vector<std::size_t> lines;  // 1-based, in text order
+};
+[[nodiscard]] std::vector<LinesOfNoRecord> linesOfNoRecord(const ClusterFiles& files);
+// "3 lines of no relation record, not counted (lines 4, 7, 9)", or of one line.
+[[nodiscard]] std::string linesOfNoRecordText(const LinesOfNoRecord& stray);
+
 // Segment n (1-based) of a document as its line stands, in UTF-8.
 [[nodiscard]] std::string sentenceText(const AnnotationSession::Text& text, int n);
 

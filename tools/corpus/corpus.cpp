@@ -40,15 +40,9 @@ void reportChanged(const std::vector<std::string>& changed, const char* conseque
 
 std::size_t reportLinesOfNoRecord(const ClusterFiles& files) {
   std::size_t count = 0;
-  for (const ClusterJudge& judge : files.judges) {
-    const std::vector<MalformedLine>& lines = judge.records.malformed;
-    if (lines.empty()) continue;
-    std::string numbers;
-    for (const MalformedLine& line : lines) numbers += (numbers.empty() ? "" : ", ") + std::to_string(line.number);
-    std::fprintf(stderr, "%s: %s: %zu %s of no relation record, not counted (%s %s)\n", kProgram,
-                 judge.relationsFile.c_str(), lines.size(), lines.size() == 1 ? "line" : "lines",
-                 lines.size() == 1 ? "line" : "lines", numbers.c_str());
-    count += lines.size();
+  for (const LinesOfNoRecord& stray : linesOfNoRecord(files)) {
+    std::fprintf(stderr, "%s: %s: %s\n", kProgram, stray.file.c_str(), linesOfNoRecordText(stray).c_str());
+    count += stray.lines.size();
   }
   return count;
 }

@@ -139,6 +139,24 @@ CuratorWindow::CuratorWindow(std::unique_ptr<Curation> curation, WindowServices&
   top->addStretch();
   top->addWidget(m_progress);
 
+  // Lines of a judge's file that are no record (cut short by a kill while typing, a stray word)
+  // count as nothing anywhere; the curator is told which files hold them.
+  m_strayLines = new QLabel;
+  m_strayLines->setObjectName("curatorStrayLines");
+  m_strayLines->setWordWrap(true);
+  m_strayLines->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  QStringList strayFiles;
+  const ProjectLayout projectFiles(m_curation->folder());
+  for (int c = 0; c < static_cast<int>(m_curation->project().clusters.size()); ++c)
+    for (const LinesOfNoRecord& stray : linesOfNoRecord(m_curation->cluster(c))) {
+      QStringList numbers;
+      for (const std::size_t line : stray.lines) numbers << QString::number(line);
+      strayFiles << tr("%1 holds lines of no relation record, not counted: %2")
+                        .arg(QString::fromStdString(projectFiles.relativePath(stray.file)), numbers.join(", "));
+    }
+  m_strayLines->setText(strayFiles.join("\n"));
+  m_strayLines->setVisible(!strayFiles.isEmpty());
+
   m_unit = new QLabel;
   m_unit->setObjectName("curatorUnit");
   QFont bold = m_unit->font();
@@ -217,6 +235,7 @@ CuratorWindow::CuratorWindow(std::unique_ptr<Curation> curation, WindowServices&
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
+  layout->addWidget(m_strayLines);
   layout->addWidget(m_queue, 1);
   layout->addWidget(m_unit);
   layout->addWidget(m_firstSentence);

@@ -85,6 +85,7 @@ class CuratorWindow : public QWidget {
   QTableView* m_queue;
   QCheckBox* m_onlyUndecided;
   QLabel* m_progress;
+  QLabel* m_strayLines;  // the judges' files holding lines of no record, if any
   QLabel* m_unit;
   QLabel* m_firstSentence;
   QLabel* m_secondSentence;

@@ -154,6 +154,21 @@ TEST_F(CuratorTest, DecisionsGoToTheCuratedFileAndTheNotesUnitByUnitDisagreement
   EXPECT_TRUE(platform.messages.empty()) << platform.messages.back().text.toStdString();
 }
 
+TEST_F(CuratorTest, NamesTheJudgesFilesThatHoldLinesOfNoRecord) {
+  curate("cur");
+  ASSERT_TRUE(curator());
+  EXPECT_TRUE(in<QLabel>("curatorStrayLines")->isHidden());
+
+  // What a kill while typing leaves in rui's file: a record cut short after his records.
+  folder.write("corpus/c1/relations/rui.qor", rui + "<R SDID=\"a.seg\" SSENT=\"7\"\r\nstray\r\n");
+  curate("cur");  // opened again, read again
+  ASSERT_TRUE(curator());
+  EXPECT_FALSE(in<QLabel>("curatorStrayLines")->isHidden());
+  EXPECT_EQ(in<QLabel>("curatorStrayLines")->text(),
+            "c1/relations/rui.qor holds lines of no relation record, not counted: 10, 11");
+  EXPECT_EQ(in<QAbstractItemView>("curatorQueue")->model()->rowCount(), 3);  // the queue as before
+}
+
 TEST_F(CuratorTest, OnlyUndecidedUnitsShowAndTheQueueOpensAtTheFirstOfThem) {
   curate("cur");
   ASSERT_TRUE(curator());
