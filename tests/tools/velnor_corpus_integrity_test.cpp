@@ -164,5 +164,24 @@ TEST_F(CorpusToolTest, EveryWriterFailsAtOnceWhileAnotherHoldsTheProjectsLock) {
   EXPECT_EQ(run({"remap", corpus}).status, 0) << error();
 }
 
+TEST_F(CorpusToolTest, PairsThatFailLeaveNoEmptyFolderBehind) {
+  makeCorpus();
+  ASSERT_EQ(run({"init", corpus}).status, 0) << error();
+  // c2's second text unreadable: c1's reports are written, c2 gets no pairs folder.
+  fs::remove(corpus + "/c2/y.seg");
+  fs::create_directory(corpus + "/c2/y.seg");
+  EXPECT_EQ(run({"pairs", corpus}).status, 1);
+  EXPECT_TRUE(fileExists(corpus + "/c1/pairs/a--b.txt"));
+  EXPECT_FALSE(fs::exists(corpus + "/c2/pairs")) << error();
+  // c1's first text unreadable as well: no folder at all, and the reports already there stay.
+  fs::remove(corpus + "/c1/a.seg");
+  fs::create_directory(corpus + "/c1/a.seg");
+  EXPECT_EQ(run({"pairs", corpus}).status, 1);
+  EXPECT_TRUE(fileExists(corpus + "/c1/pairs/a--b.txt"));
+  fs::remove_all(corpus + "/c1/pairs");
+  EXPECT_EQ(run({"pairs", corpus}).status, 1);
+  EXPECT_FALSE(fs::exists(corpus + "/c1/pairs"));
+}
+
 }  // namespace
 }  // namespace velnor

@@ -21,8 +21,18 @@ int runPairs(const Arguments& arguments) {
   session.restoreThreshold(project.threshold);
   const ProjectLayout files(arguments.folder);
   std::size_t written = 0;
+  // A pairs folder this run made is taken away again when the run fails before a report is in it.
+  std::vector<std::string> made;
+  struct RemoveEmpty {
+    std::vector<std::string>& folders;
+    ~RemoveEmpty() {
+      for (const std::string& folder : folders) {
+        std::error_code error;
+        if (fs::is_empty(folder, error) && !error) fs::remove(folder, error);
+      }
+    }
+  } removeEmpty{made};
   for (const ProjectCluster& cluster : project.clusters) {
-    fs::create_directories(files.pairsFolder(cluster.name));
     for (const auto& [a, b] : documentPairs(cluster)) {
       for (int k = 1; k <= 2; ++k) {
         const std::string path =
@@ -31,6 +41,7 @@ int runPairs(const Arguments& arguments) {
       }
       const std::string& first = cluster.documents[a].name;
       const std::string& second = cluster.documents[b].name;
+      if (fs::create_directories(files.pairsFolder(cluster.name))) made.push_back(files.pairsFolder(cluster.name));
       session.findCandidatePairs(files.pairReport(cluster.name, first, second));
       // Named within the project's folder.
       std::printf("%s: %s\n", ProjectLayout({}).pairReport(cluster.name, first, second).c_str(),
