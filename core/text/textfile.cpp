@@ -1,10 +1,12 @@
 #include "core/text/textfile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <random>
@@ -27,6 +30,9 @@ constexpr int kTempNameAttempts = 20;
 // The longest part of the target's name kept in the temporary name, so that ".name.xxxxxxxx.tmp"
 // stays within the 255-byte name limit of common file systems.
 constexpr std::size_t kTempNameStemLimit = 200;
+// A named temporary file not written to for this long belongs to no write under way: its writer
+// was killed between naming it and renaming it over the target.
+constexpr time_t kStaleTemporarySeconds = 10 * 60;
 }  // namespace
 
 void ReadEnd::throwIfFailed() const {
@@ -400,6 +406,34 @@ int syncFolder(const std::string& folder) {
   return error;
 }
 
+// Whether a file name is one that hiddenTemporaryName gives for the target's name.
+bool isTemporaryNameOf(std::string_view name, std::string_view targetName) {
+  const std::string_view stem = targetName.substr(0, kTempNameStemLimit);
+  constexpr std::size_t kSuffix = 1 + 8 + 4;  // ".xxxxxxxx.tmp"
+  if (name.size() != 1 + stem.size() + kSuffix || name[0] != '.' || name.substr(1, stem.size()) != stem) return false;
+  const std::string_view suffix = name.substr(1 + stem.size());
+  if (suffix[0] != '.' || suffix.substr(9) != ".tmp") return false;
+  return std::all_of(suffix.begin() + 1, suffix.begin() + 9,
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// Takes away what a killed writer of the target left: its hidden temporary files that nothing
+// has written to for a while. Best effort: a file that cannot be removed stays.
+void removeStaleTemporaries(const std::string& target) {
+  const std::string folder = folderOf(target), targetName = fileNameOf(target);
+  DIR* listing = ::opendir(folder.c_str());
+  if (!listing) return;
+  const time_t now = ::time(nullptr);
+  while (const dirent* entry = ::readdir(listing)) {
+    if (!isTemporaryNameOf(entry->d_name, targetName)) continue;
+    const std::string path = (folder == "/" ? "" : folder) + "/" + entry->d_name;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && now - st.st_mtime > kStaleTemporarySeconds)
+      ::unlink(path.c_str());
+  }
+  ::closedir(listing);
+}
+
 }  // namespace
 
 void removeTemporaryFilesOnSignals() {
@@ -466,6 +500,7 @@ WriteResult writeFileReplacing(const std::string& osPath, const std::function<vo
   }
   if (!error) error = syncFolder(folderOf(target));
   if (error) return {error, WriteStage::Write};
+  removeStaleTemporaries(target);
   return {};
 }
 

@@ -267,6 +267,34 @@ TEST(WriteFileReplacing, GivesTheTemporaryFileNoNameWhereTheFileSystemAllows) {
   if (!unnamedFiles) GTEST_SKIP() << "no unnamed temporary files on the test folder's file system";
 }
 
+TEST(WriteFileReplacing, TakesAwayTheTemporaryFilesAKilledWriterOfTheTargetLeft) {
+  // What a kill between naming the temporary file and the rename leaves, old and fresh, and
+  // files that only look alike.
+  TempFolder folder;
+  folder.write("ana.qor", "old");
+  const std::vector<std::string> stale = {".ana.qor.0badf00d.tmp", ".ana.qor.12345678.tmp"};
+  const std::vector<std::string> kept = {".ana.qor.abcdef01.tmp",  // fresh: a write may be under way
+                                         ".rui.qor.0badf00d.tmp",  // another file's
+                                         ".ana.qor.0BADF00D.tmp",  // not a name the writer gives
+                                         ".ana.qor.0badf00.tmp",  ".ana.qor.0badf00d.txt", "ana.qor.0badf00d.tmp"};
+  for (const std::string& name : stale) folder.write(name, "half");
+  for (const std::string& name : kept) folder.write(name, "other");
+  const time_t old = ::time(nullptr) - 3600;
+  for (const std::string& name : stale) {
+    const struct timespec times[2] = {{old, 0}, {old, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, folder.file(name).c_str(), times, 0), 0);
+  }
+  for (const std::string& name : kept) {
+    if (name == ".ana.qor.abcdef01.tmp") continue;
+    const struct timespec times[2] = {{old, 0}, {old, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, folder.file(name).c_str(), times, 0), 0);
+  }
+  ASSERT_TRUE(writeFileReplacing(folder.file("ana.qor"), "new"));
+  EXPECT_EQ(testing::readBytes(folder.file("ana.qor")), "new");
+  for (const std::string& name : stale) EXPECT_FALSE(std::filesystem::exists(folder.file(name))) << name;
+  for (const std::string& name : kept) EXPECT_TRUE(std::filesystem::exists(folder.file(name))) << name;
+}
+
 TEST(WriteFileReplacing, KeepsTheReplacedFilesOwnerAndPermissions) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
   TempFolder folder;
