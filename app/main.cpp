@@ -49,5 +49,6 @@ int main(int argc, char* argv[]) {
   window.show();
   velnor::writeControlMapWhenShown(window);  // for the end-to-end test
   window.offerRecoveries();
+  window.offerLastProject();
   return application.exec();
 }

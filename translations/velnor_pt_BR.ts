@@ -554,6 +554,14 @@ Guardadas em: %3
         <source>%1/%2 was segmented again after the project was written: its relations may name other sentences now. Run velnor-corpus remap on the project before annotating it.</source>
         <translation>%1/%2 foi segmentado de novo depois que o projeto foi escrito: suas relações podem agora apontar para outras frases. Rode velnor-corpus remap no projeto antes de anotá-lo.</translation>
     </message>
+    <message>
+        <source>Open the project %1 again?</source>
+        <translation>Abrir de novo o projeto %1?</translation>
+    </message>
+    <message>
+        <source>Open the project %1 again, at the pair %2: %3 - %4?</source>
+        <translation>Abrir de novo o projeto %1, no par %2: %3 - %4?</translation>
+    </message>
 </context>
 <context>
     <name>velnor::ProjectNavigator</name>

@@ -19,6 +19,7 @@
 #include "core/text/textbox.h"
 #include "core/text/textfile.h"
 #include "platform/textcodec.h"
+#include "ui/project/projectcontroller.h"
 #include "ui/segmentation/segmentationpage.h"
 #include "ui/structuring/relationseditor.h"
 #include "ui/structuring/structuringpage.h"
@@ -70,6 +71,9 @@ MainWindow::MainWindow(Platform& platform, QString applicationTitle, QWidget* pa
   m_notebook->addTab(m_segmentationPage, tr("Text Segmentation"));
   m_notebook->addTab(m_structuringPage, tr("QOR Structuring"));
   m_notebook->setCurrentWidget(m_structuringPage);
+  // The window starts with the focus on the first control of the page in front, so that the
+  // page's keys work at once; the scroll area around the pages would take it otherwise.
+  if (QWidget* first = m_structuringPage->findChild<QWidget*>("Edit4")) first->setFocus();
 
   const int separator = unicodeToByte(m_platform.decimalSeparator().unicode());
   m_decimalSeparator = separator > 0 ? static_cast<char>(separator) : '.';
@@ -260,6 +264,10 @@ void MainWindow::offerRecoveries() {
       if (keeper->waitUntilWritten() && keeper->writtenFile() != f.file) QFile::remove(f.file);
     });
   }
+}
+
+void MainWindow::offerLastProject() {
+  runHandler([this] { m_structuringPage->project().offerLastProject(); });
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

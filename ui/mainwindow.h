@@ -28,6 +28,9 @@ class MainWindow : public QWidget, private WindowServices {
   // Offers each text that a window which stopped without saving left in a recovery file: to
   // restore it, keep it for later or discard it. Called once the window shows.
   void offerRecoveries();
+  // Offers to open the project and pair worked on last again. Called once the window shows,
+  // after the recoveries.
+  void offerLastProject();
   // Takes the designed size where the available room (of a screen) has it, else the room,
   // with the pages scrolling inside.
   void fitInto(QSize available);

@@ -399,6 +399,8 @@ begin "8 the window in Brazilian Portuguese"
 # The locale need not be generated in the C library: Qt takes the language from LANG and LC_ALL
 # (and from LANGUAGE, which would come first and so is left out).
 rm -f "$map" "$map.captions"
+# Settings of their own from here on: the project opened above would be offered again at start.
+export XDG_CONFIG_HOME="$work/config-later"
 env -u LANGUAGE LANG=pt_BR.UTF-8 LC_ALL=pt_BR.UTF-8 "$work/prefix/bin/velnor" > "$work/velnor.log" 2>&1 &
 velnor_pid=$!
 wait_for 150 test -e "$map" || fail "the program did not start under pt_BR"

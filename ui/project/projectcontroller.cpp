@@ -1,6 +1,7 @@
 #include "ui/project/projectcontroller.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QScreen>
 #include <QSettings>
@@ -28,6 +29,12 @@ QString projectSetting(const QString& folder, const char* name) {
   return "projects/" + QString(folder).replace('/', '|') + "/" + name;
 }
 
+// Where the user's settings keep the project file and the pair opened last.
+constexpr const char* kLastProject = "last/project";
+constexpr const char* kLastCluster = "last/cluster";
+constexpr const char* kLastFirst = "last/first";
+constexpr const char* kLastSecond = "last/second";
+
 }  // namespace
 
 ProjectController::ProjectController(StructuringPage& page, WindowServices& window)
@@ -46,7 +53,14 @@ void ProjectController::openProject() {
   if (!relations.keepsSaved() && !panel.offerToSaveChanges()) return;
   std::optional<QString> file = m_projectDialog.run(m_window.platform(), m_page.window());
   if (!file) return;
-  const QString folder = QFileInfo(*file).absolutePath();
+  (void)openProjectFile(*file);  // not opened: nothing changed, and the user was told why
+}
+
+// The caller has offered to save the relations of the two-text way of working.
+bool ProjectController::openProjectFile(const QString& file) {
+  RelationsPanel& panel = m_page.relationsPanel();
+  RelationsEditor& relations = panel.relations();
+  const QString folder = QFileInfo(file).absolutePath();
   Project project = readProject(osPath(folder));
   // The judge's name is asked once per project and remembered.
   QSettings settings;
@@ -56,14 +70,14 @@ void ProjectController::openProject() {
     const std::optional<QString> given = m_window.platform().askText(
         m_page.window(), tr("Open project"), tr("Your name as a judge of this project (letters, digits, - _ .):"),
         panel.judgeName());
-    if (!given) return;
+    if (!given) return false;
     judge = given->trimmed();
     if (!isJudgeName(judge.toStdString()))
       failWith(tr("\"%1\" cannot name a judge's files: use letters, digits, \"-\", \"_\" and \".\"").arg(judge));
     settings.setValue(key, judge);
   }
   // The judge's relations of another project are saved first; if they cannot be, nothing changes.
-  if (!relations.stopKeepingSaved(&m_window)) return;
+  if (!relations.stopKeepingSaved(&m_window)) return false;
   delete m_navigator;
   m_navigator =
       new ProjectNavigator(folder, std::move(project), judge, m_window.session(), m_window.platform(), &m_page);
@@ -76,6 +90,42 @@ void ProjectController::openProject() {
   panel.setJudgeName(judge);
   writeControlMapWhenShown(*m_navigator, ".project");  // for the end-to-end test
   showBesideWindow(*m_navigator);
+  const QString absolute = QFileInfo(file).absoluteFilePath();
+  if (settings.value(kLastProject).toString() != absolute) {
+    settings.setValue(kLastProject, absolute);
+    for (const char* name : {kLastCluster, kLastFirst, kLastSecond}) settings.remove(name);
+  }
+  return true;
+}
+
+void ProjectController::offerLastProject() {
+  QSettings settings;
+  const QString file = settings.value(kLastProject).toString();
+  if (file.isEmpty() || !QFileInfo(file).isFile()) return;
+  if (settings.value(projectSetting(QFileInfo(file).absolutePath(), "judge")).toString().isEmpty()) return;
+  const QString cluster = settings.value(kLastCluster).toString(), first = settings.value(kLastFirst).toString(),
+                second = settings.value(kLastSecond).toString();
+  const QString question = cluster.isEmpty() ? tr("Open the project %1 again?").arg(QDir::toNativeSeparators(file))
+                                             : tr("Open the project %1 again, at the pair %2: %3 - %4?")
+                                                   .arg(QDir::toNativeSeparators(file), cluster, first, second);
+  if (m_window.ask(question, Answer::Yes) != Answer::Yes) return;
+  // Relations of the two-text way of working (a text restored at this start) are saved or let go first.
+  RelationsPanel& panel = m_page.relationsPanel();
+  if (!panel.relations().keepsSaved() && !panel.offerToSaveChanges()) return;
+  if (!openProjectFile(file) || cluster.isEmpty()) return;
+  // The pair by its names, if the project still has it.
+  const Project& project = m_navigator->project();
+  for (std::size_t c = 0; c < project.clusters.size(); ++c) {
+    if (QString::fromStdString(project.clusters[c].name) != cluster) continue;
+    const std::vector<ProjectDocument>& documents = project.clusters[c].documents;
+    const auto indexOf = [&](const QString& name) {
+      for (std::size_t d = 0; d < documents.size(); ++d)
+        if (QString::fromStdString(documents[d].name) == name) return static_cast<int>(d);
+      return -1;
+    };
+    const int a = indexOf(first), b = indexOf(second);
+    if (a >= 0 && b >= 0) openProjectPair({static_cast<int>(c), a, b});
+  }
 }
 
 void ProjectController::showBesideWindow(QWidget& other) {
@@ -155,6 +205,10 @@ void ProjectController::openProjectPair(const ProjectPair& pair) {
   m_page.openTextFile(1, m_navigator->documentFile(pair.cluster, pair.first));
   m_page.openTextFile(2, m_navigator->documentFile(pair.cluster, pair.second));
   m_navigator->setCurrentPair(pair);
+  QSettings settings;
+  settings.setValue(kLastCluster, QString::fromStdString(cluster.name));
+  settings.setValue(kLastFirst, QString::fromStdString(cluster.documents[static_cast<std::size_t>(pair.first)].name));
+  settings.setValue(kLastSecond, QString::fromStdString(cluster.documents[static_cast<std::size_t>(pair.second)].name));
 }
 
 void ProjectController::openNextUnfinishedPair() {

@@ -26,6 +26,13 @@ class ProjectController : public QObject {
 
   // Asks for a project file and the judge's name (once per project), then shows the navigator.
   void openProject();
+  // Opens the project of a project file as openProject does, without the file dialog and with
+  // the relations of the two-text way of working saved or let go already; false when it was not
+  // opened (the judge's name not given, the judge's relations of another project not saved).
+  bool openProjectFile(const QString& file);
+  // Offers to open the project and the pair worked on last again, when the judge's name for it
+  // is known and its file is still there: one question, Yes the default.
+  void offerLastProject();
   // Asks for a project file and the curator's name, reads the project and shows the queue.
   void curateProject();
   void openProjectPair(const ProjectPair& pair);

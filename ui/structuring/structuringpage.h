@@ -46,6 +46,7 @@ class StructuringPage : public QWidget {
   void showReview();
   PairReviewWindow* review() const { return m_review; }
   ProjectNavigator* navigator() const;
+  ProjectController& project() const { return *m_project; }
   CuratorWindow* curator() const;
   // The box of the candidate pairs and the relations.
   RelationsPanel& relationsPanel() const;

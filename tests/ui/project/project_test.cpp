@@ -303,5 +303,49 @@ INSTANTIATE_TEST_SUITE_P(
                                   }}),
     [](const ::testing::TestParamInfo<FailingSave>& info) { return std::string(info.param.name); });
 
+TEST_F(ProjectTest, AFreshWindowAnswersItsProjectKeysWhereverTheFocusStarts) {
+  QApplication::setActiveWindow(window.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  QWidget* focus = QApplication::focusWidget();
+  ASSERT_NE(focus, nullptr) << "nothing has the focus in a fresh window";
+  platform.answerDialog(QString::fromStdString(projectFile));
+  platform.textAnswers = {QString("ana")};
+  QTest::keyClick(focus, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_TRUE(page()->navigator()) << "focus on " << focus->objectName().toStdString() << " ("
+                                   << focus->metaObject()->className() << ")";
+}
+
+TEST_F(ProjectTest, TheNextStartOffersTheProjectAndPairOfTheLastWithOneKey) {
+  window->offerLastProject();  // never opened a project: nothing asked
+  EXPECT_TRUE(platform.questions.empty());
+  openPairAsAna(1);  // c1: a.seg - c.seg
+  ASSERT_TRUE(text("Edit5").endsWith("c1/c.seg"));
+
+  for (const Answer answer : {Answer::No, Answer::Yes}) {
+    SCOPED_TRACE(answer == Answer::Yes ? "Yes" : "No");
+    window.reset();
+    startWithoutFiles();
+    window->show();
+    platform.questionAnswers = {answer};
+    const std::size_t asked = platform.questions.size();
+    window->offerLastProject();
+    ASSERT_EQ(platform.questions.size(), asked + 1);
+    EXPECT_EQ(platform.questions.back().defaultButton, Answer::Yes);  // Enter opens it
+    EXPECT_TRUE(platform.questions.back().text.endsWith("at the pair c1: a.seg - c.seg?"))
+        << platform.questions.back().text.toStdString();
+    EXPECT_EQ(page()->navigator() != nullptr, answer == Answer::Yes);
+    EXPECT_EQ(text("Edit4").endsWith("c1/a.seg") && text("Edit5").endsWith("c1/c.seg"), answer == Answer::Yes);
+  }
+  EXPECT_EQ(testing::child<QAbstractItemView>(*page()->navigator(), "projectPairs")->currentIndex().row(), 1);
+
+  // A project whose file is gone is not offered.
+  window.reset();
+  std::filesystem::remove(projectFile);
+  startWithoutFiles();
+  const std::size_t asked = platform.questions.size();
+  window->offerLastProject();
+  EXPECT_EQ(platform.questions.size(), asked);
+}
+
 }  // namespace
 }  // namespace velnor
