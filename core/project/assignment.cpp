@@ -29,7 +29,7 @@ Assignments assignPairs(const Project& project, std::vector<std::string> judges,
     throw Failure("each pair can go to 1 to " + std::to_string(judges.size()) + " judges, not " +
                   std::to_string(perPair));
   const std::size_t count = judges.size();
-  std::vector<std::size_t> total(count, 0);                                     // pairs of each judge so far
+  std::vector<std::size_t> total(count, 0);  // pairs of each judge so far
   std::vector<std::vector<std::size_t>> shared(count, std::vector<std::size_t>(count, 0));  // pairs two judges share
   Assignments assignments;
   for (const ProjectCluster& cluster : project.clusters) {
@@ -54,9 +54,9 @@ Assignments assignPairs(const Project& project, std::vector<std::string> judges,
           if (quota[j] == 0 || std::find(chosen.begin(), chosen.end(), j) != chosen.end()) continue;
           std::size_t with = 0;
           for (std::size_t c : chosen) with += shared[j][c];
-          const bool better = best == count || quota[j] > quota[best] ||
-                              (quota[j] == quota[best] &&
-                               (with < bestShared || (with == bestShared && total[j] < total[best])));
+          const bool better =
+              best == count || quota[j] > quota[best] ||
+              (quota[j] == quota[best] && (with < bestShared || (with == bestShared && total[j] < total[best])));
           if (better) best = j, bestShared = with;
         }
         for (std::size_t c : chosen) ++shared[best][c], ++shared[c][best];

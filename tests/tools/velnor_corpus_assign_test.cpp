@@ -26,8 +26,7 @@ class CorpusAssignTest : public CorpusToolTest {
       for (int d = 1; d <= shape[c]; ++d) {
         const std::string cluster = "c" + std::to_string(c + 1);
         fs::create_directories(corpus + "/" + cluster);
-        folder.write("corpus/" + cluster + "/d" + std::to_string(d) + ".seg",
-                     "Frase " + std::to_string(d) + ".\r\n");
+        folder.write("corpus/" + cluster + "/d" + std::to_string(d) + ".seg", "Frase " + std::to_string(d) + ".\r\n");
       }
     ASSERT_EQ(run({"init", "--name", "Equipe", corpus}).status, 0) << error();
   }
@@ -325,16 +324,16 @@ TEST_F(CorpusTeamStatusTest, StatusCountsEachJudgesProgressAgainstTheirAssignedP
   ASSERT_EQ(status.status, 0) << error();
   const Json figures = Json::parse(status.out);
   EXPECT_EQ(figures["totals"]["judges"]["ana"], Json({{"relations", 3},
-                                                       {"annotated", 2},
-                                                       {"finished_pairs", 2},
-                                                       {"assigned_pairs", 2},
-                                                       {"finished_assigned", 1}}));
+                                                      {"annotated", 2},
+                                                      {"finished_pairs", 2},
+                                                      {"assigned_pairs", 2},
+                                                      {"finished_assigned", 1}}));
   // bia has no file yet but is assigned; rui has a file and no pair.
   EXPECT_EQ(figures["totals"]["judges"]["bia"], Json({{"relations", 0},
-                                                       {"annotated", 0},
-                                                       {"finished_pairs", 0},
-                                                       {"assigned_pairs", 2},
-                                                       {"finished_assigned", 0}}));
+                                                      {"annotated", 0},
+                                                      {"finished_pairs", 0},
+                                                      {"assigned_pairs", 2},
+                                                      {"finished_assigned", 0}}));
   EXPECT_EQ(figures["totals"]["judges"]["rui"]["assigned_pairs"], 0);
   const Json& ab = figures["clusters"][0]["pairs"][0];
   EXPECT_EQ(ab["assigned"], Json({"ana"}));
@@ -383,24 +382,23 @@ TEST_F(CorpusTeamStatusTest, StatusByJudgeGivesEachJudgesPairsRelationsAndLastCh
   // Without assignments: nothing is assigned, the rest is counted.
   ToolRun byJudge = run({"status", "--by-judge", "--json", corpus});
   ASSERT_EQ(byJudge.status, 0) << error();
-  EXPECT_EQ(Json::parse(byJudge.out),
-            Json({{"project", "corpus"},
-                  {"document_pairs", 4},
-                  {"assignments", false},
-                  {"judges",
-                   {{"ana",
-                     {{"assigned", nullptr},
-                      {"finished_assigned", nullptr},
-                      {"finished", 2},
-                      {"relations", 3},
-                      {"last_change", "2026-01-02T03:04:05Z"}}},
-                    {"rui",
-                     {{"assigned", nullptr},
-                      {"finished_assigned", nullptr},
-                      {"finished", 0},
-                      {"relations", 1},
-                      {"last_change", "2023-11-14T22:13:20Z"}}}}},
-                  {"changed", Json::array()}}));
+  EXPECT_EQ(Json::parse(byJudge.out), Json({{"project", "corpus"},
+                                            {"document_pairs", 4},
+                                            {"assignments", false},
+                                            {"judges",
+                                             {{"ana",
+                                               {{"assigned", nullptr},
+                                                {"finished_assigned", nullptr},
+                                                {"finished", 2},
+                                                {"relations", 3},
+                                                {"last_change", "2026-01-02T03:04:05Z"}}},
+                                              {"rui",
+                                               {{"assigned", nullptr},
+                                                {"finished_assigned", nullptr},
+                                                {"finished", 0},
+                                                {"relations", 1},
+                                                {"last_change", "2023-11-14T22:13:20Z"}}}}},
+                                            {"changed", Json::array()}}));
 
   assignAnaAndBia();
   byJudge = run({"status", "--by-judge", "--json", corpus});
@@ -412,11 +410,9 @@ TEST_F(CorpusTeamStatusTest, StatusByJudgeGivesEachJudgesPairsRelationsAndLastCh
                                             {"finished", 2},
                                             {"relations", 3},
                                             {"last_change", "2026-01-02T03:04:05Z"}}));
-  EXPECT_EQ(figures["judges"]["bia"], Json({{"assigned", 2},
-                                            {"finished_assigned", 0},
-                                            {"finished", 0},
-                                            {"relations", 0},
-                                            {"last_change", nullptr}}));
+  EXPECT_EQ(
+      figures["judges"]["bia"],
+      Json({{"assigned", 2}, {"finished_assigned", 0}, {"finished", 0}, {"relations", 0}, {"last_change", nullptr}}));
   EXPECT_EQ(figures["judges"]["rui"]["assigned"], 0);
 
   const ToolRun table = run({"status", "--by-judge", corpus});
