@@ -1,7 +1,7 @@
 #include "ui/project/teamprogressmodel.h"
 
-#include "core/project/assignment.h"
 #include "core/common/failure.h"
+#include "core/project/assignment.h"
 #include "core/project/projectfiles.h"
 
 namespace velnor {

@@ -35,8 +35,8 @@ class TeamProgressModel : public QAbstractTableModel {
  private:
   struct Row {
     ProjectPair pair;
-    QString assigned;             // the names, joined by ", "
-    std::vector<bool> finished;   // by judge
+    QString assigned;            // the names, joined by ", "
+    std::vector<bool> finished;  // by judge
   };
   QString m_folder;
   const Project& m_project;

@@ -30,12 +30,13 @@ class TeamTest : public testing::WindowTest {
     Project project;
     project.name = "Chuvas";
     project.relationTypes = {"Elaboration"};
-    for (const auto& [cluster, name] : {std::pair{"c1", "a.seg"}, {"c1", "b.seg"}, {"c1", "c.seg"}, {"c2", "x.seg"},
-                                        {"c2", "y.seg"}}) {
+    for (const auto& [cluster, name] :
+         {std::pair{"c1", "a.seg"}, {"c1", "b.seg"}, {"c1", "c.seg"}, {"c2", "x.seg"}, {"c2", "y.seg"}}) {
       const std::string text = std::string("Frase de ") + name + ".\r\n";
       std::filesystem::create_directories(folder.file(std::string("corpus/") + cluster + "/relations"));
       folder.write(std::string("corpus/") + cluster + "/" + name, text);
-      if (project.clusters.empty() || project.clusters.back().name != cluster) project.clusters.push_back({cluster, {}});
+      if (project.clusters.empty() || project.clusters.back().name != cluster)
+        project.clusters.push_back({cluster, {}});
       project.clusters.back().documents.push_back({name, sha256Hex(text)});
     }
     project.assignments = {{{"c1", "a.seg", "b.seg"}, {"bia"}},
@@ -87,9 +88,9 @@ TEST_F(TeamTest, TheCoordinatorSeesEveryJudgesFinishedMarksAndWhoIsAssigned) {
   EXPECT_EQ(headers(team), QStringList({"Cluster", "Document pair", "Assigned to", "ana", "bia", "rui"}));
   EXPECT_EQ(column(team, 1), QStringList({"a.seg - b.seg", "a.seg - c.seg", "b.seg - c.seg", "x.seg - y.seg"}));
   EXPECT_EQ(column(team, 2), QStringList({"bia", "ana", "bia", "ana, bia"}));
-  EXPECT_EQ(column(team, 3), QStringList({kCheck, "", "", ""}));       // ana
-  EXPECT_EQ(column(team, 4), QStringList({kCheck, "", "", kCheck}));   // bia
-  EXPECT_EQ(column(team, 5), QStringList({"", "", "", ""}));           // rui
+  EXPECT_EQ(column(team, 3), QStringList({kCheck, "", "", ""}));      // ana
+  EXPECT_EQ(column(team, 4), QStringList({kCheck, "", "", kCheck}));  // bia
+  EXPECT_EQ(column(team, 5), QStringList({"", "", "", ""}));          // rui
   EXPECT_EQ(child<QLabel>(*navigator(), "projectTotals")->text(), "4 pairs, 3 judges");
 
   // The coordinator annotates nothing: Enter opens no pair, F7 marks none, no judge's name is set.
