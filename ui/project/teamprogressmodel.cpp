@@ -7,9 +7,7 @@
 namespace velnor {
 
 TeamProgressModel::TeamProgressModel(QString folder, const Project& project, QObject* parent)
-    : QAbstractTableModel(parent), m_folder(std::move(folder)), m_project(project) {
-  reload();
-}
+    : QAbstractTableModel(parent), m_folder(std::move(folder)), m_project(project) {}
 
 void TeamProgressModel::reload() {
   beginResetModel();

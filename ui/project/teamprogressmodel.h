@@ -17,7 +17,7 @@ class TeamProgressModel : public QAbstractTableModel {
  public:
   enum Column { ClusterColumn, PairColumn, AssignedColumn, FirstJudgeColumn };
 
-  // Reads every judge's progress files of the project's folder at once (see reload).
+  // Empty until reload: a judge who never looks at the team's view reads no other judge's files.
   TeamProgressModel(QString folder, const Project& project, QObject* parent = nullptr);
 
   // Reads the judges' progress files again: the judges are those the assignments name and those
