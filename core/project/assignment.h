@@ -15,7 +15,8 @@ namespace velnor {
 // Spreads every document pair of the project over the judges, each pair to `perPair` different
 // judges. Balanced: any two judges' numbers of pairs differ by one at most, over the project and
 // within each cluster; among the judges that keep that so, a pair goes to those that shared the
-// fewest pairs with each other so far, so that every two judges come to share some. The same
+// fewest pairs with each other so far, so that every two judges come to share some when there are
+// pairs enough. The same
 // project and the same set of judges give the same assignment, whatever the judges' order. Fails
 // (Failure) for no judge, a name isJudgeName rejects, a judge named twice, or `perPair` outside
 // 1..the number of judges.
