@@ -581,6 +581,30 @@ Guardadas em: %3
         <source>%1 of %2 pairs finished</source>
         <translation>%1 de %2 pares concluídos</translation>
     </message>
+    <message>
+        <source>%1 pairs, %2 judges</source>
+        <translation>%1 pares, %2 anotadores</translation>
+    </message>
+    <message>
+        <source>%1 of %2 assigned pairs finished, %3 of %4 in all</source>
+        <translation>%1 de %2 pares atribuídos concluídos, %3 de %4 no total</translation>
+    </message>
+    <message>
+        <source>Show pairs &amp;not assigned to me</source>
+        <translation>Mostrar pares &amp;não atribuídos a mim</translation>
+    </message>
+    <message>
+        <source>&amp;Team</source>
+        <translation>&amp;Equipe</translation>
+    </message>
+    <message>
+        <source>Every judge&apos;s finished pairs, and who is assigned to each</source>
+        <translation>Os pares concluídos de cada anotador, e a quem cada par foi atribuído</translation>
+    </message>
+    <message>
+        <source>Project %1 — the team</source>
+        <translation>Projeto %1 — a equipe</translation>
+    </message>
 </context>
 <context>
     <name>velnor::ProjectPairsModel</name>
@@ -941,6 +965,21 @@ Acrescentá-lo à lista e incluir a relação?</translation>
     <message>
         <source>Curate project...</source>
         <translation>Curadoria do projeto...</translation>
+    </message>
+</context>
+<context>
+    <name>velnor::TeamProgressModel</name>
+    <message>
+        <source>Cluster</source>
+        <translation>Coleção</translation>
+    </message>
+    <message>
+        <source>Document pair</source>
+        <translation>Par de documentos</translation>
+    </message>
+    <message>
+        <source>Assigned to</source>
+        <translation>Atribuído a</translation>
     </message>
 </context>
 <context>

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/common/failure.h"
+#include "core/project/assignment.h"
 #include "core/projectio/jsonfile.h"
 #include "core/text/cp1252.h"
 #include "core/text/texts.h"
@@ -50,11 +51,12 @@ std::string projectFileText(const Project& project) {
       documents.push_back({{"name", document.name}, {"sha256", document.fingerprint}});
     clusters.push_back({{"name", cluster.name}, {"documents", std::move(documents)}});
   }
-  const Json file = {{"format", kFormat},
-                     {"name", project.name},
-                     {"threshold", project.threshold},
-                     {"relation_types", project.relationTypes},
-                     {"clusters", std::move(clusters)}};
+  Json file = {{"format", kFormat},
+               {"name", project.name},
+               {"threshold", project.threshold},
+               {"relation_types", project.relationTypes},
+               {"clusters", std::move(clusters)}};
+  if (!project.assignments.empty()) file["assignments"] = assignmentsJson(project.assignments);
   return file.dump(2) + "\n";
 }
 
@@ -98,6 +100,8 @@ Project parseProjectFile(std::string_view text) {
   }
   std::sort(project.clusters.begin(), project.clusters.end(),
             [](const ProjectCluster& a, const ProjectCluster& b) { return a.name < b.name; });
+  if (const auto assignments = file.find("assignments"); assignments != file.end())
+    project.assignments = parseAssignments(*assignments, project);
   return project;
 }
 

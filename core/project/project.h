@@ -25,18 +25,31 @@ struct ProjectCluster {
   std::vector<ProjectDocument> documents;  // in byte order of their names
 };
 
+// A document pair of a project by its names: its cluster and its two documents, the first in name
+// order. Ordered as the project lists them.
+struct PairName {
+  std::string cluster, first, second;
+  auto operator<=>(const PairName&) const = default;
+};
+
+// Who is to annotate which document pairs (see core/project/assignment.h): the judges of each
+// pair assigned, in byte order of their names. A pair not named is assigned to nobody.
+using Assignments = std::map<PairName, std::vector<std::string>>;
+
 struct Project {
   std::string name;
   double threshold = 0.12;
   std::vector<std::string> relationTypes;
   std::vector<ProjectCluster> clusters;  // in byte order of their names
+  Assignments assignments = {};          // empty: the project has none, and its file no "assignments"
 };
 
 // The project file's text: JSON, UTF-8, two-space indents, a line break at the end.
 [[nodiscard]] std::string projectFileText(const Project& project);
 // Fails (Failure) with a message that says what is wrong: not JSON (see parseJsonText), a field
 // missing or of another kind, a threshold outside 0..1, a cluster or document named twice or by a
-// name that is not plain (isPlainName), which would lead out of the project's folder.
+// name that is not plain (isPlainName), which would lead out of the project's folder, or an
+// assignment that names what the project lacks (see parseAssignments).
 [[nodiscard]] Project parseProjectFile(std::string_view text);
 
 // The document pairs of a cluster: every two of its documents, the first in name order as text 1.

@@ -71,11 +71,16 @@ class ProjectBusy : public Failure {
 [[nodiscard]] int runExport(const Arguments& arguments);
 [[nodiscard]] int runAgree(const Arguments& arguments);
 [[nodiscard]] int runRemap(const Arguments& arguments);
+[[nodiscard]] int runAssign(const Arguments& arguments);
+// status --by-judge: each judge's pairs assigned and finished, relations and last change.
+[[nodiscard]] int runStatusByJudge(const Arguments& arguments);
 
-// The options of the subcommands that take any; status and agree take --json alone.
+// The options of the subcommands that take any; agree takes --json alone.
 [[nodiscard]] std::span<const Option> initOptions();
 [[nodiscard]] std::span<const Option> jsonOptions();
 [[nodiscard]] std::span<const Option> exportOptions();
+[[nodiscard]] std::span<const Option> statusOptions();
+[[nodiscard]] std::span<const Option> assignOptions();
 
 // The lexicon of the resources folder and the pass at the project's threshold, for the
 // subcommands that count candidates.

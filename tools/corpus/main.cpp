@@ -33,8 +33,11 @@ const Command kCommands[] = {
      initOptions},
     {"status", runStatus,
      "  status [--json] DIR per cluster and document pair: segments, candidates, and each judge's\n"
-     "                      relations, candidates annotated and whether the pair is finished\n",
-     jsonOptions},
+     "                      relations, candidates annotated and whether the pair is finished\n"
+     "  status --by-judge [--json] DIR\n"
+     "                      per judge: pairs assigned, finished of them and in all, relations, and\n"
+     "                      the last change of the judge's files\n",
+     statusOptions},
     {"pairs", runPairs,
      "  pairs DIR           the candidate pass of every document pair, its report in CLUSTER/pairs/\n"},
     {"export", runExport,
@@ -51,6 +54,11 @@ const Command kCommands[] = {
     {"remap", runRemap,
      "  remap DIR           moves every judge's records on a document segmented again to its new\n"
      "                      sentences, and lists those on sentences split, merged or gone\n"},
+    {"assign", runAssign,
+     "  assign --judges NAME,NAME... [--per-pair N] DIR\n"
+     "                      spreads the document pairs over the judges, each pair to N of them\n"
+     "                      (default 1), as evenly as can be, and keeps that in the project file\n",
+     assignOptions},
 };
 
 [[nodiscard]] const std::string& usageText() {

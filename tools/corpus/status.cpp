@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "core/project/assignment.h"
 #include "core/project/curation.h"
 #include "core/project/pairprogress.h"
 #include "core/project/project.h"
@@ -30,18 +31,28 @@ struct PairStatus {
   int segments1 = 0, segments2 = 0;
   std::int64_t candidates = 0;
   std::map<std::string, JudgeFigures> judges;
+  const std::vector<std::string>* assigned = nullptr;  // the judges assigned to it, when the project has assignments
 };
 
 }  // namespace
 
+std::span<const Option> statusOptions() {
+  static const Option options[] = {{"--json", {}}, {"--by-judge", {}}};
+  return options;
+}
+
 int runStatus(const Arguments& arguments) {
+  if (arguments.has("--by-judge")) return runStatusByJudge(arguments);
   const Project project = readProject(arguments.folder);
+  // With assignments, each judge's progress is counted against the pairs assigned to them too.
+  const bool assigned = !project.assignments.empty();
+  static const std::vector<std::string> kNobody;
   ProjectPass finder(arguments.resources, project.threshold);
   std::vector<PairStatus> rows;
   std::vector<std::string> changed;
-  std::set<std::string> allJudges;
   std::vector<CurationProgress> curation;  // by cluster
   CurationProgress curationTotal;
+  std::set<std::string> allJudges = assignedJudges(project.assignments);
   for (const ProjectCluster& cluster : project.clusters) {
     const ClusterFiles loaded = readCluster(arguments.folder, cluster);
     reportLinesOfNoRecord(loaded);
@@ -66,13 +77,18 @@ int runStatus(const Arguments& arguments) {
             judgeProgressOnPair(judge.records, judge.finished, row.first, row.second, &pass.candidates);
         row.judges.emplace(judge.name, JudgeFigures{progress.relations, *progress.annotated, progress.finished});
       }
+      if (assigned) {
+        const auto found = project.assignments.find({cluster.name, row.first, row.second});
+        row.assigned = found == project.assignments.end() ? &kNobody : &found->second;
+        for (const std::string& judge : *row.assigned) row.judges.try_emplace(judge);
+      }
       rows.push_back(std::move(row));
     }
   }
 
   // Totals per judge.
   std::map<std::string, JudgeFigures> totals;
-  std::map<std::string, std::size_t> finishedPairs;
+  std::map<std::string, std::size_t> finishedPairs, assignedPairs, finishedAssigned;
   std::int64_t candidates = 0;
   for (const PairStatus& row : rows) {
     candidates += row.candidates;
@@ -81,6 +97,11 @@ int runStatus(const Arguments& arguments) {
       totals[judge].annotated += figures.annotated;
       finishedPairs[judge] += figures.finished;
     }
+    if (row.assigned)
+      for (const std::string& judge : *row.assigned) {
+        ++assignedPairs[judge];
+        finishedAssigned[judge] += row.judges.at(judge).finished;
+      }
   }
   auto curationJson = [](const CurationProgress& p) {
     return Json{{"units", p.units},
@@ -102,6 +123,7 @@ int runStatus(const Arguments& arguments) {
                          {"segments", {row.segments1, row.segments2}},
                          {"candidates", row.candidates},
                          {"judges", std::move(judges)}});
+        if (row.assigned) pairs.back()["assigned"] = *row.assigned;
       }
       clusters.push_back(
           {{"name", cluster.name}, {"pairs", std::move(pairs)}, {"curation", curationJson(curation[c])}});
@@ -111,6 +133,11 @@ int runStatus(const Arguments& arguments) {
       judges[judge] = {{"relations", totals[judge].relations},
                        {"annotated", totals[judge].annotated},
                        {"finished_pairs", finishedPairs[judge]}};
+    if (assigned)
+      for (const std::string& judge : allJudges) {
+        judges[judge]["assigned_pairs"] = assignedPairs[judge];
+        judges[judge]["finished_assigned"] = finishedAssigned[judge];
+      }
     const Json out = {{"project", project.name},
                       {"threshold", project.threshold},
                       {"clusters", std::move(clusters)},
@@ -132,9 +159,10 @@ int runStatus(const Arguments& arguments) {
       pairWidth = std::max(pairWidth, displayWidth(row.first + " - " + row.second));
     }
     for (const std::string& judge : allJudges) judgeWidth = std::max(judgeWidth, displayWidth(judge));
-    std::printf("%s  %s  %9s  %10s  %s  %9s  %9s  %s\n", paddedTo("cluster", clusterWidth).c_str(),
+    std::printf("%s  %s  %9s  %10s  %s  %9s  %9s  %s%s\n", paddedTo("cluster", clusterWidth).c_str(),
                 paddedTo("document pair", pairWidth).c_str(), "segments", "candidates",
-                paddedTo("judge", judgeWidth).c_str(), "relations", "annotated", "finished");
+                paddedTo("judge", judgeWidth).c_str(), "relations", "annotated", "finished",
+                assigned ? "  assigned" : "");
     for (const PairStatus& row : rows) {
       const std::string pair = row.first + " - " + row.second;
       const std::string segments = std::to_string(row.segments1) + " x " + std::to_string(row.segments2);
@@ -144,16 +172,27 @@ int runStatus(const Arguments& arguments) {
       for (const auto& [judge, f] : row.judges) {
         if (!first)
           std::printf("%s  %s  %9s  %10s", paddedTo("", clusterWidth).c_str(), paddedTo("", pairWidth).c_str(), "", "");
-        std::printf("  %s  %9zu  %9zu  %s\n", paddedTo(judge, judgeWidth).c_str(), f.relations, f.annotated,
+        std::printf("  %s  %9zu  %9zu  %s", paddedTo(judge, judgeWidth).c_str(), f.relations, f.annotated,
                     f.finished ? "yes" : "no");
+        if (row.assigned)
+          std::printf("%s  %s", f.finished ? "     " : "      ",
+                      std::binary_search(row.assigned->begin(), row.assigned->end(), judge) ? "yes" : "no");
+        std::printf("\n");
         first = false;
       }
       if (first) std::printf("\n");
     }
     std::printf("\ntotal: %zu document pairs, %lld candidates\n", rows.size(), static_cast<long long>(candidates));
     for (const std::string& judge : allJudges)
-      std::printf("  %s: %zu relations, %zu candidates annotated, %zu of %zu document pairs finished\n", judge.c_str(),
-                  totals[judge].relations, totals[judge].annotated, finishedPairs[judge], rows.size());
+      if (assigned)
+        std::printf(
+            "  %s: %zu relations, %zu candidates annotated, %zu of %zu assigned document pairs finished, "
+            "%zu of %zu in all\n",
+            judge.c_str(), totals[judge].relations, totals[judge].annotated, finishedAssigned[judge],
+            assignedPairs[judge], finishedPairs[judge], rows.size());
+      else
+        std::printf("  %s: %zu relations, %zu candidates annotated, %zu of %zu document pairs finished\n",
+                    judge.c_str(), totals[judge].relations, totals[judge].annotated, finishedPairs[judge], rows.size());
     if (curationTotal.units > 0)
       std::printf("curation: %zu of %zu units decided, %zu of %zu where judges disagree\n", curationTotal.decided,
                   curationTotal.units, curationTotal.disagreementsDecided, curationTotal.disagreements);

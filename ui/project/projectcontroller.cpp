@@ -72,9 +72,10 @@ bool ProjectController::openProjectFile(const QString& file) {
         panel.judgeName());
     if (!given) return false;
     judge = given->trimmed();
-    if (!isJudgeName(judge.toStdString()))
+    // No name opens the project for the coordinator: the team's progress, nothing to annotate.
+    if (!judge.isEmpty() && !isJudgeName(judge.toStdString()))
       failWith(tr("\"%1\" cannot name a judge's files: use letters, digits, \"-\", \"_\" and \".\"").arg(judge));
-    settings.setValue(key, judge);
+    if (!judge.isEmpty()) settings.setValue(key, judge);
   }
   // The judge's relations of another project are saved first; if they cannot be, nothing changes.
   if (!relations.stopKeepingSaved(&m_window)) return false;
@@ -87,7 +88,7 @@ bool ProjectController::openProjectFile(const QString& file) {
           [this] { m_window.runHandler([this] { openNextUnfinishedPair(); }); });
   connect(m_navigator, &ProjectNavigator::finishedToggleRequested, this,
           [this] { m_window.runHandler([this] { toggleFinished(); }); });
-  panel.setJudgeName(judge);
+  if (!judge.isEmpty()) panel.setJudgeName(judge);
   writeControlMapWhenShown(*m_navigator, ".project");  // for the end-to-end test
   showBesideWindow(*m_navigator);
   const QString absolute = QFileInfo(file).absoluteFilePath();

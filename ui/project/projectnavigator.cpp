@@ -19,6 +19,8 @@
 #include "core/text/textfile.h"
 #include "platform/platform.h"
 #include "platform/textcodec.h"
+#include "ui/project/projectpairsproxy.h"
+#include "ui/project/teamprogressmodel.h"
 
 namespace velnor {
 
@@ -137,7 +139,8 @@ ProjectNavigator::ProjectNavigator(QString folder, Project project, QString judg
   setObjectName("ProjectNavigator");
   setWindowTitle(tr("Project %1 \u2014 %2").arg(QString::fromStdString(m_project.name), m_judge));
   m_model = new ProjectPairsModel(m_project, this);
-  m_proxy = new QSortFilterProxyModel(this);
+  markAssigned();
+  m_proxy = new ProjectPairsProxy(this);
   m_proxy->setSourceModel(m_model);
   m_proxy->setSortRole(kSortRole);
   m_proxy->setFilterKeyColumn(ProjectPairsModel::FinishedColumn);
@@ -173,6 +176,7 @@ ProjectNavigator::ProjectNavigator(QString folder, Project project, QString judg
       new QLabel(tr("Enter opens a pair \u00b7 F6 the next pair not finished \u00b7 F7 marks the pair finished"));
   keys->setEnabled(false);
   layout->addWidget(keys);
+  addTeamView(*top, *layout);
   resize(620, 520);
 
   connect(m_onlyUnfinished, &QCheckBox::toggled, this, [this](bool only) {
@@ -201,7 +205,7 @@ ProjectNavigator::ProjectNavigator(QString folder, Project project, QString judg
   }
   showTotals();
   if (!m_project.clusters.empty()) m_lexiconCopy = std::make_shared<PassLexicon>(lexicon);
-  countAll();
+  if (!m_judge.isEmpty()) countAll();
   if (m_proxy->rowCount() > 0) m_view->setCurrentIndex(m_proxy->index(0, 0));
   m_view->setFocus();
 }
@@ -324,6 +328,7 @@ std::optional<ProjectPair> ProjectNavigator::nextUnfinished() const {
     const QModelIndex at = m_proxy->mapFromSource(m_model->index(m_model->rowOf(*m_current), 0));
     start = at.isValid() ? at.row() + 1 : 0;
   }
+  if (m_judge.isEmpty()) return std::nullopt;
   for (int k = 0; k < rows; ++k) {
     const int r = (start + k) % rows;
     const QModelIndex source = m_proxy->mapToSource(m_proxy->index(r, 0));
@@ -334,7 +339,7 @@ std::optional<ProjectPair> ProjectNavigator::nextUnfinished() const {
 }
 
 void ProjectNavigator::toggleFinished() {
-  if (!m_current) return;
+  if (!m_current || m_judge.isEmpty()) return;
   const ProjectCluster& cluster = m_project.clusters[static_cast<std::size_t>(m_current->cluster)];
   const std::pair<std::string, std::string> names{cluster.documents[static_cast<std::size_t>(m_current->first)].name,
                                                   cluster.documents[static_cast<std::size_t>(m_current->second)].name};
@@ -354,12 +359,94 @@ void ProjectNavigator::toggleFinished() {
   values.finished = !values.finished;
   m_model->setRow(row, values);
   showTotals();
+  if (!m_teamView->isHidden()) m_team->reload();
 }
 
 void ProjectNavigator::showTotals() {
-  int finished = 0;
-  for (const ProjectPairsModel::Row& row : m_model->rows()) finished += row.finished;
-  m_totals->setText(tr("%1 of %2 pairs finished").arg(finished).arg(m_model->rowCount()));
+  int finished = 0, finishedAssigned = 0;
+  for (const ProjectPairsModel::Row& row : m_model->rows()) {
+    finished += row.finished;
+    finishedAssigned += row.finished && row.assigned;
+  }
+  if (m_judge.isEmpty())
+    m_totals->setText(tr("%1 pairs, %2 judges").arg(m_model->rowCount()).arg(m_team ? m_team->judges().size() : 0));
+  else if (m_assigned > 0)
+    m_totals->setText(tr("%1 of %2 assigned pairs finished, %3 of %4 in all")
+                          .arg(finishedAssigned)
+                          .arg(m_assigned)
+                          .arg(finished)
+                          .arg(m_model->rowCount()));
+  else
+    m_totals->setText(tr("%1 of %2 pairs finished").arg(finished).arg(m_model->rowCount()));
+}
+
+void ProjectNavigator::markAssigned() {
+  const std::string judge = m_judge.toStdString();
+  for (int r = 0; r < m_model->rowCount(); ++r) {
+    ProjectPairsModel::Row row = m_model->rows()[static_cast<std::size_t>(r)];
+    const ProjectCluster& cluster = m_project.clusters[static_cast<std::size_t>(row.pair.cluster)];
+    const auto found =
+        m_project.assignments.find({cluster.name, cluster.documents[static_cast<std::size_t>(row.pair.first)].name,
+                                    cluster.documents[static_cast<std::size_t>(row.pair.second)].name});
+    row.assigned =
+        found != m_project.assignments.end() && std::binary_search(found->second.begin(), found->second.end(), judge);
+    m_assigned += row.assigned;
+    m_model->setRow(r, row);
+  }
+}
+
+void ProjectNavigator::addTeamView(QHBoxLayout& top, QVBoxLayout& layout) {
+  // The judge's own pairs first; the others behind the check box.
+  m_showUnassigned = new QCheckBox(tr("Show pairs &not assigned to me"));
+  m_showUnassigned->setObjectName("showUnassigned");
+  m_showUnassigned->setVisible(m_assigned > 0);
+  m_proxy->setHideUnassigned(m_assigned > 0);
+  connect(m_showUnassigned, &QCheckBox::toggled, this, [this](bool show) { m_proxy->setHideUnassigned(!show); });
+  top.insertWidget(1, m_showUnassigned);
+
+  m_team = new TeamProgressModel(m_folder, m_project, this);
+  auto* sorted = new QSortFilterProxyModel(this);
+  sorted->setSourceModel(m_team);
+  m_teamView = new QTableView;
+  m_teamView->setObjectName("teamPairs");
+  m_teamView->setModel(sorted);
+  m_teamView->setSelectionBehavior(QAbstractItemView::SelectRows);
+  m_teamView->setSelectionMode(QAbstractItemView::SingleSelection);
+  m_teamView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  m_teamView->verticalHeader()->hide();
+  m_teamView->setSortingEnabled(true);
+  m_teamView->sortByColumn(TeamProgressModel::ClusterColumn, Qt::AscendingOrder);
+  m_teamView->setColumnWidth(TeamProgressModel::PairColumn, 220);
+  layout.insertWidget(layout.indexOf(m_view) + 1, m_teamView);
+  connect(m_teamView, &QAbstractItemView::activated, this, [this, sorted](const QModelIndex& index) {
+    // The judge opens a pair from here as from their own list; the coordinator annotates none.
+    const QModelIndex source = sorted->mapToSource(index);
+    if (source.isValid() && !m_judge.isEmpty()) emit pairActivated(m_team->pairAt(source.row()));
+  });
+
+  m_teamToggle = new QCheckBox(tr("&Team"));
+  m_teamToggle->setObjectName("teamToggle");
+  m_teamToggle->setToolTip(tr("Every judge's finished pairs, and who is assigned to each"));
+  connect(m_teamToggle, &QCheckBox::toggled, this, &ProjectNavigator::showTeam);
+  top.insertWidget(2, m_teamToggle);
+  if (m_judge.isEmpty()) {
+    setWindowTitle(tr("Project %1 \u2014 the team").arg(QString::fromStdString(m_project.name)));
+    m_teamToggle->setChecked(true);
+    m_teamToggle->hide();
+    m_onlyUnfinished->hide();
+    m_showUnassigned->hide();
+  }
+  showTeam(m_teamToggle->isChecked());
+}
+
+void ProjectNavigator::showTeam(bool team) {
+  if (team) m_team->reload();
+  m_view->setVisible(!team);
+  m_teamView->setVisible(team);
+  m_onlyUnfinished->setEnabled(!team);
+  m_showUnassigned->setEnabled(!team);
+  (team ? static_cast<QWidget*>(m_teamView) : m_view)->setFocus();
+  showTotals();
 }
 
 }  // namespace velnor

@@ -18,14 +18,17 @@
 #include "platform/backgroundwork.h"
 
 class QCheckBox;
+class QHBoxLayout;
 class QLabel;
-class QSortFilterProxyModel;
 class QTableView;
+class QVBoxLayout;
 
 namespace velnor {
 
 class AnnotationSession;
 class Platform;
+class ProjectPairsProxy;
+class TeamProgressModel;
 
 // A document pair of a project: its cluster and its two documents (the first in name order).
 struct ProjectPair {
@@ -44,6 +47,7 @@ class ProjectPairsModel : public QAbstractTableModel {
     int annotated = -1;  // -1 until the candidates are counted
     int candidates = -1;
     bool finished = false;
+    bool assigned = false;  // to the judge
   };
 
   ProjectPairsModel(const Project& project, QObject* parent = nullptr);
@@ -65,10 +69,14 @@ class ProjectPairsModel : public QAbstractTableModel {
   std::vector<int> m_clusterStart;
 };
 
+// With assignments, the pairs assigned to the judge come first and the others are hidden unless
+// asked for. The team view shows every judge's finished marks and who is assigned to each pair; a
+// navigator opened with no judge (the coordinator's) shows only that.
 class ProjectNavigator : public QWidget {
   Q_OBJECT
  public:
-  // lexicon: the stop list and lemmas of the pass, copied for the counting.
+  // lexicon: the stop list and lemmas of the pass, copied for the counting; judge: empty for the
+  // coordinator, who annotates nothing.
   ProjectNavigator(QString folder, Project project, QString judge, const AnnotationSession& lexicon, Platform& platform,
                    QWidget* parent = nullptr);
   ~ProjectNavigator() override;
@@ -107,15 +115,25 @@ class ProjectNavigator : public QWidget {
   // Shows a cluster's counts from the judge's records, and the candidates' when passes are given.
   void showCounts(int cluster, const std::vector<CandidateList>* passes);
   void showTotals();
+  // Marks the rows of the pairs assigned to the judge.
+  void markAssigned();
+  // The filter of the pairs not assigned to the judge, the team view and its toggle.
+  void addTeamView(QHBoxLayout& top, QVBoxLayout& layout);
+  void showTeam(bool team);
 
   QString m_folder;
   Project m_project;
   QString m_judge;
   Platform& m_platform;
   ProjectPairsModel* m_model;
-  QSortFilterProxyModel* m_proxy;
+  ProjectPairsProxy* m_proxy;
   QTableView* m_view;
   QCheckBox* m_onlyUnfinished;
+  QCheckBox* m_showUnassigned = nullptr;
+  QCheckBox* m_teamToggle = nullptr;
+  QTableView* m_teamView = nullptr;
+  TeamProgressModel* m_team = nullptr;
+  int m_assigned = 0;  // pairs assigned to the judge
   QLabel* m_totals;
   std::vector<FinishedPairs> m_finished;  // the judge's, by cluster
   std::vector<RelationsText> m_records;   // the judge's, by cluster
