@@ -154,8 +154,8 @@ void ProjectController::openProjectPair(const ProjectPair& pair) {
   // and what says which segmentation they number; the saves made meanwhile hold it already.
   ProjectLock::Attempt attempt = ProjectLock::tryTake(folder, "velnor (opening a pair of " + judge + ")");
   if (!attempt.lock)
-    failWith(tr("%1 is changing the project; open the pair again once it is done.")
-                 .arg(attempt.holder.empty() ? tr("Another program") : QString::fromStdString(attempt.holder)));
+    failWith(tr("The project is being changed by %1; open the pair again once that is done.")
+                 .arg(attempt.holder.empty() ? tr("another program") : QString::fromStdString(attempt.holder)));
   m_holdingLock = true;
   const std::unique_ptr<bool, void (*)(bool*)> released(&m_holdingLock, [](bool* holding) { *holding = false; });
   // The fingerprints as the project file stands now: a remap since the navigator read it changed them.
@@ -213,9 +213,9 @@ KeptFileGuard::Turn ProjectController::beginSave() {
   if (!m_holdingLock) {
     ProjectLock::Attempt attempt = ProjectLock::tryTake(folder, "velnor (saving the relations of " + judge + ")");
     if (!attempt.lock) {
-      turn.wait = tr("%1 is changing the project: the relations wait in the box and in the recovery file, and are "
-                     "saved once it is done.")
-                      .arg(attempt.holder.empty() ? tr("Another program") : QString::fromStdString(attempt.holder));
+      turn.wait = tr("The project is being changed by %1: the relations wait in the box and in the recovery file, "
+                     "and are saved once that is done.")
+                      .arg(attempt.holder.empty() ? tr("another program") : QString::fromStdString(attempt.holder));
       return turn;
     }
     turn.lock = std::move(attempt.lock);
@@ -241,7 +241,7 @@ KeptFileGuard::Turn ProjectController::beginSave() {
       if (to == now.end() || to->second == from) continue;
       try {
         moves.emplace_back(name, std::make_shared<const SegmentMap>(alignKeptSegmentations(folder, from, to->second)));
-      } catch (const Failure& failure) {
+      } catch (const Failure&) {
         failWith(tr("the relations were moved to another segmentation of %1/%2 while the pair was open, and the "
                     "project no longer keeps the one they number here, so they cannot be moved with them; open the "
                     "pair again.")
@@ -281,8 +281,9 @@ void ProjectController::keptFileRenumbered(int toLook) {
              "segmentation of its texts, which were opened again, and the relations added here since the "
              "last save were moved with them.");
       if (toLook > 0)
-        said += " " + tr("%n of them sit on sentences that were split, merged, changed or removed: look at them.", "",
-                         toLook);
+        said += " " + tr("Records added here that sit on sentences that were split, merged, changed or removed: %1; "
+                         "look at them.")
+                          .arg(toLook);
       m_window.showMessage(said, MessageIcon::Information);
     });
   });

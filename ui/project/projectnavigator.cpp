@@ -347,9 +347,11 @@ void ProjectNavigator::toggleFinished() {
   ProjectLock::Attempt attempt =
       ProjectLock::tryTake(folder, "velnor (marking a pair of " + m_judge.toStdString() + ")");
   if (!attempt.lock)
-    throw Failure(tr("%1 is changing the project: the pair's finished mark stays as it was. Try again once it is done.")
-                      .arg(attempt.holder.empty() ? tr("Another program") : QString::fromStdString(attempt.holder))
-                      .toStdString());
+    throw Failure(
+        tr("The project is being changed by %1: the pair's finished mark stays as it was. Try again once that "
+           "is done.")
+            .arg(attempt.holder.empty() ? tr("another program") : QString::fromStdString(attempt.holder))
+            .toStdString());
   const Project now = readProjectHoldingLock(folder);
   const ProjectCluster* current = &cluster;
   for (const ProjectCluster& other : now.clusters)
