@@ -81,6 +81,9 @@ bool RelationsEditor::keepSavedTo(const QString& path, WindowServices& window, K
   m_keptWindow = &window;
   m_heldBack.reset();
   knowKeptFile();
+  // A project's file may number other segmentations than the text it replaced (another cluster's,
+  // or one a remap moved): undo never brings that text back into it.
+  if (m_guard) m_document.forgetHistory();
   return true;
 }
 
@@ -228,6 +231,7 @@ void RelationsEditor::renumberKept(const std::function<RemapResult(const std::st
   const int line = cursor.blockNumber(), column = cursor.positionInBlock();
   putInBox(bytesToBoxText(base, baseEncoding));
   m_document.open(boxTextToBytes(m_shown, baseEncoding), baseEncoding, m_document.path());
+  m_document.forgetHistory();
   putInBox(bytesToBoxText(ours.text, encoding));
   m_document.replaceAll(boxTextToBytes(m_shown, encoding), encoding);
   // The cursor stays where it was: the lines are the same ones, only their numbers moved.

@@ -84,7 +84,8 @@ class RelationsEditor : public QObject {
   // that fails is said once in a box, then in keptSaveProblem until a save succeeds, and is
   // tried again. Changes to the file kept so far are saved first: when that fails the judge is
   // asked whether to let them go. False when nothing changed (the judge kept them, or the
-  // file could not be opened). A guard, when given, takes part in every save to the file.
+  // file could not be opened). A guard, when given, takes part in every save to the file, and
+  // undo goes no further back than the file as opened.
   [[nodiscard]] bool keepSavedTo(const QString& path, WindowServices& window, KeptFileGuard* guard = nullptr);
   // Back to saving by hand, after saving what is not saved yet. When that fails: with a window
   // the judge is asked whether to let it go (false keeps everything as it was); without one

@@ -289,7 +289,10 @@ TEST_F(ProjectNumberingTest, ARemapUnderTheWindowIsFollowedAndTheRecordsAddedSin
   // Undo goes no further back than the remapped file: never to the old numbers.
   page()->relations().undo();
   EXPECT_EQ(bytesOf("Memo4"), record("2", "1"));
+  page()->relations().undo();
+  EXPECT_EQ(bytesOf("Memo4"), record("2", "1"));
   page()->relations().redo();
+  EXPECT_EQ(bytesOf("Memo4"), record("2", "1") + record("3", "1"));
   // The next record is on the new numbering, as the texts now show it: "A casa caiu." - "A casa
   // caiu ontem." is 3 - 2 (it was 2 - 2).
   EXPECT_EQ(list("ComboBox1")->itemText(2).toStdString(), "3 - 2");
