@@ -81,6 +81,7 @@ void ProjectController::openProject() {
   }
   // The judge's relations of another project are saved first; if they cannot be, nothing changes.
   if (!relations.stopKeepingSaved(&m_window)) return;
+  m_kept.reset();
   delete m_navigator;
   m_navigator =
       new ProjectNavigator(folder, std::move(project), judge, m_window.session(), m_window.platform(), &m_page);
