@@ -107,6 +107,11 @@ TEST_F(CorpusRemapTest, AMissingKeptCopyChangesNothingAndASecondRunAfterSuccessC
   ASSERT_EQ(run({"remap", corpus}).status, 0) << error();
   EXPECT_EQ(readBytes(corpus + "/c1/relations/ana.qor"),
             rec("a.seg", 1, "b.seg", 2, "Elaboration") + rec("a.seg", 2, "b.seg", 3, "Summary"));
+  // Ana had no progress file: she has one now, naming the segmentations her records number.
+  const JudgeProgress progress = readProgressFile(corpus + "/c1/relations/ana.progress.json");
+  EXPECT_EQ(progress.numberedOn, numberingOf(readProject(corpus).clusters[0], {}));
+  EXPECT_EQ(progress.numberedOn.at("b.seg"), sha256Hex(readBytes(corpus + "/c1/b.seg")));
+  EXPECT_EQ(progress.revision, 1u);
   const Files done = filesOf(corpus);
   const ToolRun again = run({"remap", corpus});
   ASSERT_EQ(again.status, 0) << error();

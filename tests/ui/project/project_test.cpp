@@ -302,6 +302,21 @@ TEST_F(ProjectNumberingTest, ARemapUnderTheWindowIsFollowedAndTheRecordsAddedSin
   EXPECT_EQ(platform.messages.size(), 1u);
 }
 
+TEST_F(ProjectNumberingTest, APairOfTheClusterOpenedAfterARemapReadsTheMovedFile) {
+  openPairAsAna(0);
+  include(0);
+  QTRY_COMPARE_WITH_TIMEOUT(readBytes(relationsFile("c1")), record("1", "1"), 3000);
+  remapA(record("2", "1"));
+  pairs()->setCurrentIndex(pairs()->model()->index(1, 0));  // a - c: the same relations file
+  QTest::keyClick(pairs(), Qt::Key_Return);
+  EXPECT_TRUE(text("Edit5").endsWith("c1/c.seg"));
+  EXPECT_EQ(bytesOf("Memo4"), record("2", "1"));
+  page()->relations().undo();  // nothing before the moved file comes back
+  EXPECT_EQ(bytesOf("Memo4"), record("2", "1"));
+  EXPECT_FALSE(page()->relations().isModified());
+  EXPECT_TRUE(platform.messages.empty()) << platform.messages.back().text.toStdString();
+}
+
 TEST_F(ProjectNumberingTest, WhileAnotherWriterHoldsTheProjectTheSaveWaitsAndIsSaidInTheStatusLine) {
   openPairAsAna(0);
   std::optional<ProjectLock> remap = ProjectLock::tryTake(folder.file("corpus"), "velnor-corpus remap").lock;
