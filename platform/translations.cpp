@@ -49,6 +49,9 @@ const char* const kCoreMessages[] = {
                       "%1 was segmented again after the project was written: its relations may name other sentences "
                       "now. Run velnor-corpus remap on the project before curating it."),
     QT_TRANSLATE_NOOP("velnor::core",
+                      "the records of judge %1 number another segmentation of %2 than the project's; run "
+                      "velnor-corpus remap on the project before curating it"),
+    QT_TRANSLATE_NOOP("velnor::core",
                       "\"%1\" is a judge of this project: the curator decides under a name of their own."),
     QT_TRANSLATE_NOOP("velnor::core", "\"%1\" cannot be written in the curated file's encoding (Windows-1252)"),
     QT_TRANSLATE_NOOP("velnor::core", "not a notes file: not JSON"),

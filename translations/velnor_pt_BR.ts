@@ -559,6 +559,46 @@ Guardadas em: %3
         <translation>Abrir de novo o projeto %1?</translation>
     </message>
     <message>
+        <source>The project is being changed by %1; open the pair again once that is done.</source>
+        <translation>O projeto está sendo alterado por %1; abra o par de novo quando isso terminar.</translation>
+    </message>
+    <message>
+        <source>another program</source>
+        <translation>outro programa</translation>
+    </message>
+    <message>
+        <source>The project no longer has a cluster %1.</source>
+        <translation>O projeto não tem mais um grupo %1.</translation>
+    </message>
+    <message>
+        <source>The project no longer has a document %1/%2.</source>
+        <translation>O projeto não tem mais um documento %1/%2.</translation>
+    </message>
+    <message>
+        <source>The relations of judge %1 number another segmentation of %2/%3 than the project&apos;s (%4 says so): they would name other sentences. Run velnor-corpus remap on the project before annotating it.</source>
+        <translation>As relações do anotador %1 numeram outra segmentação de %2/%3 que não a do projeto (%4 diz isso): elas apontariam para outras frases. Rode velnor-corpus remap no projeto antes de anotá-lo.</translation>
+    </message>
+    <message>
+        <source>The project is being changed by %1: the relations wait in the box and in the recovery file, and are saved once that is done.</source>
+        <translation>O projeto está sendo alterado por %1: as relações esperam na caixa e no arquivo de recuperação, e são salvas quando isso terminar.</translation>
+    </message>
+    <message>
+        <source>the relations of judge %1 number another segmentation of %2/%3 than the project&apos;s now; open the pair again after velnor-corpus remap.</source>
+        <translation>as relações do anotador %1 agora numeram outra segmentação de %2/%3 que não a do projeto; abra o par de novo depois de velnor-corpus remap.</translation>
+    </message>
+    <message>
+        <source>the relations were moved to another segmentation of %1/%2 while the pair was open, and the project no longer keeps the one they number here, so they cannot be moved with them; open the pair again.</source>
+        <translation>as relações foram movidas para outra segmentação de %1/%2 enquanto o par estava aberto, e o projeto não guarda mais a que elas numeram aqui, então não podem ser movidas junto; abra o par de novo.</translation>
+    </message>
+    <message>
+        <source>The project was remapped while this pair was open: its relations now number the new segmentation of its texts, which were opened again, and the relations added here since the last save were moved with them.</source>
+        <translation>O projeto foi remapeado enquanto este par estava aberto: suas relações agora numeram a nova segmentação dos textos, que foram abertos de novo, e as relações incluídas aqui desde o último salvamento foram movidas junto.</translation>
+    </message>
+    <message>
+        <source>Records added here that sit on sentences that were split, merged, changed or removed: %1; look at them.</source>
+        <translation>Registros incluídos aqui que estão em frases que foram divididas, unidas, alteradas ou removidas: %1; confira-os.</translation>
+    </message>
+    <message>
         <source>Open the project %1 again, at the pair %2: %3 - %4?</source>
         <translation>Abrir de novo o projeto %1, no par %2: %3 - %4?</translation>
     </message>
@@ -600,6 +640,14 @@ Guardadas em: %3
     <message>
         <source>Every judge&apos;s finished pairs, and who is assigned to each</source>
         <translation>Os pares concluídos de cada anotador, e a quem cada par foi atribuído</translation>
+    </message>
+    <message>
+        <source>The project is being changed by %1: the pair&apos;s finished mark stays as it was. Try again once that is done.</source>
+        <translation>O projeto está sendo alterado por %1: a marca de concluído do par fica como estava. Tente de novo quando isso terminar.</translation>
+    </message>
+    <message>
+        <source>another program</source>
+        <translation>outro programa</translation>
     </message>
     <message>
         <source>Project %1 — the team</source>
@@ -665,6 +713,10 @@ Guardadas em: %3
     <message>
         <source>%1 was changed by another window or program since it was read here, so the relations were not saved over it. They stay in the box and in the recovery file; open the pair again to see the file as it is now.</source>
         <translation>%1 foi alterado por outra janela ou programa depois de lido aqui, e as relações não foram salvas por cima dele. Elas ficam na caixa e no arquivo de recuperação; abra o par de novo para ver o arquivo como está agora.</translation>
+    </message>
+    <message>
+        <source>The relations were not saved to %1: %2 They stay in the box and in the recovery file, and saving is tried again.</source>
+        <translation>As relações não foram salvas em %1: %2 Elas ficam na caixa e no arquivo de recuperação, e o salvamento é tentado de novo.</translation>
     </message>
 </context>
 <context>
@@ -1148,6 +1200,10 @@ Acrescentá-lo à lista e incluir a relação?</translation>
     <message>
         <source>not a notes file: a decision that is none of &quot;judge&quot;, &quot;none&quot;, &quot;custom&quot; and &quot;agreed&quot;</source>
         <translation>não é um arquivo de notas: uma decisão que não é &quot;judge&quot;, &quot;none&quot;, &quot;custom&quot; nem &quot;agreed&quot;</translation>
+    </message>
+    <message>
+        <source>the records of judge %1 number another segmentation of %2 than the project&apos;s; run velnor-corpus remap on the project before curating it</source>
+        <translation>os registros do anotador %1 numeram outra segmentação de %2 que não a do projeto; rode velnor-corpus remap no projeto antes da curadoria</translation>
     </message>
 </context>
 </TS>

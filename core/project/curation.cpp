@@ -369,6 +369,9 @@ Curation::Curation(std::string folder, Project project, std::string curator, con
       throw Failure(cluster.files.changed.front() +
                     " was segmented again after the project was written: its relations may name other sentences "
                     "now. Run velnor-corpus remap on the project before curating it.");
+    if (!cluster.files.otherNumbering.empty())
+      throw Failure(otherNumberingMessage(cluster.files.otherNumbering.front(),
+                                          "run velnor-corpus remap on the project before curating it"));
     for (const ClusterJudge& judge : cluster.files.judges)
       if (judge.name == m_curator)
         throw Failure("\"" + m_curator +

@@ -145,7 +145,8 @@ struct [[nodiscard]] CurationProgress {
 class Curation {
  public:
   // Reads the project's clusters. Fails (Failure), naming the file, for a segmented text that
-  // changed since the project was written (its records may name other sentences), a notes file
+  // changed since the project was written (its records may name other sentences), a judge whose
+  // records number another segmentation than the project's (see otherNumberingMessage), a notes file
   // that cannot be read, and a curator's name that is a judge's of the project. Stops between
   // two clusters once *cancel is set, leaving a curation of the clusters read so far.
   Curation(std::string folder, Project project, std::string curator, const std::atomic<bool>* cancel = nullptr);

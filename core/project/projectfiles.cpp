@@ -32,6 +32,11 @@ Project readProject(const std::string& folder) {
   return parseProjectFile(readWholeFileOrFail(file));
 }
 
+Project readProjectHoldingLock(const std::string& folder) {
+  (void)finishInterruptedChange(folder);
+  return parseProjectFile(readWholeFileOrFail(ProjectLayout(folder).projectFile()));
+}
+
 std::string DocumentFile(const std::string& folder, const ProjectCluster& cluster, const ProjectDocument& document) {
   return ProjectLayout(folder).clusterFile(cluster.name, document.name);
 }
@@ -79,6 +84,9 @@ ClusterFiles readCluster(const std::string& folder, const ProjectCluster& cluste
   for (const std::string& name : JudgesOf(layout.relationsFolder(cluster.name))) {
     const std::string file = layout.relationsFile(cluster.name, name);
     JudgeProgress progress = readProgressFile(layout.progressFile(cluster.name, name));
+    for (const std::string& document : documentsNumberedOtherwise(cluster, progress.numberedOn))
+      files.otherNumbering.push_back({name, ProjectLayout({}).clusterFile(cluster.name, document),
+                                      ProjectLayout({}).progressFile(cluster.name, name)});
     files.judges.push_back({name, file, readRelationsFile(file), std::move(progress.finished), progress.revision,
                             std::move(progress.numberedOn)});
   }

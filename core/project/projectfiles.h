@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/pass/annotationsession.h"
+#include "core/project/numbering.h"
 #include "core/project/project.h"
 #include "core/relations/relations.h"
 
@@ -16,6 +17,9 @@ namespace velnor {
 // killed writer left half made is finished or undone first (see finishInterruptedChange); while
 // another writer holds the project's lock in the middle of one, fails saying who.
 [[nodiscard]] Project readProject(const std::string& folder);
+// The same for a writer that holds the project's lock: a change left half made is finished or
+// undone, then the project file read.
+[[nodiscard]] Project readProjectHoldingLock(const std::string& folder);
 
 // The path of a document (see ProjectLayout::clusterFile).
 [[nodiscard]] std::string DocumentFile(const std::string& folder, const ProjectCluster& cluster,
@@ -47,6 +51,9 @@ struct [[nodiscard]] ClusterFiles {
   std::vector<AnnotationSession::Text> texts;  // by document, when read
   std::vector<ClusterJudge> judges;            // in name order
   std::vector<std::string> changed;            // "cluster/document" of each segmentation that changed
+  // Each judge and document on which the judge's records number another segmentation than the
+  // project's (see documentsNumberedOtherwise), in judge order.
+  std::vector<OtherNumbering> otherNumbering;
 };
 
 // Reads a cluster's documents (and checks their fingerprints) and its judges' files.

@@ -204,4 +204,10 @@ void RelationsDocument::markSaved(std::string path) {
   m_typingOpen = false;
 }
 
+void RelationsDocument::forgetHistory() {
+  m_history.clear();
+  m_done = 0;
+  m_typingOpen = false;
+}
+
 }  // namespace velnor

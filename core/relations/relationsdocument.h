@@ -84,6 +84,9 @@ class RelationsDocument {
 
   // The text was written to the file (in the document's encoding): it now stands for it.
   void markSaved(std::string path);
+  // Nothing before this point can be undone any more (the text stays as it is): for a text whose
+  // earlier versions number another segmentation, which must not come back.
+  void forgetHistory();
 
  private:
   struct Splice {

@@ -7,6 +7,8 @@
 
 #include "core/common/sha256.h"
 #include "core/project/curation.h"
+#include "core/project/numbering.h"
+#include "core/project/projectfiles.h"
 #include "corpusfixture.h"
 
 namespace velnor {
@@ -105,6 +107,11 @@ TEST_F(CorpusRemapTest, AMissingKeptCopyChangesNothingAndASecondRunAfterSuccessC
   ASSERT_EQ(run({"remap", corpus}).status, 0) << error();
   EXPECT_EQ(readBytes(corpus + "/c1/relations/ana.qor"),
             rec("a.seg", 1, "b.seg", 2, "Elaboration") + rec("a.seg", 2, "b.seg", 3, "Summary"));
+  // Ana had no progress file: she has one now, naming the segmentations her records number.
+  const JudgeProgress progress = readProgressFile(corpus + "/c1/relations/ana.progress.json");
+  EXPECT_EQ(progress.numberedOn, numberingOf(readProject(corpus).clusters[0], {}));
+  EXPECT_EQ(progress.numberedOn.at("b.seg"), sha256Hex(readBytes(corpus + "/c1/b.seg")));
+  EXPECT_EQ(progress.revision, 1u);
   const Files done = filesOf(corpus);
   const ToolRun again = run({"remap", corpus});
   ASSERT_EQ(again.status, 0) << error();
@@ -173,6 +180,127 @@ TEST_F(CorpusRemapTest, EveryRecordOnAChangedSentenceIsListed) {
     }
     EXPECT_EQ(review["remapped"], nlohmann::json({"c1/a.seg"}));
   }
+}
+
+// A judge's records on an older segmentation of a.seg than the project's: the project was made
+// on "Manchete." and two sentences, a.seg lost its first line, and remap (before Ana's file came
+// back from a copy of hers) moved the project to the new text; the old one is still kept.
+class OtherNumberingTest : public CorpusRemapTest {
+ protected:
+  const std::string oldText = "Manchete.\r\nO gato dorme.\r\nA casa caiu.\r\n";
+  const std::string newText = "O gato dorme.\r\nA casa caiu.\r\n";
+  std::string ana, anaProgress;
+
+  void SetUp() override {
+    CorpusRemapTest::SetUp();
+    makeCorpus();
+    folder.write("corpus/c1/a.seg", oldText);
+    ASSERT_EQ(run({"init", corpus}).status, 0) << error();
+    folder.write("corpus/c1/a.seg", newText);
+    ASSERT_EQ(run({"remap", corpus}).status, 0) << error();
+    fs::create_directories(corpus + "/c1/relations");
+    ana = folder.write("corpus/c1/relations/ana.qor",
+                       rec("a.seg", 2, "b.seg", 1, "Elaboration") + rec("b.seg", 2, "a.seg", 3, "Summary"));
+    anaProgress = folder.write("corpus/c1/relations/ana.progress.json",
+                               progressFileText({{{"a.seg", "b.seg"}}, 4, {{"a.seg", sha256Hex(oldText)}}}));
+    folder.write("corpus/c1/relations/eva.qor", rec("a.seg", 1, "b.seg", 1, "Elaboration", "Eva"));
+  }
+};
+
+TEST_F(OtherNumberingTest, StatusAgreeExportAndTheCuratorRefuseTheJudgesRecordsUntilRemapMovesThem) {
+  const std::string said =
+      "velnor-corpus: c1/relations/ana.progress.json: the records of judge ana number another segmentation of "
+      "c1/a.seg than the project's; ";
+  const std::string out = folder.file("out.jsonl");
+  const struct {
+    std::vector<std::string> arguments;
+    int status;
+    const char* consequence;  // what the message says follows; nullptr: no message
+  } cases[] = {
+      {{"status", corpus}, 3, "they are left out until velnor-corpus remap moves them"},
+      {{"status", "--json", corpus}, 3, "they are left out until velnor-corpus remap moves them"},
+      {{"agree", corpus}, 3, "they are left out until velnor-corpus remap moves them"},
+      {{"agree", "--json", corpus}, 3, "they are left out until velnor-corpus remap moves them"},
+      {{"export", "--jsonl", out, corpus}, 3, "nothing was exported"},
+      {{"export", "--csv", out, "--negatives", corpus}, 3, "nothing was exported"},
+      {{"export", "--jsonl", out, "--consensus", corpus}, 3, "nothing was exported"},
+      {{"export", "--jsonl", out, "--curated", corpus}, 3, "nothing was exported"},
+      {{"export", "--jsonl", out, "--judge", "ana", corpus}, 3, "nothing was exported"},
+      {{"export", "--jsonl", out, "--judge", "eva", corpus}, 0, nullptr},  // Eva's records are the project's
+  };
+  folder.write("corpus/c1/relations/curated.qor", rec("a.seg", 1, "b.seg", 1, "Elaboration", "cur"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments[0] + " " + c.arguments[1]);
+    fs::remove(out);
+    const ToolRun tool = run(c.arguments);
+    EXPECT_EQ(tool.status, c.status) << error();
+    if (c.consequence) {
+      EXPECT_NE(error().find(said + c.consequence + "\n"), std::string::npos) << error();
+    } else {
+      EXPECT_EQ(error().find("ana.progress.json"), std::string::npos) << error();
+    }
+    EXPECT_EQ(fileExists(out), c.status == 0);
+  }
+  // Left out of what status counts: Eva alone in c1, Ana's finished pair not counted.
+  const nlohmann::json status = nlohmann::json::parse(run({"status", "--json", corpus}).out);
+  EXPECT_EQ(status["clusters"][0]["pairs"][0]["judges"].size(), 1u) << status.dump();
+  EXPECT_FALSE(status["clusters"][0]["pairs"][0]["judges"].contains("ana"));
+  try {
+    Curation curation(corpus, readProject(corpus), "cur");
+    ADD_FAILURE() << "the curator's queue took Ana's records";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(std::string(failure.what()),
+              "c1/relations/ana.progress.json: the records of judge ana number another segmentation of c1/a.seg than "
+              "the project's; run velnor-corpus remap on the project before curating it");
+  }
+
+  // remap moves them from the old segmentation to the project's, and says so; then all take them.
+  const ToolRun remap = run({"remap", corpus});
+  ASSERT_EQ(remap.status, 0) << error();
+  EXPECT_NE(remap.out.find(anaProgress + ": the records of judge ana on c1/a.seg are moved from another segmentation "
+                                         "than the project's\n"),
+            std::string::npos)
+      << remap.out;
+  EXPECT_EQ(readBytes(ana), rec("a.seg", 1, "b.seg", 1, "Elaboration") + rec("b.seg", 2, "a.seg", 2, "Summary"));
+  EXPECT_EQ(readBytes(corpus + "/c1/relations/eva.qor"), rec("a.seg", 1, "b.seg", 1, "Elaboration", "Eva"));
+  const JudgeProgress progress = readProgressFile(anaProgress);
+  EXPECT_EQ(progress.revision, 5u);
+  EXPECT_EQ(progress.finished, (FinishedPairs{{"a.seg", "b.seg"}}));
+  const Project project = readProject(corpus);
+  EXPECT_EQ(progress.numberedOn, numberingOf(project.clusters[0], {}));  // every document, on the project's
+  EXPECT_EQ(project.clusters[0].documents[0].fingerprint, sha256Hex(newText));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments[0] + " " + c.arguments[1]);
+    EXPECT_EQ(run(c.arguments).status, 0) << error();
+    EXPECT_EQ(error().find("ana.progress.json"), std::string::npos) << error();
+  }
+  EXPECT_NO_THROW(Curation(corpus, readProject(corpus), "cur"));
+}
+
+TEST_F(OtherNumberingTest, ASegmentationTheProjectNoLongerKeepsIsRefusedAndNothingChanges) {
+  fs::remove(corpus + "/.velnor/segmentations/" + sha256Hex(oldText) + ".seg");
+  const Files before = filesOf(corpus);
+  EXPECT_EQ(run({"remap", corpus}).status, 1);
+  EXPECT_NE(error().find("c1/relations/ana.progress.json: the records of judge ana number a segmentation of c1/a.seg "
+                         "that the project no longer keeps (" +
+                         corpus + "/.velnor/segmentations/" + sha256Hex(oldText) +
+                         ".seg), so they cannot be moved; nothing was changed"),
+            std::string::npos)
+      << error();
+  EXPECT_EQ(filesOf(corpus), before);
+}
+
+// Every segmentation the project fingerprinted stays kept by its fingerprint, not only the last.
+TEST_F(OtherNumberingTest, EverySegmentationFingerprintedIsKept) {
+  folder.write("corpus/c1/a.seg", "A casa caiu.\r\n");
+  ASSERT_EQ(run({"remap", corpus}).status, 0) << error();
+  for (const std::string& text : {oldText, newText, std::string("A casa caiu.\r\n")})
+    EXPECT_EQ(readBytes(corpus + "/.velnor/segmentations/" + sha256Hex(text) + ".seg"), text);
+  // A copy gone from a segmentation the project still fingerprints is kept again by the next remap.
+  const std::string bSeg = readBytes(corpus + "/c1/b.seg");
+  fs::remove(corpus + "/.velnor/segmentations/" + sha256Hex(bSeg) + ".seg");
+  ASSERT_EQ(run({"remap", corpus}).status, 0) << error();
+  EXPECT_EQ(readBytes(corpus + "/.velnor/segmentations/" + sha256Hex(bSeg) + ".seg"), bSeg);
 }
 
 }  // namespace

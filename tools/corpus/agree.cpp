@@ -37,8 +37,10 @@ int runAgree(const Arguments& arguments) {
   std::vector<Row> rows;  // the pairs of each cluster, then the cluster
   Ratings corpus;
   std::vector<std::string> changed;
+  std::size_t otherNumbering = 0;  // judges left out of a cluster for it
   for (const ProjectCluster& cluster : project.clusters) {
-    const ClusterFiles loaded = readCluster(arguments.folder, cluster);
+    ClusterFiles loaded = readCluster(arguments.folder, cluster);
+    otherNumbering += reportOtherNumbering(loaded, kOtherNumberingLeftOut, true);
     reportLinesOfNoRecord(loaded);
     changed.insert(changed.end(), loaded.changed.begin(), loaded.changed.end());
     Ratings clusterRatings;
@@ -119,7 +121,9 @@ int runAgree(const Arguments& arguments) {
                       {"clusters", clusters},
                       {"corpus", corpusScope}};
     std::printf("%s\n", out.dump(2).c_str());
-    return changed.empty() ? 0 : 3;  // as status and export: the figures may count the wrong sentences
+    return changed.empty() && otherNumbering == 0
+               ? 0
+               : 3;  // as status and export: the figures may count the wrong sentences
   }
   std::printf("unit rule: %s\n\nKrippendorff's alpha (nominal) over the sets of types:\n", rule.c_str());
   std::vector<std::vector<std::string>> table = {{"cluster", "document pair", "judges", "units", "alpha"}};
@@ -195,7 +199,7 @@ int runAgree(const Arguments& arguments) {
                    row.ratings.units.size(), true);
     printScope("(corpus)", corpusFigures, corpus.units.size(), false);
   }
-  return changed.empty() ? 0 : 3;
+  return changed.empty() && otherNumbering == 0 ? 0 : 3;
 }
 
 }  // namespace velnor::corpus

@@ -38,6 +38,14 @@ void reportChanged(const std::vector<std::string>& changed, const char* conseque
                  document.c_str(), consequence);
 }
 
+std::size_t reportOtherNumbering(ClusterFiles& files, const char* consequence, bool leaveOut) {
+  for (const OtherNumbering& other : files.otherNumbering) {
+    std::fprintf(stderr, "%s: %s\n", kProgram, otherNumberingMessage(other, consequence).c_str());
+    if (leaveOut) std::erase_if(files.judges, [&](const ClusterJudge& judge) { return judge.name == other.judge; });
+  }
+  return files.otherNumbering.size();
+}
+
 std::size_t reportLinesOfNoRecord(const ClusterFiles& files) {
   std::size_t count = 0;
   for (const LinesOfNoRecord& stray : linesOfNoRecord(files)) {

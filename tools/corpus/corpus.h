@@ -98,6 +98,12 @@ class ProjectPass {
 
 // Tells on standard error of each document whose segmented text changed, and what that means.
 void reportChanged(const std::vector<std::string>& changed, const char* consequence);
+// What status and agree say of a judge's records on another segmentation.
+inline constexpr const char* kOtherNumberingLeftOut = "they are left out until velnor-corpus remap moves them";
+// Tells on standard error of each judge whose records number another segmentation of a document
+// than the project's (ClusterFiles::otherNumbering), and what that means; with `leaveOut`, takes
+// such judges out of the cluster's judges, so that nothing counts their records. How many told.
+std::size_t reportOtherNumbering(ClusterFiles& files, const char* consequence, bool leaveOut);
 // Names, on standard error, each judge's relations file of the cluster that holds lines that
 // belong to no well-formed record (a record typed halfway, a line typed by hand), with their
 // numbers; such lines count for nothing. The number of such lines.

@@ -102,6 +102,7 @@ int runExport(const Arguments& arguments) {
   std::optional<ProjectPass> finder;
   if (options.negatives) finder.emplace(arguments.resources, project.threshold);
   std::vector<std::string> changed;
+  std::size_t otherNumbering = 0;  // judges whose records number another segmentation
   std::string bytes;
   if (options.csv)
     bytes =
@@ -113,8 +114,13 @@ int runExport(const Arguments& arguments) {
     ClusterFiles loaded = readCluster(arguments.folder, cluster);
     reportLinesOfNoRecord(loaded);
     changed.insert(changed.end(), loaded.changed.begin(), loaded.changed.end());
-    if (options.judge)
+    if (options.judge) {
       std::erase_if(loaded.judges, [&](const ClusterJudge& judge) { return judge.name != *options.judge; });
+      std::erase_if(loaded.otherNumbering, [&](const OtherNumbering& other) { return other.judge != *options.judge; });
+    }
+    // Records on another segmentation name other sentences: in every form but one judge's of
+    // another, nothing is exported (the curated records were decided on the judges').
+    otherNumbering += reportOtherNumbering(loaded, "nothing was exported", false);
     judgesSeen += loaded.judges.size();
     // The curated relations are read as one more judge's, named "curated"; the judges stay for
     // the pairs they finished.
@@ -228,7 +234,7 @@ int runExport(const Arguments& arguments) {
       ++written;
     }
   }
-  if (!changed.empty()) {
+  if (!changed.empty() || otherNumbering > 0) {
     reportChanged(changed, "nothing was exported");
     return 3;
   }

@@ -73,8 +73,9 @@ const Command kCommands[] = {
            ")\n"
            "  --help, --version\n"
            "Exit status: 0; 1 when a file cannot be read or written; 2 for a wrong command line; 3 when a\n"
-           "document's segmented text changed since the project was written; 4 when another command\n"
-           "writing the project holds its lock.\n";
+           "document's segmented text changed since the project was written, or a judge's records number\n"
+           "another segmentation than the project's; 4 when another command writing the project holds its\n"
+           "lock.\n";
   }();
   return usage;
 }

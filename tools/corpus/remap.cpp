@@ -1,18 +1,23 @@
 // remap: moves the records on every document segmented again to its new sentences, all
-// documents of the project as one change, and lists the records on sentences that changed.
+// documents of the project as one change, and lists the records on sentences that changed. A
+// judge whose progress file says the records number another segmentation of a document than the
+// project's has them moved from that one; each moved judge's progress file then names the
+// segmentations the records number now, in the same change.
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "core/common/failure.h"
 #include "core/common/sha256.h"
 #include "core/project/curation.h"
+#include "core/project/numbering.h"
 #include "core/project/project.h"
 #include "core/project/projectfiles.h"
 #include "core/project/remap.h"
 #include "core/projectio/projectchange.h"
-#include "core/text/cp1252.h"
 #include "core/text/encoding.h"
 #include "core/text/textfile.h"
 #include "corpus.h"
@@ -24,21 +29,18 @@ namespace {
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 
-// The segments of a text as UTF-8, for comparing two segmentations whatever their encodings.
-std::vector<std::string> segmentsOf(const std::string& path) {
-  AnnotationSession::Text text;
-  AnnotationSession::readText(text, path, path).end.throwIfFailed();
-  std::vector<std::string> segments;
-  for (int n = 1; n <= text.lines().count(); ++n) segments.push_back(sentenceText(text, n));
-  return segments;
-}
-
-// A document segmented again: where it stands in the project, its text now, and how its old
-// segments land in the new ones.
-struct Changed {
-  ProjectDocument* document;
+// A document as it stands now, and the project's fingerprint of it before the remap.
+struct Document {
+  ProjectDocument* project;
   std::string now, fingerprint, oldFingerprint;
-  SegmentMap map;
+};
+
+// How the records of one file move: the documents whose numbering changes, each with the
+// alignment from the segmentation the file numbers to the current one.
+struct Move {
+  const Document* document;
+  std::string from;  // the fingerprint the file's records number
+  std::shared_ptr<const SegmentMap> map;
 };
 
 // A backup name that no file has and no other backup of this change takes.
@@ -57,76 +59,109 @@ int runRemap(const Arguments& arguments) {
   const ProjectLock lock = lockProject(arguments.folder, "remap");
   Project project = readProject(arguments.folder);
 
-  // Everything is read, checked and worked out before anything is written: the documents
-  // segmented again, the kept copy of each one's old segmentation, every relations and notes
-  // file they touch.
-  std::map<std::string, std::vector<Changed>> changedIn;  // by cluster
-  for (ProjectCluster& cluster : project.clusters)
-    for (ProjectDocument& document : cluster.documents) {
-      const std::string path = files.clusterFile(cluster.name, document.name);
-      std::string now = readWholeFileOrFail(path);
-      std::string fingerprint = sha256Hex(now);
-      if (fingerprint == document.fingerprint) continue;
-      const std::string old = files.segmentationCopy(document.fingerprint);
-      if (!fs::exists(old))
-        throw Failure(ProjectLayout({}).clusterFile(cluster.name, document.name) +
-                      ": the project kept no copy of the segmentation its records number (" + old +
-                      "), so they cannot be moved; nothing was changed");
-      SegmentMap map = alignSegmentations(segmentsOf(old), segmentsOf(path));
-      changedIn[cluster.name].push_back(
-          {&document, std::move(now), std::move(fingerprint), document.fingerprint, std::move(map)});
-    }
-
+  // Everything is read, checked and worked out before anything is written: the documents as
+  // they stand, the kept copy of each segmentation some file's records number, every relations,
+  // notes and progress file that moves.
   ProjectChange change(arguments.folder);
-  std::size_t documents = 0, moved = 0, toLook = 0;
+  std::size_t documents = 0, moved = 0, toLook = 0, judgesMoved = 0;
+  std::set<std::string> copies;     // the segmentation copies this change writes
   std::vector<std::string> report;  // the lines printed once the change is made
   Json reviewRecords = Json::array(), reviewUnits = Json::array(), remapped = Json::array();
-  for (const ProjectCluster& cluster : project.clusters) {
-    const auto found = changedIn.find(cluster.name);
-    if (found == changedIn.end()) continue;
-    const std::vector<Changed>& changed = found->second;
-    // Every judge's relations file of the cluster and the curated one, each moved by every
-    // document of the cluster in turn and replaced whole once, the old one kept beside it.
-    std::vector<std::string> relationsFiles;
-    for (const std::string& judge : JudgesOf(files.relationsFolder(cluster.name)))
-      relationsFiles.push_back(files.relationsFile(cluster.name, judge));
-    relationsFiles.push_back(files.curatedFile(cluster.name));
-    for (const std::string& file : relationsFiles) {
+  for (ProjectCluster& cluster : project.clusters) {
+    std::vector<Document> now;
+    for (ProjectDocument& document : cluster.documents) {
+      std::string bytes = readWholeFileOrFail(files.clusterFile(cluster.name, document.name));
+      std::string fingerprint = sha256Hex(bytes);
+      now.push_back({&document, std::move(bytes), std::move(fingerprint), document.fingerprint});
+    }
+    // The alignments by document and the segmentation moved from, each made once.
+    std::map<std::pair<const Document*, std::string>, std::shared_ptr<const SegmentMap>> maps;
+    auto mapFrom = [&](const Document& document, const std::string& from, const std::string& judge) {
+      auto& map = maps[{&document, from}];
+      if (map) return map;
+      const std::string old = files.segmentationCopy(from);
+      const std::string name = ProjectLayout({}).clusterFile(cluster.name, document.project->name);
+      if (!fs::exists(old)) {
+        if (judge.empty())
+          throw Failure(name + ": the project kept no copy of the segmentation its records number (" + old +
+                        "), so they cannot be moved; nothing was changed");
+        throw Failure(ProjectLayout({}).progressFile(cluster.name, judge) + ": the records of judge " + judge +
+                      " number a segmentation of " + name + " that the project no longer keeps (" + old +
+                      "), so they cannot be moved; nothing was changed");
+      }
+      map = std::make_shared<const SegmentMap>(alignSegmentations(
+          segmentsOfFile(old), segmentsOfFile(files.clusterFile(cluster.name, document.project->name))));
+      return map;
+    };
+    // What numbers the project's own fingerprints: the curated file, the notes, and every judge
+    // whose progress file names none.
+    std::vector<Move> projectMoves;
+    for (const Document& document : now)
+      if (document.fingerprint != document.oldFingerprint)
+        projectMoves.push_back({&document, document.oldFingerprint, mapFrom(document, document.oldFingerprint, {})});
+
+    // Each relations file moved by its documents in turn and replaced whole once, the old one
+    // kept beside it; every record on a sentence that changed is listed, whether or not its
+    // numbers did.
+    auto moveRelations = [&](const std::string& file, const std::vector<Move>& moves) {
       const std::optional<std::string> bytes = readFileIfThere(file);
-      if (!bytes) continue;
+      if (!bytes || moves.empty()) return;
       const EncodedText text = FileText(*bytes);
-      std::string now(text.text);
-      for (const Changed& document : changed) {
-        const std::string name =
-            isUtf8(text.encoding) ? document.document->name : utf8ToCp1252(document.document->name);
-        RemapResult result = remapRecords(now, name, document.map);
-        // Every record on a sentence that changed is listed, whether or not its numbers did.
+      std::string moving(text.text);
+      for (const Move& move : moves) {
+        RemapResult result = remapRecordsOn(moving, text.encoding, move.document->project->name, *move.map);
         for (const RemappedRecord& record : result.records) {
           ++moved;
           if (!record.needsLook) continue;
           ++toLook;
           report.push_back(file + ": line " + std::to_string(record.line) + ": " + record.before + " -> " +
                            record.after + ": its sentence was split, merged, changed or removed; look at it");
-          reviewRecords.push_back({{"file", files.relativePath(file)},
-                                   {"line", record.line},
-                                   {"document", ProjectLayout({}).clusterFile(cluster.name, document.document->name)},
-                                   {"before", toUtf8(record.before, text.encoding)},
-                                   {"after", toUtf8(record.after, text.encoding)}});
+          reviewRecords.push_back(
+              {{"file", files.relativePath(file)},
+               {"line", record.line},
+               {"document", ProjectLayout({}).clusterFile(cluster.name, move.document->project->name)},
+               {"before", toUtf8(record.before, text.encoding)},
+               {"after", toUtf8(record.after, text.encoding)}});
         }
-        now = std::move(result.text);
+        moving = std::move(result.text);
       }
-      if (now != text.text)
-        change.replace(file, std::string(byteOrderMarkOf(*bytes, text)) + now,
-                       freeBackupName(file, changed.front().oldFingerprint, change));
+      if (moving != text.text)
+        change.replace(file, std::string(byteOrderMarkOf(*bytes, text)) + moving,
+                       freeBackupName(file, moves.front().from, change));
+    };
+    for (const std::string& judge : JudgesOf(files.relationsFolder(cluster.name))) {
+      const std::string progressFile = files.progressFile(cluster.name, judge);
+      const JudgeProgress progress = readProgressFile(progressFile);
+      const Numbering numbering = numberingOf(cluster, progress.numberedOn);
+      std::vector<Move> moves;
+      for (const Document& document : now) {
+        const std::string& from = numbering.at(document.project->name);
+        if (from == document.fingerprint) continue;
+        const bool own = from == document.oldFingerprint;
+        moves.push_back({&document, from, mapFrom(document, from, own ? std::string() : judge)});
+        if (!own)
+          report.push_back(progressFile + ": the records of judge " + judge + " on " +
+                           ProjectLayout({}).clusterFile(cluster.name, document.project->name) +
+                           " are moved from another segmentation than the project's");
+      }
+      if (moves.empty()) continue;
+      moveRelations(files.relationsFile(cluster.name, judge), moves);
+      // The progress file names the segmentation of every document the records number now.
+      JudgeProgress next = progress;
+      for (const Document& document : now) next.numberedOn[document.project->name] = document.fingerprint;
+      ++next.revision;
+      change.replace(progressFile, progressFileText(next));
+      ++judgesMoved;
     }
+    moveRelations(files.curatedFile(cluster.name), projectMoves);
     // The curator's decisions name their units by segment numbers too.
     const std::string notesFile = files.notesFile(cluster.name);
-    if (const std::optional<std::string> bytes = readFileIfThere(notesFile)) {
+    if (const std::optional<std::string> bytes = readFileIfThere(notesFile); bytes && !projectMoves.empty()) {
       const CurationNotes notes = parseCurationNotesFile(*bytes, notesFile);
-      CurationNotes now = notes;
-      for (const Changed& document : changed) {
+      CurationNotes moving = notes;
+      for (const Move& move : projectMoves) {
         std::vector<std::string> look;
-        now = remapCurationNotes(now, document.document->name, document.map, look);
+        moving = remapCurationNotes(moving, move.document->project->name, *move.map, look);
         for (const std::string& unit : look) {
           ++toLook;
           report.push_back(notesFile + ": " + unit +
@@ -134,24 +169,28 @@ int runRemap(const Arguments& arguments) {
           reviewUnits.push_back({{"file", files.relativePath(notesFile)}, {"unit", unit}});
         }
       }
-      if (now != notes)
-        change.replace(notesFile, curationNotesText(now),
-                       freeBackupName(notesFile, changed.front().oldFingerprint, change));
+      if (moving != notes)
+        change.replace(notesFile, curationNotesText(moving),
+                       freeBackupName(notesFile, projectMoves.front().from, change));
     }
-    for (const Changed& document : changed) {
-      change.replace(files.segmentationCopy(document.fingerprint), document.now);
-      document.document->fingerprint = document.fingerprint;
-      remapped.push_back(ProjectLayout({}).clusterFile(cluster.name, document.document->name));
+    // Every segmentation the project fingerprints is kept by its fingerprint, the old ones too.
+    for (Document& document : now) {
+      const std::string copy = files.segmentationCopy(document.fingerprint);
+      const bool changed = document.fingerprint != document.oldFingerprint;
+      if ((changed || !fs::exists(copy)) && copies.insert(copy).second) change.replace(copy, document.now);
+      if (!changed) continue;
+      document.project->fingerprint = document.fingerprint;
+      remapped.push_back(ProjectLayout({}).clusterFile(cluster.name, document.project->name));
       ++documents;
     }
   }
-  if (documents > 0) {
+  if (documents > 0 || judgesMoved > 0) {
     const Json review = {
         {"remapped", std::move(remapped)}, {"records", std::move(reviewRecords)}, {"units", std::move(reviewUnits)}};
     change.replace(files.remapReviewFile(), review.dump(2, ' ', false, Json::error_handler_t::replace) + "\n");
-    change.replace(files.projectFile(), projectFileText(project));
-    change.commit();
+    if (documents > 0) change.replace(files.projectFile(), projectFileText(project));
   }
+  if (documents > 0 || judgesMoved > 0 || !copies.empty()) change.commit();
   for (const std::string& line : report) std::printf("%s\n", line.c_str());
   std::printf("%zu documents remapped, %zu records moved or listed, %zu to look at", documents, moved, toLook);
   if (toLook > 0) std::printf(" (listed in %s)", files.remapReviewFile().c_str());

@@ -50,11 +50,13 @@ int runStatus(const Arguments& arguments) {
   ProjectPass finder(arguments.resources, project.threshold);
   std::vector<PairStatus> rows;
   std::vector<std::string> changed;
+  std::size_t otherNumbering = 0;          // judges left out of a cluster for it
   std::vector<CurationProgress> curation;  // by cluster
   CurationProgress curationTotal;
   std::set<std::string> allJudges = assignedJudges(project.assignments);
   for (const ProjectCluster& cluster : project.clusters) {
-    const ClusterFiles loaded = readCluster(arguments.folder, cluster);
+    ClusterFiles loaded = readCluster(arguments.folder, cluster);
+    otherNumbering += reportOtherNumbering(loaded, kOtherNumberingLeftOut, true);
     reportLinesOfNoRecord(loaded);
     curation.push_back(clusterCurationProgress(arguments.folder, cluster, loaded));
     curationTotal.add(curation.back());
@@ -198,7 +200,7 @@ int runStatus(const Arguments& arguments) {
                   curationTotal.units, curationTotal.disagreementsDecided, curationTotal.disagreements);
   }
   reportChanged(changed, "records on it may name the wrong sentences");
-  return changed.empty() ? 0 : 3;
+  return changed.empty() && otherNumbering == 0 ? 0 : 3;
 }
 
 }  // namespace velnor::corpus

@@ -6,9 +6,12 @@
 #include <QScreen>
 #include <QSettings>
 
+#include <QTimer>
+
 #include "core/common/threshold.h"
 #include "core/pass/annotationsession.h"
 #include "core/project/curation.h"
+#include "core/project/numbering.h"
 #include "core/project/projectfiles.h"
 #include "core/relations/relations.h"
 #include "platform/controlmap.h"
@@ -35,6 +38,18 @@ constexpr const char* kLastCluster = "last/cluster";
 constexpr const char* kLastFirst = "last/first";
 constexpr const char* kLastSecond = "last/second";
 
+const ProjectCluster* clusterNamed(const Project& project, const std::string& name) {
+  for (const ProjectCluster& cluster : project.clusters)
+    if (cluster.name == name) return &cluster;
+  return nullptr;
+}
+
+const ProjectDocument* documentNamed(const ProjectCluster& cluster, const std::string& name) {
+  for (const ProjectDocument& document : cluster.documents)
+    if (document.name == name) return &document;
+  return nullptr;
+}
+
 }  // namespace
 
 ProjectController::ProjectController(StructuringPage& page, WindowServices& window)
@@ -44,6 +59,8 @@ ProjectController::ProjectController(StructuringPage& page, WindowServices& wind
       m_projectDialog(
           {"OpenProjectDialog", FileDialogSettings::Mode::Open, {"velnor-project.json", "*.*"}, {}, {}, 0}) {
   connect(&page.relationsPanel().relations(), &RelationsEditor::changed, this, &ProjectController::relationsChanged);
+  connect(&page.relationsPanel().relations(), &RelationsEditor::keptFileRenumbered, this,
+          &ProjectController::keptFileRenumbered);
 }
 
 void ProjectController::openProject() {
@@ -79,6 +96,7 @@ bool ProjectController::openProjectFile(const QString& file) {
   }
   // The judge's relations of another project are saved first; if they cannot be, nothing changes.
   if (!relations.stopKeepingSaved(&m_window)) return false;
+  m_kept.reset();
   delete m_navigator;
   m_navigator =
       new ProjectNavigator(folder, std::move(project), judge, m_window.session(), m_window.platform(), &m_page);
@@ -180,23 +198,54 @@ void ProjectController::curateProject() {
 
 void ProjectController::openProjectPair(const ProjectPair& pair) {
   if (!m_navigator) return;
-  const Project& project = m_navigator->project();
-  const ProjectCluster& cluster = project.clusters[static_cast<std::size_t>(pair.cluster)];
+  const Project& listed = m_navigator->project();
+  const ProjectCluster& shown = listed.clusters[static_cast<std::size_t>(pair.cluster)];
   const std::string folder = osPath(m_navigator->folder());
+  const std::string judge = m_navigator->judge().toStdString();
+  // Read under the project's lock, so that no remap moves the records between the relations file
+  // and what says which segmentation they number; the saves made meanwhile hold it already.
+  ProjectLock::Attempt attempt = ProjectLock::tryTake(folder, "velnor (opening a pair of " + judge + ")");
+  if (!attempt.lock)
+    failWith(tr("The project is being changed by %1; open the pair again once that is done.")
+                 .arg(attempt.holder.empty() ? tr("another program") : QString::fromStdString(attempt.holder)));
+  m_holdingLock = true;
+  const std::unique_ptr<bool, void (*)(bool*)> released(&m_holdingLock, [](bool* holding) { *holding = false; });
+  // The fingerprints as the project file stands now: a remap since the navigator read it changed them.
+  const Project project = readProjectHoldingLock(folder);
+  const ProjectCluster* cluster = clusterNamed(project, shown.name);
+  if (!cluster) failWith(tr("The project no longer has a cluster %1.").arg(QString::fromStdString(shown.name)));
+  const std::string first = shown.documents[static_cast<std::size_t>(pair.first)].name;
+  const std::string second = shown.documents[static_cast<std::size_t>(pair.second)].name;
   // Records number the segmentation the project fingerprinted: a changed one would make them
-  // name other sentences.
-  for (int d : {pair.first, pair.second}) {
-    const ProjectDocument& document = cluster.documents[static_cast<std::size_t>(d)];
-    if (!matchesFingerprint(folder, cluster, document))
+  // name other sentences, and so would records the judge's progress file says number another.
+  const std::string progressFile = ProjectLayout(folder).progressFile(cluster->name, judge);
+  const Numbering numbering = numberingOf(*cluster, readProgressFile(progressFile).numberedOn);
+  for (const std::string& name : {first, second}) {
+    const ProjectDocument* document = documentNamed(*cluster, name);
+    if (!document)
+      failWith(tr("The project no longer has a document %1/%2.")
+                   .arg(QString::fromStdString(cluster->name), QString::fromStdString(name)));
+    if (!matchesFingerprint(folder, *cluster, *document))
       failWith(tr("%1/%2 was segmented again after the project was written: its relations may name other "
                   "sentences now. Run velnor-corpus remap on the project before annotating it.")
-                   .arg(QString::fromStdString(cluster.name), QString::fromStdString(document.name)));
+                   .arg(QString::fromStdString(cluster->name), QString::fromStdString(document->name)));
+    if (numbering.at(name) != document->fingerprint)
+      failWith(tr("The relations of judge %1 number another segmentation of %2/%3 than the project's (%4 says so): "
+                  "they would name other sentences. Run velnor-corpus remap on the project before annotating it.")
+                   .arg(m_navigator->judge(), QString::fromStdString(cluster->name), QString::fromStdString(name),
+                        QString::fromStdString(ProjectLayout({}).progressFile(cluster->name, judge))));
   }
   RelationsPanel& panel = m_page.relationsPanel();
   RelationsEditor& relations = panel.relations();
   const QString file = m_navigator->relationsFile(pair.cluster);
-  if (!relations.keepsSaved() || relations.filePath() != file)
-    if (!relations.keepSavedTo(file, m_window)) return;
+  // The file is read again when the window's text of it numbers other segmentations than it
+  // does now (a remap moved it); a text not saved yet is moved with it by the save first.
+  if (!relations.keepsSaved() || relations.filePath() != file || !m_kept || m_kept->numbering != numbering) {
+    if (!relations.keepSavedTo(file, m_window, this)) return;
+    m_kept = Kept{cluster->name, numberingOf(*cluster, readProgressFile(progressFile).numberedOn), first, second};
+  }
+  m_kept->first = first;
+  m_kept->second = second;
   panel.setJudgeName(m_navigator->judge());
   // The project's threshold, then text 2 let go so that the pass runs once, when both stand.
   AnnotationSession& session = m_window.session();
@@ -207,9 +256,93 @@ void ProjectController::openProjectPair(const ProjectPair& pair) {
   m_page.openTextFile(2, m_navigator->documentFile(pair.cluster, pair.second));
   m_navigator->setCurrentPair(pair);
   QSettings settings;
-  settings.setValue(kLastCluster, QString::fromStdString(cluster.name));
-  settings.setValue(kLastFirst, QString::fromStdString(cluster.documents[static_cast<std::size_t>(pair.first)].name));
-  settings.setValue(kLastSecond, QString::fromStdString(cluster.documents[static_cast<std::size_t>(pair.second)].name));
+  settings.setValue(kLastCluster, QString::fromStdString(cluster->name));
+  settings.setValue(kLastFirst, QString::fromStdString(first));
+  settings.setValue(kLastSecond, QString::fromStdString(second));
+}
+
+KeptFileGuard::Turn ProjectController::beginSave() {
+  Turn turn;
+  if (!m_navigator || !m_kept) return turn;
+  const std::string folder = osPath(m_navigator->folder());
+  const std::string judge = m_navigator->judge().toStdString();
+  if (!m_holdingLock) {
+    ProjectLock::Attempt attempt = ProjectLock::tryTake(folder, "velnor (saving the relations of " + judge + ")");
+    if (!attempt.lock) {
+      turn.wait = tr("The project is being changed by %1: the relations wait in the box and in the recovery file, "
+                     "and are saved once that is done.")
+                      .arg(attempt.holder.empty() ? tr("another program") : QString::fromStdString(attempt.holder));
+      return turn;
+    }
+    turn.lock = std::move(attempt.lock);
+  }
+  const Project project = readProjectHoldingLock(folder);
+  const ProjectCluster* cluster = clusterNamed(project, m_kept->cluster);
+  if (!cluster) failWith(tr("The project no longer has a cluster %1.").arg(QString::fromStdString(m_kept->cluster)));
+  const Numbering now =
+      numberingOf(*cluster, readProgressFile(ProjectLayout(folder).progressFile(cluster->name, judge)).numberedOn);
+  // Never into a pair whose records the file says number another segmentation than the project's.
+  for (const std::string& name : {m_kept->first, m_kept->second})
+    if (const ProjectDocument* document = documentNamed(*cluster, name);
+        !document || now.at(name) != document->fingerprint)
+      failWith(tr("the relations of judge %1 number another segmentation of %2/%3 than the project's now; open the "
+                  "pair again after velnor-corpus remap.")
+                   .arg(m_navigator->judge(), QString::fromStdString(cluster->name), QString::fromStdString(name)));
+  if (now != m_kept->numbering) {
+    // A remap moved the file's records: the text here is moved by the same alignments, from the
+    // segmentations it numbers to those the file numbers now.
+    std::vector<std::pair<std::string, std::shared_ptr<const SegmentMap>>> moves;
+    for (const auto& [name, from] : m_kept->numbering) {
+      const auto to = now.find(name);
+      if (to == now.end() || to->second == from) continue;
+      try {
+        moves.emplace_back(name, std::make_shared<const SegmentMap>(alignKeptSegmentations(folder, from, to->second)));
+      } catch (const Failure&) {
+        failWith(tr("the relations were moved to another segmentation of %1/%2 while the pair was open, and the "
+                    "project no longer keeps the one they number here, so they cannot be moved with them; open the "
+                    "pair again.")
+                     .arg(QString::fromStdString(cluster->name), QString::fromStdString(name)));
+      }
+    }
+    turn.renumber = [moves](const std::string& text, TextEncoding encoding) {
+      RemapResult result{text, {}};
+      for (const auto& [document, map] : moves) {
+        RemapResult moved = remapRecordsOn(result.text, encoding, document, *map);
+        result.text = std::move(moved.text);
+        result.records.insert(result.records.end(), moved.records.begin(), moved.records.end());
+      }
+      return result;
+    };
+    m_kept->numbering = now;
+  }
+  m_keptCluster = *cluster;
+  return turn;
+}
+
+void ProjectController::beforeWrite() {
+  if (!m_navigator || !m_kept) return;
+  // The judge's progress file names what the records number and a revision one higher, so that
+  // a later save is never taken for an earlier one; written first, so that it never says less.
+  (void)rewriteProgressFile(osPath(m_navigator->folder()), m_keptCluster, m_navigator->judge().toStdString());
+}
+
+void ProjectController::keptFileRenumbered(int toLook) {
+  // Opened again once the save is done, on the texts the records number now.
+  QTimer::singleShot(0, this, [this, toLook] {
+    m_window.runHandler([this, toLook] {
+      if (!m_navigator || !m_navigator->currentPair()) return;
+      openProjectPair(*m_navigator->currentPair());
+      QString said =
+          tr("The project was remapped while this pair was open: its relations now number the new "
+             "segmentation of its texts, which were opened again, and the relations added here since the "
+             "last save were moved with them.");
+      if (toLook > 0)
+        said += " " + tr("Records added here that sit on sentences that were split, merged, changed or removed: %1; "
+                         "look at them.")
+                          .arg(toLook);
+      m_window.showMessage(said, MessageIcon::Information);
+    });
+  });
 }
 
 void ProjectController::openNextUnfinishedPair() {

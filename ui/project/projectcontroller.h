@@ -6,7 +6,11 @@
 
 #include <QObject>
 #include <QString>
+#include <optional>
+#include <string>
 
+#include "core/project/numbering.h"
+#include "ui/structuring/relationseditor.h"
 #include "ui/widgets/filedialog.h"
 
 class QWidget;
@@ -19,7 +23,12 @@ class StructuringPage;
 class WindowServices;
 struct ProjectPair;
 
-class ProjectController : public QObject {
+// Every save of the judge's relations file of a project pair goes through the controller (it is
+// the editor's KeptFileGuard): the save takes the project's lock without waiting (and waits for
+// a later try while another writer holds it), writes the judge's progress file first (every
+// document's fingerprint, the revision one higher), and when a remap moved the file's records
+// under the window, moves the text in the box by the same alignment and opens the pair again.
+class ProjectController : public QObject, public KeptFileGuard {
   Q_OBJECT
  public:
   ProjectController(StructuringPage& page, WindowServices& window);
@@ -49,6 +58,22 @@ class ProjectController : public QObject {
  private:
   // Shows a window beside the main window, where the screen has room.
   void showBesideWindow(QWidget& other);
+  KeptFileGuard::Turn beginSave() override;
+  void beforeWrite() override;
+  // The editor moved its text to the segmentation a remap moved the file to: the pair is opened
+  // again on it, and the judge told.
+  void keptFileRenumbered(int toLook);
+
+  // The relations file the editor keeps saved for the open pair: its cluster, the segmentation
+  // its text in the window numbers on each document, and the pair's documents.
+  struct Kept {
+    std::string cluster;
+    Numbering numbering;
+    std::string first, second;
+  };
+  std::optional<Kept> m_kept;
+  ProjectCluster m_keptCluster;  // as the project file stood at the last save's start
+  bool m_holdingLock = false;    // while a pair is opened: the saves it makes need not take the lock
 
   StructuringPage& m_page;
   WindowServices& m_window;

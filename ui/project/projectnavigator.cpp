@@ -14,8 +14,10 @@
 #include "core/common/failure.h"
 #include "core/pass/annotationsession.h"
 #include "core/pass/candidates.h"
+#include "core/project/numbering.h"
 #include "core/project/pairprogress.h"
 #include "core/project/projectfiles.h"
+#include "core/projectio/projectlock.h"
 #include "core/text/textfile.h"
 #include "platform/platform.h"
 #include "platform/textcodec.h"
@@ -343,16 +345,25 @@ void ProjectNavigator::toggleFinished() {
   const ProjectCluster& cluster = m_project.clusters[static_cast<std::size_t>(m_current->cluster)];
   const std::pair<std::string, std::string> names{cluster.documents[static_cast<std::size_t>(m_current->first)].name,
                                                   cluster.documents[static_cast<std::size_t>(m_current->second)].name};
-  const ProjectLayout layout(m_folder.toStdString());
-  std::filesystem::create_directories(layout.relationsFolder(cluster.name));
-  const std::string file = layout.progressFile(cluster.name, m_judge.toStdString());
-  // What else the file holds (its revision, the segmentations the records number) is kept as it
-  // stands on disk; only the finished mark changes, and the revision grows.
-  JudgeProgress progress = readProgressFile(file);
-  if (!progress.finished.erase(names)) progress.finished.insert(names);
-  ++progress.revision;
-  if (const WriteResult result = writeFileReplacing(file, progressFileText(progress)); !result)
-    throw Failure(fileErrorMessage(result.osError), file);
+  // Written as every writer of the project writes: holding its lock, never waiting for it. What
+  // else the file holds is kept as it stands on disk; only the finished mark changes, every
+  // document gets its fingerprint (see rewriteProgressFile), and the revision grows.
+  const std::string folder = m_folder.toStdString();
+  ProjectLock::Attempt attempt =
+      ProjectLock::tryTake(folder, "velnor (marking a pair of " + m_judge.toStdString() + ")");
+  if (!attempt.lock)
+    throw Failure(
+        tr("The project is being changed by %1: the pair's finished mark stays as it was. Try again once that "
+           "is done.")
+            .arg(attempt.holder.empty() ? tr("another program") : QString::fromStdString(attempt.holder))
+            .toStdString());
+  const Project now = readProjectHoldingLock(folder);
+  const ProjectCluster* current = &cluster;
+  for (const ProjectCluster& other : now.clusters)
+    if (other.name == cluster.name) current = &other;
+  JudgeProgress progress = rewriteProgressFile(folder, *current, m_judge.toStdString(), [&](JudgeProgress& file) {
+    if (!file.finished.erase(names)) file.finished.insert(names);
+  });
   m_finished[static_cast<std::size_t>(m_current->cluster)] = std::move(progress.finished);
   const int row = m_model->rowOf(*m_current);
   ProjectPairsModel::Row values = m_model->rows()[static_cast<std::size_t>(row)];

@@ -63,9 +63,10 @@ RelationsEditor::RelationsEditor(QPlainTextEdit* box, QObject* parent) : QObject
   });
 }
 
-bool RelationsEditor::keepSavedTo(const QString& path, WindowServices& window) {
+bool RelationsEditor::keepSavedTo(const QString& path, WindowServices& window, KeptFileGuard* guard) {
   if (!saveKept() && !letUnsavedGo(window)) return false;
   m_keptFile.clear();
+  m_guard = guard;
   if (QFileInfo::exists(path)) {
     if (!open(path, window)) return false;
   } else {
@@ -80,6 +81,9 @@ bool RelationsEditor::keepSavedTo(const QString& path, WindowServices& window) {
   m_keptWindow = &window;
   m_heldBack.reset();
   knowKeptFile();
+  // A project's file may number other segmentations than the text it replaced (another cluster's,
+  // or one a remap moved): undo never brings that text back into it.
+  if (m_guard) m_document.forgetHistory();
   return true;
 }
 
@@ -87,6 +91,7 @@ bool RelationsEditor::stopKeepingSaved(WindowServices* askIfUnsaved) {
   if (!saveKept() && askIfUnsaved && !letUnsavedGo(*askIfUnsaved)) return false;
   m_keptFile.clear();
   m_keptWindow = nullptr;
+  m_guard = nullptr;
   keptSaveSucceeded();  // what failed to be saved there is no longer the box's concern
   return true;
 }
@@ -107,6 +112,21 @@ bool RelationsEditor::saveKept(KeptSave how) {
     return true;
   }
   const std::string path = osPath(m_keptFile);
+  m_waiting = false;
+  KeptFileGuard::Turn turn;  // holds the project's lock, for a project's file, until the save ends
+  if (m_guard) {
+    try {
+      turn = m_guard->beginSave();
+    } catch (const Failure& failure) {
+      keptSaveRefused(translateCoreMessage(QString::fromStdString(failure.what())));
+      return false;
+    }
+    if (!turn.wait.isEmpty()) {
+      keptSaveWaits(turn.wait);
+      return false;
+    }
+    if (turn.renumber) renumberKept(turn.renumber);
+  }
   // Never over a version this window did not read: records another writer appended are taken
   // in first; anything else stops the save.
   if (!takeInOtherWriters(path)) return false;
@@ -123,6 +143,12 @@ bool RelationsEditor::saveKept(KeptSave how) {
   bytes += text;
   if (bytes != m_keptKnown) {
     QDir().mkpath(QFileInfo(m_keptFile).absolutePath());
+    if (m_guard) try {
+        m_guard->beforeWrite();
+      } catch (const Failure& failure) {
+        keptSaveFailed(failure);
+        return false;
+      }
     // Replaced whole, as every save is: a kill in the middle leaves the file as it was.
     if (const WriteResult written = writeFileReplacing(path, bytes); !written) {
       keptSaveFailed(written.osError);
@@ -182,6 +208,66 @@ bool RelationsEditor::takeInOtherWriters(const std::string& path) {
   return true;
 }
 
+void RelationsEditor::renumberKept(const std::function<RemapResult(const std::string&, TextEncoding)>& renumber) {
+  // What the file held as this window knew it, moved, is what the other writer made of it; the
+  // text here, moved the same way, is an edit of that, so that nothing undoes it back to the
+  // old numbers.
+  int lookedAtBefore = 0;
+  std::string base;
+  TextEncoding baseEncoding = m_document.encoding();
+  if (m_keptKnown) {
+    const EncodedText known = FileText(*m_keptKnown);
+    RemapResult moved = renumber(std::string(known.text), known.encoding);
+    for (const RemappedRecord& record : moved.records) lookedAtBefore += record.needsLook;
+    m_keptKnown = std::string(byteOrderMarkOf(*m_keptKnown, known)) + moved.text;
+    base = normaliseLineBreaks(moved.text);
+    baseEncoding = known.encoding;
+  }
+  const TextEncoding encoding = m_document.encoding();
+  const RemapResult ours = renumber(m_document.text(), encoding);
+  int toLook = -lookedAtBefore;
+  for (const RemappedRecord& record : ours.records) toLook += record.needsLook;
+  const QTextCursor cursor = m_box->textCursor();
+  const int line = cursor.blockNumber(), column = cursor.positionInBlock();
+  putInBox(bytesToBoxText(base, baseEncoding));
+  m_document.open(boxTextToBytes(m_shown, baseEncoding), baseEncoding, m_document.path());
+  m_document.forgetHistory();
+  putInBox(bytesToBoxText(ours.text, encoding));
+  m_document.replaceAll(boxTextToBytes(m_shown, encoding), encoding);
+  // The cursor stays where it was: the lines are the same ones, only their numbers moved.
+  if (const QTextBlock block = m_box->document()->findBlockByNumber(line); block.isValid()) {
+    QTextCursor back(block);
+    back.setPosition(block.position() + std::min(column, block.length() - 1));
+    m_box->setTextCursor(back);
+  }
+  emit changed();
+  emit keptFileRenumbered(std::max(toLook, 0));
+}
+
+void RelationsEditor::putInBox(const QString& text) {
+  m_showing = true;
+  QTextCursor all(m_box->document());
+  all.select(QTextCursor::Document);
+  all.insertText(text);
+  m_showing = false;
+  m_shown = m_box->document()->toRawText();
+}
+
+void RelationsEditor::keptSaveRefused(const QString& message) {
+  m_keptFailure = tr("The relations were not saved to %1: %2 They stay in the box and in the recovery file, and "
+                     "saving is tried again.")
+                      .arg(QDir::toNativeSeparators(m_keptFile), message);
+  emit keptSaveProblem(m_keptFailure);
+  m_keep.start(kRetryAfterFailureMs);
+}
+
+void RelationsEditor::keptSaveWaits(const QString& message) {
+  m_waiting = true;
+  m_keptFailure = message;
+  emit keptSaveProblem(m_keptFailure);
+  m_keep.start(kRetryAfterFailureMs);
+}
+
 void RelationsEditor::keptSaveConflict() {
   m_keptFailure = tr("%1 was changed by another window or program since it was read here, so the relations were not "
                      "saved over it. They stay in the box and in the recovery file; open the pair again to see the "
@@ -191,20 +277,28 @@ void RelationsEditor::keptSaveConflict() {
 }
 
 void RelationsEditor::autosave() {
-  if (saveKept(KeptSave::ButLineBeingTyped) || m_failureShown || !m_keptWindow) return;
+  // A save that waits for another writer is said in the status line only.
+  if (saveKept(KeptSave::ButLineBeingTyped) || m_failureShown || !m_keptWindow || m_waiting) return;
   // Said once in a box; the status line keeps saying it until a save succeeds.
   m_failureShown = true;
   m_keptWindow->showMessage(m_keptFailure, MessageIcon::Warning);
 }
 
-void RelationsEditor::keptSaveFailed(int osError) {
+void RelationsEditor::keptSaveFailed(int osError, const QString& file) {
   m_keptFailure = tr("The relations could not be saved to %1: %2. They stay in the box and in the recovery file, "
                      "and saving is tried again.")
-                      .arg(QDir::toNativeSeparators(m_keptFile),
+                      .arg(QDir::toNativeSeparators(file.isEmpty() ? m_keptFile : file),
                            translateCoreMessage(QString::fromStdString(fileErrorMessage(osError))));
   emit keptSaveProblem(m_keptFailure);
   // Tried again after a while, whether or not the judge types on.
   m_keep.start(kRetryAfterFailureMs);
+}
+
+void RelationsEditor::keptSaveFailed(const Failure& failure) {
+  if (failure.osError())
+    keptSaveFailed(failure.osError(), QString::fromStdString(failure.file()));
+  else
+    keptSaveRefused(translateCoreMessage(QString::fromStdString(failure.what())));
 }
 
 void RelationsEditor::keptSaveSucceeded() {
@@ -395,14 +489,6 @@ bool RelationsEditor::save(const QString& path, Platform& platform) {
 void RelationsEditor::restore(const std::string& path, const std::string& fileText, const QString& recovered,
                               TextEncoding encoding) {
   flush();
-  auto putInBox = [this](const QString& text) {
-    m_showing = true;
-    QTextCursor all(m_box->document());
-    all.select(QTextCursor::Document);
-    all.insertText(text);
-    m_showing = false;
-    m_shown = m_box->document()->toRawText();
-  };
   // First the file's text, as an open; then the recovered text as an edit of it, put in the box
   // as it was kept (a character the file's code page lacks stays, and Save refuses it as it does
   // a typed one).

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "core/project/remap.h"
+#include "core/projectio/projectlock.h"
 #include "core/relations/keptfile.h"
 #include "core/relations/relationsdocument.h"
 
@@ -20,8 +22,31 @@ class QPlainTextEdit;
 
 namespace velnor {
 
+class Failure;
 class Platform;
 class WindowServices;
+
+// What a project asks of every save to the file a window keeps saved (see keepSavedTo): a save
+// waits while another writer holds the project, and follows the file's records when they were
+// moved to another segmentation under the window.
+class KeptFileGuard {
+ public:
+  virtual ~KeptFileGuard() = default;
+  struct Turn {
+    std::optional<ProjectLock> lock;  // held while the save goes on
+    // Not empty: another writer is at work; nothing is written, this is said in the status line,
+    // and the save is tried again later.
+    QString wait;
+    // Set when the file's records were moved to another segmentation since the window read it:
+    // moves a relations text (bytes in the encoding, without byte-order mark) the same way.
+    std::function<RemapResult(const std::string& text, TextEncoding encoding)> renumber;
+  };
+  // Before a save writes anything. Fails (Failure, its message said) when the save must not be made.
+  [[nodiscard]] virtual Turn beginSave() = 0;
+  // Just before the file is written: what the project keeps beside it is written first. Fails
+  // (Failure, with the file and the system's error) when that cannot be written.
+  virtual void beforeWrite() = 0;
+};
 
 class RelationsEditor : public QObject {
   Q_OBJECT
@@ -59,8 +84,9 @@ class RelationsEditor : public QObject {
   // that fails is said once in a box, then in keptSaveProblem until a save succeeds, and is
   // tried again. Changes to the file kept so far are saved first: when that fails the judge is
   // asked whether to let them go. False when nothing changed (the judge kept them, or the
-  // file could not be opened).
-  [[nodiscard]] bool keepSavedTo(const QString& path, WindowServices& window);
+  // file could not be opened). A guard, when given, takes part in every save to the file, and
+  // undo goes no further back than the file as opened.
+  [[nodiscard]] bool keepSavedTo(const QString& path, WindowServices& window, KeptFileGuard* guard = nullptr);
   // Back to saving by hand, after saving what is not saved yet. When that fails: with a window
   // the judge is asked whether to let it go (false keeps everything as it was); without one
   // (the judge was asked already) it goes.
@@ -91,6 +117,10 @@ class RelationsEditor : public QObject {
   void keptSaved();
   // A save to the kept file failed (the message), or succeeded again after failing (empty).
   void keptSaveProblem(const QString& message);
+  // The file's records were moved to another segmentation under the window (see KeptFileGuard),
+  // and the text here was moved the same way; toLook: how many of the records not saved before
+  // sit on a sentence that was split, merged, changed or removed.
+  void keptFileRenumbered(int toLook);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -106,7 +136,16 @@ class RelationsEditor : public QObject {
   // changed otherwise.
   bool takeInOtherWriters(const std::string& path);
   void keptSaveConflict();
-  void keptSaveFailed(int osError);
+  // Writing failed (the file that failed; none: the kept file).
+  void keptSaveFailed(int osError, const QString& file = {});
+  void keptSaveFailed(const Failure& failure);
+  // The guard refused the save (the message), or made it wait for another writer.
+  void keptSaveRefused(const QString& message);
+  void keptSaveWaits(const QString& message);
+  // Moves the text as the file held it and the text here by the guard's renumbering.
+  void renumberKept(const std::function<RemapResult(const std::string&, TextEncoding)>& renumber);
+  // Puts a text in the box in place of what it shows, as the document's (no edit of it).
+  void putInBox(const QString& text);
   void keptSaveSucceeded();
   // Asks whether changes that could not be saved to the kept file may go.
   bool letUnsavedGo(WindowServices& window);
@@ -140,6 +179,8 @@ class RelationsEditor : public QObject {
   std::optional<std::string> m_keptKnown;  // the kept file's bytes as last read or written here
   FileStamp m_keptStamp;                   // and its stamp then
   std::optional<int> m_heldBack;           // the box's line (0-based) whose record was kept back being typed
+  KeptFileGuard* m_guard = nullptr;        // takes part in the saves to the kept file, when set
+  bool m_waiting = false;                  // the last save waits for another writer of the project
 };
 
 }  // namespace velnor

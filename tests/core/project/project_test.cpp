@@ -6,6 +6,7 @@
 
 #include "core/common/failure.h"
 #include "core/common/sha256.h"
+#include "core/project/numbering.h"
 
 namespace velnor {
 namespace {
@@ -145,6 +146,37 @@ TEST(ProgressFile, KeepsItsRevisionAndTheSegmentationsTheRecordsNumber) {
   EXPECT_EQ(parseProgressFile(text), progress);
   EXPECT_NE(text.find("\"revision\": 7"), std::string::npos) << text;
   EXPECT_NE(text.find("\"a.seg\": \"00ff\""), std::string::npos) << text;
+}
+
+// What a judge's records number: the progress file's fingerprint, the project's where it names
+// none; only a fingerprint it names that is not the project's is another segmentation.
+TEST(Numbering, AnUnnamedDocumentIsOnTheProjectsAndANamedOneOnWhatTheFileSays) {
+  const ProjectCluster cluster{"c1", {{"a.seg", "aa"}, {"b.seg", "bb"}, {"c.seg", "cc"}}};
+  const struct {
+    const char* what;
+    Numbering numberedOn;
+    Numbering numbering;
+    std::vector<std::string> otherwise;
+  } cases[] = {
+      {"a file that names none", {}, {{"a.seg", "aa"}, {"b.seg", "bb"}, {"c.seg", "cc"}}, {}},
+      {"the project's named", {{"b.seg", "bb"}}, {{"a.seg", "aa"}, {"b.seg", "bb"}, {"c.seg", "cc"}}, {}},
+      {"two others named",
+       {{"c.seg", "c0"}, {"a.seg", "a0"}},
+       {{"a.seg", "a0"}, {"b.seg", "bb"}, {"c.seg", "c0"}},
+       {"a.seg", "c.seg"}},
+      {"a document the cluster lost",
+       {{"gone.seg", "00"}},
+       {{"a.seg", "aa"}, {"b.seg", "bb"}, {"c.seg", "cc"}, {"gone.seg", "00"}},
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(numberingOf(cluster, c.numberedOn), c.numbering);
+    EXPECT_EQ(documentsNumberedOtherwise(cluster, c.numberedOn), c.otherwise);
+  }
+  // The next writer names every document, keeps what else the file holds and raises the revision.
+  const JudgeProgress next = nextProgress(cluster, {{{"a.seg", "b.seg"}}, 4, {{"a.seg", "a0"}}});
+  EXPECT_EQ(next, (JudgeProgress{{{"a.seg", "b.seg"}}, 5, {{"a.seg", "a0"}, {"b.seg", "bb"}, {"c.seg", "cc"}}}));
 }
 
 TEST(JudgeName, IsAPlainFileName) {

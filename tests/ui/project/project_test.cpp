@@ -10,7 +10,10 @@
 #include <QSignalSpy>
 
 #include "core/common/sha256.h"
+#include "core/project/numbering.h"
 #include "core/project/project.h"
+#include "core/project/projectfiles.h"
+#include "core/projectio/projectlock.h"
 #include "core/relations/relations.h"
 #include "ui/project/projectnavigator.h"
 #include "ui/structuring/relationseditor.h"
@@ -205,6 +208,158 @@ TEST_F(ProjectTest, RecordsAnotherWindowAppendedAreKeptAndAnyOtherChangeIsNotWri
   EXPECT_TRUE(platform.messages[0].text.contains("was changed by another window or program"))
       << platform.messages[0].text.toStdString();
   EXPECT_EQ(readBytes(relationsFile("c1")), remapped);
+  EXPECT_TRUE(page()->relations().isModified());
+}
+
+// A remap while a pair is open, the project's lock, and which segmentation the judge's records
+// number, as the window's saves see them.
+class ProjectNumberingTest : public ProjectTest {
+ protected:
+  const std::string oldA = "O gato dorme.\r\nA casa caiu.\r\n";
+  const std::string newA = "Manchete.\r\nO gato dorme.\r\nA casa caiu.\r\n";
+  static std::string record(const char* s, const char* t) {
+    return RelationRecord({"a.seg", s, "b.seg", t}, "Elaboration", "ana") + "\r\n";
+  }
+  std::string progressFile() const { return folder.file("corpus/c1/relations/ana.progress.json"); }
+  JudgeProgress progress() const { return readProgressFile(progressFile()); }
+  Project project() const { return parseProjectFile(readBytes(projectFile)); }
+  // Includes the candidate of the list's row.
+  void include(int candidate) {
+    list("ComboBox1")->setCurrentIndex(candidate);
+    click("BitBtn1");
+  }
+  // What velnor-corpus remap leaves after a.seg gained a first line: the project's fingerprint
+  // of it, both segmentations kept, Ana's records moved and her progress file on the new one.
+  void remapA(const std::string& anaRecords) {
+    std::filesystem::create_directories(folder.file("corpus/.velnor/segmentations"));
+    folder.write("corpus/.velnor/segmentations/" + sha256Hex(oldA) + ".seg", oldA);
+    folder.write("corpus/.velnor/segmentations/" + sha256Hex(newA) + ".seg", newA);
+    folder.write("corpus/c1/a.seg", newA);
+    Project moved = project();
+    moved.clusters[0].documents[0].fingerprint = sha256Hex(newA);
+    folder.write("corpus/velnor-project.json", projectFileText(moved));
+    folder.write("corpus/c1/relations/ana.qor", anaRecords);
+    JudgeProgress next = progress();
+    next.numberedOn = numberingOf(moved.clusters[0], {});
+    ++next.revision;
+    folder.write("corpus/c1/relations/ana.progress.json", progressFileText(next));
+  }
+};
+
+TEST_F(ProjectNumberingTest, EverySaveNamesTheSegmentationsAndRaisesTheRevision) {
+  // A progress file from before fingerprints were kept: the project's, until it is written.
+  std::filesystem::create_directories(folder.file("corpus/c1/relations"));
+  folder.write("corpus/c1/relations/ana.progress.json", R"({"finished": [["b.seg", "c.seg"]]})");
+  openPairAsAna(0);
+  include(0);
+  QTRY_COMPARE_WITH_TIMEOUT(readBytes(relationsFile("c1")), record("1", "1"), 3000);
+  JudgeProgress saved = progress();
+  EXPECT_EQ(saved.numberedOn, numberingOf(project().clusters[0], {}));  // a, b and c, on the project's
+  EXPECT_EQ(saved.finished, (FinishedPairs{{"b.seg", "c.seg"}}));
+  EXPECT_EQ(saved.revision, 1u);
+  include(1);
+  QTRY_COMPARE_WITH_TIMEOUT(readBytes(relationsFile("c1")), record("1", "1") + record("2", "1"), 3000);
+  EXPECT_EQ(progress().revision, 2u);
+  key(Qt::Key_F7);  // a finished mark is a save of the progress file too
+  EXPECT_EQ(progress().revision, 3u);
+  EXPECT_EQ(progress().finished, (FinishedPairs{{"a.seg", "b.seg"}, {"b.seg", "c.seg"}}));
+  EXPECT_TRUE(platform.messages.empty()) << platform.messages.back().text.toStdString();
+}
+
+TEST_F(ProjectNumberingTest, ARemapUnderTheWindowIsFollowedAndTheRecordsAddedSinceMoveWithIt) {
+  openPairAsAna(0);
+  include(0);  // a.seg 1 - b.seg 1, saved
+  QTRY_COMPARE_WITH_TIMEOUT(readBytes(relationsFile("c1")), record("1", "1"), 3000);
+  const std::uint64_t revision = progress().revision;
+
+  remapA(record("2", "1"));
+  include(1);  // a.seg 2 - b.seg 1 as the window shows a.seg still: "A casa caiu." is 3 now
+  QTRY_COMPARE_WITH_TIMEOUT(readBytes(relationsFile("c1")), record("2", "1") + record("3", "1"), 3000);
+  EXPECT_EQ(bytesOf("Memo4"), record("2", "1") + record("3", "1"));
+  EXPECT_FALSE(page()->relations().isModified());
+  EXPECT_EQ(progress().revision, revision + 2);  // the remap's, then this save's
+  EXPECT_EQ(progress().numberedOn.at("a.seg"), sha256Hex(newA));
+  // The pair is opened again on the new segmentation, and the judge told.
+  QTRY_COMPARE_WITH_TIMEOUT(platform.messages.size(), std::size_t{1}, 3000);
+  EXPECT_TRUE(platform.messages[0].text.startsWith("The project was remapped while this pair was open"))
+      << platform.messages[0].text.toStdString();
+  EXPECT_EQ(platform.messages[0].icon, MessageIcon::Information);
+  EXPECT_TRUE(memo("Memo1")->toPlainText().contains("Manchete.")) << memo("Memo1")->toPlainText().toStdString();
+
+  // Undo goes no further back than the remapped file: never to the old numbers.
+  page()->relations().undo();
+  EXPECT_EQ(bytesOf("Memo4"), record("2", "1"));
+  page()->relations().undo();
+  EXPECT_EQ(bytesOf("Memo4"), record("2", "1"));
+  page()->relations().redo();
+  EXPECT_EQ(bytesOf("Memo4"), record("2", "1") + record("3", "1"));
+  // The next record is on the new numbering, as the texts now show it: "A casa caiu." - "A casa
+  // caiu ontem." is 3 - 2 (it was 2 - 2).
+  EXPECT_EQ(list("ComboBox1")->itemText(2).toStdString(), "3 - 2");
+  include(2);
+  QTRY_COMPARE_WITH_TIMEOUT(readBytes(relationsFile("c1")), record("2", "1") + record("3", "1") + record("3", "2"),
+                            3000);
+  EXPECT_EQ(platform.messages.size(), 1u);
+}
+
+TEST_F(ProjectNumberingTest, APairOfTheClusterOpenedAfterARemapReadsTheMovedFile) {
+  openPairAsAna(0);
+  include(0);
+  QTRY_COMPARE_WITH_TIMEOUT(readBytes(relationsFile("c1")), record("1", "1"), 3000);
+  remapA(record("2", "1"));
+  pairs()->setCurrentIndex(pairs()->model()->index(1, 0));  // a - c: the same relations file
+  QTest::keyClick(pairs(), Qt::Key_Return);
+  EXPECT_TRUE(text("Edit5").endsWith("c1/c.seg"));
+  EXPECT_EQ(bytesOf("Memo4"), record("2", "1"));
+  page()->relations().undo();  // nothing before the moved file comes back
+  EXPECT_EQ(bytesOf("Memo4"), record("2", "1"));
+  EXPECT_FALSE(page()->relations().isModified());
+  EXPECT_TRUE(platform.messages.empty()) << platform.messages.back().text.toStdString();
+}
+
+TEST_F(ProjectNumberingTest, WhileAnotherWriterHoldsTheProjectTheSaveWaitsAndIsSaidInTheStatusLine) {
+  openPairAsAna(0);
+  std::optional<ProjectLock> remap = ProjectLock::tryTake(folder.file("corpus"), "velnor-corpus remap").lock;
+  ASSERT_TRUE(remap);
+  include(0);
+  QTRY_VERIFY_WITH_TIMEOUT(text("recordedLabel").startsWith("The project is being changed by velnor-corpus remap"),
+                           3000);
+  EXPECT_FALSE(std::filesystem::exists(relationsFile("c1")));
+  EXPECT_TRUE(page()->relations().isModified());
+  EXPECT_TRUE(platform.messages.empty());  // no box: it only waits
+  remap.reset();
+  QTRY_COMPARE_WITH_TIMEOUT(readBytes(relationsFile("c1")), record("1", "1"), 6000);
+  EXPECT_EQ(text("recordedLabel"), "");
+  EXPECT_TRUE(platform.messages.empty());
+}
+
+TEST_F(ProjectNumberingTest, APairWhoseRecordsNumberAnotherSegmentationIsNeitherOpenedNorSavedInto) {
+  std::filesystem::create_directories(folder.file("corpus/c1/relations"));
+  folder.write("corpus/c1/relations/ana.progress.json",
+               progressFileText({{}, 3, {{"a.seg", sha256Hex(oldA)}, {"b.seg", sha256Hex("Outro texto.\r\n")}}}));
+  openPairAsAna(0);  // a - b
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_EQ(platform.messages[0].text.toStdString(),
+            "The relations of judge ana number another segmentation of c1/b.seg than the project's "
+            "(c1/relations/ana.progress.json says so): they would name other sentences. Run velnor-corpus remap on "
+            "the project before annotating it.");
+  EXPECT_EQ(text("Edit4"), "");
+
+  // Once the file says the project's, the pair opens; then a copy of the file brings back
+  // another segmentation of a.seg under the window: the save is refused, the relations kept.
+  folder.write("corpus/c1/relations/ana.progress.json", progressFileText({{}, 4, {}}));
+  QTest::keyClick(pairs(), Qt::Key_Return);
+  ASSERT_TRUE(text("Edit5").endsWith("c1/b.seg"));
+  folder.write("corpus/c1/relations/ana.progress.json",
+               progressFileText({{}, 9, {{"a.seg", sha256Hex("Outro texto.\r\n")}}}));
+  include(0);
+  QTRY_COMPARE_WITH_TIMEOUT(platform.messages.size(), std::size_t{2}, 3000);
+  EXPECT_TRUE(
+      platform.messages[1].text.contains("the relations of judge ana number another segmentation of c1/a.seg "
+                                         "than the project's now"))
+      << platform.messages[1].text.toStdString();
+  EXPECT_FALSE(std::filesystem::exists(relationsFile("c1")));
+  EXPECT_EQ(progress().revision, 9u);
   EXPECT_TRUE(page()->relations().isModified());
 }
 
