@@ -35,7 +35,8 @@ HandoutNote parseHandoutNote(std::string_view text) {
   };
   if (field("format") != kFormat) throw Failure(std::string("a handout note of another format than ") + kFormat);
   HandoutNote note{field("judge"), field("project"), field("handed_out")};
-  if (!isJudgeName(note.judge)) throw Failure("the handout note names \"" + note.judge + "\", which is no judge's name");
+  if (!isJudgeName(note.judge))
+    throw Failure("the handout note names \"" + note.judge + "\", which is no judge's name");
   return note;
 }
 

@@ -49,7 +49,18 @@ struct Tally {
 using Key = std::pair<std::string, std::string>;  // cluster, judge
 using RelationKey = std::tuple<std::string, std::string, std::string, std::string, std::string>;
 
-[[noreturn]] void refuse(const std::string& file, const std::string& why) { throw Failure(why + kNothingChanged, file); }
+[[noreturn]] void refuse(const std::string& file, const std::string& why) {
+  throw Failure(why + kNothingChanged, file);
+}
+
+// A file of a copy, or nothing when there is none; a file that cannot be read is refused.
+std::optional<std::string> readFromCopy(const std::string& path) {
+  try {
+    return readFileIfThere(path);
+  } catch (const Failure& failure) {
+    refuse(path, failure.what());
+  }
+}
 
 std::vector<RelationKey> relationsOf(const std::optional<std::string>& bytes) {
   std::vector<RelationKey> keys;
@@ -95,8 +106,8 @@ class Gathering {
   // The bytes a judge's files have once their records number the project's segmentations.
   JudgeFiles onProjectSegmentations(const ProjectCluster& cluster, const std::string& judge, const Brought& brought,
                                     const std::optional<Project>& copyProject, Tally& tally);
-  const SegmentMap& mapBetween(const ProjectCluster& cluster, const ProjectDocument& document,
-                               const std::string& from, const std::string& file);
+  const SegmentMap& mapBetween(const ProjectCluster& cluster, const ProjectDocument& document, const std::string& from,
+                               const std::string& file);
 
   std::string m_folder;
   ProjectLayout m_files;
@@ -176,10 +187,10 @@ JudgeFiles Gathering::onProjectSegmentations(const ProjectCluster& cluster, cons
                                              const Brought& brought, const std::optional<Project>& copyProject,
                                              Tally& tally) {
   JudgeFiles files;
-  if (brought.relations) files.relations = readWholeFileOrFail(*brought.relations);
-  if (brought.progress) files.progress = readWholeFileOrFail(*brought.progress);
+  if (brought.relations) files.relations = readFromCopy(*brought.relations);
+  if (brought.progress) files.progress = readFromCopy(*brought.progress);
   JudgeProgress progress;
-  if (brought.progress) {
+  if (files.progress) {
     try {
       progress = parseProgressFile(*files.progress);
     } catch (const Failure& error) {
@@ -248,8 +259,7 @@ JudgeFiles Gathering::onProjectSegmentations(const ProjectCluster& cluster, cons
       progressChanged = true;
     }
   }
-  if (files.relations && now != text.text)
-    files.relations = std::string(byteOrderMarkOf(*files.relations, text)) + now;
+  if (files.relations && now != text.text) files.relations = std::string(byteOrderMarkOf(*files.relations, text)) + now;
   if (progressChanged) files.progress = progressFileText(progress);
   return files;
 }
@@ -260,7 +270,7 @@ void Gathering::take(const std::string& copy) {
   if (fs::equivalent(copy, m_folder, error)) refuse(copy, "the project itself, not a copy of it");
   const ProjectLayout copied(copy);
   std::optional<HandoutNote> note;
-  if (const std::optional<std::string> bytes = readFileIfThere(copied.handoutNote())) {
+  if (const std::optional<std::string> bytes = readFromCopy(copied.handoutNote())) {
     try {
       note = parseHandoutNote(*bytes);
     } catch (const Failure& failure) {
@@ -270,7 +280,7 @@ void Gathering::take(const std::string& copy) {
       refuse(copied.handoutNote(), "a copy of the project " + note->project + ", not of " + m_project.name);
   }
   std::optional<Project> copyProject;
-  if (const std::optional<std::string> bytes = readFileIfThere(copied.projectFile())) {
+  if (const std::optional<std::string> bytes = readFromCopy(copied.projectFile())) {
     try {
       copyProject = parseProjectFile(*bytes);
     } catch (const Failure& failure) {
@@ -324,7 +334,8 @@ void Gathering::take(const std::string& copy) {
               std::to_string(tally.removed) + " removed, " + std::to_string(tally.finished) +
               (tally.finished == 1 ? " pair" : " pairs") + " finished";
       if (tally.unfinished > 0) line += ", " + std::to_string(tally.unfinished) + " no longer finished";
-      if (tally.moved > 0) line += "; " + std::to_string(tally.moved) + " records moved onto the project's segmentations";
+      if (tally.moved > 0)
+        line += "; " + std::to_string(tally.moved) + " records moved onto the project's segmentations";
     }
     m_report.push_back(line);
   }

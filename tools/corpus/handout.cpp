@@ -84,7 +84,8 @@ int runHandout(const Arguments& arguments) {
                       ", another judge of the project, but for letter case; nothing was handed out",
                   files.projectFile());
   const bool registering = !std::binary_search(project.judges.begin(), project.judges.end(), *judge);
-  if (registering) project.judges.insert(std::upper_bound(project.judges.begin(), project.judges.end(), *judge), *judge);
+  if (registering)
+    project.judges.insert(std::upper_bound(project.judges.begin(), project.judges.end(), *judge), *judge);
   const std::string projectText = projectFileText(project);
 
   // Everything is read before the copy is begun: the documents as the project fingerprinted
@@ -101,8 +102,8 @@ int runHandout(const Arguments& arguments) {
       ++documents;
     }
     for (const bool progress : {false, true}) {
-      const std::string file = progress ? files.progressFile(cluster.name, *judge)
-                                        : files.relationsFile(cluster.name, *judge);
+      const std::string file =
+          progress ? files.progressFile(cluster.name, *judge) : files.relationsFile(cluster.name, *judge);
       if (std::optional<std::string> bytes = readFileIfThere(file)) {
         copied.push_back({progress ? copy.progressFile(cluster.name, *judge) : copy.relationsFile(cluster.name, *judge),
                           std::move(*bytes)});
