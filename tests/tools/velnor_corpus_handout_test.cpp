@@ -293,7 +293,8 @@ TEST_F(CorpusHandoutTest, RecordsOnAnOlderKeptSegmentationAreMovedAndOnOneNotKep
   const std::string now = fingerprint(0, 1);
   ASSERT_NE(now, old);
   fs::create_directories(folder.file("ana/c1/relations"));
-  folder.write("ana/c1/relations/ana.qor", rec("a.seg", 1, "b.seg", 2, "Summary") + rec("b.seg", 1, "a.seg", 2, "Summary"));
+  folder.write("ana/c1/relations/ana.qor",
+               rec("a.seg", 1, "b.seg", 2, "Summary") + rec("b.seg", 1, "a.seg", 2, "Summary"));
   const std::string moved = rec("a.seg", 1, "b.seg", 3, "Summary") + rec("b.seg", 2, "a.seg", 2, "Summary");
   const struct {
     const char* what;
@@ -310,8 +311,7 @@ TEST_F(CorpusHandoutTest, RecordsOnAnOlderKeptSegmentationAreMovedAndOnOneNotKep
     if (!c.progress.empty()) folder.write("ana/c1/relations/ana.progress.json", c.progress);
     const ToolRun gathered = gather({folder.file("ana")});
     ASSERT_EQ(gathered.status, 0) << error();
-    EXPECT_NE(gathered.out.find("2 records moved onto the project's segmentations"), std::string::npos)
-        << gathered.out;
+    EXPECT_NE(gathered.out.find("2 records moved onto the project's segmentations"), std::string::npos) << gathered.out;
     EXPECT_EQ(readBytes(corpus + "/c1/relations/ana.qor"), moved);
     if (!c.progress.empty()) {
       EXPECT_EQ(parseProgressFile(readBytes(corpus + "/c1/relations/ana.progress.json")),
