@@ -243,6 +243,18 @@ TEST_F(CorpusHandoutTest, EveryRefusedCopyChangesNothingEvenAfterAGoodOne) {
          fs::create_directories(anaQor);
        },
        anaQor, "Not a regular file"},
+      {"a judge's file that is a link",
+       [&] {
+         fs::remove(anaQor);
+         fs::create_symlink(corpus + "/c1/relations/rui.qor", anaQor);
+       },
+       anaQor, "a symbolic link"},
+      {"a relations folder that is a link",
+       [&] {
+         fs::remove_all(folder.file("ana/c1/relations"));
+         fs::create_symlink(corpus + "/c1/relations", folder.file("ana/c1/relations"));
+       },
+       "ana/c1/relations", "a symbolic link"},
       {"a copy that is a file",
        [&] {
          fs::remove_all(folder.file("ana"));

@@ -28,6 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kNothingChanged = "; nothing was changed";
+constexpr const char* kLinkInCopy = "a symbolic link, where a copy holds the judge's own files and folders";
 
 // A judge's two files of a cluster as bytes; either may be missing.
 struct JudgeFiles {
@@ -80,6 +81,17 @@ std::size_t countNotIn(const T& from, const T& other) {
   return rest.size();
 }
 
+// The names of a copy's folder's entries, in byte order; a folder that cannot be read is refused.
+std::vector<std::string> namesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+    names.push_back(it->path().filename().string());
+  if (error) refuse(folder, fileErrorMessage(error.value()));
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 const ProjectDocument* findDocument(const ProjectCluster& cluster, const std::string& name) {
   for (const ProjectDocument& document : cluster.documents)
     if (document.name == name) return &document;
@@ -130,21 +142,18 @@ JudgeFiles& Gathering::held(const Key& key) {
 std::map<Key, Brought> Gathering::broughtBy(const std::string& copy, const std::optional<HandoutNote>& note) const {
   const ProjectLayout copied(copy);
   std::map<Key, Brought> brought;
-  std::error_code error;
   std::vector<std::string> clusters;
-  for (const fs::directory_entry& entry : fs::directory_iterator(copy, error)) {
-    const std::string name = entry.path().filename().string();
-    if (name.front() != '.' && fs::is_directory(copied.relationsFolder(name))) clusters.push_back(name);
+  for (const std::string& name : namesIn(copy)) {
+    std::error_code error;
+    if (name.front() == '.' || !fs::is_directory(copied.relationsFolder(name), error)) continue;
+    // A link would bring in files from elsewhere on this machine, under a judge's name.
+    for (const std::string& folder : {copied.clusterFolder(name), copied.relationsFolder(name)})
+      if (fs::is_symlink(fs::symlink_status(folder, error))) refuse(folder, kLinkInCopy);
+    clusters.push_back(name);
   }
-  if (error) throwFileError(error.value(), copy);
-  std::sort(clusters.begin(), clusters.end());
   for (const std::string& cluster : clusters) {
     const std::string relations = copied.relationsFolder(cluster);
-    std::vector<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(relations, error))
-      names.push_back(entry.path().filename().string());
-    if (error) throwFileError(error.value(), relations);
-    std::sort(names.begin(), names.end());
+    const std::vector<std::string> names = namesIn(relations);
     const bool known = std::any_of(m_project.clusters.begin(), m_project.clusters.end(),
                                    [&](const ProjectCluster& c) { return c.name == cluster; });
     for (const std::string& name : names) {
@@ -153,6 +162,8 @@ std::map<Key, Brought> Gathering::broughtBy(const std::string& copy, const std::
       const bool isRelations = name == relationsFileName(*judge);
       const std::string file =
           isRelations ? copied.relationsFile(cluster, *judge) : copied.progressFile(cluster, *judge);
+      std::error_code error;
+      if (fs::is_symlink(fs::symlink_status(file, error))) refuse(file, kLinkInCopy);
       if (!known) refuse(file, "the project has no cluster " + cluster);
       if (note && *judge != note->judge)
         refuse(file, "a file of the judge " + *judge + " in a copy handed out to " + note->judge);
