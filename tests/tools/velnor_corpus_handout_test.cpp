@@ -236,6 +236,14 @@ TEST_F(CorpusHandoutTest, EveryRefusedCopyChangesNothingEvenAfterAGoodOne) {
          folder.write("ana/c1/relations/RUI.qor", "");
        },
        "ana/c1/relations/RUI.qor", "the judge RUI is rui of the project but for letter case"},
+      {"two cases of a new judge's name in one copy",
+       [&] {
+         fs::remove_all(folder.file("ana"));
+         fs::create_directories(folder.file("ana/c1/relations"));
+         folder.write("ana/c1/relations/Zoe.qor", "");
+         folder.write("ana/c1/relations/zoe.qor", "");
+       },
+       "ana/c1/relations/zoe.qor", "the judge zoe is Zoe of the project but for letter case"},
       {"a judge's file that is a folder",
        [&] {
          folder.write("ana/c1/relations/ana.progress.json", progress("", 3));

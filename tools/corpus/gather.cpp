@@ -142,6 +142,7 @@ JudgeFiles& Gathering::held(const Key& key) {
 std::map<Key, Brought> Gathering::broughtBy(const std::string& copy, const std::optional<HandoutNote>& note) const {
   const ProjectLayout copied(copy);
   std::map<Key, Brought> brought;
+  std::set<std::string> team = m_team;  // and the judges of this copy
   std::vector<std::string> clusters;
   for (const std::string& name : namesIn(copy)) {
     std::error_code error;
@@ -167,9 +168,10 @@ std::map<Key, Brought> Gathering::broughtBy(const std::string& copy, const std::
       if (!known) refuse(file, "the project has no cluster " + cluster);
       if (note && *judge != note->judge)
         refuse(file, "a file of the judge " + *judge + " in a copy handed out to " + note->judge);
-      if (const std::optional<std::string> other = judgeNamedAlike(*judge, m_team))
+      if (const std::optional<std::string> other = judgeNamedAlike(*judge, team))
         refuse(file, "the judge " + *judge + " is " + *other +
                          " of the project but for letter case: one judge's files have one name");
+      team.insert(*judge);
       (isRelations ? brought[{cluster, *judge}].relations : brought[{cluster, *judge}].progress) = file;
     }
   }
