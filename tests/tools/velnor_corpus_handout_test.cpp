@@ -69,8 +69,11 @@ TEST_F(CorpusHandoutTest, ACopyHoldsTheProjectItsDocumentsAndThatJudgesFilesOnly
   EXPECT_EQ(names, (std::vector<std::string>{".velnor/handout.json", "c1/a.seg", "c1/b.seg", "c1/c.seg",
                                              "c1/relations/ana.progress.json", "c1/relations/ana.qor", "c2/x.seg",
                                              "c2/y.seg", "velnor-project.json"}));
-  for (const auto& [name, bytes] : copy)
-    if (name != ".velnor/handout.json" && name != "velnor-project.json") EXPECT_EQ(bytes, before.at(name)) << name;
+  for (const auto& [name, bytes] : copy) {
+    if (name != ".velnor/handout.json" && name != "velnor-project.json") {
+      EXPECT_EQ(bytes, before.at(name)) << name;
+    }
+  }
   // The project registers the judge, and the copy has the project file as the project has it now.
   EXPECT_EQ(projectFile()["judges"], nlohmann::json({"ana"}));
   EXPECT_EQ(copy.at("velnor-project.json"), readBytes(corpus + "/velnor-project.json"));
