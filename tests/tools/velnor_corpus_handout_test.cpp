@@ -117,6 +117,8 @@ TEST_F(CorpusHandoutTest, RefusedNamesAndOutputsChangeNothing) {
       {"an output in the project", {"--judge", "eva", "--to", "corpus/c1/copy"}, 2, "lies within the project"},
       {"an output that is a file", {"--judge", "eva", "--to", "full.txt"}, 2, "is not an empty folder"},
       {"an output that is not empty", {"--judge", "eva", "--to", "nonempty"}, 2, "is not an empty folder"},
+      // The copy cannot be made: the judge is not registered either.
+      {"an output under a file", {"--judge", "eva", "--to", "full.txt/copy"}, 1, "full.txt"},
   };
   const Files before = filesOf(corpus);
   for (const auto& c : cases) {
@@ -357,6 +359,40 @@ TEST_F(CorpusHandoutTest, RecordsOnAnOlderKeptSegmentationAreMovedAndOnOneNotKep
             std::string::npos)
       << error();
   EXPECT_EQ(filesOf(corpus), unkept);
+}
+
+// Stopped by SIGKILL after any file operation of its change, a gather leaves the project all
+// old or all new once the next command has run.
+TEST_F(CorpusHandoutTest, KilledAfterAnyFileOperationAGatherIsAllOrNothing) {
+  ASSERT_EQ(handout("ana", folder.file("ana")).status, 0) << error();
+  folder.write("ana/c1/relations/ana.qor", rec("a.seg", 2, "b.seg", 2, "Summary"));
+  folder.write("ana/c1/relations/ana.progress.json", progress("", 3));
+  fs::create_directories(folder.file("ana/c2/relations"));
+  folder.write("ana/c2/relations/ana.qor", rec("x.seg", 1, "y.seg", 1, "Summary"));
+  const Files before = filesOf(corpus);
+  int killed = 0;
+  for (int step = 1;; ++step) {
+    SCOPED_TRACE("killed after step " + std::to_string(step));
+    const std::string project = folder.file("run" + std::to_string(step));
+    fs::copy(corpus, project, fs::copy_options::recursive);
+    const ToolRun gathered = testing::runTool(VELNOR_CORPUS, folder.path(), {"gather", project, folder.file("ana")},
+                                              "VELNOR_KILL_AFTER_STEPS=" + std::to_string(step));
+    if (gathered.status == 0) break;
+    ASSERT_EQ(gathered.status, 128 + 9) << "not killed";
+    ++killed;
+    (void)testing::runTool(VELNOR_CORPUS, folder.path(), {"status", "--resources", resources, project});
+    const Files now = filesOf(project);
+    const bool isNew = now.count("c2/relations/ana.qor") > 0;
+    if (isNew) {
+      EXPECT_EQ(now.at("c1/relations/ana.qor"), rec("a.seg", 2, "b.seg", 2, "Summary"));
+      EXPECT_EQ(now.at("c1/relations/ana.progress.json"), progress("", 3));
+    } else {
+      EXPECT_EQ(now, before);
+    }
+    for (const auto& [file, bytes] : now) EXPECT_EQ(file.find(".velnor-new"), std::string::npos) << file;
+    fs::remove_all(project);
+  }
+  EXPECT_GE(killed, 5);
 }
 
 TEST_F(CorpusHandoutTest, HandoutAndGatherWaitForNoOtherWriter) {
