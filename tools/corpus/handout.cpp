@@ -86,7 +86,8 @@ int runHandout(const Arguments& arguments) {
   const bool registering = !std::binary_search(project.judges.begin(), project.judges.end(), *judge);
   if (registering)
     project.judges.insert(std::upper_bound(project.judges.begin(), project.judges.end(), *judge), *judge);
-  const std::string projectText = projectFileText(project);
+  // The project file as it stands, unless the judge's name is to be added to it.
+  const std::string projectText = registering ? projectFileText(project) : readWholeFileOrFail(files.projectFile());
 
   // Everything is read before the copy is begun: the documents as the project fingerprinted
   // them, and the judge's own files.
