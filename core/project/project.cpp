@@ -54,8 +54,9 @@ std::string projectFileText(const Project& project) {
   Json file = {{"format", kFormat},
                {"name", project.name},
                {"threshold", project.threshold},
-               {"relation_types", project.relationTypes},
-               {"clusters", std::move(clusters)}};
+               {"relation_types", project.relationTypes}};
+  if (!project.judges.empty()) file["judges"] = project.judges;
+  file["clusters"] = std::move(clusters);
   if (!project.assignments.empty()) file["assignments"] = assignmentsJson(project.assignments);
   return file.dump(2) + "\n";
 }
@@ -74,6 +75,18 @@ Project parseProjectFile(std::string_view text) {
   for (const Json& type : field(file, "relation_types", Json::value_t::array, "")) {
     if (!type.is_string()) invalid("a relation type is not a text");
     project.relationTypes.push_back(type.get<std::string>());
+  }
+  if (const auto judges = file.find("judges"); judges != file.end()) {
+    if (!judges->is_array()) invalid("\"judges\" is not a list");
+    for (const Json& judge : *judges) {
+      if (!judge.is_string() || !isJudgeName(judge.get<std::string>()))
+        invalid("the judge " + judge.dump() + " is not a judge's name");
+      project.judges.push_back(judge.get<std::string>());
+    }
+    std::sort(project.judges.begin(), project.judges.end());
+    if (const auto twice = std::adjacent_find(project.judges.begin(), project.judges.end());
+        twice != project.judges.end())
+      invalid("the judge " + *twice + " is named twice");
   }
   std::set<std::string> clusterNames;
   for (const Json& c : field(file, "clusters", Json::value_t::array, "")) {

@@ -42,14 +42,18 @@ struct Project {
   std::vector<std::string> relationTypes;
   std::vector<ProjectCluster> clusters;  // in byte order of their names
   Assignments assignments = {};          // empty: the project has none, and its file no "assignments"
+  // The team's judges, registered as each is handed a copy (velnor-corpus handout), in byte
+  // order; a project file without the list has none and is written without it.
+  std::vector<std::string> judges = {};
 };
 
 // The project file's text: JSON, UTF-8, two-space indents, a line break at the end.
 [[nodiscard]] std::string projectFileText(const Project& project);
 // Fails (Failure) with a message that says what is wrong: not JSON (see parseJsonText), a field
 // missing or of another kind, a threshold outside 0..1, a cluster or document named twice or by a
-// name that is not plain (isPlainName), which would lead out of the project's folder, or an
-// assignment that names what the project lacks (see parseAssignments).
+// name that is not plain (isPlainName), which would lead out of the project's folder, an
+// assignment that names what the project lacks (see parseAssignments), or a judge named twice
+// or by a name that cannot be a judge's (isJudgeName).
 [[nodiscard]] Project parseProjectFile(std::string_view text);
 
 // The document pairs of a cluster: every two of its documents, the first in name order as text 1.

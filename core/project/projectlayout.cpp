@@ -19,6 +19,7 @@ constexpr std::string_view kRemapBackupInfix = ".before-remap-";
 constexpr std::string_view kLockFile = "lock";
 constexpr std::string_view kJournalFile = "journal.json";
 constexpr std::string_view kRemapReviewFile = "remap-review.json";
+constexpr std::string_view kHandoutNoteFile = "handout.json";
 constexpr std::string_view kStagedSuffix = ".velnor-new";
 constexpr std::size_t kRemapBackupFingerprint = 12;  // hex digits of the fingerprint in a backup's name
 
@@ -100,6 +101,8 @@ std::string ProjectLayout::segmentationsFolder() const {
 std::string ProjectLayout::segmentationCopy(std::string_view fingerprint) const {
   return (fs::path(segmentationsFolder()) / (std::string(fingerprint) + std::string(kSegmentationSuffix))).string();
 }
+
+std::string ProjectLayout::handoutNote() const { return (fs::path(stateFolder()) / kHandoutNoteFile).string(); }
 
 std::string ProjectLayout::curatedFileInCluster() {
   return (fs::path(kRelationsFolder) / kCuratedRelationsFileName).string();

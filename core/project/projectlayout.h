@@ -52,6 +52,8 @@ class ProjectLayout {
   // Where the project keeps a copy of each segmentation it fingerprinted, by fingerprint.
   [[nodiscard]] std::string segmentationsFolder() const;
   [[nodiscard]] std::string segmentationCopy(std::string_view fingerprint) const;
+  // In a judge's copy of the project (velnor-corpus handout): to whom and when it was handed out.
+  [[nodiscard]] std::string handoutNote() const;
 
   // The curated file within a cluster's folder: "relations/curated.qor".
   [[nodiscard]] static std::string curatedFileInCluster();

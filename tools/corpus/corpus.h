@@ -37,6 +37,7 @@ struct Option {
 // subcommand's options, each with the last value given (empty for a switch).
 struct Arguments {
   std::string folder;
+  std::vector<std::string> more;  // the operands after DIR, of a subcommand that takes them (gather)
   std::string resources;
   std::map<std::string, std::string, std::less<>> options;
 
@@ -74,6 +75,8 @@ class ProjectBusy : public Failure {
 [[nodiscard]] int runAssign(const Arguments& arguments);
 // status --by-judge: each judge's pairs assigned and finished, relations and last change.
 [[nodiscard]] int runStatusByJudge(const Arguments& arguments);
+[[nodiscard]] int runHandout(const Arguments& arguments);
+[[nodiscard]] int runGather(const Arguments& arguments);
 
 // The options of the subcommands that take any; agree takes --json alone.
 [[nodiscard]] std::span<const Option> initOptions();
@@ -81,6 +84,7 @@ class ProjectBusy : public Failure {
 [[nodiscard]] std::span<const Option> exportOptions();
 [[nodiscard]] std::span<const Option> statusOptions();
 [[nodiscard]] std::span<const Option> assignOptions();
+[[nodiscard]] std::span<const Option> handoutOptions();
 
 // The lexicon of the resources folder and the pass at the project's threshold, for the
 // subcommands that count candidates.
@@ -108,5 +112,9 @@ std::size_t reportOtherNumbering(ClusterFiles& files, const char* consequence, b
 // belong to no well-formed record (a record typed halfway, a line typed by hand), with their
 // numbers; such lines count for nothing. The number of such lines.
 std::size_t reportLinesOfNoRecord(const ClusterFiles& files);
+
+// The segments of a segmented text as UTF-8, whatever its encoding, for aligning two
+// segmentations of it (see alignSegmentations).
+[[nodiscard]] std::vector<std::string> segmentsOfFile(const std::string& path);
 
 }  // namespace velnor::corpus

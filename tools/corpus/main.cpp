@@ -1,4 +1,5 @@
 // velnor-corpus: a corpus of clusters of texts as one annotation project, from the command line.
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <set>
@@ -20,6 +21,8 @@ struct Command {
   int (*run)(const Arguments&);
   const char* usage;  // its lines of the usage text
   std::span<const Option> (*options)() = nullptr;
+  // What the operands after DIR are, for a subcommand that takes one or more ("COPY").
+  std::string_view more = {};
 };
 
 // The subcommands, in the order the usage text lists them. To add one, write its run function
@@ -59,6 +62,15 @@ const Command kCommands[] = {
      "                      spreads the document pairs over the judges, each pair to N of them\n"
      "                      (default 1), as evenly as can be, and keeps that in the project file\n",
      assignOptions},
+    {"handout", runHandout,
+     "  handout --judge NAME --to OUT DIR\n"
+     "                      writes a judge's copy of the project to OUT: the project file, the\n"
+     "                      documents and that judge's own files; registers NAME in the project\n",
+     handoutOptions},
+    {"gather", runGather,
+     "  gather DIR COPY...  takes each judge's relations and progress files from the copies into\n"
+     "                      the project, all or nothing, refusing an older or a conflicting one\n",
+     nullptr, "COPY"},
 };
 
 [[nodiscard]] const std::string& usageText() {
@@ -175,7 +187,13 @@ const Command kCommands[] = {
   for (const Command& c : kCommands)
     if (c.name == operands[0]) command = &c;
   if (!command) return usageError("unknown command " + operands[0]);
-  if (operands.size() != 2 || operands[1].empty()) return usageError(operands[0] + " needs one DIR");
+  if (!command->more.empty()) {
+    if (operands.size() < 3 || std::any_of(operands.begin() + 1, operands.end(), [](auto& o) { return o.empty(); }))
+      return usageError(operands[0] + " needs one DIR and one " + std::string(command->more) + " or more");
+    arguments.more.assign(operands.begin() + 2, operands.end());
+  } else if (operands.size() != 2 || operands[1].empty()) {
+    return usageError(operands[0] + " needs one DIR");
+  }
   arguments.folder = operands[1];
   if (const std::optional<std::string> misplaced = misplacedOption(*command, arguments)) return usageError(*misplaced);
   try {

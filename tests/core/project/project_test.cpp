@@ -120,6 +120,36 @@ TEST(ProjectFile, RefusesAThresholdOutsideZeroToOne) {
                                      threshold + R"(, "relation_types": [], "clusters": []})"));
 }
 
+// The team's judges are an optional list: a project file without one is written as it always
+// was, one with one keeps it in byte order, and a list of names that cannot be judges' is refused.
+TEST(ProjectFile, KeepsTheTeamsJudgesAndIsWrittenAsBeforeWithoutThem) {
+  Project project;
+  project.name = "p";
+  project.relationTypes = {"Summary"};
+  project.clusters = {{"c", {{"a.seg", "00"}, {"b.seg", "01"}}}};
+  const std::string without = projectFileText(project);
+  EXPECT_EQ(without,
+            "{\n  \"format\": \"velnor-project 1\",\n  \"name\": \"p\",\n  \"threshold\": 0.12,\n"
+            "  \"relation_types\": [\n    \"Summary\"\n  ],\n  \"clusters\": [\n    {\n      \"name\": \"c\",\n"
+            "      \"documents\": [\n        {\n          \"name\": \"a.seg\",\n          \"sha256\": \"00\"\n"
+            "        },\n        {\n          \"name\": \"b.seg\",\n          \"sha256\": \"01\"\n        }\n      ]\n"
+            "    }\n  ]\n}\n");
+  EXPECT_TRUE(parseProjectFile(without).judges.empty());
+  project.judges = {"Eva", "ana"};
+  const std::string with = projectFileText(project);
+  EXPECT_NE(with.find("\"judges\": [\n    \"Eva\",\n    \"ana\"\n  ],\n  \"clusters\""), std::string::npos) << with;
+  EXPECT_EQ(parseProjectFile(with).judges, project.judges);
+  EXPECT_EQ(projectFileText(parseProjectFile(with)), with);
+
+  const std::string head = R"({"format": "velnor-project 1", "name": "p", "threshold": 0.1, "relation_types": [], )";
+  EXPECT_EQ(parseProjectFile(head + R"("judges": ["rui", "ana"], "clusters": []})").judges,
+            (std::vector<std::string>{"ana", "rui"}));
+  for (const char* judges : {R"("x")", R"([1])", R"(["a/b"])", R"(["curated"])", R"(["ana", "ana"])"}) {
+    SCOPED_TRACE(judges);
+    EXPECT_THROW((void)parseProjectFile(head + R"("judges": )" + judges + R"(, "clusters": []})"), Failure);
+  }
+}
+
 TEST(ProgressFile, FinishedPairsComeBackInNameOrder) {
   const FinishedPairs finished =
       parseProgressFile(R"({"finished": [["b.seg", "a.seg"], ["a.seg", "c.seg"]]})").finished;
