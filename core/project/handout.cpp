@@ -51,6 +51,7 @@ bool isReservedName(std::string_view name) {
 
 std::set<std::string> teamJudges(const std::string& folder, const Project& project) {
   std::set<std::string> team(project.judges.begin(), project.judges.end());
+  for (const auto& [pair, judges] : project.assignments) team.insert(judges.begin(), judges.end());
   const ProjectLayout layout(folder);
   for (const ProjectCluster& cluster : project.clusters)
     for (const std::string& judge : JudgesOf(layout.relationsFolder(cluster.name)))

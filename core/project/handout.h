@@ -33,7 +33,8 @@ struct HandoutNote {
 // relations), in any letter case.
 [[nodiscard]] bool isReservedName(std::string_view name);
 
-// The team of a project: the judges its file registers and those that have files in its clusters.
+// The team of a project: the judges its file registers or assigns pairs to, and those that have
+// files in its clusters.
 [[nodiscard]] std::set<std::string> teamJudges(const std::string& folder, const Project& project);
 
 // A judge of the team other than `name` whose name differs from it only by letter case.

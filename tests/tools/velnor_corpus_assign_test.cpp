@@ -220,6 +220,26 @@ TEST_F(CorpusAssignTest, AWrongAssignCommandLineIsRefusedAndChangesNothing) {
   EXPECT_EQ(projectBytes(), before);
 }
 
+TEST_F(CorpusAssignTest, OneJudgeHasOneNameWhetherAssignedHandedACopyOrWithFiles) {
+  makeProject({3});
+  fs::create_directories(corpus + "/c1/relations");
+  folder.write("corpus/c1/relations/Bia.qor", "");
+  // A name another judge of the team has but for case: one with files, one of the same list.
+  for (const std::string& list : {std::string("ana,bia"), std::string("ana,Ana")}) {
+    SCOPED_TRACE(list);
+    const std::string before = projectBytes();
+    EXPECT_EQ(run({"assign", "--judges", list, corpus}).status, 1);
+    EXPECT_NE(error().find("letter case"), std::string::npos) << error();
+    EXPECT_EQ(projectBytes(), before);
+  }
+  // An assigned judge is one of the team: a copy for the same name in other letters is refused.
+  ASSERT_EQ(run({"assign", "--judges", "ana,Bia", corpus}).status, 0) << error();
+  EXPECT_EQ(run({"handout", corpus, "--judge", "ANA", "--to", folder.file("copy")}).status, 1);
+  EXPECT_NE(error().find("named as ana, another judge"), std::string::npos) << error();
+  EXPECT_FALSE(fs::exists(folder.file("copy")));
+  ASSERT_EQ(run({"handout", corpus, "--judge", "ana", "--to", folder.file("copy")}).status, 0) << error();
+}
+
 TEST_F(CorpusAssignTest, AnAssignmentNamingWhatTheProjectLacksIsRefused) {
   makeProject({3, 2});
   ASSERT_EQ(run({"assign", "--judges", "ana,bia", corpus}).status, 0) << error();

@@ -2,9 +2,11 @@
 // the project file, replacing any earlier one.
 #include <cstdio>
 #include <map>
+#include <set>
 
 #include "core/common/failure.h"
 #include "core/project/assignment.h"
+#include "core/project/handout.h"
 #include "core/project/project.h"
 #include "core/project/projectfiles.h"
 #include "core/projectio/projectchange.h"
@@ -60,6 +62,15 @@ int runAssign(const Arguments& arguments) {
   const ProjectLock lock = lockProject(arguments.folder, "assign");
   Project project = readProject(arguments.folder);
   const bool replaced = !project.assignments.empty();
+  // The judges assigned join the team, under names no other judge of it has but for case.
+  Project without = project;
+  without.assignments.clear();
+  std::set<std::string> team = teamJudges(arguments.folder, without);
+  team.insert(judges.begin(), judges.end());
+  for (const std::string& judge : judges)
+    if (const std::optional<std::string> other = judgeNamedAlike(judge, team))
+      throw Failure("\"" + judge + "\" differs from the judge \"" + *other +
+                    "\" of the project only by letter case: give each judge a name of their own; nothing was changed");
   project.assignments = assignPairs(project, judges, perPair);
   ProjectChange change(arguments.folder);
   change.replace(ProjectLayout(arguments.folder).projectFile(), projectFileText(project));
