@@ -395,6 +395,52 @@ cmp -s "$work/corpus/greve/relations/ana.qor" "$work/expected/ana.qor" || fail "
 wait_for 100 sh -c "! kill -0 $velnor_pid" || fail "the program asked something at close although every relation was saved"
 velnor_pid=""
 
+begin "7c the team's round trip: two judges' copies handed out, a relation in each copy's window, gathered"
+for judge in bia caio; do
+  "$work/prefix/bin/velnor-corpus" handout "$work/corpus" --judge "$judge" --to "$work/copy-$judge" > /dev/null ||
+    fail "handout to $judge failed"
+  [ ! -e "$work/copy-$judge/greve/relations/ana.qor" ] || fail "$judge's copy holds ana's relations"
+done
+for judge in bia caio; do
+  rm -f "$map"
+  XDG_CONFIG_HOME="$work/config-$judge" "$work/prefix/bin/velnor" > "$work/velnor.log" 2>&1 &
+  velnor_pid=$!
+  wait_for 150 test -e "$map" || fail "the program did not start for $judge's copy"
+  main=$(window_named Velnor)
+  click_on Memo2
+  xdotool key ctrl+shift+o
+  answer_dialog Open "$work/copy-$judge/velnor-project.json"
+  if wait_for 50 has_window "Open project"; then
+    xdotool windowfocus --sync "$(window_named "Open project")"
+    xdotool type --delay 20 "$judge"; xdotool key Return
+  fi
+  wait_for 100 has_window "Project corpus .*" || fail "no project navigator in $judge's copy"
+  xdotool windowfocus --sync "$(window_named "Project corpus .*")"
+  xdotool key Return                   # the first pair: one.seg - three.seg
+  click_on Memo2
+  xdotool key ctrl+5 ctrl+Return       # Contradiction on the first candidate; Include
+  printf "$(record_of three.seg "$c1" | sed "s/\"ana\"/\"$judge\"/")" > "$work/expected/$judge.qor"
+  wait_for 50 same_bytes "$work/copy-$judge/greve/relations/$judge.qor" "$work/expected/$judge.qor" ||
+    fail "$judge's relations file in the copy differs from the relation included"
+  "$build/tests/xclose" "$main"
+  wait_for 100 sh -c "! kill -0 $velnor_pid" || fail "the program did not end in $judge's copy"
+  velnor_pid=""
+done
+"$work/prefix/bin/velnor-corpus" gather "$work/corpus" "$work/copy-bia" "$work/copy-caio" > "$work/gather.txt" 2>&1 ||
+  fail "gather failed: $(cat "$work/gather.txt")"
+for judge in bia caio; do
+  cmp -s "$work/corpus/greve/relations/$judge.qor" "$work/expected/$judge.qor" ||
+    fail "the project's $judge.qor is not what $judge recorded in the copy"
+  cmp -s "$work/corpus/greve/relations/$judge.progress.json" "$work/copy-$judge/greve/relations/$judge.progress.json" ||
+    fail "the project's $judge.progress.json is not the copy's"
+done
+cmp -s "$work/corpus/greve/relations/ana.qor" "$work/expected/ana.qor" || fail "gather changed ana's relations"
+(cd "$work/corpus" && find . -type f ! -path './.velnor/*' -exec sha256sum {} + | sort) > "$work/before-again.txt"
+"$work/prefix/bin/velnor-corpus" gather "$work/corpus" "$work/copy-bia" "$work/copy-caio" > "$work/gather2.txt" 2>&1 ||
+  fail "a second gather failed: $(cat "$work/gather2.txt")"
+(cd "$work/corpus" && find . -type f ! -path './.velnor/*' -exec sha256sum {} + | sort) > "$work/after-again.txt"
+cmp -s "$work/before-again.txt" "$work/after-again.txt" || fail "a second gather of the same copies changed the project"
+
 begin "8 the window in Brazilian Portuguese"
 # The locale need not be generated in the C library: Qt takes the language from LANG and LC_ALL
 # (and from LANGUAGE, which would come first and so is left out).
