@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <tuple>
 
 #include "core/common/failure.h"
+#include "core/project/listingorder.h"
 #include "core/project/remap.h"
 #include "core/projectio/jsonfile.h"
 #include "core/relations/pairrecords.h"
@@ -378,6 +381,15 @@ Curation::Curation(std::string folder, Project project, std::string curator, con
     m_queue.insert(m_queue.end(), std::make_move_iterator(units.begin()), std::make_move_iterator(units.end()));
     m_clusters.push_back(std::move(cluster));
   }
+  // The clusters and document pairs as they are listed (natural order of their names), the
+  // units of a pair as they came; then by standing.
+  std::map<std::tuple<int, std::size_t, std::size_t>, std::size_t> listed;
+  for (const std::size_t c : listedClusters(m_project))
+    for (const auto& [a, b] : listedDocumentPairs(m_project.clusters[c]))
+      listed.emplace(std::tuple(static_cast<int>(c), a, b), listed.size());
+  std::stable_sort(m_queue.begin(), m_queue.end(), [&](const CurationUnit& x, const CurationUnit& y) {
+    return listed.at({x.cluster, x.first, x.second}) < listed.at({y.cluster, y.first, y.second});
+  });
   sortCurationQueue(m_queue);
 }
 

@@ -152,7 +152,8 @@ class Curation {
 
   [[nodiscard]] const Project& project() const { return m_project; }
   [[nodiscard]] const std::string& curator() const { return m_curator; }
-  // The units in the curator's order (see sortCurationQueue).
+  // The units in the curator's order (see sortCurationQueue), the clusters and pairs of each
+  // group as they are listed (listedDocumentPairs).
   [[nodiscard]] const std::vector<CurationUnit>& queue() const { return m_queue; }
   [[nodiscard]] const ClusterFiles& cluster(int index) const {
     return m_clusters[static_cast<std::size_t>(index)].files;

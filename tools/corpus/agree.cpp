@@ -11,6 +11,7 @@
 #include "core/agreement/agreementreport.h"
 #include "core/agreement/projectagreement.h"
 #include "core/common/threshold.h"
+#include "core/project/listingorder.h"
 #include "core/project/project.h"
 #include "core/project/projectfiles.h"
 #include "core/text/encoding.h"
@@ -44,12 +45,13 @@ int runAgree(const Arguments& arguments) {
   };
   Unfinished nobody;
   std::map<std::string, Unfinished> unfinishedBy;
-  for (const ProjectCluster& cluster : project.clusters) {
+  for (const std::size_t c : listedClusters(project)) {
+    const ProjectCluster& cluster = project.clusters[c];
     const ClusterFiles loaded = readCluster(arguments.folder, cluster);
     reportLinesOfNoRecord(loaded);
     changed.insert(changed.end(), loaded.changed.begin(), loaded.changed.end());
     Ratings clusterRatings;
-    for (const auto& [a, b] : documentPairs(cluster)) {
+    for (const auto& [a, b] : listedDocumentPairs(cluster)) {
       const std::string& first = cluster.documents[a].name;
       const std::string& second = cluster.documents[b].name;
       Row row{cluster.name, first + " - " + second, {}, someJudgeFinished(loaded, first, second), {}};

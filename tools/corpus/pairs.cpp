@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "core/pass/annotationsession.h"
+#include "core/project/listingorder.h"
 #include "core/project/project.h"
 #include "core/project/projectfiles.h"
 #include "corpus.h"
@@ -21,9 +22,10 @@ int runPairs(const Arguments& arguments) {
   session.restoreThreshold(project.threshold);
   const ProjectLayout files(arguments.folder);
   std::size_t written = 0;
-  for (const ProjectCluster& cluster : project.clusters) {
+  for (const std::size_t c : listedClusters(project)) {
+    const ProjectCluster& cluster = project.clusters[c];
     fs::create_directories(files.pairsFolder(cluster.name));
-    for (const auto& [a, b] : documentPairs(cluster)) {
+    for (const auto& [a, b] : listedDocumentPairs(cluster)) {
       for (int k = 1; k <= 2; ++k) {
         const std::string path =
             tool::absolutePath(files.clusterFile(cluster.name, cluster.documents[k == 1 ? a : b].name));

@@ -5,7 +5,9 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "core/common/naturalorder.h"
 #include "core/project/curation.h"
+#include "core/project/listingorder.h"
 #include "core/project/pairprogress.h"
 #include "core/project/project.h"
 #include "core/project/projectfiles.h"
@@ -51,7 +53,7 @@ int runStatus(const Arguments& arguments) {
     const std::vector<ClusterJudge>& judges = loaded.judges;
     changed.insert(changed.end(), loaded.changed.begin(), loaded.changed.end());
     for (const ClusterJudge& judge : judges) allJudges.insert(judge.name);
-    for (const auto& [a, b] : documentPairs(cluster)) {
+    for (const auto& [a, b] : listedDocumentPairs(cluster)) {
       PairStatus row{cluster.name,
                      cluster.documents[a].name,
                      cluster.documents[b].name,
@@ -69,6 +71,10 @@ int runStatus(const Arguments& arguments) {
       rows.push_back(std::move(row));
     }
   }
+
+  // Listed as a person reads the names: C2 before C10 (see listedClusters).
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const PairStatus& x, const PairStatus& y) { return naturalLess(x.cluster, y.cluster); });
 
   // Totals per judge.
   std::map<std::string, JudgeFigures> totals;
@@ -90,7 +96,7 @@ int runStatus(const Arguments& arguments) {
   };
   if (arguments.has("--json")) {
     Json clusters = Json::array();
-    for (std::size_t c = 0; c < project.clusters.size(); ++c) {
+    for (const std::size_t c : listedClusters(project)) {
       const ProjectCluster& cluster = project.clusters[c];
       Json pairs = Json::array();
       for (const PairStatus& row : rows) {

@@ -8,12 +8,17 @@
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <mutex>
+#include <tuple>
 
 #include "core/common/failure.h"
+#include "core/common/naturalorder.h"
 #include "core/pass/annotationsession.h"
 #include "core/pass/candidates.h"
+#include "core/project/listingorder.h"
 #include "core/project/pairprogress.h"
 #include "core/project/projectfiles.h"
 #include "core/text/textfile.h"
@@ -68,6 +73,38 @@ ProjectPairsModel::ProjectPairsModel(const Project& project, QObject* parent)
       m_rows.push_back({{static_cast<int>(c), static_cast<int>(a), static_cast<int>(b)}});
   }
   m_clusterStart.push_back(static_cast<int>(m_rows.size()));
+  listInNaturalOrder();
+}
+
+void ProjectPairsModel::listInNaturalOrder() {
+  // The rows stay in the project's order (a cluster's rows in the order of its pairs, as the
+  // passes come); what is sorted by is each row's place in natural order.
+  std::map<std::tuple<int, int, int>, std::size_t> rowOfPair;
+  for (std::size_t r = 0; r < m_rows.size(); ++r)
+    rowOfPair.emplace(std::tuple(m_rows[r].pair.cluster, m_rows[r].pair.first, m_rows[r].pair.second), r);
+  m_listRank.assign(m_rows.size(), 0);
+  int rank = 0;
+  for (const std::size_t c : listedClusters(m_project))
+    for (const auto& [a, b] : listedDocumentPairs(m_project.clusters[c]))
+      m_listRank[rowOfPair.at({static_cast<int>(c), static_cast<int>(a), static_cast<int>(b)})] = rank++;
+  // By the pair's label, then as listed.
+  std::vector<std::size_t> byLabel(m_rows.size());
+  for (std::size_t r = 0; r < byLabel.size(); ++r) byLabel[r] = r;
+  auto label = [&](std::size_t r) {
+    const ProjectCluster& cluster = m_project.clusters[static_cast<std::size_t>(m_rows[r].pair.cluster)];
+    return std::pair<const std::string&, const std::string&>(
+        cluster.documents[static_cast<std::size_t>(m_rows[r].pair.first)].name,
+        cluster.documents[static_cast<std::size_t>(m_rows[r].pair.second)].name);
+  };
+  std::sort(byLabel.begin(), byLabel.end(), [&](std::size_t x, std::size_t y) {
+    const auto [x1, x2] = label(x);
+    const auto [y1, y2] = label(y);
+    if (const auto first = naturalCompare(x1, y1); first != 0) return first < 0;
+    if (const auto second = naturalCompare(x2, y2); second != 0) return second < 0;
+    return m_listRank[x] < m_listRank[y];
+  });
+  m_labelRank.assign(m_rows.size(), 0);
+  for (std::size_t k = 0; k < byLabel.size(); ++k) m_labelRank[byLabel[k]] = static_cast<int>(k);
 }
 
 int ProjectPairsModel::rowCount(const QModelIndex& parent) const {
@@ -86,8 +123,10 @@ QVariant ProjectPairsModel::data(const QModelIndex& index, int role) const {
                : QVariant();
   switch (index.column()) {
     case ClusterColumn:
+      if (role == kSortRole) return m_listRank[static_cast<std::size_t>(index.row())];
       return QString::fromStdString(cluster.name);
     case PairColumn:
+      if (role == kSortRole) return m_labelRank[static_cast<std::size_t>(index.row())];
       return QString::fromStdString(cluster.documents[static_cast<std::size_t>(row.pair.first)].name + " - " +
                                     cluster.documents[static_cast<std::size_t>(row.pair.second)].name);
     case RelationsColumn:

@@ -61,8 +61,13 @@ class ProjectPairsModel : public QAbstractTableModel {
 
  private:
   const Project& m_project;
+  // The sort roles of the cluster and pair columns: each row's place as pairs are listed
+  // (listedDocumentPairs) and by its label, both in natural order of the names.
+  void listInNaturalOrder();
+
   std::vector<Row> m_rows;
   std::vector<int> m_clusterStart;
+  std::vector<int> m_listRank, m_labelRank;
 };
 
 class ProjectNavigator : public QWidget {

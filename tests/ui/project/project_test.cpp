@@ -9,6 +9,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 
+#include "core/common/resources.h"
 #include "core/common/sha256.h"
 #include "core/project/project.h"
 #include "core/relations/relations.h"
@@ -127,6 +128,34 @@ TEST_F(ProjectTest, APairOpensFromTheNavigatorAndItsRelationsAreSavedAsTheyAreMa
   EXPECT_TRUE(closingAsksToSave());
   EXPECT_EQ(readBytes(relationsFile("c1")), record);
   EXPECT_EQ(readBytes(folder.file("other.qor")), "");
+}
+
+TEST_F(ProjectTest, ThePassOfAProjectPairWritesItsReportInTheClustersPairsFolder) {
+  // The current folder is the project's own folder: nothing may land at its root.
+  platform.directory = QString::fromStdString(folder.file("corpus"));
+  openPairAsAna(0);
+  ASSERT_EQ(text("Label5"), "Segment pairs (3 out of 4)");
+  const std::string report = folder.file("corpus/c1/pairs/a--b.txt");
+  ASSERT_TRUE(testing::fileExists(report));
+  EXPECT_NE(readBytes(report).find("Os gatos dormem na casa."), std::string::npos) << readBytes(report);
+  EXPECT_FALSE(testing::fileExists(folder.file("corpus/" + std::string(kAnalysisReportName))));
+  // The next pair's report beside it.
+  key(Qt::Key_F6);
+  EXPECT_TRUE(text("Edit5").endsWith("c1/c.seg")) << text("Edit5").toStdString();
+  EXPECT_TRUE(testing::fileExists(folder.file("corpus/c1/pairs/a--c.txt")));
+
+  const std::string pairReport = readBytes(folder.file("corpus/c1/pairs/a--c.txt"));
+  // A text opened by hand is no project pair: its report goes to the current folder, as always.
+  std::filesystem::create_directories(folder.file("other"));
+  const std::string other = folder.write("other/b.seg", "Os gatos dormem na casa.\r\nA casa caiu ontem.\r\n");
+  platform.directory = QString::fromStdString(folder.file("other"));
+  platform.answerDialog(QString::fromStdString(other));
+  click("Button4");
+  ASSERT_EQ(text("Edit5"), QString::fromStdString(other))
+      << (platform.messages.empty() ? std::string() : platform.messages.back().text.toStdString());
+  EXPECT_TRUE(testing::fileExists(folder.file("other/" + std::string(kAnalysisReportName))));
+  EXPECT_EQ(readBytes(folder.file("corpus/c1/pairs/a--c.txt")), pairReport);
+  EXPECT_FALSE(testing::fileExists(folder.file("corpus/" + std::string(kAnalysisReportName))));
 }
 
 TEST_F(ProjectTest, AChangedSegmentationIsRefusedAndTheJudgeIsAskedOnce) {
