@@ -180,7 +180,7 @@ CurationNotes parseCurationNotes(std::string_view text) {
 }
 
 CurationNotes remapCurationNotes(const CurationNotes& notes, const std::string& document, const SegmentMap& map,
-                                 std::vector<std::string>& look) {
+                                 std::vector<std::string>& look, std::vector<CurationKey>* lookKeys) {
   auto unitText = [](const CurationKey& key) {
     return key.first + " " + std::to_string(key.firstSegment) + " - " + key.second + " " +
            std::to_string(key.secondSegment);
@@ -203,13 +203,18 @@ CurationNotes remapCurationNotes(const CurationNotes& notes, const std::string& 
     if (key.first == document) now.firstSegment = moved(key.firstSegment, needsLook);
     if (key.second == document) now.secondSegment = moved(key.secondSegment, needsLook);
     landed.emplace_back(now, &decision);
-    if (needsLook) look.push_back(unitText(key) + " -> " + unitText(now));
+    if (needsLook) {
+      look.push_back(unitText(key) + " -> " + unitText(now));
+      if (lookKeys) lookKeys->push_back(now);
+    }
   }
   // Units whose segments were merged land on one: the first decision stays.
   for (const auto& [now, decision] : landed) {
     const auto [at, inserted] = remapped.emplace(now, *decision);
-    if (!inserted && !(at->second == *decision))
+    if (!inserted && !(at->second == *decision)) {
       look.push_back(unitText(now) + ": two decisions land here; the first stays");
+      if (lookKeys) lookKeys->push_back(now);
+    }
   }
   return remapped;
 }

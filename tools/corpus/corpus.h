@@ -71,11 +71,13 @@ class ProjectBusy : public Failure {
 [[nodiscard]] int runExport(const Arguments& arguments);
 [[nodiscard]] int runAgree(const Arguments& arguments);
 [[nodiscard]] int runRemap(const Arguments& arguments);
+[[nodiscard]] int runSeen(const Arguments& arguments);
 
 // The options of the subcommands that take any; status and agree take --json alone.
 [[nodiscard]] std::span<const Option> initOptions();
 [[nodiscard]] std::span<const Option> jsonOptions();
 [[nodiscard]] std::span<const Option> exportOptions();
+[[nodiscard]] std::span<const Option> seenOptions();
 
 // The lexicon of the resources folder and the pass at the project's threshold, for the
 // subcommands that count candidates.

@@ -51,6 +51,11 @@ const Command kCommands[] = {
     {"remap", runRemap,
      "  remap DIR           moves every judge's records on a document segmented again to its new\n"
      "                      sentences, and lists those on sentences split, merged or gone\n"},
+    {"seen", runSeen,
+     "  seen [--remap REMAP-DATE | --all] DIR\n"
+     "                      marks a remap's list of what to look at seen (--all: every list); alone,\n"
+     "                      lists those still open\n",
+     seenOptions},
 };
 
 [[nodiscard]] const std::string& usageText() {

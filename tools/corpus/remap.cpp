@@ -11,6 +11,7 @@
 #include "core/project/project.h"
 #include "core/project/projectfiles.h"
 #include "core/project/remap.h"
+#include "core/project/remapreview.h"
 #include "core/projectio/projectchange.h"
 #include "core/text/cp1252.h"
 #include "core/text/encoding.h"
@@ -50,6 +51,26 @@ std::string freeBackupName(const std::string& file, const std::string& fingerpri
   }
 }
 
+// Where each listed record of a relations file lies once the remap is done (its records keep
+// their lines): its documents, text 1 first in byte order, and its segments on them.
+void addReviewedPlaces(Json& records, std::size_t from, const std::string& text, TextEncoding encoding) {
+  std::map<std::size_t, ParsedRecord> byLine;
+  for (ParsedRecord& record : parseRelationsText(text).records) byLine.emplace(record.line, std::move(record));
+  for (std::size_t k = from; k < records.size(); ++k) {
+    const auto found = byLine.find(records[k]["line"].get<std::size_t>());
+    if (found == byLine.end()) continue;
+    const ParsedRecord& record = found->second;
+    std::string source = toUtf8(record.sourceDocument, encoding), target = toUtf8(record.targetDocument, encoding);
+    int sourceSegment = segmentNumber(record.sourceSegment), targetSegment = segmentNumber(record.targetSegment);
+    if (target < source) {
+      std::swap(source, target);
+      std::swap(sourceSegment, targetSegment);
+    }
+    records[k]["pair"] = {source, target};
+    records[k]["segments"] = {std::max(sourceSegment, 0), std::max(targetSegment, 0)};
+  }
+}
+
 }  // namespace
 
 int runRemap(const Arguments& arguments) {
@@ -78,6 +99,7 @@ int runRemap(const Arguments& arguments) {
     }
 
   ProjectChange change(arguments.folder);
+  const std::string date = freeRemapDate(files);  // this remap's list, kept until marked seen
   std::size_t documents = 0, moved = 0, toLook = 0;
   std::vector<std::string> report;  // the lines printed once the change is made
   Json reviewRecords = Json::array(), reviewUnits = Json::array(), remapped = Json::array();
@@ -94,6 +116,7 @@ int runRemap(const Arguments& arguments) {
     for (const std::string& file : relationsFiles) {
       const std::optional<std::string> bytes = readFileIfThere(file);
       if (!bytes) continue;
+      const std::size_t reviewedBefore = reviewRecords.size();
       const EncodedText text = FileText(*bytes);
       std::string now(text.text);
       for (const Changed& document : changed) {
@@ -107,14 +130,18 @@ int runRemap(const Arguments& arguments) {
           ++toLook;
           report.push_back(file + ": line " + std::to_string(record.line) + ": " + record.before + " -> " +
                            record.after + ": its sentence was split, merged, changed or removed; look at it");
-          reviewRecords.push_back({{"file", files.relativePath(file)},
-                                   {"line", record.line},
-                                   {"document", ProjectLayout({}).clusterFile(cluster.name, document.document->name)},
-                                   {"before", toUtf8(record.before, text.encoding)},
-                                   {"after", toUtf8(record.after, text.encoding)}});
+          reviewRecords.push_back(
+              {{"file", files.relativePath(file)},
+               {"line", record.line},
+               {"document", ProjectLayout({}).clusterFile(cluster.name, document.document->name)},
+               {"before", toUtf8(record.before, text.encoding)},
+               {"after", toUtf8(record.after, text.encoding)},
+               {"cluster", cluster.name},
+               {"judge", ProjectLayout::judgeOfFileName(fs::path(file).filename().string()).value_or(kCuratedName)}});
         }
         now = std::move(result.text);
       }
+      addReviewedPlaces(reviewRecords, reviewedBefore, now, text.encoding);
       if (now != text.text)
         change.replace(file, std::string(byteOrderMarkOf(*bytes, text)) + now,
                        freeBackupName(file, changed.front().oldFingerprint, change));
@@ -126,12 +153,18 @@ int runRemap(const Arguments& arguments) {
       CurationNotes now = notes;
       for (const Changed& document : changed) {
         std::vector<std::string> look;
-        now = remapCurationNotes(now, document.document->name, document.map, look);
-        for (const std::string& unit : look) {
+        std::vector<CurationKey> lookKeys;
+        now = remapCurationNotes(now, document.document->name, document.map, look, &lookKeys);
+        for (std::size_t k = 0; k < look.size(); ++k) {
+          const std::string& unit = look[k];
           ++toLook;
           report.push_back(notesFile + ": " + unit +
                            ": its sentence was split, merged, changed or removed; look at it");
-          reviewUnits.push_back({{"file", files.relativePath(notesFile)}, {"unit", unit}});
+          reviewUnits.push_back({{"file", files.relativePath(notesFile)},
+                                 {"unit", unit},
+                                 {"cluster", cluster.name},
+                                 {"pair", {lookKeys[k].first, lookKeys[k].second}},
+                                 {"segments", {lookKeys[k].firstSegment, lookKeys[k].secondSegment}}});
         }
       }
       if (now != notes)
@@ -146,15 +179,19 @@ int runRemap(const Arguments& arguments) {
     }
   }
   if (documents > 0) {
-    const Json review = {
-        {"remapped", std::move(remapped)}, {"records", std::move(reviewRecords)}, {"units", std::move(reviewUnits)}};
-    change.replace(files.remapReviewFile(), review.dump(2, ' ', false, Json::error_handler_t::replace) + "\n");
+    const Json review = {{"remapped", std::move(remapped)},
+                         {"records", std::move(reviewRecords)},
+                         {"units", std::move(reviewUnits)},
+                         {"date", date}};
+    change.replace(files.remapReviewFile(date), review.dump(2, ' ', false, Json::error_handler_t::replace) + "\n");
     change.replace(files.projectFile(), projectFileText(project));
     change.commit();
   }
   for (const std::string& line : report) std::printf("%s\n", line.c_str());
   std::printf("%zu documents remapped, %zu records moved or listed, %zu to look at", documents, moved, toLook);
-  if (toLook > 0) std::printf(" (listed in %s)", files.remapReviewFile().c_str());
+  if (toLook > 0)
+    std::printf(" (listed in %s until marked seen: %s seen --remap %s)", files.remapReviewFile(date).c_str(), kProgram,
+                date.c_str());
   std::printf("\n");
   return 0;
 }

@@ -11,6 +11,7 @@
 #include "core/project/pairprogress.h"
 #include "core/project/project.h"
 #include "core/project/projectfiles.h"
+#include "core/project/remapreview.h"
 #include "core/relations/pairrecords.h"
 #include "core/text/encoding.h"
 #include "corpus.h"
@@ -94,6 +95,15 @@ int runStatus(const Arguments& arguments) {
                 {"disagreements", p.disagreements},
                 {"disagreements_decided", p.disagreementsDecided}};
   };
+  // What the remaps left to look at, until a person marks it seen.
+  std::size_t reviewRecords = 0, reviewUnits = 0;
+  std::vector<std::string> openReviews;
+  for (const RemapReview& review : readRemapReviews(ProjectLayout(arguments.folder)))
+    if (!review.seen) {
+      reviewRecords += review.records.size();
+      reviewUnits += review.units.size();
+      openReviews.push_back(review.date);
+    }
   if (arguments.has("--json")) {
     Json clusters = Json::array();
     for (const std::size_t c : listedClusters(project)) {
@@ -126,7 +136,9 @@ int runStatus(const Arguments& arguments) {
                         {"candidates", candidates},
                         {"judges", std::move(judges)},
                         {"curation", curationJson(curationTotal)}}}};
-    std::printf("%s\n", out.dump(2).c_str());
+    Json withReview = out;
+    withReview["remap_review"] = {{"records", reviewRecords}, {"units", reviewUnits}, {"open", openReviews}};
+    std::printf("%s\n", withReview.dump(2).c_str());
   } else {
     std::printf("%s: threshold %.2f, %zu clusters, %zu document pairs, judges: %s\n\n", project.name.c_str(),
                 project.threshold, project.clusters.size(), rows.size(),
@@ -163,6 +175,10 @@ int runStatus(const Arguments& arguments) {
     if (curationTotal.units > 0)
       std::printf("curation: %zu of %zu units decided, %zu of %zu where judges disagree\n", curationTotal.decided,
                   curationTotal.units, curationTotal.disagreementsDecided, curationTotal.disagreements);
+    auto counted = [](std::size_t n, const char* what) { return std::to_string(n) + " " + what + (n == 1 ? "" : "s"); };
+    if (!openReviews.empty())
+      std::printf("remap: %s and %s still to look at, in %s (%s seen DIR)\n", counted(reviewRecords, "record").c_str(),
+                  counted(reviewUnits, "unit").c_str(), counted(openReviews.size(), "list").c_str(), kProgram);
   }
   reportChanged(changed, "records on it may name the wrong sentences");
   return changed.empty() ? 0 : 3;

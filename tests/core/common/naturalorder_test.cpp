@@ -22,19 +22,19 @@ TEST(NaturalOrder, ComparesRunsOfDigitsByValueAndTheRestByBytes) {
       {"C2", "C10", -1},
       {"d9.seg", "d10.seg", -1},
       {"C10", "C10", 0},
-      {"a", "b", -1},               // no digits: bytes
-      {"B", "a", -1},               // bytes, upper case first as now
-      {"C", "C1", -1},              // a name before its longer continuation
-      {"C1", "C1a", -1},            //
-      {"C1b", "C1a", 1},            // the rest after equal numbers
-      {"7", "007", 1},              // equal values: by bytes, "0" < "7"
-      {"x07y", "x7z", -1},          // equal values go on with the rest
-      {"10", "9", 1},               //
-      {"000", "0", 1},              // zero however written, then bytes: the shorter first
-      {"1a2", "1a10", -1},          // every run of digits
+      {"a", "b", -1},       // no digits: bytes
+      {"B", "a", -1},       // bytes, upper case first as now
+      {"C", "C1", -1},      // a name before its longer continuation
+      {"C1", "C1a", -1},    //
+      {"C1b", "C1a", 1},    // the rest after equal numbers
+      {"7", "007", 1},      // equal values: by bytes, "0" < "7"
+      {"x07y", "x7z", -1},  // equal values go on with the rest
+      {"10", "9", 1},       //
+      {"000", "0", 1},      // zero however written, then bytes: the shorter first
+      {"1a2", "1a10", -1},  // every run of digits
       {"99999999999999999999999", "100000000000000000000000", -1},  // longer than any integer
-      {"a-1", "a1", -1},            // a digit against another byte: bytes ('-' < '1')
-      {"S\xC3\xA3o 2", "S\xC3\xA3o 10", -1},  // UTF-8 bytes around the digits
+      {"a-1", "a1", -1},                                            // a digit against another byte: bytes ('-' < '1')
+      {"S\xC3\xA3o 2", "S\xC3\xA3o 10", -1},                        // UTF-8 bytes around the digits
       {"", "0", -1},
   };
   for (const Case& c : cases) {
