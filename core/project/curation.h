@@ -154,6 +154,7 @@ class Curation {
 
   [[nodiscard]] const Project& project() const { return m_project; }
   [[nodiscard]] const std::string& curator() const { return m_curator; }
+  [[nodiscard]] const std::string& folder() const { return m_folder; }
   // The units in the curator's order (see sortCurationQueue), the clusters and pairs of each
   // group as they are listed (listedDocumentPairs).
   [[nodiscard]] const std::vector<CurationUnit>& queue() const { return m_queue; }

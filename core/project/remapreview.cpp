@@ -1,8 +1,8 @@
 #include "core/project/remapreview.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
-#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -80,7 +80,8 @@ std::vector<RemapReview> readRemapReviews(const ProjectLayout& layout) {
     for (const auto& [member, record] : {std::pair{"records", true}, std::pair{"units", false}}) {
       const auto found = list.find(member);
       if (found == list.end() || !found->is_array()) notAList(review.file, std::string("no list \"") + member + "\"");
-      for (const Json& item : *found) (record ? review.records : review.units).push_back(entryOf(item, record, review.file));
+      for (const Json& item : *found)
+        (record ? review.records : review.units).push_back(entryOf(item, record, review.file));
     }
     review.seen = list.contains("seen");
     reviews.push_back(std::move(review));

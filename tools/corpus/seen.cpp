@@ -14,9 +14,7 @@ namespace velnor::corpus {
 
 namespace {
 
-std::string counted(std::size_t n, const char* what) {
-  return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
-}
+std::string counted(std::size_t n, const char* what) { return std::to_string(n) + " " + what + (n == 1 ? "" : "s"); }
 
 std::string listText(const RemapReview& review) {
   return review.date + ": " + counted(review.records.size(), "record") + " and " +

@@ -21,6 +21,7 @@
 #include "core/project/listingorder.h"
 #include "core/project/pairprogress.h"
 #include "core/project/projectfiles.h"
+#include "core/project/remapreview.h"
 #include "core/text/textfile.h"
 #include "platform/platform.h"
 #include "platform/textcodec.h"
@@ -114,8 +115,11 @@ int ProjectPairsModel::rowCount(const QModelIndex& parent) const {
 int ProjectPairsModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
 
 QVariant ProjectPairsModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || (role != Qt::DisplayRole && role != kSortRole && role != Qt::TextAlignmentRole)) return {};
+  if (!index.isValid()) return {};
   const Row& row = m_rows[static_cast<std::size_t>(index.row())];
+  if (role == Qt::ToolTipRole && index.column() == PairColumn && row.toLook > 0)
+    return tr("%n record(s) that a remap moved onto a changed sentence, to look at", "", row.toLook);
+  if (role != Qt::DisplayRole && role != kSortRole && role != Qt::TextAlignmentRole) return {};
   const ProjectCluster& cluster = m_project.clusters[static_cast<std::size_t>(row.pair.cluster)];
   if (role == Qt::TextAlignmentRole)
     return index.column() == RelationsColumn || index.column() == ProgressColumn
@@ -128,7 +132,8 @@ QVariant ProjectPairsModel::data(const QModelIndex& index, int role) const {
     case PairColumn:
       if (role == kSortRole) return m_labelRank[static_cast<std::size_t>(index.row())];
       return QString::fromStdString(cluster.documents[static_cast<std::size_t>(row.pair.first)].name + " - " +
-                                    cluster.documents[static_cast<std::size_t>(row.pair.second)].name);
+                                    cluster.documents[static_cast<std::size_t>(row.pair.second)].name) +
+             (row.toLook > 0 ? QString::fromUtf8("  \u26A0") : QString());
     case RelationsColumn:
       return row.relations;
     case ProgressColumn:
@@ -239,6 +244,7 @@ ProjectNavigator::ProjectNavigator(QString folder, Project project, QString judg
     showCounts(static_cast<int>(c), nullptr);
   }
   showTotals();
+  markRemapReview();
   if (!m_project.clusters.empty()) m_lexiconCopy = std::make_shared<PassLexicon>(lexicon);
   countAll();
   if (m_proxy->rowCount() > 0) m_view->setCurrentIndex(m_proxy->index(0, 0));
@@ -393,6 +399,32 @@ void ProjectNavigator::toggleFinished() {
   values.finished = !values.finished;
   m_model->setRow(row, values);
   showTotals();
+}
+
+void ProjectNavigator::markRemapReview() {
+  std::vector<OpenReviewPair> open;
+  try {
+    const std::string judge = m_judge.toStdString();
+    open = openReviewPairs(readRemapReviews(ProjectLayout(m_folder.toStdString())), &judge);
+  } catch (const Failure&) {
+    return;  // a list that cannot be read marks nothing here; velnor-corpus seen and status name it
+  }
+  for (const OpenReviewPair& pair : open) {
+    const auto cluster = std::find_if(m_project.clusters.begin(), m_project.clusters.end(),
+                                      [&](const ProjectCluster& c) { return c.name == pair.cluster; });
+    if (cluster == m_project.clusters.end()) continue;
+    auto document = [&](const std::string& name) {
+      const auto found = std::find_if(cluster->documents.begin(), cluster->documents.end(),
+                                      [&](const ProjectDocument& d) { return d.name == name; });
+      return found == cluster->documents.end() ? -1 : static_cast<int>(found - cluster->documents.begin());
+    };
+    const int row = m_model->rowOf(
+        {static_cast<int>(cluster - m_project.clusters.begin()), document(pair.first), document(pair.second)});
+    if (row < 0) continue;
+    ProjectPairsModel::Row values = m_model->rows()[static_cast<std::size_t>(row)];
+    values.toLook = static_cast<int>(pair.records);
+    m_model->setRow(row, values);
+  }
 }
 
 void ProjectNavigator::showTotals() {

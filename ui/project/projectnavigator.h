@@ -44,6 +44,7 @@ class ProjectPairsModel : public QAbstractTableModel {
     int annotated = -1;  // -1 until the candidates are counted
     int candidates = -1;
     bool finished = false;
+    int toLook = 0;  // the judge's records on the pair that a remap listed and nobody marked seen yet
   };
 
   ProjectPairsModel(const Project& project, QObject* parent = nullptr);
@@ -112,6 +113,9 @@ class ProjectNavigator : public QWidget {
   // Shows a cluster's counts from the judge's records, and the candidates' when passes are given.
   void showCounts(int cluster, const std::vector<CandidateList>* passes);
   void showTotals();
+  // Marks the pairs that hold records of the judge's that a remap left to look at (see
+  // remapreview.h): a mark after the pair's name, and a tip that says how many.
+  void markRemapReview();
 
   QString m_folder;
   Project m_project;
