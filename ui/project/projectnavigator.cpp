@@ -118,7 +118,7 @@ QVariant ProjectPairsModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return {};
   const Row& row = m_rows[static_cast<std::size_t>(index.row())];
   if (role == Qt::ToolTipRole && index.column() == PairColumn && row.toLook > 0)
-    return tr("%n record(s) that a remap moved onto a changed sentence, to look at", "", row.toLook);
+    return tr("Records a remap moved onto a changed sentence, to look at: %1").arg(row.toLook);
   if (role != Qt::DisplayRole && role != kSortRole && role != Qt::TextAlignmentRole) return {};
   const ProjectCluster& cluster = m_project.clusters[static_cast<std::size_t>(row.pair.cluster)];
   if (role == Qt::TextAlignmentRole)

@@ -180,7 +180,7 @@ TEST_F(ProjectTest, TheNavigatorMarksThePairsHoldingTheJudgesRecordsThatARemapLe
   ASSERT_EQ(pairs()->model()->rowCount(), 4);
   EXPECT_EQ(cell(0, 1), QString::fromUtf8("a.seg - b.seg  \u26A0"));
   EXPECT_EQ(pairs()->model()->index(0, 1).data(Qt::ToolTipRole).toString(),
-            "2 record(s) that a remap moved onto a changed sentence, to look at");
+            "Records a remap moved onto a changed sentence, to look at: 2");
   EXPECT_EQ(cell(1, 1), "a.seg - c.seg");
   EXPECT_EQ(cell(3, 1), "x.seg - y.seg");
   EXPECT_TRUE(pairs()->model()->index(3, 1).data(Qt::ToolTipRole).toString().isEmpty());
