@@ -168,6 +168,20 @@ TEST_F(CorpusToolTest, ClustersDocumentsAndPairsAreListedInNaturalOrderWhileText
   EXPECT_EQ(agreePairs[3], "C2 d2.seg - d9.seg");
   EXPECT_EQ(agreePairs.back(), "C10 d10.seg - d9.seg");
 
+  // Export's rows: by cluster and pair as listed, whichever document a record names first.
+  for (const char* cluster : {"C1", "C10", "C2"}) {
+    fs::create_directories(corpus + "/" + cluster + "/relations");
+    folder.write(std::string("corpus/") + cluster + "/relations/ana.qor",
+                 rec("d10.seg", 1, "d2.seg", 1, "Elaboration") + rec("d9.seg", 1, "d2.seg", 1, "Elaboration"));
+  }
+  ASSERT_EQ(run({"export", "--jsonl", folder.file("rows.jsonl"), corpus}).status, 0) << error();
+  std::vector<std::string> rows;
+  for (const nlohmann::json& row : jsonLines(readBytes(folder.file("rows.jsonl"))))
+    rows.push_back(row["cluster"].get<std::string>() + " " + row["source_document"].get<std::string>() + " " +
+                   row["target_document"].get<std::string>());
+  EXPECT_EQ(rows, (std::vector<std::string>{"C1 d9.seg d2.seg", "C1 d10.seg d2.seg", "C2 d9.seg d2.seg",
+                                            "C2 d10.seg d2.seg", "C10 d9.seg d2.seg", "C10 d10.seg d2.seg"}));
+
   ASSERT_EQ(run({"pairs", corpus}).status, 0) << error();
   EXPECT_TRUE(fileExists(corpus + "/C10/pairs/d10--d2.txt"));
 }
