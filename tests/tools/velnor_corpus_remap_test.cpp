@@ -198,6 +198,28 @@ TEST_F(CorpusRemapTest, EveryRecordOnAChangedSentenceIsListed) {
   }
 }
 
+// A unit listed for one document of a cluster is placed where it lands once every document
+// segmented again moved: here a.seg's second sentence split, then b.seg's got a headline above.
+TEST_F(CorpusRemapTest, AListedUnitLiesWhereEveryChangedDocumentOfItsClusterMovedIt) {
+  makeCorpus();
+  ASSERT_EQ(run({"init", corpus}).status, 0) << error();
+  fs::create_directories(corpus + "/c1/relations");
+  CurationNotes notes;
+  notes[{"a.seg", "b.seg", 2, 2}] = {CurationDecision::Kind::None, "", "cur", ""};
+  folder.write("corpus/c1/relations/curated.notes.json", curationNotesText(notes));
+  folder.write("corpus/c1/a.seg", "O gato dorme.\r\nA casa\r\ncaiu.\r\n");
+  folder.write("corpus/c1/b.seg", "Manchete.\r\nOs gatos dormem na casa.\r\nA casa caiu ontem.\r\n");
+  ASSERT_EQ(run({"remap", corpus}).status, 0) << error();
+  const std::map<std::string, std::string> reviews = reviewFiles(corpus);
+  ASSERT_EQ(reviews.size(), 1u);
+  const nlohmann::json list = nlohmann::json::parse(readBytes(reviews.begin()->second));
+  ASSERT_EQ(list["units"].size(), 1u) << list.dump();
+  EXPECT_EQ(list["units"][0]["pair"], nlohmann::json({"a.seg", "b.seg"}));
+  EXPECT_EQ(list["units"][0]["segments"], nlohmann::json({2, 3}));
+  EXPECT_EQ(parseCurationNotesFile(readBytes(corpus + "/c1/relations/curated.notes.json"), "notes").begin()->first,
+            (CurationKey{"a.seg", "b.seg", 2, 3}));
+}
+
 // Each remap keeps its own list until a person marks it seen; status counts what is still open.
 TEST_F(CorpusRemapTest, EachRemapsListStaysUntilMarkedSeenAndStatusCountsWhatIsOpen) {
   makeChangedProject();

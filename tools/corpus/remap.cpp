@@ -151,20 +151,33 @@ int runRemap(const Arguments& arguments) {
     if (const std::optional<std::string> bytes = readFileIfThere(notesFile)) {
       const CurationNotes notes = parseCurationNotesFile(*bytes, notesFile);
       CurationNotes now = notes;
+      // Where a unit listed for one document lands once the documents after it moved too.
+      auto landing = [&](CurationKey key, const Changed* listedFor) {
+        bool after = false;
+        for (const Changed& other : changed) {
+          if (after && key.first == other.document->name)
+            key.firstSegment = movedSegment(other.map, key.firstSegment).segment;
+          if (after && key.second == other.document->name)
+            key.secondSegment = movedSegment(other.map, key.secondSegment).segment;
+          after = after || &other == listedFor;
+        }
+        return key;
+      };
       for (const Changed& document : changed) {
         std::vector<std::string> look;
         std::vector<CurationKey> lookKeys;
         now = remapCurationNotes(now, document.document->name, document.map, look, &lookKeys);
         for (std::size_t k = 0; k < look.size(); ++k) {
           const std::string& unit = look[k];
+          const CurationKey at = landing(lookKeys[k], &document);
           ++toLook;
           report.push_back(notesFile + ": " + unit +
                            ": its sentence was split, merged, changed or removed; look at it");
           reviewUnits.push_back({{"file", files.relativePath(notesFile)},
                                  {"unit", unit},
                                  {"cluster", cluster.name},
-                                 {"pair", {lookKeys[k].first, lookKeys[k].second}},
-                                 {"segments", {lookKeys[k].firstSegment, lookKeys[k].secondSegment}}});
+                                 {"pair", {at.first, at.second}},
+                                 {"segments", {at.firstSegment, at.secondSegment}}});
         }
       }
       if (now != notes)
