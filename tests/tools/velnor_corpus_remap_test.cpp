@@ -285,6 +285,14 @@ TEST_F(CorpusRemapTest, EachRemapsListStaysUntilMarkedSeenAndStatusCountsWhatIsO
   EXPECT_EQ(status.out.find("\nremap: "), std::string::npos) << status.out;
   EXPECT_EQ(run({"seen", corpus}).out, "no remap left anything to look at\n");
   EXPECT_EQ(reviewFiles(corpus).size(), 2u);  // kept, marked
+
+  // A list that is no list is named, by status and seen alike.
+  folder.write("corpus/.velnor/remap-review-20261218T050000Z.json", R"({"records": [{"cluster": "c1"}]})");
+  for (const char* command : {"status", "seen"}) {
+    EXPECT_EQ(run({command, corpus}).status, 1) << command;
+    EXPECT_NE(error().find("remap-review-20261218T050000Z.json: not a remap's list to look at"), std::string::npos)
+        << error();
+  }
 }
 
 }  // namespace
