@@ -262,6 +262,10 @@ F2: janela de revisão dos pares</translation>
         <source>agreed</source>
         <translation>acordada</translation>
     </message>
+    <message>
+        <source>A remap moved this unit onto a changed sentence: look at it</source>
+        <translation>Um remapeamento moveu esta unidade para uma frase alterada: confira-a</translation>
+    </message>
 </context>
 <context>
     <name>velnor::CuratorWindow</name>
@@ -675,6 +679,10 @@ Guardadas em: %3
     <message>
         <source>Finished</source>
         <translation>Concluído</translation>
+    </message>
+    <message>
+        <source>Records a remap moved onto a changed sentence, to look at: %1</source>
+        <translation>Registros que um remapeamento moveu para uma frase alterada, a conferir: %1</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,6 @@
 #include "core/agreement/projectagreement.h"
 
+#include "core/agreement/kappasums.h"
 #include "core/relations/pairrecords.h"
 
 namespace velnor {
@@ -44,12 +45,21 @@ Ratings ProjectRatings::ratePair(const ProjectCluster& cluster, const ClusterFil
       if (const auto pair = PairOfRecord(record, first, second))
         if (pair->first >= 1 && pair->first <= n1 && pair->second >= 1 && pair->second <= n2)
           units[*pair].resize(finishers.size());
+  // The finishing judges' records on the units, for the direction figure.
+  std::vector<RelationsText> onUnits(finishers.size());
   for (std::size_t k = 0; k < finishers.size(); ++k)
     for (const ParsedRecord& record : finishers[k]->records.records)
       if (const auto pair = PairOfRecord(record, first, second)) {
         const auto unit = units.find(*pair);
-        if (unit != units.end()) unit->second[k].insert(record.type);
+        if (unit == units.end()) continue;
+        unit->second[k].insert(record.type);
+        onUnits[k].records.push_back(record);
       }
+  if (finishers.size() >= 2) {
+    const DirectionAgreement direction = JudgeComparison(onUnits).figures().direction;
+    ratings.directionUnits = direction.units;
+    ratings.directionAgreeing = direction.agreeing;
+  }
   std::vector<std::size_t> finisherIndex;
   for (const ClusterJudge* judge : finishers) {
     const auto [at, added] = m_judgeIndex.try_emplace(judge->name, m_judges.size());
@@ -75,6 +85,11 @@ ScopeFigures ProjectRatings::figures(const Ratings& ratings) const {
   std::vector<const std::set<std::string>*> typesOf(m_sets.size());
   for (const auto& [types, index] : m_sets) typesOf[index] = &types;
   ScopeFigures figures;
+  figures.direction.units = ratings.directionUnits;
+  figures.direction.agreeing = ratings.directionAgreeing;
+  if (ratings.directionUnits > 0)
+    figures.direction.share = kappa::quotient(static_cast<kappa::Wide>(ratings.directionAgreeing),
+                                              static_cast<kappa::Wide>(ratings.directionUnits));
   std::map<std::string, JudgeUnitShare> coverage;  // by name
   // Each two judges' categories on the units both rated, the judge whose name sorts first first.
   std::map<std::pair<std::size_t, std::size_t>, std::vector<std::pair<std::size_t, std::size_t>>> both;

@@ -28,11 +28,19 @@ struct Rating {
 
 // The ratings of some units: per unit, those of the judges who rated it; a judge who did not
 // is left out.
+// The direction figure of velnor-agree is counted beside: per document pair among the judges who
+// finished it, the units on which each of them recorded the same single type, and of those the
+// units on which each recorded it in the same directions; a scope adds up its pairs' counts.
 struct [[nodiscard]] Ratings {
   std::vector<std::vector<Rating>> units;
   std::size_t judgesRating = 0;
+  std::size_t directionUnits = 0, directionAgreeing = 0;
 
-  void add(const Ratings& other) { units.insert(units.end(), other.units.begin(), other.units.end()); }
+  void add(const Ratings& other) {
+    units.insert(units.end(), other.units.begin(), other.units.end());
+    directionUnits += other.directionUnits;
+    directionAgreeing += other.directionAgreeing;
+  }
 };
 
 // Cohen's kappa of two judges over the units both rated, the categories being the sets of types.
@@ -55,6 +63,7 @@ struct [[nodiscard]] ScopeFigures {
   std::vector<JudgePairKappa> pairs;                                 // by the first judge's name, then the second's
   std::vector<JudgeUnitShare> coverage;                              // by the judge's name
   std::vector<std::pair<std::string, std::optional<double>>> types;  // by type
+  DirectionAgreement direction;                                      // as velnor-agree's, see Ratings
 };
 
 // Whether some judge of the cluster marked the pair of documents finished.
@@ -68,6 +77,8 @@ class ProjectRatings {
   // order), read whole in `files`. Its units are the candidates and every pair of segments
   // within the two texts that some judge recorded a relation on; each judge who finished the
   // pair rates each unit with the set of types recorded there. No units when no judge finished it.
+  // The direction counts are those of a JudgeComparison of the finishing judges' records on the
+  // pair, as velnor-agree compares their files; none with fewer than two of them.
   [[nodiscard]] Ratings ratePair(const ProjectCluster& cluster, const ClusterFiles& files, std::size_t first,
                                  std::size_t second, const CandidateList& candidates);
 

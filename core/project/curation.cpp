@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <tuple>
 
 #include "core/common/failure.h"
+#include "core/project/listingorder.h"
 #include "core/project/remap.h"
 #include "core/projectio/jsonfile.h"
 #include "core/relations/pairrecords.h"
@@ -177,7 +180,7 @@ CurationNotes parseCurationNotes(std::string_view text) {
 }
 
 CurationNotes remapCurationNotes(const CurationNotes& notes, const std::string& document, const SegmentMap& map,
-                                 std::vector<std::string>& look) {
+                                 std::vector<std::string>& look, std::vector<CurationKey>* lookKeys) {
   auto unitText = [](const CurationKey& key) {
     return key.first + " " + std::to_string(key.firstSegment) + " - " + key.second + " " +
            std::to_string(key.secondSegment);
@@ -200,13 +203,18 @@ CurationNotes remapCurationNotes(const CurationNotes& notes, const std::string& 
     if (key.first == document) now.firstSegment = moved(key.firstSegment, needsLook);
     if (key.second == document) now.secondSegment = moved(key.secondSegment, needsLook);
     landed.emplace_back(now, &decision);
-    if (needsLook) look.push_back(unitText(key) + " -> " + unitText(now));
+    if (needsLook) {
+      look.push_back(unitText(key) + " -> " + unitText(now));
+      if (lookKeys) lookKeys->push_back(now);
+    }
   }
   // Units whose segments were merged land on one: the first decision stays.
   for (const auto& [now, decision] : landed) {
     const auto [at, inserted] = remapped.emplace(now, *decision);
-    if (!inserted && !(at->second == *decision))
+    if (!inserted && !(at->second == *decision)) {
       look.push_back(unitText(now) + ": two decisions land here; the first stays");
+      if (lookKeys) lookKeys->push_back(now);
+    }
   }
   return remapped;
 }
@@ -381,6 +389,15 @@ Curation::Curation(std::string folder, Project project, std::string curator, con
     m_queue.insert(m_queue.end(), std::make_move_iterator(units.begin()), std::make_move_iterator(units.end()));
     m_clusters.push_back(std::move(cluster));
   }
+  // The clusters and document pairs as they are listed (natural order of their names), the
+  // units of a pair as they came; then by standing.
+  std::map<std::tuple<int, std::size_t, std::size_t>, std::size_t> listed;
+  for (const std::size_t c : listedClusters(m_project))
+    for (const auto& [a, b] : listedDocumentPairs(m_project.clusters[c]))
+      listed.emplace(std::tuple(static_cast<int>(c), a, b), listed.size());
+  std::stable_sort(m_queue.begin(), m_queue.end(), [&](const CurationUnit& x, const CurationUnit& y) {
+    return listed.at({x.cluster, x.first, x.second}) < listed.at({y.cluster, y.first, y.second});
+  });
   sortCurationQueue(m_queue);
 }
 

@@ -108,8 +108,10 @@ struct SegmentMap;
 // the map, as the records' are. A number whose text is in no new segment is kept; a unit that lost
 // its segment or sits on a split or merged one is told to look ("a.seg 3 - b.seg 5 -> a.seg 4 -
 // b.seg 5"), and so is a unit two decisions land on, which keeps the first in unit order.
+// lookKeys, when given, gets the unit each entry of look names after the remap.
 [[nodiscard]] CurationNotes remapCurationNotes(const CurationNotes& notes, const std::string& document,
-                                               const SegmentMap& map, std::vector<std::string>& look);
+                                               const SegmentMap& map, std::vector<std::string>& look,
+                                               std::vector<CurationKey>* lookKeys = nullptr);
 
 // What a relations text (a judge's, or the curated one) holds on each unit of a cluster: each
 // relation once, sorted per unit.
@@ -154,7 +156,8 @@ class Curation {
   [[nodiscard]] const std::string& folder() const { return m_folder; }
   [[nodiscard]] const Project& project() const { return m_project; }
   [[nodiscard]] const std::string& curator() const { return m_curator; }
-  // The units in the curator's order (see sortCurationQueue).
+  // The units in the curator's order (see sortCurationQueue), the clusters and pairs of each
+  // group as they are listed (listedDocumentPairs).
   [[nodiscard]] const std::vector<CurationUnit>& queue() const { return m_queue; }
   [[nodiscard]] const ClusterFiles& cluster(int index) const {
     return m_clusters[static_cast<std::size_t>(index)].files;

@@ -18,7 +18,8 @@ constexpr std::string_view kSegmentationSuffix = ".seg";
 constexpr std::string_view kRemapBackupInfix = ".before-remap-";
 constexpr std::string_view kLockFile = "lock";
 constexpr std::string_view kJournalFile = "journal.json";
-constexpr std::string_view kRemapReviewFile = "remap-review.json";
+constexpr std::string_view kRemapReviewPrefix = "remap-review-";
+constexpr std::string_view kRemapReviewSuffix = ".json";
 constexpr std::string_view kHandoutNoteFile = "handout.json";
 constexpr std::string_view kStagedSuffix = ".velnor-new";
 constexpr std::size_t kRemapBackupFingerprint = 12;  // hex digits of the fingerprint in a backup's name
@@ -75,7 +76,23 @@ std::string ProjectLayout::lockFile() const { return (fs::path(stateFolder()) / 
 
 std::string ProjectLayout::journalFile() const { return (fs::path(stateFolder()) / kJournalFile).string(); }
 
-std::string ProjectLayout::remapReviewFile() const { return (fs::path(stateFolder()) / kRemapReviewFile).string(); }
+std::string ProjectLayout::remapReviewFile(std::string_view date) const {
+  return (fs::path(stateFolder()) /
+          (std::string(kRemapReviewPrefix) + std::string(date) + std::string(kRemapReviewSuffix)))
+      .string();
+}
+
+std::optional<std::string> ProjectLayout::remapDateOfFileName(std::string_view name) {
+  if (name.size() <= kRemapReviewPrefix.size() + kRemapReviewSuffix.size() || !name.starts_with(kRemapReviewPrefix) ||
+      !name.ends_with(kRemapReviewSuffix))
+    return std::nullopt;
+  const std::string_view date =
+      name.substr(kRemapReviewPrefix.size(), name.size() - kRemapReviewPrefix.size() - kRemapReviewSuffix.size());
+  // A date is digits, "T", "Z" and "-": nothing that is no plain name or could be a staged file.
+  for (const char c : date)
+    if (!((c >= '0' && c <= '9') || c == 'T' || c == 'Z' || c == '-')) return std::nullopt;
+  return std::string(date);
+}
 
 std::optional<std::string> ProjectLayout::projectPath(std::string_view relative) const {
   const fs::path path(relative);

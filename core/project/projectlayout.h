@@ -47,8 +47,12 @@ class ProjectLayout {
   [[nodiscard]] std::string lockFile() const;
   // The journal of a change of several files under way (see ProjectChange).
   [[nodiscard]] std::string journalFile() const;
-  // The records and units the last remap moved onto changed sentences, for a person to look at.
-  [[nodiscard]] std::string remapReviewFile() const;
+  // The records and units a remap moved onto changed sentences, for a person to look at: each
+  // remap's own list, named by its date (UTC, "20261218T043000Z", a "-2" after it for a second
+  // remap within that second), kept until a person marks it seen (see remapreview.h).
+  [[nodiscard]] std::string remapReviewFile(std::string_view date) const;
+  // The remap date of a file name of the state folder that is a remap's list, if it is one.
+  [[nodiscard]] static std::optional<std::string> remapDateOfFileName(std::string_view name);
   // Where the project keeps a copy of each segmentation it fingerprinted, by fingerprint.
   [[nodiscard]] std::string segmentationsFolder() const;
   [[nodiscard]] std::string segmentationCopy(std::string_view fingerprint) const;

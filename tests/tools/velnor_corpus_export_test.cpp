@@ -123,14 +123,20 @@ TEST_F(CorpusExportTest, AgreeMeasuresFinishedPairsOnTheirCandidatesWithUnfinish
             "who has not finished a pair is missing on its units\n"
             "\n"
             "Krippendorff's alpha (nominal) over the sets of types:\n"
-            "cluster   document pair  judges  units         alpha\n"
-            "c1        a.seg - b.seg       2      3         0.545\n"
-            "c1        a.seg - c.seg       0      0  not finished\n"
-            "c1        b.seg - c.seg       0      0  not finished\n"
-            "c1        (cluster)                  3         0.545\n"
-            "c2        x.seg - y.seg       0      0  not finished\n"
-            "c2        (cluster)                  0           n/a\n"
-            "(corpus)                             3         0.545\n"
+            "cluster   document pair  judges  units  alpha\n"
+            "c1        a.seg - b.seg       2      3  0.545\n"
+            "c1        (cluster)                  3  0.545\n"
+            "c2        (cluster)                  0    n/a\n"
+            "(corpus)                             3  0.545\n"
+            "\n"
+            // The pairs nobody finished are counted, not listed: three of the four; Ana and Eva
+            // finished one of c1's three, Rui none.
+            "document pairs not finished (no units, not in the table):\n"
+            "judge          not finished\n"
+            "(every judge)        3 of 4\n"
+            "ana                  2 of 3\n"
+            "eva                  2 of 3\n"
+            "rui                  3 of 3\n"
             "\n"
             // Elaboration: both judges on 1 - 1, neither elsewhere. Summary: Eva alone on 2 - 2,
             // (5*4 - 5*4) / (6*5 - 5*4) = 0.
@@ -181,7 +187,16 @@ TEST_F(CorpusExportTest, AgreeMeasuresFinishedPairsOnTheirCandidatesWithUnfinish
             "coverage:\n"
             "judge  units  recorded  share\n"
             "ana        3         1  0.333\n"
-            "eva        3         2  0.667\n");
+            "eva        3         2  0.667\n"
+            "\n"
+            // Only 1 - 1 has one type from both finishers, in one direction.
+            "direction, among the judges who finished each document pair, on the units where each of them "
+            "recorded the same single type:\n"
+            "cluster   document pair  units  agreeing  direction\n"
+            "c1        a.seg - b.seg      1         1      1.000\n"
+            "c1        (cluster)          1         1      1.000\n"
+            "c2        (cluster)          0         0        n/a\n"
+            "(corpus)                     1         1      1.000\n");
 
   const ToolRun json = run({"agree", "--json", corpus});
   ASSERT_EQ(json.status, 0) << error();
@@ -190,12 +205,14 @@ TEST_F(CorpusExportTest, AgreeMeasuresFinishedPairsOnTheirCandidatesWithUnfinish
   const std::string added = R"("types": [{"type": "Elaboration", "alpha": 1.0}, {"type": "Summary", "alpha": 0.0}],
       "cohen_pairs": [{"judges": ["ana", "eva"], "units": 3, "observed": 0.6667, "expected": 0.3333, "kappa": 0.5}],
       "coverage": [{"judge": "ana", "units": 3, "recorded": 1, "share": 0.3333},
-                   {"judge": "eva", "units": 3, "recorded": 2, "share": 0.6667}]})";
+                   {"judge": "eva", "units": 3, "recorded": 2, "share": 0.6667}],
+      "direction": {"units": 1, "agreeing": 1, "share": 1.0}})";
   EXPECT_EQ(figures["document_pairs"][0], nlohmann::json::parse(R"({"cluster": "c1", "pair": "a.seg - b.seg",
       "finished": true, "judges": 2, "units": 3, "alpha": 0.5455, )" +
                                                                 added));
   EXPECT_EQ(figures["document_pairs"][1], nlohmann::json::parse(R"({"cluster": "c1", "pair": "a.seg - c.seg",
-      "finished": false, "judges": 0, "units": 0, "alpha": null, "types": [], "cohen_pairs": [], "coverage": []})"));
+      "finished": false, "judges": 0, "units": 0, "alpha": null, "types": [], "cohen_pairs": [], "coverage": [],
+      "direction": {"units": 0, "agreeing": 0, "share": null}})"));
   EXPECT_EQ(figures["clusters"][0],
             nlohmann::json::parse(R"({"cluster": "c1", "units": 3, "alpha": 0.5455, )" + added));
   EXPECT_EQ(figures["corpus"], nlohmann::json::parse(R"({"units": 3, "alpha": 0.5455, )" + added));
@@ -204,7 +221,10 @@ TEST_F(CorpusExportTest, AgreeMeasuresFinishedPairsOnTheirCandidatesWithUnfinish
   std::vector<std::string> members;
   for (const auto& member : ordered["document_pairs"][0].items()) members.push_back(member.key());
   EXPECT_EQ(members, (std::vector<std::string>{"cluster", "pair", "finished", "judges", "units", "alpha", "types",
-                                               "cohen_pairs", "coverage"}));
+                                               "cohen_pairs", "coverage", "direction"}));
+  EXPECT_EQ(figures["not_finished"], nlohmann::json::parse(R"({"pairs": 3, "of": 4, "judges": [
+      {"judge": "ana", "pairs": 2, "of": 3}, {"judge": "eva", "pairs": 2, "of": 3},
+      {"judge": "rui", "pairs": 3, "of": 3}]})"));
 
   // Rui finishing a - b makes him a third rater: no relation on 1 - 1 and 2 - 1, Summary on
   // 2 - 2. Nine ratings, {E} 2, {} 5, {S} 2; pairs within units 2 + 6 + 2 = 10, over the
@@ -212,7 +232,71 @@ TEST_F(CorpusExportTest, AgreeMeasuresFinishedPairsOnTheirCandidatesWithUnfinish
   folder.write("corpus/c1/relations/rui.progress.json", R"({"finished": [["a.seg", "b.seg"]]})");
   const ToolRun three = run({"agree", corpus});
   ASSERT_EQ(three.status, 0) << error();
-  EXPECT_NE(three.out.find("\nc1        a.seg - b.seg       3      3         0.333\n"), std::string::npos) << three.out;
+  EXPECT_NE(three.out.find("\nc1        a.seg - b.seg       3      3  0.333\n"), std::string::npos) << three.out;
+}
+
+TEST_F(CorpusToolTest, AgreeGivesTheDirectionAmongTheJudgesWhoFinishedEachPairAsVelnorAgreeCountsIt) {
+  makeCorpus();
+  ASSERT_EQ(run({"init", corpus}).status, 0) << error();
+  fs::create_directories(corpus + "/c1/relations");
+  fs::create_directories(corpus + "/c2/relations");
+  // a - b, finished by Ana and Eva:
+  //   1 - 1  Elaboration a1 -> b1 from both: one type each, the same directions: agreeing;
+  //   2 - 2  Summary, Ana a2 -> b2, Eva b2 -> a2: one type each, directions differ;
+  //   1 - 2  Summary, Ana both ways, Eva a1 -> b2 only: directions differ;
+  //   2 - 1  Ana Elaboration and Summary, Eva Elaboration: not one single type, not counted.
+  //   3 units, 1 agreeing: 1/3.
+  // a - c, finished by Ana alone: no two judges, no units (Eva's record there goes the other way
+  // but she did not finish it). Rui finished nothing: his 1 - 1 backwards counts nowhere.
+  // c2 x - y, finished by both: Summary x2 -> y1 from both: 1 of 1.
+  // c1: 1 of 3 = 0.333; c2: 1.000; the corpus: 2 of 4 = 0.500.
+  folder.write("corpus/c1/relations/ana.qor",
+               rec("a.seg", 1, "b.seg", 1, "Elaboration") + rec("a.seg", 2, "b.seg", 2, "Summary") +
+                   rec("a.seg", 1, "b.seg", 2, "Summary") + rec("b.seg", 2, "a.seg", 1, "Summary") +
+                   rec("a.seg", 2, "b.seg", 1, "Elaboration") + rec("a.seg", 2, "b.seg", 1, "Summary") +
+                   rec("a.seg", 1, "c.seg", 1, "Summary"));
+  folder.write("corpus/c1/relations/eva.qor",
+               rec("a.seg", 1, "b.seg", 1, "Elaboration", "Eva") + rec("b.seg", 2, "a.seg", 2, "Summary", "Eva") +
+                   rec("a.seg", 1, "b.seg", 2, "Summary", "Eva") + rec("a.seg", 2, "b.seg", 1, "Elaboration", "Eva") +
+                   rec("c.seg", 1, "a.seg", 1, "Summary", "Eva"));
+  folder.write("corpus/c1/relations/rui.qor", rec("b.seg", 1, "a.seg", 1, "Elaboration", "Rui"));
+  folder.write("corpus/c1/relations/ana.progress.json", R"({"finished": [["a.seg", "b.seg"], ["a.seg", "c.seg"]]})");
+  folder.write("corpus/c1/relations/eva.progress.json", R"({"finished": [["a.seg", "b.seg"]]})");
+  folder.write("corpus/c2/relations/ana.qor", rec("x.seg", 2, "y.seg", 1, "Summary"));
+  folder.write("corpus/c2/relations/eva.qor", rec("x.seg", 2, "y.seg", 1, "Summary", "Eva"));
+  folder.write("corpus/c2/relations/ana.progress.json", R"({"finished": [["x.seg", "y.seg"]]})");
+  folder.write("corpus/c2/relations/eva.progress.json", R"({"finished": [["x.seg", "y.seg"]]})");
+
+  const ToolRun result = run({"agree", corpus});
+  ASSERT_EQ(result.status, 0) << error();
+  const std::size_t at = result.out.find("\ndirection, among");
+  ASSERT_NE(at, std::string::npos) << result.out;
+  EXPECT_EQ(result.out.substr(at),
+            "\ndirection, among the judges who finished each document pair, on the units where each of them "
+            "recorded the same single type:\n"
+            "cluster   document pair  units  agreeing  direction\n"
+            "c1        a.seg - b.seg      3         1      0.333\n"
+            "c1        a.seg - c.seg      0         0        n/a\n"
+            "c1        (cluster)          3         1      0.333\n"
+            "c2        x.seg - y.seg      1         1      1.000\n"
+            "c2        (cluster)          1         1      1.000\n"
+            "(corpus)                     4         2      0.500\n");
+  // Only b - c is finished by nobody; Rui has no file in c2.
+  EXPECT_NE(result.out.find("judge          not finished\n"
+                            "(every judge)        1 of 4\n"
+                            "ana                  1 of 4\n"
+                            "eva                  2 of 4\n"
+                            "rui                  3 of 3\n"),
+            std::string::npos)
+      << result.out;
+
+  const ToolRun json = run({"agree", "--json", corpus});
+  ASSERT_EQ(json.status, 0) << error();
+  const nlohmann::json figures = nlohmann::json::parse(json.out);
+  EXPECT_EQ(figures["document_pairs"][0]["direction"],
+            nlohmann::json::parse(R"({"units": 3, "agreeing": 1, "share": 0.3333})"));
+  EXPECT_EQ(figures["clusters"][1]["direction"], nlohmann::json::parse(R"({"units": 1, "agreeing": 1, "share": 1.0})"));
+  EXPECT_EQ(figures["corpus"]["direction"], nlohmann::json::parse(R"({"units": 4, "agreeing": 2, "share": 0.5})"));
 }
 
 TEST_F(CorpusExportTest, AgreeGivesKappasCoverageAndAlphaPerTypeAmongTheJudgesWhoRatedEachScope) {
@@ -243,7 +327,8 @@ TEST_F(CorpusExportTest, AgreeGivesKappasCoverageAndAlphaPerTypeAmongTheJudgesWh
       "types": [{"type": "Elaboration", "alpha": 1.0}, {"type": "Summary", "alpha": 0.0}],
       "cohen_pairs": [{"judges": ["ana", "rui"], "units": 2, "observed": 0.5, "expected": 0.25, "kappa": 0.3333}],
       "coverage": [{"judge": "ana", "units": 2, "recorded": 1, "share": 0.5},
-                   {"judge": "rui", "units": 2, "recorded": 2, "share": 1.0}]})");
+                   {"judge": "rui", "units": 2, "recorded": 2, "share": 1.0}],
+      "direction": {"units": 1, "agreeing": 1, "share": 1.0}})");
   nlohmann::json pair = figures["document_pairs"][3], cluster = figures["clusters"][1];
   EXPECT_EQ(pair["pair"], "x.seg - y.seg");
   for (const char* member : {"cluster", "pair", "finished", "judges"}) pair.erase(member);
@@ -277,12 +362,13 @@ TEST_F(CorpusExportTest, AgreeGivesKappasCoverageAndAlphaPerTypeAmongTheJudgesWh
         {"judges": ["eva", "rui"], "units": 0, "observed": null, "expected": null, "kappa": null}],
       "coverage": [{"judge": "ana", "units": 5, "recorded": 2, "share": 0.4},
                    {"judge": "eva", "units": 3, "recorded": 2, "share": 0.6667},
-                   {"judge": "rui", "units": 3, "recorded": 2, "share": 0.6667}]})"));
+                   {"judge": "rui", "units": 3, "recorded": 2, "share": 0.6667}],
+      "direction": {"units": 2, "agreeing": 2, "share": 1.0}})"));
 
   // The table says the same with three decimals.
   const ToolRun table = run({"agree", corpus});
   ASSERT_EQ(table.status, 0) << error();
-  EXPECT_NE(table.out.find("\nc1        a.seg - c.seg       1      1           n/a\n"), std::string::npos) << table.out;
+  EXPECT_NE(table.out.find("\nc1        a.seg - c.seg       1      1    n/a\n"), std::string::npos) << table.out;
   EXPECT_NE(table.out.find("\nc1  a.seg - c.seg: 1 judge, 1 unit\n"
                            "Cohen's kappa: no pair of judges\n"
                            "coverage:\n"
@@ -306,7 +392,8 @@ TEST_F(CorpusExportTest, AgreeGivesKappasCoverageAndAlphaPerTypeAmongTheJudgesWh
                            "Summary      0.000\n"),
             std::string::npos)
       << table.out;
-  EXPECT_EQ(table.out.substr(table.out.find("\n(corpus): ")),
+  const std::size_t corpusFigures = table.out.find("\n(corpus): ");
+  EXPECT_EQ(table.out.substr(corpusFigures, table.out.find("\n\ndirection, ") + 1 - corpusFigures),
             "\n(corpus): 3 judges, 6 units\n"
             "Cohen's kappa of each pair of judges, over the sets of types, on the units both rated:\n"
             "       ana    eva    rui\n"
@@ -318,7 +405,7 @@ TEST_F(CorpusExportTest, AgreeGivesKappasCoverageAndAlphaPerTypeAmongTheJudgesWh
             "ana        5         2  0.400\n"
             "eva        3         2  0.667\n"
             "rui        3         2  0.667\n");
-  EXPECT_NE(table.out.find("\n(corpus)                             6         0.438\n"), std::string::npos) << table.out;
+  EXPECT_NE(table.out.find("\n(corpus)                             6  0.438\n"), std::string::npos) << table.out;
   EXPECT_NE(table.out.find("\nSummary      -0.125\n"), std::string::npos) << table.out;
 }
 

@@ -94,12 +94,14 @@ TEST_F(CorpusToolTest, TablesPadUtf8NamesByCharacters) {
   const std::vector<std::string> lines = linesOf(agree.out);
   widths.clear();
   std::size_t rows = 0;
-  for (std::size_t k = 2; k < lines.size() && !lines[k].empty(); ++k)  // the table, below the unit rule
-    if (lines[k].find("not finished") != std::string::npos || lines[k].find("(cluster)") != std::string::npos) {
+  // The table, below the unit rule: nobody finished a pair, so a row per cluster ("São Paulo"
+  // among them); then the count of the pairs not finished, by judge.
+  for (std::size_t k = 2; k < lines.size() && !lines[k].empty(); ++k)
+    if (lines[k].find("(cluster)") != std::string::npos) {
       widths.insert(displayWidth(lines[k]));
       ++rows;
     }
-  EXPECT_GE(rows, 5u) << agree.out;
+  EXPECT_EQ(rows, 3u) << agree.out;
   EXPECT_EQ(widths.size(), 1u) << agree.out;
 }
 

@@ -9,6 +9,7 @@
 #include "core/project/curation.h"
 #include "core/project/numbering.h"
 #include "core/project/projectfiles.h"
+#include "core/project/projectlayout.h"
 #include "corpusfixture.h"
 
 namespace velnor {
@@ -16,11 +17,31 @@ namespace {
 
 using Files = std::map<std::string, std::string>;  // path within the project -> bytes
 
+// Each remap's list of what to look at, by date.
+std::map<std::string, std::string> reviewFiles(const std::string& project) {
+  std::map<std::string, std::string> reviews;
+  if (!fs::exists(project + "/.velnor")) return reviews;
+  for (const auto& entry : fs::directory_iterator(project + "/.velnor"))
+    if (const auto date = ProjectLayout::remapDateOfFileName(entry.path().filename().string()))
+      reviews[*date] = entry.path().string();
+  return reviews;
+}
+
+// The project's files; a remap's list is named and dated by the time of its remap, which two
+// runs do not share: its date is left out.
 Files filesOf(const std::string& folder) {
   Files files;
   for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it)
-    if (it->is_regular_file() && it->path().filename() != "lock")
-      files[it->path().lexically_relative(folder).string()] = readBytes(it->path().string());
+    if (it->is_regular_file() && it->path().filename() != "lock") {
+      std::string name = it->path().lexically_relative(folder).string();
+      std::string bytes = readBytes(it->path().string());
+      if (const auto date = ProjectLayout::remapDateOfFileName(it->path().filename().string())) {
+        name = ".velnor/remap-review-DATE.json";
+        const std::size_t at = bytes.find("\"" + *date + "\"");
+        if (at != std::string::npos) bytes.replace(at, date->size() + 2, "DATE");
+      }
+      files[name] = bytes;
+    }
   return files;
 }
 
@@ -167,7 +188,9 @@ TEST_F(CorpusRemapTest, EveryRecordOnAChangedSentenceIsListed) {
     const ToolRun remap = run({"remap", corpus});
     ASSERT_EQ(remap.status, 0) << error();
     EXPECT_NE(remap.out.find(", " + std::to_string(c.listed.size()) + " to look at"), std::string::npos) << remap.out;
-    const nlohmann::json review = nlohmann::json::parse(readBytes(corpus + "/.velnor/remap-review.json"));
+    const std::map<std::string, std::string> reviews = reviewFiles(corpus);
+    ASSERT_EQ(reviews.size(), 1u);
+    const nlohmann::json review = nlohmann::json::parse(readBytes(reviews.begin()->second));
     ASSERT_EQ(review["records"].size(), c.listed.size()) << review.dump();
     for (std::size_t k = 0; k < c.listed.size(); ++k) {
       const std::string before = review["records"][k]["before"];
@@ -301,6 +324,103 @@ TEST_F(OtherNumberingTest, EverySegmentationFingerprintedIsKept) {
   fs::remove(corpus + "/.velnor/segmentations/" + sha256Hex(bSeg) + ".seg");
   ASSERT_EQ(run({"remap", corpus}).status, 0) << error();
   EXPECT_EQ(readBytes(corpus + "/.velnor/segmentations/" + sha256Hex(bSeg) + ".seg"), bSeg);
+}
+
+// A unit listed for one document of a cluster is placed where it lands once every document
+// segmented again moved: here a.seg's second sentence split, then b.seg's got a headline above.
+TEST_F(CorpusRemapTest, AListedUnitLiesWhereEveryChangedDocumentOfItsClusterMovedIt) {
+  makeCorpus();
+  ASSERT_EQ(run({"init", corpus}).status, 0) << error();
+  fs::create_directories(corpus + "/c1/relations");
+  CurationNotes notes;
+  notes[{"a.seg", "b.seg", 2, 2}] = {CurationDecision::Kind::None, "", "cur", ""};
+  folder.write("corpus/c1/relations/curated.notes.json", curationNotesText(notes));
+  folder.write("corpus/c1/a.seg", "O gato dorme.\r\nA casa\r\ncaiu.\r\n");
+  folder.write("corpus/c1/b.seg", "Manchete.\r\nOs gatos dormem na casa.\r\nA casa caiu ontem.\r\n");
+  ASSERT_EQ(run({"remap", corpus}).status, 0) << error();
+  const std::map<std::string, std::string> reviews = reviewFiles(corpus);
+  ASSERT_EQ(reviews.size(), 1u);
+  const nlohmann::json list = nlohmann::json::parse(readBytes(reviews.begin()->second));
+  ASSERT_EQ(list["units"].size(), 1u) << list.dump();
+  EXPECT_EQ(list["units"][0]["pair"], nlohmann::json({"a.seg", "b.seg"}));
+  EXPECT_EQ(list["units"][0]["segments"], nlohmann::json({2, 3}));
+  EXPECT_EQ(parseCurationNotesFile(readBytes(corpus + "/c1/relations/curated.notes.json"), "notes").begin()->first,
+            (CurationKey{"a.seg", "b.seg", 2, 3}));
+}
+
+// Each remap keeps its own list until a person marks it seen; status counts what is still open.
+TEST_F(CorpusRemapTest, EachRemapsListStaysUntilMarkedSeenAndStatusCountsWhatIsOpen) {
+  makeChangedProject();
+  // The first remap: b.seg's second sentence split (Ana's a 2 - b 2 and the curator's unit on
+  // it); c2 and the curated record only moved.
+  ASSERT_EQ(run({"remap", corpus}).status, 0) << error();
+  ASSERT_EQ(reviewFiles(corpus).size(), 1u);
+  const std::string first = reviewFiles(corpus).begin()->first;
+  // The second: a.seg's first sentence edited (Ana's and the curated record on a 1 - b 2).
+  folder.write("corpus/c1/a.seg", "O gato dorme bem.\r\nA casa caiu.\r\n");
+  const ToolRun second = run({"remap", corpus});
+  ASSERT_EQ(second.status, 0) << error();
+  const std::map<std::string, std::string> reviews = reviewFiles(corpus);
+  ASSERT_EQ(reviews.size(), 2u);
+  const std::string secondDate = std::prev(reviews.end())->first;
+  EXPECT_NE(secondDate, first);
+  EXPECT_NE(second.out.find("until marked seen: velnor-corpus seen --remap " + secondDate), std::string::npos)
+      << second.out;
+
+  // The first list keeps what it had, and says where each entry lies now.
+  const nlohmann::json list = nlohmann::json::parse(readBytes(reviews.at(first)));
+  EXPECT_EQ(list["date"], first);
+  ASSERT_EQ(list["records"].size(), 1u);
+  EXPECT_EQ(list["records"][0]["cluster"], "c1");
+  EXPECT_EQ(list["records"][0]["judge"], "ana");
+  EXPECT_EQ(list["records"][0]["pair"], nlohmann::json({"a.seg", "b.seg"}));
+  EXPECT_EQ(list["records"][0]["segments"], nlohmann::json({2, 3}));
+  ASSERT_EQ(list["units"].size(), 1u);
+  EXPECT_EQ(list["units"][0]["segments"], nlohmann::json({2, 3}));
+  const nlohmann::json later = nlohmann::json::parse(readBytes(reviews.at(secondDate)));
+  ASSERT_EQ(later["records"].size(), 2u);
+  EXPECT_EQ(later["records"][1]["judge"], "curated");
+
+  auto remapReview = [&] { return nlohmann::json::parse(run({"status", "--json", corpus}).out)["remap_review"]; };
+  EXPECT_EQ(remapReview(), nlohmann::json({{"records", 3}, {"units", 1}, {"open", {first, secondDate}}}));
+  ToolRun status = run({"status", corpus});
+  EXPECT_NE(status.out.find("\nremap: 3 records and 1 unit still to look at, in 2 lists (velnor-corpus seen DIR)\n"),
+            std::string::npos)
+      << status.out;
+  EXPECT_EQ(run({"seen", corpus}).out, first + ": 1 record and 1 unit to look at (" + reviews.at(first) + ")\n" +
+                                           secondDate + ": 2 records and 0 units to look at (" +
+                                           reviews.at(secondDate) + ")\n");
+
+  // Seen: the first list is marked, kept as it was otherwise; the other stays open.
+  const ToolRun seen = run({"seen", "--remap", first, corpus});
+  ASSERT_EQ(seen.status, 0) << error();
+  EXPECT_NE(seen.out.find("1 list marked seen"), std::string::npos) << seen.out;
+  nlohmann::json marked = nlohmann::json::parse(readBytes(reviews.at(first)));
+  EXPECT_TRUE(marked.contains("seen"));
+  marked.erase("seen");
+  EXPECT_EQ(marked, list);
+  EXPECT_EQ(remapReview(), nlohmann::json({{"records", 2}, {"units", 0}, {"open", {secondDate}}}));
+  EXPECT_NE(run({"status", corpus}).out.find("\nremap: 2 records and 0 units still to look at, in 1 list"),
+            std::string::npos);
+
+  EXPECT_EQ(run({"seen", "--remap", "20000101T000000Z", corpus}).status, 1);
+  EXPECT_NE(error().find("no remap of 20000101T000000Z left a list"), std::string::npos) << error();
+  EXPECT_EQ(run({"seen", "--remap", first, "--all", corpus}).status, 2);
+
+  ASSERT_EQ(run({"seen", "--all", corpus}).status, 0) << error();
+  EXPECT_EQ(remapReview(), nlohmann::json({{"records", 0}, {"units", 0}, {"open", nlohmann::json::array()}}));
+  status = run({"status", corpus});
+  EXPECT_EQ(status.out.find("\nremap: "), std::string::npos) << status.out;
+  EXPECT_EQ(run({"seen", corpus}).out, "no remap left anything to look at\n");
+  EXPECT_EQ(reviewFiles(corpus).size(), 2u);  // kept, marked
+
+  // A list that is no list is named, by status and seen alike.
+  folder.write("corpus/.velnor/remap-review-20261218T050000Z.json", R"({"records": [{"cluster": "c1"}]})");
+  for (const char* command : {"status", "seen"}) {
+    EXPECT_EQ(run({command, corpus}).status, 1) << command;
+    EXPECT_NE(error().find("remap-review-20261218T050000Z.json: not a remap's list to look at"), std::string::npos)
+        << error();
+  }
 }
 
 }  // namespace

@@ -127,6 +127,65 @@ TEST_F(CorpusToolTest, StatusCountsEachJudgesRelationsAnnotationsAndFinishedPair
       << table.out;
 }
 
+TEST_F(CorpusToolTest, ClustersDocumentsAndPairsAreListedInNaturalOrderWhileText1StaysFirstInByteOrder) {
+  for (const char* cluster : {"C1", "C10", "C2"}) {
+    fs::create_directories(corpus + "/" + cluster);
+    for (const char* document : {"d10", "d2", "d9"})
+      folder.write(std::string("corpus/") + cluster + "/" + document + ".seg", "O gato dorme.\r\n");
+  }
+  ASSERT_EQ(run({"init", corpus}).status, 0) << error();
+  // The project file keeps byte order.
+  const nlohmann::json file = projectFile();
+  EXPECT_EQ(file["clusters"][1]["name"], "C10");
+  EXPECT_EQ(file["clusters"][0]["documents"][0]["name"], "d10.seg");
+  // d10.seg is text 1 of its pairs (first in byte order), and its pairs come after d2's and d9's.
+  const std::vector<std::string> pairs = {"d2.seg - d9.seg", "d10.seg - d2.seg", "d10.seg - d9.seg"};
+  const ToolRun table = run({"status", corpus});
+  ASSERT_EQ(table.status, 0) << error();
+  std::vector<std::string> listed;
+  for (std::size_t start = 0, end; (end = table.out.find('\n', start)) != std::string::npos; start = end + 1) {
+    const std::string line = table.out.substr(start, end - start);
+    if (line.rfind("C", 0) == 0) listed.push_back(line.substr(0, line.find("  1 x 1")));
+  }
+  std::vector<std::string> expected;
+  for (const char* cluster : {"C1 ", "C2 ", "C10"})
+    for (const std::string& pair : pairs) expected.push_back(cluster + std::string("      ") + pair);
+  for (std::string& line : listed) line.erase(line.find_last_not_of(' ') + 1);
+  for (std::string& line : expected) line.erase(line.find_last_not_of(' ') + 1);
+  EXPECT_EQ(listed, expected) << table.out;
+
+  const nlohmann::json status = nlohmann::json::parse(run({"status", "--json", corpus}).out);
+  std::vector<std::string> clusters;
+  for (const auto& cluster : status["clusters"]) clusters.push_back(cluster["name"]);
+  EXPECT_EQ(clusters, (std::vector<std::string>{"C1", "C2", "C10"}));
+  EXPECT_EQ(status["clusters"][0]["pairs"][1]["documents"], nlohmann::json({"d10.seg", "d2.seg"}));
+
+  const nlohmann::json agree = nlohmann::json::parse(run({"agree", "--json", corpus}).out);
+  std::vector<std::string> agreePairs;
+  for (const auto& pair : agree["document_pairs"])
+    agreePairs.push_back(pair["cluster"].get<std::string>() + " " + pair["pair"].get<std::string>());
+  EXPECT_EQ(agreePairs.front(), "C1 d2.seg - d9.seg");
+  EXPECT_EQ(agreePairs[3], "C2 d2.seg - d9.seg");
+  EXPECT_EQ(agreePairs.back(), "C10 d10.seg - d9.seg");
+
+  // Export's rows: by cluster and pair as listed, whichever document a record names first.
+  for (const char* cluster : {"C1", "C10", "C2"}) {
+    fs::create_directories(corpus + "/" + cluster + "/relations");
+    folder.write(std::string("corpus/") + cluster + "/relations/ana.qor",
+                 rec("d10.seg", 1, "d2.seg", 1, "Elaboration") + rec("d9.seg", 1, "d2.seg", 1, "Elaboration"));
+  }
+  ASSERT_EQ(run({"export", "--jsonl", folder.file("rows.jsonl"), corpus}).status, 0) << error();
+  std::vector<std::string> rows;
+  for (const nlohmann::json& row : jsonLines(readBytes(folder.file("rows.jsonl"))))
+    rows.push_back(row["cluster"].get<std::string>() + " " + row["source_document"].get<std::string>() + " " +
+                   row["target_document"].get<std::string>());
+  EXPECT_EQ(rows, (std::vector<std::string>{"C1 d9.seg d2.seg", "C1 d10.seg d2.seg", "C2 d9.seg d2.seg",
+                                            "C2 d10.seg d2.seg", "C10 d9.seg d2.seg", "C10 d10.seg d2.seg"}));
+
+  ASSERT_EQ(run({"pairs", corpus}).status, 0) << error();
+  EXPECT_TRUE(fileExists(corpus + "/C10/pairs/d10--d2.txt"));
+}
+
 TEST_F(CorpusToolTest, StatusAndAgreeNameADocumentWhoseSegmentationChanged) {
   makeCorpus();
   ASSERT_EQ(run({"init", corpus}).status, 0) << error();

@@ -11,6 +11,7 @@
 #include "core/agreement/agreementreport.h"
 #include "core/agreement/projectagreement.h"
 #include "core/common/threshold.h"
+#include "core/project/listingorder.h"
 #include "core/project/project.h"
 #include "core/project/projectfiles.h"
 #include "core/text/encoding.h"
@@ -38,18 +39,33 @@ int runAgree(const Arguments& arguments) {
   Ratings corpus;
   std::vector<std::string> changed;
   std::size_t otherNumbering = 0;  // judges left out of a cluster for it
-  for (const ProjectCluster& cluster : project.clusters) {
+  // The document pairs no judge finished, and per judge those the judge did not, of the pairs
+  // of the clusters the judge has files in.
+  struct Unfinished {
+    std::size_t pairs = 0, of = 0;
+  };
+  Unfinished nobody;
+  std::map<std::string, Unfinished> unfinishedBy;
+  for (const std::size_t c : listedClusters(project)) {
+    const ProjectCluster& cluster = project.clusters[c];
     ClusterFiles loaded = readCluster(arguments.folder, cluster);
     otherNumbering += reportOtherNumbering(loaded, kOtherNumberingLeftOut, true);
     reportLinesOfNoRecord(loaded);
     changed.insert(changed.end(), loaded.changed.begin(), loaded.changed.end());
     Ratings clusterRatings;
-    for (const auto& [a, b] : documentPairs(cluster)) {
+    for (const auto& [a, b] : listedDocumentPairs(cluster)) {
       const std::string& first = cluster.documents[a].name;
       const std::string& second = cluster.documents[b].name;
       Row row{cluster.name, first + " - " + second, {}, someJudgeFinished(loaded, first, second), {}};
       // The units: the candidates at the project's threshold and every pair a judge annotated.
       if (row.finished) row.ratings = ratings.ratePair(cluster, loaded, a, b, finder.run(loaded, a, b).candidates);
+      ++nobody.of;
+      nobody.pairs += !row.finished;
+      for (const ClusterJudge& judge : loaded.judges) {
+        Unfinished& by = unfinishedBy[judge.name];
+        ++by.of;
+        by.pairs += judge.finished.count({first, second}) == 0;
+      }
       clusterRatings.add(row.ratings);
       rows.push_back(std::move(row));
     }
@@ -95,6 +111,9 @@ int runAgree(const Arguments& arguments) {
                             {"recorded", judge.recorded},
                             {"share", number4(judge.share)}});
       scope["coverage"] = std::move(coverage);
+      scope["direction"] = {{"units", figures.direction.units},
+                            {"agreeing", figures.direction.agreeing},
+                            {"share", number4(figures.direction.share)}};
     };
     Json pairs = Json::array(), clusters = Json::array();
     for (const Row& row : rows) {
@@ -116,10 +135,14 @@ int runAgree(const Arguments& arguments) {
     }
     Json corpusScope = {{"units", corpus.units.size()}, {"alpha", number4(alphaOfSets(corpus))}};
     addFigures(corpusScope, corpusFigures, true);
-    const Json out = {{"unit_rule", "project candidates"},
-                      {"document_pairs", pairs},
-                      {"clusters", clusters},
-                      {"corpus", corpusScope}};
+    Json out = {{"unit_rule", "project candidates"},
+                {"document_pairs", pairs},
+                {"clusters", clusters},
+                {"corpus", corpusScope}};
+    Json byJudge = Json::array();
+    for (const auto& [judge, count] : unfinishedBy)
+      byJudge.push_back({{"judge", judge}, {"pairs", count.pairs}, {"of", count.of}});
+    out["not_finished"] = {{"pairs", nobody.pairs}, {"of", nobody.of}, {"judges", std::move(byJudge)}};
     std::printf("%s\n", out.dump(2).c_str());
     return changed.empty() && otherNumbering == 0
                ? 0
@@ -130,9 +153,7 @@ int runAgree(const Arguments& arguments) {
   for (const Row& row : rows) {
     if (row.pair.empty()) {
       table.push_back({row.cluster, "(cluster)", "", std::to_string(row.ratings.units.size()), figure(row.ratings)});
-    } else if (!row.finished) {
-      table.push_back({row.cluster, row.pair, "0", "0", "not finished"});
-    } else {
+    } else if (row.finished) {
       table.push_back({row.cluster, row.pair, std::to_string(row.ratings.judgesRating),
                        std::to_string(row.ratings.units.size()), figure(row.ratings)});
     }
@@ -140,6 +161,17 @@ int runAgree(const Arguments& arguments) {
   table.push_back({"(corpus)", "", "", std::to_string(corpus.units.size()), figure(corpus)});
   // Padded by display width, so that a cluster named "São Paulo" keeps its row in line.
   std::fputs(columnsText(table, {false, false, true, true, true}).c_str(), stdout);
+  // The pairs left out of the table: a count, not a row each.
+  if (nobody.pairs > 0) {
+    std::printf("\ndocument pairs not finished (no units, not in the table):\n");
+    std::vector<std::vector<std::string>> unfinished = {{"judge", "not finished"}};
+    auto countText = [](const Unfinished& count) {
+      return std::to_string(count.pairs) + " of " + std::to_string(count.of);
+    };
+    unfinished.push_back({"(every judge)", countText(nobody)});
+    for (const auto& [judge, count] : unfinishedBy) unfinished.push_back({judge, countText(count)});
+    std::fputs(columnsText(unfinished, {false, true}).c_str(), stdout);
+  }
   if (!corpusFigures.types.empty()) {
     std::printf("\nper type over the corpus (recorded it or not):\n");
     std::size_t width = 4;
@@ -199,6 +231,20 @@ int runAgree(const Arguments& arguments) {
                    row.ratings.units.size(), true);
     printScope("(corpus)", corpusFigures, corpus.units.size(), false);
   }
+  // Last, velnor-agree's direction figure for the same scopes.
+  std::printf(
+      "\ndirection, among the judges who finished each document pair, on the units where each of them recorded "
+      "the same single type:\n");
+  std::vector<std::vector<std::string>> directions = {{"cluster", "document pair", "units", "agreeing", "direction"}};
+  auto directionRow = [](std::string cluster, std::string pair, const DirectionAgreement& direction) {
+    return std::vector<std::string>{std::move(cluster), std::move(pair), std::to_string(direction.units),
+                                    std::to_string(direction.agreeing), figureText(direction.share)};
+  };
+  for (const Row& row : rows)
+    if (row.finished)
+      directions.push_back(directionRow(row.cluster, row.pair.empty() ? "(cluster)" : row.pair, row.figures.direction));
+  directions.push_back(directionRow("(corpus)", "", corpusFigures.direction));
+  std::fputs(columnsText(directions, {false, false, true, true, true}).c_str(), stdout);
   return changed.empty() && otherNumbering == 0 ? 0 : 3;
 }
 

@@ -77,6 +77,7 @@ class ProjectBusy : public Failure {
 [[nodiscard]] int runStatusByJudge(const Arguments& arguments);
 [[nodiscard]] int runHandout(const Arguments& arguments);
 [[nodiscard]] int runGather(const Arguments& arguments);
+[[nodiscard]] int runSeen(const Arguments& arguments);
 
 // The options of the subcommands that take any; agree takes --json alone.
 [[nodiscard]] std::span<const Option> initOptions();
@@ -85,6 +86,7 @@ class ProjectBusy : public Failure {
 [[nodiscard]] std::span<const Option> statusOptions();
 [[nodiscard]] std::span<const Option> assignOptions();
 [[nodiscard]] std::span<const Option> handoutOptions();
+[[nodiscard]] std::span<const Option> seenOptions();
 
 // The lexicon of the resources folder and the pass at the project's threshold, for the
 // subcommands that count candidates.

@@ -10,6 +10,7 @@
 
 #include "core/agreement/agreementreport.h"
 #include "core/common/failure.h"
+#include "core/project/listingorder.h"
 #include "core/project/project.h"
 #include "core/project/projectfiles.h"
 #include "core/projectio/ownfiles.h"
@@ -110,7 +111,8 @@ int runExport(const Arguments& arguments) {
         "direction,judges\r\n";
   std::size_t written = 0, judgesSeen = 0, curatedSeen = 0;
   std::vector<std::string> uncurated;  // the clusters without a curated file
-  for (const ProjectCluster& cluster : project.clusters) {
+  for (const std::size_t c : listedClusters(project)) {
+    const ProjectCluster& cluster = project.clusters[c];
     ClusterFiles loaded = readCluster(arguments.folder, cluster);
     reportLinesOfNoRecord(loaded);
     changed.insert(changed.end(), loaded.changed.begin(), loaded.changed.end());
@@ -196,14 +198,19 @@ int runExport(const Arguments& arguments) {
         }
       }
     }
-    // By document pair and sentences, whichever end is the source; then type and judges.
-    auto key = [](const ExportRow& row) {
+    // By document pair (as pairs are listed, see listedDocumentPairs) and sentences, whichever
+    // end is the source; then type and judges.
+    std::map<std::pair<std::size_t, std::size_t>, std::size_t> listed;
+    for (const auto& pair : listedDocumentPairs(cluster)) listed.emplace(pair, listed.size());
+    const std::vector<std::size_t> documentOrder = listedDocuments(cluster);
+    for (const std::size_t d : documentOrder) listed.emplace(std::pair(d, d), listed.size());  // a document with itself
+    auto key = [&](const ExportRow& row) {
       const bool sourceFirst =
           std::tie(row.source.document, row.source.sentence) <= std::tie(row.target.document, row.target.sentence);
       const End& first = sourceFirst ? row.source : row.target;
       const End& second = sourceFirst ? row.target : row.source;
-      return std::tuple(first.document, second.document, first.sentence, second.sentence, row.type, row.direction,
-                        row.judges);
+      return std::tuple(listed.at({first.document, second.document}), first.sentence, second.sentence, row.type,
+                        row.direction, row.judges);
     };
     std::stable_sort(rows.begin(), rows.end(), [&](const ExportRow& x, const ExportRow& y) { return key(x) < key(y); });
     for (const ExportRow& row : rows) {

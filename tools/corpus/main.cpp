@@ -71,6 +71,11 @@ const Command kCommands[] = {
      "  gather DIR COPY...  takes each judge's relations and progress files from the copies into\n"
      "                      the project, all or nothing, refusing an older or a conflicting one\n",
      nullptr, "COPY"},
+    {"seen", runSeen,
+     "  seen [--remap REMAP-DATE | --all] DIR\n"
+     "                      marks a remap's list of what to look at seen (--all: every list); alone,\n"
+     "                      lists those still open\n",
+     seenOptions},
 };
 
 [[nodiscard]] const std::string& usageText() {

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "core/pass/annotationsession.h"
+#include "core/project/listingorder.h"
 #include "core/project/project.h"
 #include "core/project/projectfiles.h"
 #include "corpus.h"
@@ -32,8 +33,9 @@ int runPairs(const Arguments& arguments) {
       }
     }
   } removeEmpty{made};
-  for (const ProjectCluster& cluster : project.clusters) {
-    for (const auto& [a, b] : documentPairs(cluster)) {
+  for (const std::size_t c : listedClusters(project)) {
+    const ProjectCluster& cluster = project.clusters[c];
+    for (const auto& [a, b] : listedDocumentPairs(cluster)) {
       for (int k = 1; k <= 2; ++k) {
         const std::string path =
             tool::absolutePath(files.clusterFile(cluster.name, cluster.documents[k == 1 ? a : b].name));

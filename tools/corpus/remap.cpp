@@ -17,6 +17,7 @@
 #include "core/project/project.h"
 #include "core/project/projectfiles.h"
 #include "core/project/remap.h"
+#include "core/project/remapreview.h"
 #include "core/projectio/projectchange.h"
 #include "core/text/encoding.h"
 #include "core/text/textfile.h"
@@ -52,6 +53,26 @@ std::string freeBackupName(const std::string& file, const std::string& fingerpri
   }
 }
 
+// Where each listed record of a relations file lies once the remap is done (its records keep
+// their lines): its documents, text 1 first in byte order, and its segments on them.
+void addReviewedPlaces(Json& records, std::size_t from, const std::string& text, TextEncoding encoding) {
+  std::map<std::size_t, ParsedRecord> byLine;
+  for (ParsedRecord& record : parseRelationsText(text).records) byLine.emplace(record.line, std::move(record));
+  for (std::size_t k = from; k < records.size(); ++k) {
+    const auto found = byLine.find(records[k]["line"].get<std::size_t>());
+    if (found == byLine.end()) continue;
+    const ParsedRecord& record = found->second;
+    std::string source = toUtf8(record.sourceDocument, encoding), target = toUtf8(record.targetDocument, encoding);
+    int sourceSegment = segmentNumber(record.sourceSegment), targetSegment = segmentNumber(record.targetSegment);
+    if (target < source) {
+      std::swap(source, target);
+      std::swap(sourceSegment, targetSegment);
+    }
+    records[k]["pair"] = {source, target};
+    records[k]["segments"] = {std::max(sourceSegment, 0), std::max(targetSegment, 0)};
+  }
+}
+
 }  // namespace
 
 int runRemap(const Arguments& arguments) {
@@ -63,6 +84,7 @@ int runRemap(const Arguments& arguments) {
   // they stand, the kept copy of each segmentation some file's records number, every relations,
   // notes and progress file that moves.
   ProjectChange change(arguments.folder);
+  const std::string date = freeRemapDate(files);  // this remap's list, kept until marked seen
   std::size_t documents = 0, moved = 0, toLook = 0, judgesMoved = 0;
   std::set<std::string> copies;     // the segmentation copies this change writes
   std::vector<std::string> report;  // the lines printed once the change is made
@@ -106,6 +128,7 @@ int runRemap(const Arguments& arguments) {
     auto moveRelations = [&](const std::string& file, const std::vector<Move>& moves) {
       const std::optional<std::string> bytes = readFileIfThere(file);
       if (!bytes || moves.empty()) return;
+      const std::size_t reviewedBefore = reviewRecords.size();
       const EncodedText text = FileText(*bytes);
       std::string moving(text.text);
       for (const Move& move : moves) {
@@ -121,10 +144,13 @@ int runRemap(const Arguments& arguments) {
                {"line", record.line},
                {"document", ProjectLayout({}).clusterFile(cluster.name, move.document->project->name)},
                {"before", toUtf8(record.before, text.encoding)},
-               {"after", toUtf8(record.after, text.encoding)}});
+               {"after", toUtf8(record.after, text.encoding)},
+               {"cluster", cluster.name},
+               {"judge", ProjectLayout::judgeOfFileName(fs::path(file).filename().string()).value_or(kCuratedName)}});
         }
         moving = std::move(result.text);
       }
+      addReviewedPlaces(reviewRecords, reviewedBefore, moving, text.encoding);
       if (moving != text.text)
         change.replace(file, std::string(byteOrderMarkOf(*bytes, text)) + moving,
                        freeBackupName(file, moves.front().from, change));
@@ -159,14 +185,33 @@ int runRemap(const Arguments& arguments) {
     if (const std::optional<std::string> bytes = readFileIfThere(notesFile); bytes && !projectMoves.empty()) {
       const CurationNotes notes = parseCurationNotesFile(*bytes, notesFile);
       CurationNotes moving = notes;
+      // Where a unit listed for one document lands once the documents after it moved too.
+      auto landing = [&](CurationKey key, const Move* listedFor) {
+        bool after = false;
+        for (const Move& other : projectMoves) {
+          if (after && key.first == other.document->project->name)
+            key.firstSegment = movedSegment(*other.map, key.firstSegment).segment;
+          if (after && key.second == other.document->project->name)
+            key.secondSegment = movedSegment(*other.map, key.secondSegment).segment;
+          after = after || &other == listedFor;
+        }
+        return key;
+      };
       for (const Move& move : projectMoves) {
         std::vector<std::string> look;
-        moving = remapCurationNotes(moving, move.document->project->name, *move.map, look);
-        for (const std::string& unit : look) {
+        std::vector<CurationKey> lookKeys;
+        moving = remapCurationNotes(moving, move.document->project->name, *move.map, look, &lookKeys);
+        for (std::size_t k = 0; k < look.size(); ++k) {
+          const std::string& unit = look[k];
+          const CurationKey at = landing(lookKeys[k], &move);
           ++toLook;
           report.push_back(notesFile + ": " + unit +
                            ": its sentence was split, merged, changed or removed; look at it");
-          reviewUnits.push_back({{"file", files.relativePath(notesFile)}, {"unit", unit}});
+          reviewUnits.push_back({{"file", files.relativePath(notesFile)},
+                                 {"unit", unit},
+                                 {"cluster", cluster.name},
+                                 {"pair", {at.first, at.second}},
+                                 {"segments", {at.firstSegment, at.secondSegment}}});
         }
       }
       if (moving != notes)
@@ -185,15 +230,19 @@ int runRemap(const Arguments& arguments) {
     }
   }
   if (documents > 0 || judgesMoved > 0) {
-    const Json review = {
-        {"remapped", std::move(remapped)}, {"records", std::move(reviewRecords)}, {"units", std::move(reviewUnits)}};
-    change.replace(files.remapReviewFile(), review.dump(2, ' ', false, Json::error_handler_t::replace) + "\n");
+    const Json review = {{"remapped", std::move(remapped)},
+                         {"records", std::move(reviewRecords)},
+                         {"units", std::move(reviewUnits)},
+                         {"date", date}};
+    change.replace(files.remapReviewFile(date), review.dump(2, ' ', false, Json::error_handler_t::replace) + "\n");
     if (documents > 0) change.replace(files.projectFile(), projectFileText(project));
   }
   if (documents > 0 || judgesMoved > 0 || !copies.empty()) change.commit();
   for (const std::string& line : report) std::printf("%s\n", line.c_str());
   std::printf("%zu documents remapped, %zu records moved or listed, %zu to look at", documents, moved, toLook);
-  if (toLook > 0) std::printf(" (listed in %s)", files.remapReviewFile().c_str());
+  if (toLook > 0)
+    std::printf(" (listed in %s until marked seen: %s seen --remap %s)", files.remapReviewFile(date).c_str(), kProgram,
+                date.c_str());
   std::printf("\n");
   return 0;
 }

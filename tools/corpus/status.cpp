@@ -5,11 +5,14 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "core/common/naturalorder.h"
 #include "core/project/assignment.h"
 #include "core/project/curation.h"
+#include "core/project/listingorder.h"
 #include "core/project/pairprogress.h"
 #include "core/project/project.h"
 #include "core/project/projectfiles.h"
+#include "core/project/remapreview.h"
 #include "core/relations/pairrecords.h"
 #include "core/text/encoding.h"
 #include "corpus.h"
@@ -64,7 +67,7 @@ int runStatus(const Arguments& arguments) {
     const std::vector<ClusterJudge>& judges = loaded.judges;
     changed.insert(changed.end(), loaded.changed.begin(), loaded.changed.end());
     for (const ClusterJudge& judge : judges) allJudges.insert(judge.name);
-    for (const auto& [a, b] : documentPairs(cluster)) {
+    for (const auto& [a, b] : listedDocumentPairs(cluster)) {
       PairStatus row{cluster.name,
                      cluster.documents[a].name,
                      cluster.documents[b].name,
@@ -87,6 +90,10 @@ int runStatus(const Arguments& arguments) {
       rows.push_back(std::move(row));
     }
   }
+
+  // Listed as a person reads the names: C2 before C10 (see listedClusters).
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const PairStatus& x, const PairStatus& y) { return naturalLess(x.cluster, y.cluster); });
 
   // Totals per judge.
   std::map<std::string, JudgeFigures> totals;
@@ -111,9 +118,18 @@ int runStatus(const Arguments& arguments) {
                 {"disagreements", p.disagreements},
                 {"disagreements_decided", p.disagreementsDecided}};
   };
+  // What the remaps left to look at, until a person marks it seen.
+  std::size_t reviewRecords = 0, reviewUnits = 0;
+  std::vector<std::string> openReviews;
+  for (const RemapReview& review : readRemapReviews(ProjectLayout(arguments.folder)))
+    if (!review.seen) {
+      reviewRecords += review.records.size();
+      reviewUnits += review.units.size();
+      openReviews.push_back(review.date);
+    }
   if (arguments.has("--json")) {
     Json clusters = Json::array();
-    for (std::size_t c = 0; c < project.clusters.size(); ++c) {
+    for (const std::size_t c : listedClusters(project)) {
       const ProjectCluster& cluster = project.clusters[c];
       Json pairs = Json::array();
       for (const PairStatus& row : rows) {
@@ -149,7 +165,9 @@ int runStatus(const Arguments& arguments) {
                         {"candidates", candidates},
                         {"judges", std::move(judges)},
                         {"curation", curationJson(curationTotal)}}}};
-    std::printf("%s\n", out.dump(2).c_str());
+    Json withReview = out;
+    withReview["remap_review"] = {{"records", reviewRecords}, {"units", reviewUnits}, {"open", openReviews}};
+    std::printf("%s\n", withReview.dump(2).c_str());
   } else {
     std::printf("%s: threshold %.2f, %zu clusters, %zu document pairs, judges: %s\n\n", project.name.c_str(),
                 project.threshold, project.clusters.size(), rows.size(),
@@ -198,6 +216,10 @@ int runStatus(const Arguments& arguments) {
     if (curationTotal.units > 0)
       std::printf("curation: %zu of %zu units decided, %zu of %zu where judges disagree\n", curationTotal.decided,
                   curationTotal.units, curationTotal.disagreementsDecided, curationTotal.disagreements);
+    auto counted = [](std::size_t n, const char* what) { return std::to_string(n) + " " + what + (n == 1 ? "" : "s"); };
+    if (!openReviews.empty())
+      std::printf("remap: %s and %s still to look at, in %s (%s seen DIR)\n", counted(reviewRecords, "record").c_str(),
+                  counted(reviewUnits, "unit").c_str(), counted(openReviews.size(), "list").c_str(), kProgram);
   }
   reportChanged(changed, "records on it may name the wrong sentences");
   return changed.empty() && otherNumbering == 0 ? 0 : 3;

@@ -18,6 +18,8 @@
 #include <exception>
 #include <set>
 
+#include "core/common/failure.h"
+#include "core/project/remapreview.h"
 #include "ui/windowservices.h"
 
 namespace velnor {
@@ -59,6 +61,9 @@ QVariant CurationQueueModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return {};
   const CurationUnit& unit = m_curation.queue()[static_cast<std::size_t>(index.row())];
   if (role == DecidedRole) return m_curation.decided(unit) ? QString("1") : QString("0");
+  const bool toLook = m_toLook.count({unit.cluster, unit.key}) > 0;
+  if (role == Qt::ToolTipRole && index.column() == SegmentsColumn && toLook)
+    return tr("A remap moved this unit onto a changed sentence: look at it");
   if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
   const CurationDecision* decision = m_curation.decision(unit);
   switch (index.column()) {
@@ -67,7 +72,8 @@ QVariant CurationQueueModel::data(const QModelIndex& index, int role) const {
     case PairColumn:
       return pairText(unit.key);
     case SegmentsColumn:
-      return QString("%1 - %2").arg(unit.key.firstSegment).arg(unit.key.secondSegment);
+      return QString("%1 - %2").arg(unit.key.firstSegment).arg(unit.key.secondSegment) +
+             (toLook ? QString::fromUtf8("  \u26A0") : QString());
     case JudgesColumn:
       return standingText(unit.standing);
     case DecisionColumn:
@@ -95,6 +101,11 @@ QVariant CurationQueueModel::headerData(int section, Qt::Orientation orientation
   static const char* const titles[] = {QT_TR_NOOP("Cluster"), QT_TR_NOOP("Document pair"), QT_TR_NOOP("Segments"),
                                        QT_TR_NOOP("Judges"),  QT_TR_NOOP("Decision"),      QT_TR_NOOP("Note")};
   return section >= 0 && section < ColumnCount ? tr(titles[section]) : QVariant();
+}
+
+void CurationQueueModel::setToLook(std::set<std::pair<int, CurationKey>> units) {
+  m_toLook = std::move(units);
+  if (rowCount() > 0) emit dataChanged(index(0, SegmentsColumn), index(rowCount() - 1, SegmentsColumn));
 }
 
 void CurationQueueModel::unitChanged(int unit) { emit dataChanged(index(unit, 0), index(unit, ColumnCount - 1)); }
@@ -283,6 +294,7 @@ CuratorWindow::CuratorWindow(std::unique_ptr<Curation> curation, WindowServices&
   key(QKeySequence(Qt::Key_F6), run([this] { showNextUndecided(); }));
   key(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A), run([this] { takeAgreed(); }));
 
+  markRemapReview();
   showProgress();
   if (!m_curation->queue().empty()) {
     // The first unit not decided, else the first.
@@ -470,6 +482,26 @@ void CuratorWindow::stepUnit(int step) {
   const QModelIndex at = m_current ? m_proxy->mapFromSource(m_model->index(*m_current, 0)) : QModelIndex();
   const int row = at.isValid() ? std::clamp(at.row() + step, 0, rows - 1) : 0;
   showUnit(m_proxy->mapToSource(m_proxy->index(row, 0)).row());
+}
+
+void CuratorWindow::markRemapReview() {
+  std::vector<RemapReview> reviews;
+  try {
+    reviews = readRemapReviews(ProjectLayout(m_curation->folder()));
+  } catch (const Failure&) {
+    return;  // a list that cannot be read marks nothing here; velnor-corpus seen and status name it
+  }
+  std::map<std::string, int> clusterIndex;
+  for (std::size_t c = 0; c < m_curation->project().clusters.size(); ++c)
+    clusterIndex.emplace(m_curation->project().clusters[c].name, static_cast<int>(c));
+  std::set<std::pair<int, CurationKey>> units;
+  for (const RemapReview& review : reviews)
+    if (!review.seen)
+      for (const auto* entries : {&review.records, &review.units})
+        for (const RemapReviewEntry& entry : *entries)
+          if (const auto found = clusterIndex.find(entry.cluster); found != clusterIndex.end())
+            units.emplace(found->second, entry.unit);
+  m_model->setToLook(std::move(units));
 }
 
 void CuratorWindow::showProgress() {

@@ -10,6 +10,8 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
+#include <utility>
 
 #include "core/project/curation.h"
 
@@ -38,11 +40,15 @@ class CurationQueueModel : public QAbstractTableModel {
   QVariant data(const QModelIndex& index, int role) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
   void unitChanged(int unit);
+  // The units a remap left to look at (see remapreview.h), by cluster: marked in the segments
+  // column, with a tip.
+  void setToLook(std::set<std::pair<int, CurationKey>> units);
 
   static QString standingText(UnitStanding standing);
 
  private:
   const Curation& m_curation;
+  std::set<std::pair<int, CurationKey>> m_toLook;
 };
 
 class CuratorWindow : public QWidget {
@@ -74,6 +80,8 @@ class CuratorWindow : public QWidget {
   // Keeps the note typed for the unit shown: in the notes file once the unit is decided.
   void keepNote();
   void showProgress();
+  // Marks the units on which a remap's list, not marked seen, holds a record or a decision.
+  void markRemapReview();
   // Filters the queue again (change does it) keeping the unit shown as it is.
   void refilter(const std::function<void()>& change);
   QString relationsText(const std::vector<CuratedRelation>& relations) const;

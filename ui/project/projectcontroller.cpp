@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QScreen>
 #include <QSettings>
+#include <filesystem>
 
 #include <QTimer>
 
@@ -252,6 +253,11 @@ void ProjectController::openProjectPair(const ProjectPair& pair) {
   session.restoreThreshold(project.threshold);
   m_page.setThresholdText(toQString(ThresholdText(project.threshold, m_window.decimalSeparator())));
   m_page.clearText(2);
+  // The pass's report goes with the pair's, in the cluster's pairs folder, not the current folder.
+  const ProjectLayout layout(folder);
+  std::error_code error;  // a folder that cannot be made fails the report's write, which says so
+  std::filesystem::create_directories(layout.pairsFolder(cluster->name), error);
+  m_page.setPairReport(layout.pairReport(cluster->name, first, second));
   m_page.openTextFile(1, m_navigator->documentFile(pair.cluster, pair.first));
   m_page.openTextFile(2, m_navigator->documentFile(pair.cluster, pair.second));
   m_navigator->setCurrentPair(pair);

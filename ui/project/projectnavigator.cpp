@@ -8,15 +8,21 @@
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <mutex>
+#include <tuple>
 
 #include "core/common/failure.h"
+#include "core/common/naturalorder.h"
 #include "core/pass/annotationsession.h"
 #include "core/pass/candidates.h"
+#include "core/project/listingorder.h"
 #include "core/project/numbering.h"
 #include "core/project/pairprogress.h"
 #include "core/project/projectfiles.h"
+#include "core/project/remapreview.h"
 #include "core/projectio/projectlock.h"
 #include "core/text/textfile.h"
 #include "platform/platform.h"
@@ -72,6 +78,38 @@ ProjectPairsModel::ProjectPairsModel(const Project& project, QObject* parent)
       m_rows.push_back({{static_cast<int>(c), static_cast<int>(a), static_cast<int>(b)}});
   }
   m_clusterStart.push_back(static_cast<int>(m_rows.size()));
+  listInNaturalOrder();
+}
+
+void ProjectPairsModel::listInNaturalOrder() {
+  // The rows stay in the project's order (a cluster's rows in the order of its pairs, as the
+  // passes come); what is sorted by is each row's place in natural order.
+  std::map<std::tuple<int, int, int>, std::size_t> rowOfPair;
+  for (std::size_t r = 0; r < m_rows.size(); ++r)
+    rowOfPair.emplace(std::tuple(m_rows[r].pair.cluster, m_rows[r].pair.first, m_rows[r].pair.second), r);
+  m_listRank.assign(m_rows.size(), 0);
+  int rank = 0;
+  for (const std::size_t c : listedClusters(m_project))
+    for (const auto& [a, b] : listedDocumentPairs(m_project.clusters[c]))
+      m_listRank[rowOfPair.at({static_cast<int>(c), static_cast<int>(a), static_cast<int>(b)})] = rank++;
+  // By the pair's label, then as listed.
+  std::vector<std::size_t> byLabel(m_rows.size());
+  for (std::size_t r = 0; r < byLabel.size(); ++r) byLabel[r] = r;
+  auto label = [&](std::size_t r) {
+    const ProjectCluster& cluster = m_project.clusters[static_cast<std::size_t>(m_rows[r].pair.cluster)];
+    return std::pair<const std::string&, const std::string&>(
+        cluster.documents[static_cast<std::size_t>(m_rows[r].pair.first)].name,
+        cluster.documents[static_cast<std::size_t>(m_rows[r].pair.second)].name);
+  };
+  std::sort(byLabel.begin(), byLabel.end(), [&](std::size_t x, std::size_t y) {
+    const auto [x1, x2] = label(x);
+    const auto [y1, y2] = label(y);
+    if (const auto first = naturalCompare(x1, y1); first != 0) return first < 0;
+    if (const auto second = naturalCompare(x2, y2); second != 0) return second < 0;
+    return m_listRank[x] < m_listRank[y];
+  });
+  m_labelRank.assign(m_rows.size(), 0);
+  for (std::size_t k = 0; k < byLabel.size(); ++k) m_labelRank[byLabel[k]] = static_cast<int>(k);
 }
 
 int ProjectPairsModel::rowCount(const QModelIndex& parent) const {
@@ -81,8 +119,11 @@ int ProjectPairsModel::rowCount(const QModelIndex& parent) const {
 int ProjectPairsModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
 
 QVariant ProjectPairsModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || (role != Qt::DisplayRole && role != kSortRole && role != Qt::TextAlignmentRole)) return {};
+  if (!index.isValid()) return {};
   const Row& row = m_rows[static_cast<std::size_t>(index.row())];
+  if (role == Qt::ToolTipRole && index.column() == PairColumn && row.toLook > 0)
+    return tr("Records a remap moved onto a changed sentence, to look at: %1").arg(row.toLook);
+  if (role != Qt::DisplayRole && role != kSortRole && role != Qt::TextAlignmentRole) return {};
   const ProjectCluster& cluster = m_project.clusters[static_cast<std::size_t>(row.pair.cluster)];
   if (role == Qt::TextAlignmentRole)
     return index.column() == RelationsColumn || index.column() == ProgressColumn
@@ -90,10 +131,13 @@ QVariant ProjectPairsModel::data(const QModelIndex& index, int role) const {
                : QVariant();
   switch (index.column()) {
     case ClusterColumn:
+      if (role == kSortRole) return m_listRank[static_cast<std::size_t>(index.row())];
       return QString::fromStdString(cluster.name);
     case PairColumn:
+      if (role == kSortRole) return m_labelRank[static_cast<std::size_t>(index.row())];
       return QString::fromStdString(cluster.documents[static_cast<std::size_t>(row.pair.first)].name + " - " +
-                                    cluster.documents[static_cast<std::size_t>(row.pair.second)].name);
+                                    cluster.documents[static_cast<std::size_t>(row.pair.second)].name) +
+             (row.toLook > 0 ? QString::fromUtf8("  \u26A0") : QString());
     case RelationsColumn:
       return row.relations;
     case ProgressColumn:
@@ -206,6 +250,7 @@ ProjectNavigator::ProjectNavigator(QString folder, Project project, QString judg
     showCounts(static_cast<int>(c), nullptr);
   }
   showTotals();
+  markRemapReview();
   if (!m_project.clusters.empty()) m_lexiconCopy = std::make_shared<PassLexicon>(lexicon);
   if (!m_judge.isEmpty()) countAll();
   if (m_proxy->rowCount() > 0) m_view->setCurrentIndex(m_proxy->index(0, 0));
@@ -371,6 +416,32 @@ void ProjectNavigator::toggleFinished() {
   m_model->setRow(row, values);
   showTotals();
   if (!m_teamView->isHidden()) m_team->reload();
+}
+
+void ProjectNavigator::markRemapReview() {
+  std::vector<OpenReviewPair> open;
+  try {
+    const std::string judge = m_judge.toStdString();
+    open = openReviewPairs(readRemapReviews(ProjectLayout(m_folder.toStdString())), &judge);
+  } catch (const Failure&) {
+    return;  // a list that cannot be read marks nothing here; velnor-corpus seen and status name it
+  }
+  for (const OpenReviewPair& pair : open) {
+    const auto cluster = std::find_if(m_project.clusters.begin(), m_project.clusters.end(),
+                                      [&](const ProjectCluster& c) { return c.name == pair.cluster; });
+    if (cluster == m_project.clusters.end()) continue;
+    auto document = [&](const std::string& name) {
+      const auto found = std::find_if(cluster->documents.begin(), cluster->documents.end(),
+                                      [&](const ProjectDocument& d) { return d.name == name; });
+      return found == cluster->documents.end() ? -1 : static_cast<int>(found - cluster->documents.begin());
+    };
+    const int row = m_model->rowOf(
+        {static_cast<int>(cluster - m_project.clusters.begin()), document(pair.first), document(pair.second)});
+    if (row < 0) continue;
+    ProjectPairsModel::Row values = m_model->rows()[static_cast<std::size_t>(row)];
+    values.toLook = static_cast<int>(pair.records);
+    m_model->setRow(row, values);
+  }
 }
 
 void ProjectNavigator::showTotals() {

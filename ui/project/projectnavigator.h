@@ -48,6 +48,7 @@ class ProjectPairsModel : public QAbstractTableModel {
     int candidates = -1;
     bool finished = false;
     bool assigned = false;  // to the judge
+    int toLook = 0;         // the judge's records on the pair that a remap listed and nobody marked seen yet
   };
 
   ProjectPairsModel(const Project& project, QObject* parent = nullptr);
@@ -65,8 +66,13 @@ class ProjectPairsModel : public QAbstractTableModel {
 
  private:
   const Project& m_project;
+  // The sort roles of the cluster and pair columns: each row's place as pairs are listed
+  // (listedDocumentPairs) and by its label, both in natural order of the names.
+  void listInNaturalOrder();
+
   std::vector<Row> m_rows;
   std::vector<int> m_clusterStart;
+  std::vector<int> m_listRank, m_labelRank;
 };
 
 // With assignments, the pairs assigned to the judge come first and the others are hidden unless
@@ -120,6 +126,9 @@ class ProjectNavigator : public QWidget {
   // The filter of the pairs not assigned to the judge, the team view and its toggle.
   void addTeamView(QHBoxLayout& top, QVBoxLayout& layout);
   void showTeam(bool team);
+  // Marks the pairs that hold records of the judge's that a remap left to look at (see
+  // remapreview.h): a mark after the pair's name, and a tip that says how many.
+  void markRemapReview();
 
   QString m_folder;
   Project m_project;

@@ -82,8 +82,20 @@ StructuringPage::StructuringPage(WindowServices& window, QWidget* parent)
   m_ui->text2Pane->setTextNumber(2);
   relationsPanel().attach(window);
   for (int k : {1, 2}) {
-    connect(&pane(k), &TextPane::openRequested, this, [this, k] { m_window.runHandler([&] { openText(k); }); });
-    connect(&pane(k), &TextPane::clearRequested, this, [this, k] { m_window.runHandler([&] { clearText(k); }); });
+    // A text opened or cleared by hand leaves the project's pair: the report goes where it goes
+    // outside a project.
+    connect(&pane(k), &TextPane::openRequested, this, [this, k] {
+      m_window.runHandler([&] {
+        m_pairReport.reset();
+        openText(k);
+      });
+    });
+    connect(&pane(k), &TextPane::clearRequested, this, [this, k] {
+      m_window.runHandler([&] {
+        m_pairReport.reset();
+        clearText(k);
+      });
+    });
   }
   RelationsPanel* panel = &relationsPanel();
   connect(panel, &RelationsPanel::thresholdLeft, this, [this] { m_window.runHandler([this] { applyThreshold(); }); });
@@ -322,7 +334,8 @@ bool StructuringPage::listCandidatePairs() {
   AnnotationSession& session = m_window.session();
   RelationsPanel* panel = &relationsPanel();
   std::optional<AnnotationSession::PassOutcome> outcome;
-  const std::string report = joinPath(osPath(m_window.platform().currentDirectory()), kAnalysisReportName);
+  const std::string report =
+      m_pairReport ? *m_pairReport : joinPath(osPath(m_window.platform().currentDirectory()), kAnalysisReportName);
   // The pass and its report run off the window's thread; past half a second a progress box
   // offers to cancel them, which leaves everything as it was before.
   const bool finished = m_window.platform().runInBackground(

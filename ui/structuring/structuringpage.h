@@ -5,6 +5,8 @@
 
 #include <QWidget>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "ui/widgets/filedialog.h"
 
@@ -54,6 +56,10 @@ class StructuringPage : public QWidget {
   // Loads the file into text k's pane; the pass runs when both texts stand.
   void openTextFile(int k, const QString& path);
   void clearText(int k);
+  // Where the pass writes its report: a project's pair report for the pair the project opened
+  // (ProjectLayout::pairReport), until a text is opened or cleared by hand; nothing: the current
+  // folder, as outside a project.
+  void setPairReport(std::optional<std::string> path) { m_pairReport = std::move(path); }
 
  private:
   TextPane& pane(int k) const;
@@ -84,7 +90,8 @@ class StructuringPage : public QWidget {
   FileDialog m_textDialog;  // shared by "Open Text 1" and "Open Text 2"
   ProjectController* m_project;
   ReviewState* m_reviewState;
-  QString m_lastThresholdText;  // the threshold text the candidates were listed with
+  QString m_lastThresholdText;              // the threshold text the candidates were listed with
+  std::optional<std::string> m_pairReport;  // see setPairReport
   PairReviewWindow* m_review = nullptr;
 };
 

@@ -200,6 +200,32 @@ class CurationFolder : public ::testing::Test {
   }
 };
 
+TEST(CurationQueue, ClustersAndPairsComeInNaturalOrderWithinEachStanding) {
+  testing::TempFolder folder;
+  Project project;
+  project.name = "p";
+  // Byte order, as the project keeps them: C10 before C2, d10 before d2.
+  for (const char* cluster : {"C10", "C2"}) {
+    std::filesystem::create_directories(folder.file(std::string(cluster) + "/relations"));
+    ProjectCluster added{cluster, {}};
+    for (const char* name : {"d10.seg", "d2.seg", "d9.seg"}) {
+      folder.write(std::string(cluster) + "/" + name, "one\r\n");
+      added.documents.push_back({name, sha256Hex("one\r\n")});
+    }
+    project.clusters.push_back(added);
+    // One judge on d10 - d2 and on d2 - d9: each unit a "one judge" unit.
+    folder.write(std::string(cluster) + "/relations/ana.qor",
+                 Record("d10.seg", 1, "d2.seg", 1, "Elab", "ana") + Record("d2.seg", 1, "d9.seg", 1, "Elab", "ana"));
+  }
+  const Curation curation(folder.path(), project, "cur");
+  std::vector<std::string> queue;
+  for (const CurationUnit& unit : curation.queue())
+    queue.push_back(project.clusters[static_cast<std::size_t>(unit.cluster)].name + " " + unit.key.first + " - " +
+                    unit.key.second);
+  EXPECT_EQ(queue, (std::vector<std::string>{"C2 d2.seg - d9.seg", "C2 d10.seg - d2.seg", "C10 d2.seg - d9.seg",
+                                             "C10 d10.seg - d2.seg"}));
+}
+
 TEST_F(CurationFolder, DecisionsGoToTheCuratedFileAndTheNotesAndComeBack) {
   std::string curatedBytes;
   {

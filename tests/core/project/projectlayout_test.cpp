@@ -36,6 +36,8 @@ TEST(ProjectLayout, SpellsEveryPathOfAProject) {
        "corpus/c1/pairs/a--b.x.txt"},
       {"state folder", [](const ProjectLayout& l) { return l.stateFolder(); }, "corpus/.velnor"},
       {"segmentations", [](const ProjectLayout& l) { return l.segmentationsFolder(); }, "corpus/.velnor/segmentations"},
+      {"remap's list", [](const ProjectLayout& l) { return l.remapReviewFile("20261218T043000Z-2"); },
+       "corpus/.velnor/remap-review-20261218T043000Z-2.json"},
       {"segmentation copy", [&](const ProjectLayout& l) { return l.segmentationCopy(fingerprint); },
        "corpus/.velnor/segmentations/" + fingerprint + ".seg"},
   };
@@ -63,6 +65,23 @@ TEST(ProjectLayout, TellsTheJudgeOfARelationsOrProgressFileName) {
       {"ana.qor.before-remap-0123456789ab", std::nullopt},
   };
   for (const auto& [name, judge] : cases) EXPECT_EQ(ProjectLayout::judgeOfFileName(name), judge) << name;
+}
+
+TEST(ProjectLayout, TellsTheDateOfARemapsListFromItsFileName) {
+  const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+      {"remap-review-20261218T043000Z.json", "20261218T043000Z"},
+      {"remap-review-20261218T043000Z-2.json", "20261218T043000Z-2"},
+      {"remap-review.json", std::nullopt},                               // no date
+      {"remap-review-.json", std::nullopt},                              //
+      {".remap-review-20261218T043000Z.json.velnor-new", std::nullopt},  // a list being written
+      {"remap-review-../x.json", std::nullopt},
+      {"remap-review-20261218T043000Z.json.bak", std::nullopt},
+      {"journal.json", std::nullopt},
+  };
+  for (const auto& [name, date] : cases) EXPECT_EQ(ProjectLayout::remapDateOfFileName(name), date) << name;
+  // The name a date gives is read back as that date.
+  const std::string file = ProjectLayout("").remapReviewFile("20261218T043000Z");
+  EXPECT_EQ(ProjectLayout::remapDateOfFileName(file.substr(file.find('/') + 1)), "20261218T043000Z");
 }
 
 }  // namespace

@@ -169,6 +169,32 @@ TEST_F(CuratorTest, NamesTheJudgesFilesThatHoldLinesOfNoRecord) {
   EXPECT_EQ(in<QAbstractItemView>("curatorQueue")->model()->rowCount(), 3);  // the queue as before
 }
 
+TEST_F(CuratorTest, UnitsARemapLeftToLookAtAreMarkedUntilTheirListIsSeen) {
+  // An open list with rui's record on 2 - 1 and a decision on 1 - 1; a list marked seen names
+  // 2 - 2, which stays unmarked.
+  std::filesystem::create_directories(folder.file("corpus/.velnor"));
+  folder.write("corpus/.velnor/remap-review-20261218T010000Z.json", R"({"remapped": ["c1/b.seg"],
+    "records": [{"file": "c1/relations/rui.qor", "line": 9, "document": "c1/b.seg", "before": "", "after": "",
+                 "cluster": "c1", "judge": "rui", "pair": ["a.seg", "b.seg"], "segments": [2, 1]}],
+    "units": [{"file": "c1/relations/curated.notes.json", "unit": "", "cluster": "c1", "pair": ["a.seg", "b.seg"],
+               "segments": [1, 1]}],
+    "date": "20261218T010000Z"})");
+  folder.write("corpus/.velnor/remap-review-20261218T000000Z.json", R"({"remapped": ["c1/b.seg"],
+    "records": [{"file": "c1/relations/ana.qor", "line": 5, "document": "c1/b.seg", "before": "", "after": "",
+                 "cluster": "c1", "judge": "ana", "pair": ["a.seg", "b.seg"], "segments": [2, 2]}],
+    "units": [], "date": "20261218T000000Z", "seen": "20261218T003000Z"})");
+  curate("cur");
+  ASSERT_TRUE(curator());
+  auto* queue = in<QAbstractItemView>("curatorQueue");
+  ASSERT_EQ(queue->model()->rowCount(), 3);
+  const QString mark = QString::fromUtf8("  \u26A0");
+  EXPECT_EQ(queue->model()->index(0, 2).data().toString(), "2 - 1" + mark);
+  EXPECT_TRUE(queue->model()->index(0, 2).data(Qt::ToolTipRole).toString().contains("remap"));
+  EXPECT_EQ(queue->model()->index(1, 2).data().toString(), "2 - 2");  // its list was seen
+  EXPECT_FALSE(queue->model()->index(1, 2).data(Qt::ToolTipRole).toString().contains("remap"));
+  EXPECT_EQ(queue->model()->index(2, 2).data().toString(), "1 - 1" + mark);
+}
+
 TEST_F(CuratorTest, OnlyUndecidedUnitsShowAndTheQueueOpensAtTheFirstOfThem) {
   curate("cur");
   ASSERT_TRUE(curator());

@@ -9,6 +9,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 
+#include "core/common/resources.h"
 #include "core/common/sha256.h"
 #include "core/project/numbering.h"
 #include "core/project/project.h"
@@ -130,6 +131,90 @@ TEST_F(ProjectTest, APairOpensFromTheNavigatorAndItsRelationsAreSavedAsTheyAreMa
   EXPECT_TRUE(closingAsksToSave());
   EXPECT_EQ(readBytes(relationsFile("c1")), record);
   EXPECT_EQ(readBytes(folder.file("other.qor")), "");
+}
+
+TEST_F(ProjectTest, ThePassOfAProjectPairWritesItsReportInTheClustersPairsFolder) {
+  // The current folder is the project's own folder: nothing may land at its root.
+  platform.directory = QString::fromStdString(folder.file("corpus"));
+  openPairAsAna(0);
+  ASSERT_EQ(text("Label5"), "Segment pairs (3 out of 4)");
+  const std::string report = folder.file("corpus/c1/pairs/a--b.txt");
+  ASSERT_TRUE(testing::fileExists(report));
+  EXPECT_NE(readBytes(report).find("Os gatos dormem na casa."), std::string::npos) << readBytes(report);
+  EXPECT_FALSE(testing::fileExists(folder.file("corpus/" + std::string(kAnalysisReportName))));
+  // The next pair's report beside it.
+  key(Qt::Key_F6);
+  EXPECT_TRUE(text("Edit5").endsWith("c1/c.seg")) << text("Edit5").toStdString();
+  EXPECT_TRUE(testing::fileExists(folder.file("corpus/c1/pairs/a--c.txt")));
+
+  const std::string pairReport = readBytes(folder.file("corpus/c1/pairs/a--c.txt"));
+  // A text opened by hand is no project pair: its report goes to the current folder, as always.
+  std::filesystem::create_directories(folder.file("other"));
+  const std::string other = folder.write("other/b.seg", "Os gatos dormem na casa.\r\nA casa caiu ontem.\r\n");
+  platform.directory = QString::fromStdString(folder.file("other"));
+  platform.answerDialog(QString::fromStdString(other));
+  click("Button4");
+  ASSERT_EQ(text("Edit5"), QString::fromStdString(other))
+      << (platform.messages.empty() ? std::string() : platform.messages.back().text.toStdString());
+  EXPECT_TRUE(testing::fileExists(folder.file("other/" + std::string(kAnalysisReportName))));
+  EXPECT_EQ(readBytes(folder.file("corpus/c1/pairs/a--c.txt")), pairReport);
+  EXPECT_FALSE(testing::fileExists(folder.file("corpus/" + std::string(kAnalysisReportName))));
+}
+
+TEST_F(ProjectTest, TheNavigatorMarksThePairsHoldingTheJudgesRecordsThatARemapLeftToLookAt) {
+  // Open: ana's record on a - b, rui's on a - c (not ana's); marked seen: ana's on x - y.
+  std::filesystem::create_directories(folder.file("corpus/.velnor"));
+  folder.write("corpus/.velnor/remap-review-20261218T010000Z.json", R"({"remapped": ["c1/a.seg"],
+    "records": [{"file": "c1/relations/ana.qor", "line": 1, "document": "c1/a.seg", "before": "", "after": "",
+                 "cluster": "c1", "judge": "ana", "pair": ["a.seg", "b.seg"], "segments": [1, 1]},
+                {"file": "c1/relations/ana.qor", "line": 5, "document": "c1/a.seg", "before": "", "after": "",
+                 "cluster": "c1", "judge": "ana", "pair": ["a.seg", "b.seg"], "segments": [2, 1]},
+                {"file": "c1/relations/rui.qor", "line": 1, "document": "c1/a.seg", "before": "", "after": "",
+                 "cluster": "c1", "judge": "rui", "pair": ["a.seg", "c.seg"], "segments": [1, 1]}],
+    "units": [], "date": "20261218T010000Z"})");
+  folder.write("corpus/.velnor/remap-review-20261218T000000Z.json", R"({"remapped": ["c2/x.seg"],
+    "records": [{"file": "c2/relations/ana.qor", "line": 1, "document": "c2/x.seg", "before": "", "after": "",
+                 "cluster": "c2", "judge": "ana", "pair": ["x.seg", "y.seg"], "segments": [1, 1]}],
+    "units": [], "date": "20261218T000000Z", "seen": "20261218T003000Z"})");
+  platform.textAnswers = {QString("ana")};
+  openProject();
+  ASSERT_TRUE(page()->navigator());
+  ASSERT_EQ(pairs()->model()->rowCount(), 4);
+  EXPECT_EQ(cell(0, 1), QString::fromUtf8("a.seg - b.seg  \u26A0"));
+  EXPECT_EQ(pairs()->model()->index(0, 1).data(Qt::ToolTipRole).toString(),
+            "Records a remap moved onto a changed sentence, to look at: 2");
+  EXPECT_EQ(cell(1, 1), "a.seg - c.seg");
+  EXPECT_EQ(cell(3, 1), "x.seg - y.seg");
+  EXPECT_TRUE(pairs()->model()->index(3, 1).data(Qt::ToolTipRole).toString().isEmpty());
+}
+
+TEST_F(ProjectTest, TheNavigatorListsClustersAndPairsInNaturalOrder) {
+  Project project = readProject(folder.file("corpus"));
+  for (const char* cluster : {"c10", "c9"}) {
+    std::filesystem::create_directories(folder.file(std::string("corpus/") + cluster));
+    ProjectCluster added{cluster, {}};
+    for (const char* name : {"d10.seg", "d2.seg", "d9.seg"}) {
+      folder.write(std::string("corpus/") + cluster + "/" + name, "Chuva.\r\n");
+      added.documents.push_back({name, sha256Hex("Chuva.\r\n")});
+    }
+    project.clusters.push_back(added);
+  }
+  std::sort(project.clusters.begin(), project.clusters.end(),
+            [](const ProjectCluster& a, const ProjectCluster& b) { return a.name < b.name; });
+  folder.write("corpus/velnor-project.json", projectFileText(project));
+  platform.textAnswers = {QString("ana")};
+  openProject();
+  ASSERT_TRUE(page()->navigator());
+  QStringList listed;
+  for (int row = 0; row < pairs()->model()->rowCount(); ++row) listed << cell(row, 0) + " " + cell(row, 1);
+  EXPECT_EQ(listed, (QStringList{"c1 a.seg - b.seg", "c1 a.seg - c.seg", "c1 b.seg - c.seg", "c2 x.seg - y.seg",
+                                 "c9 d2.seg - d9.seg", "c9 d10.seg - d2.seg", "c9 d10.seg - d9.seg",
+                                 "c10 d2.seg - d9.seg", "c10 d10.seg - d2.seg", "c10 d10.seg - d9.seg"}));
+  // Sorted by the pair column: by the names in natural order too.
+  pairs()->model()->sort(1, Qt::AscendingOrder);
+  EXPECT_EQ(cell(0, 1), "a.seg - b.seg");
+  EXPECT_EQ(cell(4, 1), "d2.seg - d9.seg");
+  EXPECT_EQ(cell(6, 1), "d10.seg - d2.seg");
 }
 
 TEST_F(ProjectTest, AChangedSegmentationIsRefusedAndTheJudgeIsAskedOnce) {
