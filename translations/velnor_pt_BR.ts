@@ -16,14 +16,6 @@
         <translation>Pares de segmentos</translation>
     </message>
     <message>
-        <source>F3 / Shift+F3: next / previous pair
-F4 / Shift+F4: next / previous pair without a relation
-F2: pair review window</source>
-        <translation>F3 / Shift+F3: par seguinte / anterior
-F4 / Shift+F4: par seguinte / anterior sem relação
-F2: janela de revisão dos pares</translation>
-    </message>
-    <message>
         <source>QOR relation</source>
         <translation>Relação QOR</translation>
     </message>
@@ -84,8 +76,22 @@ F2: janela de revisão dos pares</translation>
         <translation>Limpar</translation>
     </message>
     <message>
-        <source>Ctrl+D: None, --&gt;, &lt;--</source>
-        <translation>Ctrl+D: Nula, --&gt;, &lt;--</translation>
+        <source>Alt+Right: --&gt;   Alt+Left: &lt;--   Alt+Down: None
+Ctrl+D: None, --&gt;, &lt;--</source>
+        <translation>Alt+Direita: --&gt;   Alt+Esquerda: &lt;--   Alt+Baixo: Nula
+Ctrl+D: Nula, --&gt;, &lt;--</translation>
+    </message>
+    <message>
+        <source>F3 / Shift+F3: next / previous pair
+F4 / Shift+F4: next / previous pair without a relation
+F8: the next pair without a relation, round the whole list
+Ctrl+L: to this field from anywhere
+F2: pair review window</source>
+        <translation>F3 / Shift+F3: par seguinte / anterior
+F4 / Shift+F4: par seguinte / anterior sem relação
+F8: o próximo par sem relação, dando a volta à lista inteira
+Ctrl+L: para este campo, de qualquer lugar
+F2: janela de revisão dos pares</translation>
     </message>
 </context>
 <context>
