@@ -149,6 +149,7 @@ void RelationsPanel::setRelationTypes(const std::vector<std::string>& types, boo
     list->setEditText({});
   }
   directionBox()->setCurrentIndex(direction);
+  m_typeUnchosen = list->currentIndex() >= 0;  // shown as the window starts, but nobody's choice
 }
 
 void RelationsPanel::showCandidates(std::shared_ptr<const CandidateList> candidates, const QString& caption) {
@@ -236,6 +237,7 @@ void RelationsPanel::resetDirection() {
 }
 
 void RelationsPanel::followType() {
+  m_typeUnchosen = false;
   if (!m_directionChosen)
     directionBox()->setCurrentIndex(itemOfDirection(defaultDirection(toBytes(typeBox()->currentText()))));
 }
@@ -287,8 +289,14 @@ QPlainTextEdit* RelationsPanel::relationsBox() const { return m_ui->Memo4; }
 QWidget* RelationsPanel::pairList() const { return pairBox(); }
 
 RelationsPanel::RelationInputs RelationsPanel::relationInputs() const {
-  return {pairBox()->currentText(), typeBox()->currentText(), directionBox()->currentText(),
-          directionOfItem(directionBox()->currentIndex()), judgeField()->text()};
+  return {pairBox()->currentText(), m_typeUnchosen ? QString() : typeBox()->currentText(),
+          directionBox()->currentText(), directionOfItem(directionBox()->currentIndex()), judgeField()->text()};
+}
+
+void RelationsPanel::dropUnchosenType() {
+  if (!m_typeUnchosen) return;
+  typeBox()->setCurrentIndex(-1);
+  typeBox()->setEditText({});
 }
 
 void RelationsPanel::addRelationType() {

@@ -98,7 +98,10 @@ class RelationsPanel : public QGroupBox {
   // The relations document, shown in the relations text box.
   RelationsEditor& relations() const { return *m_relations; }
 
+  // The type counts as empty while it is the one the start chose and nobody has touched it.
   RelationInputs relationInputs() const;
+  // Empties the type list's field when it shows the start's type, which nobody chose.
+  void dropUnchosenType();
   QString judgeName() const;
   void setJudgeName(const QString& name);
 
@@ -163,6 +166,7 @@ class RelationsPanel : public QGroupBox {
   std::int64_t m_shownCandidate = -1;  // the candidate the pair field named last, or -1
   bool m_directionChosen = false;      // the judge gave the direction since the pair or the last Include
   bool m_recordedShown = false;        // the status line says what the last Include recorded
+  bool m_typeUnchosen = false;         // the type shown is the list's first, chosen at start
 };
 
 }  // namespace velnor

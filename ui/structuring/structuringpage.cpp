@@ -405,6 +405,7 @@ void StructuringPage::includeRelation() {
   if (!empty.isEmpty()) {
     const QString last = empty.takeLast();
     const QString fields = empty.isEmpty() ? last : tr("%1 and %2").arg(empty.join(", "), last);
+    relationsPanel().dropUnchosenType();  // the field says what the message does
     m_window.showMessage(tr("Error: some information is missing!\nFill in %1.").arg(fields), MessageIcon::None);
     return;
   }
