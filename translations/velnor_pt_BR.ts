@@ -20,10 +20,6 @@
         <translation>Relação QOR</translation>
     </message>
     <message>
-        <source>Ctrl+1 to Ctrl+9: choose the first to ninth type</source>
-        <translation>Ctrl+1 a Ctrl+9: escolhem do primeiro ao nono tipo</translation>
-    </message>
-    <message>
         <source>Directionality</source>
         <translation>Direção</translation>
     </message>
@@ -92,6 +88,12 @@ F4 / Shift+F4: par seguinte / anterior sem relação
 F8: o próximo par sem relação, dando a volta à lista inteira
 Ctrl+L: para este campo, de qualquer lugar
 F2: janela de revisão dos pares</translation>
+    </message>
+    <message>
+        <source>Ctrl+1 to Ctrl+9: choose the first to ninth type
+Ctrl+T: any type by a few of its letters</source>
+        <translation>Ctrl+1 a Ctrl+9: escolhem do primeiro ao nono tipo
+Ctrl+T: qualquer tipo por algumas de suas letras</translation>
     </message>
 </context>
 <context>

@@ -43,6 +43,9 @@ class LoopTest : public testing::ReviewFixture {
 TEST_F(LoopTest, ADirectionHasItsKeyAndATypeItsDefaultWhichNoLastRecordChanges) {
   QComboBox* direction = list("ComboBox4");
   EXPECT_EQ(direction->currentText(), "None");
+  for (const char* shown : {"Alt+Right: -->", "Alt+Left: <--", "Alt+Down: None", "Ctrl+D"})
+    EXPECT_TRUE(direction->toolTip().contains(shown)) << shown;
+  for (const char* shown : {"F8:", "Ctrl+L:"}) EXPECT_TRUE(list("ComboBox1")->toolTip().contains(shown)) << shown;
   // Until the judge gives the direction, it is the type's: --> for Elaboration, None for the
   // symmetric Contradiction.
   key(Qt::Key_1, Qt::ControlModifier);
