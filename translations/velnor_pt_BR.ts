@@ -16,20 +16,8 @@
         <translation>Pares de segmentos</translation>
     </message>
     <message>
-        <source>F3 / Shift+F3: next / previous pair
-F4 / Shift+F4: next / previous pair without a relation
-F2: pair review window</source>
-        <translation>F3 / Shift+F3: par seguinte / anterior
-F4 / Shift+F4: par seguinte / anterior sem relação
-F2: janela de revisão dos pares</translation>
-    </message>
-    <message>
         <source>QOR relation</source>
         <translation>Relação QOR</translation>
-    </message>
-    <message>
-        <source>Ctrl+1 to Ctrl+9: choose the first to ninth type</source>
-        <translation>Ctrl+1 a Ctrl+9: escolhem do primeiro ao nono tipo</translation>
     </message>
     <message>
         <source>Directionality</source>
@@ -84,8 +72,28 @@ F2: janela de revisão dos pares</translation>
         <translation>Limpar</translation>
     </message>
     <message>
-        <source>Ctrl+D: None, --&gt;, &lt;--</source>
-        <translation>Ctrl+D: Nula, --&gt;, &lt;--</translation>
+        <source>Alt+Right: --&gt;   Alt+Left: &lt;--   Alt+Down: None
+Ctrl+D: None, --&gt;, &lt;--</source>
+        <translation>Alt+Direita: --&gt;   Alt+Esquerda: &lt;--   Alt+Baixo: Nula
+Ctrl+D: Nula, --&gt;, &lt;--</translation>
+    </message>
+    <message>
+        <source>F3 / Shift+F3: next / previous pair
+F4 / Shift+F4: next / previous pair without a relation
+F8: the next pair without a relation, round the whole list
+Ctrl+L: to this field from anywhere
+F2: pair review window</source>
+        <translation>F3 / Shift+F3: par seguinte / anterior
+F4 / Shift+F4: par seguinte / anterior sem relação
+F8: o próximo par sem relação, dando a volta à lista inteira
+Ctrl+L: para este campo, de qualquer lugar
+F2: janela de revisão dos pares</translation>
+    </message>
+    <message>
+        <source>Ctrl+1 to Ctrl+9: choose the first to ninth type
+Ctrl+T: any type by a few of its letters</source>
+        <translation>Ctrl+1 a Ctrl+9: escolhem do primeiro ao nono tipo
+Ctrl+T: qualquer tipo por algumas de suas letras</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,7 @@
 #include "core/relations/relations.h"
 
+#include <algorithm>
+#include <cctype>
 #include <initializer_list>
 
 namespace velnor {
@@ -32,6 +34,34 @@ RelationDirection directionOfItem(int index) {
   if (index == 0) return RelationDirection::None;
   if (index == 1) return RelationDirection::Forward;
   return RelationDirection::Backward;
+}
+
+int itemOfDirection(RelationDirection direction) {
+  switch (direction) {
+    case RelationDirection::None:
+      return 0;
+    case RelationDirection::Forward:
+      return 1;
+    case RelationDirection::Backward:
+      break;
+  }
+  return 2;
+}
+
+RelationDirection defaultDirection(std::string_view type) {
+  // The directed types of resources/relations.txt; the symmetric ones and any other type
+  // default to None.
+  static constexpr std::string_view kDirected[] = {"Subsumption", "Elaboration", "Historical background",
+                                                   "Follow-up",   "Attribution", "Indirect speech",
+                                                   "Modality",    "Summary",     "Citation",
+                                                   "Description", "Fulfilment",  "Change of perspective"};
+  const auto sameName = [type](std::string_view name) {
+    return name.size() == type.size() && std::equal(name.begin(), name.end(), type.begin(), [](char a, char b) {
+             return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+           });
+  };
+  return std::any_of(std::begin(kDirected), std::end(kDirected), sameName) ? RelationDirection::Forward
+                                                                           : RelationDirection::None;
 }
 
 RelationEnds orientRelation(RelationDirection direction, std::string_view document1, std::string_view document2,

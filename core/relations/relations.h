@@ -33,6 +33,14 @@ enum class RelationDirection { None, Forward, Backward };
 // The direction of the items of the window's direction list ("None", "-->", "<--"); no item
 // chosen (-1) counts as Backward, as any index past the first two does.
 [[nodiscard]] RelationDirection directionOfItem(int index);
+// The item of the direction list that shows the direction.
+[[nodiscard]] int itemOfDirection(RelationDirection direction);
+
+// The direction a relation of this type gets until the judge gives it one: None for the
+// symmetric types (Identity, Equivalence, Overlap, Contradiction) and for types this table
+// does not know, Forward for the other types of the shipped list, which read from text 1 to
+// text 2. Letter case does not count.
+[[nodiscard]] RelationDirection defaultDirection(std::string_view type);
 
 [[nodiscard]] RelationEnds orientRelation(RelationDirection direction, std::string_view document1,
                                           std::string_view document2, const PairNumbers& pair);

@@ -206,7 +206,7 @@ click_in_review candidatesHeader/1   # Score: the first click sorts highest firs
 click_in_review candidatesTable
 xdotool key ctrl+Home                # the first row chooses its pair in the main window
 click_on Memo1
-xdotool key ctrl+5 ctrl+Return       # the fifth type, Contradiction; Include
+xdotool key ctrl+5 alt+Left ctrl+Return   # the fifth type, Contradiction; <--; Include
 click_on Button12
 answer_dialog "Save As" "$work/relations/review.qor"
 printf "$record2<R SDID=\"two.seg\" SSENT=\"$best_second\" TDID=\"one.seg\" TSENT=\"$best_first\">\\r\\n<RELATION TYPE=\"Contradiction\" JUDGE=\"Ana\"/>\\r\\n</R>\\r\\n" \
@@ -364,7 +364,7 @@ xdotool key Return                    # the first pair: one.seg - three.seg
 click_on Memo2                         # the main window, where the navigator leaves it uncovered
 xdotool key ctrl+5 ctrl+Return         # Contradiction on the first candidate; Include
 xdotool key F6                         # the next pair not finished: one.seg - two.seg
-xdotool key ctrl+Return
+xdotool key ctrl+5 ctrl+Return         # it comes with no type chosen: Contradiction again; Include
 record_of() {
   printf '<R SDID="one.seg" SSENT="%s" TDID="%s" TSENT="%s">\\r\\n<RELATION TYPE="Contradiction" JUDGE="ana"/>\\r\\n</R>\\r\\n' \
     "${2%% - *}" "$1" "${2##* - }"

@@ -26,11 +26,13 @@ class FakePlatform : public Platform {
     QString caption;
     QString text;
     MessageIcon icon;
+    QWidget* parent = nullptr;  // the window the box is a child of
   };
   struct Question {
     QString caption;
     QString text;
     Answer defaultButton;
+    QWidget* parent = nullptr;
   };
   struct Run {
     QString program;
@@ -93,11 +95,11 @@ class FakePlatform : public Platform {
     dialogAnswers.pop_front();
     return answer;
   }
-  void showMessage(QWidget*, const QString& caption, const QString& text, MessageIcon icon) override {
-    messages.push_back({caption, text, icon});
+  void showMessage(QWidget* parent, const QString& caption, const QString& text, MessageIcon icon) override {
+    messages.push_back({caption, text, icon, parent});
   }
-  Answer ask(QWidget*, const QString& caption, const QString& text, Answer defaultButton) override {
-    questions.push_back({caption, text, defaultButton});
+  Answer ask(QWidget* parent, const QString& caption, const QString& text, Answer defaultButton) override {
+    questions.push_back({caption, text, defaultButton, parent});
     if (questionAnswers.empty()) {
       ADD_FAILURE() << "unexpected question " << text.toStdString();
       return Answer::Cancel;

@@ -309,6 +309,16 @@ CuratorWindow::CuratorWindow(std::unique_ptr<Curation> curation, WindowServices&
 
 CuratorWindow::~CuratorWindow() = default;
 
+// The questions about the queue are the queue's: their boxes sit over it, not over the main
+// window, which would come up in front of it.
+QString CuratorWindow::caption() const {
+  return parentWidget() ? parentWidget()->window()->windowTitle() : QString("Velnor");
+}
+
+Answer CuratorWindow::ask(const QString& text, Answer defaultButton) {
+  return m_window.platform().ask(this, caption(), text, defaultButton);
+}
+
 QString CuratorWindow::relationsText(const std::vector<CuratedRelation>& relations) const {
   QStringList items;
   for (const CuratedRelation& relation : relations)
@@ -427,10 +437,11 @@ void CuratorWindow::takeAgreed() {
   for (const CurationUnit& unit : m_curation->queue())
     agreed += unit.standing == UnitStanding::Agree && !m_curation->decided(unit);
   if (agreed == 0) {
-    m_window.showMessage(tr("Every unit the judges agree on is decided already."), MessageIcon::Information);
+    m_window.platform().showMessage(this, caption(), tr("Every unit the judges agree on is decided already."),
+                                    MessageIcon::Information);
     return;
   }
-  if (m_window.ask(tr("Take the judges' records on the %1 agreed units not decided yet?").arg(agreed), Answer::Yes) !=
+  if (ask(tr("Take the judges' records on the %1 agreed units not decided yet?").arg(agreed), Answer::Yes) !=
       Answer::Yes)
     return;
   // The clusters written before a failure keep their decisions: their notes and the queue follow
@@ -526,11 +537,10 @@ void CuratorWindow::closeEvent(QCloseEvent* event) {
   // A note is kept with a decision: one typed on a unit not decided yet would go with the window.
   const auto waiting = std::count_if(m_pendingNotes.begin(), m_pendingNotes.end(),
                                      [](const auto& note) { return !note.second.isEmpty(); });
-  if (waiting > 0 &&
-      m_window.ask(tr("%1 note(s) typed on units not decided yet would be lost: a note is kept with a decision. "
-                      "Close the curator's queue anyway?")
-                       .arg(waiting),
-                   Answer::No) != Answer::Yes) {
+  if (waiting > 0 && ask(tr("%1 note(s) typed on units not decided yet would be lost: a note is kept with a decision. "
+                            "Close the curator's queue anyway?")
+                             .arg(waiting),
+                         Answer::No) != Answer::Yes) {
     event->ignore();
     return;
   }

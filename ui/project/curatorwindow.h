@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "core/project/curation.h"
+#include "platform/platform.h"
 
 class QCheckBox;
 class QComboBox;
@@ -76,6 +77,9 @@ class CuratorWindow : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // The main window's caption, and a question asked over this window.
+  QString caption() const;
+  Answer ask(const QString& text, Answer defaultButton);
   void decide(CurationDecision::Kind kind, const std::string& judge, const std::vector<CuratedRelation>& relations);
   // Keeps the note typed for the unit shown: in the notes file once the unit is decided.
   void keepNote();

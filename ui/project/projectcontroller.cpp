@@ -173,14 +173,18 @@ void ProjectController::curateProject() {
   Project project = readProject(osPath(folder));
   QSettings settings;
   const QString key = projectSetting(folder, "curator");
-  const std::optional<QString> given = m_window.platform().askText(
-      m_page.window(), tr("Curate project"),
-      tr("Your name as the curator of this project, which no judge of it has (letters, digits, - _ .):"),
-      settings.value(key, QString("curator")).toString());
-  if (!given) return;
-  const QString curator = given->trimmed();
-  if (!isJudgeName(curator.toStdString()))
-    failWith(tr("\"%1\" cannot name the curator: use letters, digits, \"-\", \"_\" and \".\"").arg(curator));
+  // Asked once per project, as the judge's name is, and remembered once the queue opens.
+  QString curator = settings.value(key).toString();
+  if (curator.isEmpty()) {
+    const std::optional<QString> given = m_window.platform().askText(
+        m_page.window(), tr("Curate project"),
+        tr("Your name as the curator of this project, which no judge of it has (letters, digits, - _ .):"),
+        QString("curator"));
+    if (!given) return;
+    curator = given->trimmed();
+    if (!isJudgeName(curator.toStdString()))
+      failWith(tr("\"%1\" cannot name the curator: use letters, digits, \"-\", \"_\" and \".\"").arg(curator));
+  }
   // The queue open now goes through its own close handling, which may keep it open.
   if (!closeCurator()) return;
   // Every text and every judge's file of the project is read: a large one takes seconds.

@@ -16,6 +16,7 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QSettings>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTableView>
 #include <QTextBlock>
@@ -74,6 +75,9 @@ PairReviewWindow::PairReviewWindow(ReviewState& state, Platform& platform, QWidg
     : QWidget(parent, Qt::Window), m_state(state), m_platform(platform) {
   setObjectName("PairReview");
   setWindowTitle(tr("Pair review"));
+  // Escape closes the window, as it closes a dialog; the main window stays where it was.
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  connect(escape, &QShortcut::activated, this, &QWidget::close);
   m_candidates = new CandidatesModel(
       state,
       [this](int column, bool descending, CandidateFilter filter) { return buildOrder(column, descending, filter); },

@@ -85,8 +85,10 @@ RelationsPanel::RelationsPanel(QWidget* parent)
   m_pairsCaption = pairsLabel()->text();
   m_status = new CaptionNote(*relationsLabel(), *relationsBox(), "recordedLabel");  // the status line
   // A project's file that cannot be written is said there until a save succeeds.
-  connect(m_relations, &RelationsEditor::keptSaveProblem, this,
-          [this](const QString& problem) { m_status->say(problem, Qt::ElideRight, problem); });
+  connect(m_relations, &RelationsEditor::keptSaveProblem, this, [this](const QString& problem) {
+    m_status->say(problem, Qt::ElideRight, problem);
+    m_recordedShown = false;
+  });
   includeButton()->setIcon(includeGlyph());
   includeButton()->setIconSize(QSize(kGlyphSize, kGlyphSize));
   pairBox()->setEditText({});
@@ -97,7 +99,10 @@ RelationsPanel::RelationsPanel(QWidget* parent)
   judgeField()->setText(QSettings().value("judge/name").toString());  // the name typed last
   showJudgeColour();
   thresholdField()->installEventFilter(this);  // leaving the field is a focus-out event
+  connect(pairBox(), &QComboBox::editTextChanged, this, &RelationsPanel::followPairText);
   connect(pairBox(), &QComboBox::editTextChanged, this, &RelationsPanel::pairChanged);
+  connect(typeBox(), &QComboBox::currentTextChanged, this, &RelationsPanel::followType);
+  connect(directionBox(), &QComboBox::activated, this, [this] { m_directionChosen = true; });
   connect(includeButton(), &QPushButton::clicked, this, &RelationsPanel::includeRequested);
 }
 
@@ -135,6 +140,7 @@ void RelationsPanel::setThresholdText(const QString& text) { thresholdField()->s
 
 void RelationsPanel::setRelationTypes(const std::vector<std::string>& types, bool chooseFirst) {
   CompletingComboBox* list = typeBox();
+  const int direction = directionBox()->currentIndex();  // the start's, whatever the first type is
   for (const std::string& type : types) list->addItem(QString::fromStdString(type));
   if (chooseFirst && list->count() > 0) {
     list->setCurrentIndex(0);
@@ -142,6 +148,8 @@ void RelationsPanel::setRelationTypes(const std::vector<std::string>& types, boo
     list->setCurrentIndex(-1);
     list->setEditText({});
   }
+  directionBox()->setCurrentIndex(direction);
+  m_typeUnchosen = list->currentIndex() >= 0;  // shown as the window starts, but nobody's choice
 }
 
 void RelationsPanel::showCandidates(std::shared_ptr<const CandidateList> candidates, const QString& caption) {
@@ -150,6 +158,8 @@ void RelationsPanel::showCandidates(std::shared_ptr<const CandidateList> candida
   pairBox()->setCandidates(std::move(candidates));
   if (any) pairBox()->setCurrentIndex(0);
   showPairsCaption(caption);
+  m_shownCandidate = chosenCandidate();
+  startNewPair();
 }
 
 void RelationsPanel::clearCandidates() {
@@ -213,10 +223,57 @@ QString RelationsPanel::listedRelationType(const QString& typed) const {
 void RelationsPanel::cycleDirection() {
   QComboBox* direction = directionBox();
   direction->setCurrentIndex((std::max(direction->currentIndex(), -1) + 1) % direction->count());
+  m_directionChosen = true;
+}
+
+void RelationsPanel::chooseDirection(RelationDirection direction) {
+  directionBox()->setCurrentIndex(itemOfDirection(direction));
+  m_directionChosen = true;
+}
+
+void RelationsPanel::resetDirection() {
+  m_directionChosen = false;
+  followType();
+}
+
+void RelationsPanel::followType() {
+  m_typeUnchosen = false;
+  if (!m_directionChosen)
+    directionBox()->setCurrentIndex(itemOfDirection(defaultDirection(toBytes(typeBox()->currentText()))));
+}
+
+void RelationsPanel::followPairText() {
+  if (m_recordedShown) {
+    m_status->say({}, Qt::ElideRight, {});
+    m_recordedShown = false;
+  }
+  // Typing a pair by hand leaves the type as it is; choosing another candidate does not.
+  const std::int64_t candidate = chosenCandidate();
+  if (candidate == m_shownCandidate) return;
+  m_shownCandidate = candidate;
+  if (candidate >= 0) startNewPair();
+}
+
+void RelationsPanel::startNewPair() {
+  CompletingComboBox* types = typeBox();
+  types->setCurrentIndex(-1);
+  types->setEditText({});
+  resetDirection();
+  if (m_recordedShown) {
+    m_status->say({}, Qt::ElideRight, {});
+    m_recordedShown = false;
+  }
+}
+
+void RelationsPanel::focusPairField() {
+  window()->activateWindow();
+  pairBox()->setFocus(Qt::ShortcutFocusReason);
+  if (QLineEdit* field = pairBox()->lineEdit()) field->selectAll();
 }
 
 void RelationsPanel::showRecorded(const QString& what) {
   m_status->say(what, Qt::ElideRight, what);
+  m_recordedShown = true;
   // The new record is the text's last: the view shows the end.
   QPlainTextEdit* box = relationsBox();
   box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum());
@@ -232,8 +289,14 @@ QPlainTextEdit* RelationsPanel::relationsBox() const { return m_ui->Memo4; }
 QWidget* RelationsPanel::pairList() const { return pairBox(); }
 
 RelationsPanel::RelationInputs RelationsPanel::relationInputs() const {
-  return {pairBox()->currentText(), typeBox()->currentText(), directionBox()->currentText(),
-          directionOfItem(directionBox()->currentIndex()), judgeField()->text()};
+  return {pairBox()->currentText(), m_typeUnchosen ? QString() : typeBox()->currentText(),
+          directionBox()->currentText(), directionOfItem(directionBox()->currentIndex()), judgeField()->text()};
+}
+
+void RelationsPanel::dropUnchosenType() {
+  if (!m_typeUnchosen) return;
+  typeBox()->setCurrentIndex(-1);
+  typeBox()->setEditText({});
 }
 
 void RelationsPanel::addRelationType() {

@@ -81,6 +81,13 @@ class RelationsPanel : public QGroupBox {
   QString listedRelationType(const QString& typed) const;
   // The next direction: None, then -->, then <--, then None again.
   void cycleDirection();
+  // The judge's direction, which choosing a type then leaves as it is.
+  void chooseDirection(RelationDirection direction);
+  // After an Include: the direction is the chosen type's default again, whatever the last
+  // record had.
+  void resetDirection();
+  // Puts the keyboard focus in the pair field with its text selected.
+  void focusPairField();
   // Says on the status line what the last Include recorded and shows its record.
   void showRecorded(const QString& what);
   // Marks the pairs in the pair list's drop-down for which the test is true.
@@ -91,7 +98,10 @@ class RelationsPanel : public QGroupBox {
   // The relations document, shown in the relations text box.
   RelationsEditor& relations() const { return *m_relations; }
 
+  // The type counts as empty while it is the one the start chose and nobody has touched it.
   RelationInputs relationInputs() const;
+  // Empties the type list's field when it shows the start's type, which nobody chose.
+  void dropUnchosenType();
   QString judgeName() const;
   void setJudgeName(const QString& name);
 
@@ -124,6 +134,11 @@ class RelationsPanel : public QGroupBox {
   // Shows the pairs caption whole where it fits, else smaller, so that it never runs into the
   // next label.
   void showPairsCaption(const QString& caption);
+  // Another pair is chosen: its type is the judge's to choose, and so is its direction; the
+  // last record's status line goes.
+  void startNewPair();
+  void followPairText();
+  void followType();
 
   // The form's controls, under what they are; their object names (in quotes) stay for the tests.
   QLineEdit* thresholdField() const;          // "Edit6"
@@ -147,7 +162,11 @@ class RelationsPanel : public QGroupBox {
   QString m_pairsCaption;  // the pair list's caption while no pass stands
   FileDialog m_openDialog;
   FileDialog m_saveDialog;
-  RelationsEditor* m_relations;  // the relations text: the document and its box
+  RelationsEditor* m_relations;        // the relations text: the document and its box
+  std::int64_t m_shownCandidate = -1;  // the candidate the pair field named last, or -1
+  bool m_directionChosen = false;      // the judge gave the direction since the pair or the last Include
+  bool m_recordedShown = false;        // the status line says what the last Include recorded
+  bool m_typeUnchosen = false;         // the type shown is the list's first, chosen at start
 };
 
 }  // namespace velnor

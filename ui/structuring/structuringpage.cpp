@@ -123,11 +123,21 @@ void StructuringPage::addShortcuts(QWidget* owner, Qt::ShortcutContext context) 
   add(QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] { stepCandidate(-1, false); });
   add(QKeySequence(Qt::Key_F4), [this] { stepCandidate(1, true); });
   add(QKeySequence(Qt::SHIFT | Qt::Key_F4), [this] { stepCandidate(-1, true); });
+  add(QKeySequence(Qt::Key_F8), [this] { walkToUnrecorded(); });
+  add(QKeySequence(Qt::CTRL | Qt::Key_L), [this] { relationsPanel().focusPairField(); });
   for (int key : {Qt::Key_Return, Qt::Key_Enter})
     add(QKeySequence(Qt::CTRL | key), [this] { m_window.runHandler([this] { includeRelation(); }); });
   for (int k = 0; k < 9; ++k)
     add(QKeySequence(Qt::CTRL | (Qt::Key_1 + k)), [this, k] { relationsPanel().chooseRelationType(k); });
   add(QKeySequence(Qt::CTRL | Qt::Key_D), [this] { relationsPanel().cycleDirection(); });
+  // One key for each direction.
+  const std::pair<int, RelationDirection> directions[] = {
+      {Qt::Key_Right, RelationDirection::Forward},
+      {Qt::Key_Left, RelationDirection::Backward},
+      {Qt::Key_Down, RelationDirection::None},
+  };
+  for (const auto& [key, direction] : directions)
+    add(QKeySequence(Qt::ALT | key), [this, direction = direction] { relationsPanel().chooseDirection(direction); });
   add(QKeySequence(Qt::CTRL | Qt::Key_T), [this, owner] { chooseTypeByLetters(owner); });
   add(QKeySequence::Save, [this] { relationsPanel().saveRelationsFile(); });
   add(QKeySequence::Open, [this] { relationsPanel().openRelationsFile(); });
@@ -199,29 +209,56 @@ void StructuringPage::choosePair(int i, int j) {
   relationsPanel().choosePair(i, j, m_reviewState->candidateList().indexOf(i, j));
 }
 
-void StructuringPage::stepCandidate(int step, bool notAnnotated) {
-  const CandidateList& list = m_reviewState->candidateList();
+std::int64_t StructuringPage::currentCandidate() const {
   std::int64_t from = relationsPanel().chosenCandidate();
   if (from < 0) {
     const auto [i, j] = relationsPanel().currentPair();
-    from = list.indexOf(i, j);
+    from = m_reviewState->candidateList().indexOf(i, j);
   }
-  std::int64_t to = -1;
-  if (m_review && m_review->isVisible()) {
-    to = m_review->stepCandidate(from, step, notAnnotated);
-  } else {
-    // List order: a candidate's row is its index.
-    if (from < 0) from = step > 0 ? -1 : list.size();
-    to = CandidateOrder(list.size()).step(from, step, [&](std::int64_t index) {
-      return !notAnnotated || !m_reviewState->isAnnotated(index);
-    });
-  }
+  return from;
+}
+
+void StructuringPage::stepCandidate(int step, bool notAnnotated) {
+  const std::int64_t to = nextCandidate(currentCandidate(), step, notAnnotated, m_review && m_review->isVisible());
   if (to < 0) {
     QApplication::beep();
     return;
   }
-  const CandidateList::Pair pair = list.at(to);
-  relationsPanel().choosePair(pair.i, pair.j, to);
+  chooseCandidate(to);
+}
+
+std::int64_t StructuringPage::nextCandidate(std::int64_t from, int step, bool notAnnotated, bool reviewOrder) const {
+  if (reviewOrder) return m_review->stepCandidate(from, step, notAnnotated);
+  // List order: a candidate's row is its index.
+  const CandidateList& list = m_reviewState->candidateList();
+  if (from < 0) from = step > 0 ? -1 : list.size();
+  return CandidateOrder(list.size()).step(from, step, [&](std::int64_t index) {
+    return !notAnnotated || !m_reviewState->isAnnotated(index);
+  });
+}
+
+void StructuringPage::chooseCandidate(std::int64_t index) {
+  const CandidateList::Pair pair = m_reviewState->candidateList().at(index);
+  relationsPanel().choosePair(pair.i, pair.j, index);
+}
+
+std::int64_t StructuringPage::unrecordedCandidate(std::int64_t from, bool reviewOrder) const {
+  // After it, then from the top; never the candidate itself, whose record may not be read yet.
+  for (std::int64_t start : {from, std::int64_t{-1}}) {
+    const std::int64_t to = nextCandidate(start, 1, true, reviewOrder);
+    if (to >= 0 && to != from) return to;
+  }
+  return -1;
+}
+
+void StructuringPage::walkToUnrecorded() {
+  // The whole list of the texts' candidates, whatever the review window shows.
+  const std::int64_t to = unrecordedCandidate(currentCandidate(), false);
+  if (to < 0) {
+    QApplication::beep();
+    return;
+  }
+  chooseCandidate(to);
 }
 
 void StructuringPage::documentsChanged(bool candidatesStand) {
@@ -381,6 +418,7 @@ void StructuringPage::includeRelation() {
   if (!empty.isEmpty()) {
     const QString last = empty.takeLast();
     const QString fields = empty.isEmpty() ? last : tr("%1 and %2").arg(empty.join(", "), last);
+    relationsPanel().dropUnchosenType();  // the field says what the message does
     m_window.showMessage(tr("Error: some information is missing!\nFill in %1.").arg(fields), MessageIcon::None);
     return;
   }
@@ -420,7 +458,14 @@ void StructuringPage::includeRelation() {
         failWith(tr("No relation was included: line %1 of the relations text holds the same record already.")
                      .arg(held.line));
   panel->chooseRelationType(typeName);  // a new type joins the list once its record is made
+  const std::int64_t included = panel->chosenCandidate();
   relations.appendRecords({record});
+  // On to what is left: the next candidate with no record, in the order the judge walks.
+  if (included >= 0) {
+    const std::int64_t next = unrecordedCandidate(included, m_review && m_review->isVisible());
+    if (next >= 0) chooseCandidate(next);
+  }
+  panel->resetDirection();
   panel->showRecorded(tr("Recorded: %1 %2 %3").arg(inputs.pair, typeName, inputs.direction));
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QWidget>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -73,6 +74,17 @@ class StructuringPage : public QWidget {
   // Chooses the next (step 1) or previous (-1) candidate, in the review window's order while
   // it is open, else in list order; only pairs without a relation when asked.
   void stepCandidate(int step, bool notAnnotated);
+  // The candidate the pair field names, or -1.
+  std::int64_t currentCandidate() const;
+  // The candidate after (step 1) or before (-1) the one given, in the review window's order or
+  // the list's; -1 when there is none.
+  std::int64_t nextCandidate(std::int64_t from, int step, bool notAnnotated, bool reviewOrder) const;
+  // The first candidate with no record after the one given, else from the top; -1 when every
+  // other candidate has one.
+  std::int64_t unrecordedCandidate(std::int64_t from, bool reviewOrder) const;
+  void chooseCandidate(std::int64_t index);
+  // F8: the next candidate with no record among all the texts' candidates.
+  void walkToUnrecorded();
   void choosePair(int i, int j);
   // The page's keys, made on the owner: the page itself or the review window.
   void addShortcuts(QWidget* owner, Qt::ShortcutContext context);

@@ -48,6 +48,20 @@ TEST(RelationRecord, TheDirectionListsItemsAreTheThreeDirections) {
   EXPECT_EQ(directionOfItem(0), RelationDirection::None);
   EXPECT_EQ(directionOfItem(1), RelationDirection::Forward);
   for (int other : {2, 3, -1}) EXPECT_EQ(directionOfItem(other), RelationDirection::Backward) << other;
+  for (RelationDirection direction : {RelationDirection::None, RelationDirection::Forward, RelationDirection::Backward})
+    EXPECT_EQ(directionOfItem(itemOfDirection(direction)), direction);
+}
+
+TEST(RelationRecord, ATypesDefaultDirectionIsNoneForSymmetricAndUnknownTypes) {
+  const std::pair<const char*, RelationDirection> cases[] = {
+      {"Identity", RelationDirection::None},       {"equivalence", RelationDirection::None},
+      {"Overlap", RelationDirection::None},        {"CONTRADICTION", RelationDirection::None},
+      {"Elaboration", RelationDirection::Forward}, {"historical BACKGROUND", RelationDirection::Forward},
+      {"Subsumption", RelationDirection::Forward}, {"Fulfilment", RelationDirection::Forward},
+      {"Elaborations", RelationDirection::None},   {"", RelationDirection::None},
+      {"My own type", RelationDirection::None},
+  };
+  for (const auto& [type, direction] : cases) EXPECT_EQ(defaultDirection(type), direction) << type;
 }
 
 TEST(RelationRecord, BothDirectionsByteForByte) {

@@ -203,8 +203,11 @@ TEST_F(CuratorTest, OnlyUndecidedUnitsShowAndTheQueueOpensAtTheFirstOfThem) {
   EXPECT_EQ(unit(), QString::fromUtf8("c1: a.seg 2 - b.seg 2 \u00b7 types differ"));
   EXPECT_EQ(in<QAbstractItemView>("curatorQueue")->model()->rowCount(), 2);
   curator()->close();
-  curate("cur");  // again: the remembered name, the first unit not decided
+  ASSERT_EQ(platform.textQuestions.size(), 1u);
+  curate("other");  // again: the remembered name, asked no more; the first unit not decided
   ASSERT_TRUE(curator());
+  EXPECT_EQ(platform.textQuestions.size(), 1u);
+  EXPECT_TRUE(curator()->windowTitle().endsWith("cur")) << curator()->windowTitle().toStdString();
   EXPECT_EQ(unit(), QString::fromUtf8("c1: a.seg 2 - b.seg 2 \u00b7 types differ"));
   EXPECT_EQ(in<QLabel>("curatorProgress")->text(),
             QString::fromUtf8("1 of 3 units decided \u00b7 disagreements left: 1"));
@@ -220,6 +223,8 @@ TEST_F(CuratorTest, OnlyUndecidedUnitsShowAndTheQueueOpensAtTheFirstOfThem) {
   key(Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
   ASSERT_EQ(platform.questions.size(), 1u);
   EXPECT_EQ(platform.questions[0].text, "Take the judges' records on the 1 agreed units not decided yet?");
+  EXPECT_EQ(platform.questions[0].parent, curator());  // over the queue, not the main window
+  EXPECT_EQ(platform.questions[0].caption, "Velnor");
   EXPECT_EQ(curatedFile(), Record("a.seg", 2, "b.seg", 2, "Elaboration", "cur") +
                                Record("a.seg", 1, "b.seg", 1, "Elaboration", "cur"));
   EXPECT_EQ(in<QAbstractItemView>("curatorQueue")->model()->rowCount(), 0);
@@ -314,6 +319,7 @@ TEST_F(CuratorTest, ClosingAsksBeforeNotesOnUndecidedUnitsGo) {
   ASSERT_EQ(platform.questions.size(), 1u);
   EXPECT_TRUE(platform.questions[0].text.startsWith("1 note(s) typed on units not decided yet"))
       << platform.questions[0].text.toStdString();
+  EXPECT_EQ(platform.questions[0].parent, curator());
   // Deciding the unit keeps its note; nothing is asked then.
   key(Qt::Key_F3, Qt::ShiftModifier);
   key(Qt::Key_0, Qt::ControlModifier);

@@ -101,6 +101,7 @@ TEST_F(ProjectTest, APairOpensFromTheNavigatorAndItsRelationsAreSavedAsTheyAreMa
 
   // Included, and on the disk without a Save; no question at close.
   list("ComboBox1")->setCurrentIndex(0);
+  list("ComboBox3")->setCurrentIndex(0);  // the judge chooses the type
   click("BitBtn1");
   const std::string record = RelationRecord({"a.seg", "1", "b.seg", "1"}, "Elaboration", "ana") + "\r\n";
   QTRY_COMPARE_WITH_TIMEOUT(readBytes(relationsFile("c1")), record, 3000);
@@ -127,6 +128,7 @@ TEST_F(ProjectTest, APairOpensFromTheNavigatorAndItsRelationsAreSavedAsTheyAreMa
 
   // Another relations file opened by hand is saved by hand: the project's file stays as it is.
   openWith("Button14", QString::fromStdString(folder.write("other.qor", "")));
+  list("ComboBox3")->setCurrentIndex(0);  // the pair opened last has no type chosen
   click("BitBtn1");
   EXPECT_TRUE(closingAsksToSave());
   EXPECT_EQ(readBytes(relationsFile("c1")), record);
@@ -247,6 +249,7 @@ TEST_F(ProjectTest, UnsavedRelationsOfTwoTextsAreOfferedForSavingFirst) {
 TEST_F(ProjectTest, ARecordBeingTypedIsKeptBackUntilTheCursorLeavesIt) {
   openPairAsAna(0);
   list("ComboBox1")->setCurrentIndex(0);
+  list("ComboBox3")->setCurrentIndex(0);  // the judge chooses the type
   click("BitBtn1");
   const std::string record = RelationRecord({"a.seg", "1", "b.seg", "1"}, "Elaboration", "ana") + "\r\n";
   QTRY_COMPARE_WITH_TIMEOUT(readBytes(relationsFile("c1")), record, 3000);
@@ -270,6 +273,7 @@ TEST_F(ProjectTest, ARecordBeingTypedIsKeptBackUntilTheCursorLeavesIt) {
 TEST_F(ProjectTest, RecordsAnotherWindowAppendedAreKeptAndAnyOtherChangeIsNotWrittenOver) {
   openPairAsAna(0);
   list("ComboBox1")->setCurrentIndex(0);
+  list("ComboBox3")->setCurrentIndex(0);  // the judge chooses the type
   click("BitBtn1");
   const std::string mine = RelationRecord({"a.seg", "1", "b.seg", "1"}, "Elaboration", "ana") + "\r\n";
   QTRY_COMPARE_WITH_TIMEOUT(readBytes(relationsFile("c1")), mine, 3000);
@@ -278,6 +282,7 @@ TEST_F(ProjectTest, RecordsAnotherWindowAppendedAreKeptAndAnyOtherChangeIsNotWri
   const std::string theirs = RelationRecord({"a.seg", "1", "c.seg", "1"}, "Elaboration", "ana") + "\r\n";
   folder.write("corpus/c1/relations/ana.qor", mine + theirs);
   list("ComboBox1")->setCurrentIndex(1);
+  list("ComboBox3")->setCurrentIndex(0);  // the judge chooses the type
   click("BitBtn1");
   const std::string second = RelationRecord({"a.seg", "2", "b.seg", "1"}, "Elaboration", "ana") + "\r\n";
   QTRY_COMPARE_WITH_TIMEOUT(readBytes(relationsFile("c1")), mine + theirs + second, 3000);
@@ -288,6 +293,7 @@ TEST_F(ProjectTest, RecordsAnotherWindowAppendedAreKeptAndAnyOtherChangeIsNotWri
   const std::string remapped = RelationRecord({"a.seg", "2", "b.seg", "1"}, "Elaboration", "ana") + "\r\n";
   folder.write("corpus/c1/relations/ana.qor", remapped);
   list("ComboBox1")->setCurrentIndex(2);
+  list("ComboBox3")->setCurrentIndex(0);  // the judge chooses the type
   click("BitBtn1");
   QTRY_COMPARE_WITH_TIMEOUT(platform.messages.size(), std::size_t{1}, 3000);
   EXPECT_TRUE(platform.messages[0].text.contains("was changed by another window or program"))
@@ -487,6 +493,7 @@ TEST_P(FailedAutosaveTest, KeepsTheRelationsSaysSoOnceAndSavesThemOnceItCan) {
   GetParam().breakIt(disk, relations);
 
   list("ComboBox1")->setCurrentIndex(0);
+  list("ComboBox3")->setCurrentIndex(0);  // the judge chooses the type
   click("BitBtn1");
   QTRY_COMPARE_WITH_TIMEOUT(platform.messages.size(), std::size_t{1}, 3000);
   const QString said = platform.messages[0].text;
@@ -501,6 +508,7 @@ TEST_P(FailedAutosaveTest, KeepsTheRelationsSaysSoOnceAndSavesThemOnceItCan) {
   // Said once: the saves tried again, with a second record, bring no second box.
   QSignalSpy failures(&page()->relations(), &RelationsEditor::keptSaveProblem);
   list("ComboBox1")->setCurrentIndex(1);
+  list("ComboBox3")->setCurrentIndex(0);  // the judge chooses the type
   click("BitBtn1");
   QTRY_VERIFY_WITH_TIMEOUT(failures.count() >= 2, 6000);
   EXPECT_EQ(platform.messages.size(), 1u);

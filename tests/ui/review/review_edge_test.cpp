@@ -127,6 +127,7 @@ TEST_F(ReviewEdgeTest, F4GoesOnAfterThePairJustAnnotatedWhenTheTableShowsOnlyFre
   ASSERT_EQ(text("ComboBox1"), "1 - 1");
   QTest::keyClick(pairs, Qt::Key_F4);  // 1 - 1 left for later
   ASSERT_EQ(text("ComboBox1"), "2 - 1");
+  QTest::keyClick(pairs, Qt::Key_1, Qt::ControlModifier);
   QTest::keyClick(pairs, Qt::Key_Return, Qt::ControlModifier);  // Include on 2 - 1
   ASSERT_EQ(column("candidatesTable", 0), QStringList({"1 - 1", "2 - 2"}));
   QTest::keyClick(pairs, Qt::Key_F4);
@@ -146,6 +147,7 @@ TEST_F(ReviewEdgeTest, ABackwardRelationBetweenTextsOfOneFileNameStaysOnItsPair)
   showReview();
   ASSERT_EQ(column("candidatesTable", 0), QStringList({"1 - 2", "2 - 1", "2 - 2"}));
   list("ComboBox1")->setCurrentIndex(0);  // 1 - 2
+  list("ComboBox3")->setCurrentIndex(0);  // the judge chooses the type
   list("ComboBox4")->setCurrentIndex(2);  // <--
   edit("Edit3")->setText("Ana");
   click("BitBtn1");
@@ -174,6 +176,7 @@ TEST_F(ReviewEdgeTest, ACancelledOrderLeavesTheHeaderAndTheFilterTellingTheTruth
   ASSERT_EQ(column("candidatesTable", 0), QStringList({"2 - 2", "1 - 1", "2 - 1"}));
   edit("Edit3")->setText("Ana");
   list("ComboBox1")->setCurrentIndex(2);
+  list("ComboBox3")->setCurrentIndex(0);  // the judge chooses the type
   platform.cancelWork = true;
   click("BitBtn1");
   const QStringList shown = column("candidatesTable", 0);

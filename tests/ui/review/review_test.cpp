@@ -270,6 +270,7 @@ TEST_F(ReviewTest, FilterShowsAnnotatedOrNotYetAnnotatedPairs) {
   // A relation included now leaves the not-yet-annotated list.
   chooseFilter(1);
   list("ComboBox1")->setCurrentIndex(1);
+  list("ComboBox3")->setCurrentIndex(0);  // the judge chooses the type
   edit("Edit3")->setText("Ana");
   click("BitBtn1");
   EXPECT_EQ(table("candidatesTable")->model()->rowCount(), 0);
@@ -313,15 +314,14 @@ TEST_F(ReviewTest, ShortcutsRecordARelationFromAnyControl) {
   paste("Memo4", "");
   edit("Edit3")->setText("Ana");
   memo("Memo4")->setFocus();
-  // The pass chose the first pair. Ctrl+2: the second type; Ctrl+Enter: Include; F4: the
-  // next pair without a relation.
+  // The pass chose the first pair. Ctrl+2: the second type; Ctrl+Enter: Include, which walks
+  // on to the next pair without a relation.
   EXPECT_EQ(text("ComboBox1"), "1 - 1");
   QTest::keyClick(memo("Memo4"), Qt::Key_2, Qt::ControlModifier);
   QTest::keyClick(memo("Memo4"), Qt::Key_Return, Qt::ControlModifier);
+  EXPECT_EQ(text("ComboBox1"), "2 - 1");
   // The same from the judge's name field and from the pair list's edit field.
   edit("Edit3")->setFocus();
-  QTest::keyClick(edit("Edit3"), Qt::Key_F4);
-  EXPECT_EQ(text("ComboBox1"), "2 - 1");
   QTest::keyClick(edit("Edit3"), Qt::Key_3, Qt::ControlModifier);
   QLineEdit* pairField = list("ComboBox1")->lineEdit();
   pairField->setFocus();
@@ -331,7 +331,7 @@ TEST_F(ReviewTest, ShortcutsRecordARelationFromAnyControl) {
   // The next without a relation follows the review window's order: by score, 2 - 2 is first.
   candidates()->sortByColumn(1, Qt::DescendingOrder);
   list("ComboBox1")->setFocus();
-  QTest::keyClick(list("ComboBox1"), Qt::Key_F4, Qt::ShiftModifier);  // none before 2 - 1 in this order is free
+  QTest::keyClick(list("ComboBox1"), Qt::Key_F4, Qt::ShiftModifier);  // none before 2 - 2 in this order is free
   EXPECT_EQ(text("ComboBox1"), "2 - 2");
   QTest::keyClick(list("ComboBox1"), Qt::Key_F3, Qt::ShiftModifier);
   EXPECT_EQ(text("ComboBox1"), "2 - 2");  // the first: no previous

@@ -106,6 +106,22 @@ TEST_F(RelationsTest, AMissingInputIsReportedAndNothingAppended) {
   EXPECT_FALSE(bytesOf("Memo4").empty());
 }
 
+TEST_F(RelationsTest, TheTypeShownAtStartIsNoChoiceUntilTheJudgeMakesIt) {
+  EXPECT_EQ(text("ComboBox3"), "Elaboration");  // the window starts with the list's first type
+  list("ComboBox1")->setEditText("3 - 7");
+  edit("Edit3")->setText("J");
+  click("BitBtn1");
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_EQ(platform.messages[0].text, "Error: some information is missing!\nFill in the relation type.");
+  EXPECT_EQ(text("ComboBox3"), "");  // as the message says
+  EXPECT_EQ(bytesOf("Memo4"), "");
+  // Chosen, even the same type, it is recorded.
+  list("ComboBox3")->setCurrentIndex(0);
+  click("BitBtn1");
+  EXPECT_EQ(bytesOf("Memo4"), testing::record("", 3, "", 7, "Elaboration", "J"));
+  EXPECT_EQ(platform.messages.size(), 1u);
+}
+
 TEST_F(RelationsTest, AValueTheRelationsFileCannotHoldStopsTheRecord) {
   fill("1 - 1", 0, QString::fromUtf8("Equival\xC3\xAAncia \xE2\x89\x88"));  // ê fits, ≈ does not
   click("BitBtn1");
