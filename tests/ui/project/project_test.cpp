@@ -317,6 +317,7 @@ class ProjectNumberingTest : public ProjectTest {
   // Includes the candidate of the list's row.
   void include(int candidate) {
     list("ComboBox1")->setCurrentIndex(candidate);
+    list("ComboBox3")->setCurrentIndex(0);  // the judge chooses the type
     click("BitBtn1");
   }
   // What velnor-corpus remap leaves after a.seg gained a first line: the project's fingerprint
