@@ -19,6 +19,7 @@ constexpr std::string_view kRemapBackupInfix = ".before-remap-";
 constexpr std::string_view kLockFile = "lock";
 constexpr std::string_view kJournalFile = "journal.json";
 constexpr std::string_view kRemapReviewFile = "remap-review.json";
+constexpr std::string_view kModelFile = "model.json";
 constexpr std::string_view kStagedSuffix = ".velnor-new";
 constexpr std::size_t kRemapBackupFingerprint = 12;  // hex digits of the fingerprint in a backup's name
 
@@ -75,6 +76,8 @@ std::string ProjectLayout::lockFile() const { return (fs::path(stateFolder()) / 
 std::string ProjectLayout::journalFile() const { return (fs::path(stateFolder()) / kJournalFile).string(); }
 
 std::string ProjectLayout::remapReviewFile() const { return (fs::path(stateFolder()) / kRemapReviewFile).string(); }
+
+std::string ProjectLayout::modelFile() const { return (fs::path(stateFolder()) / kModelFile).string(); }
 
 std::optional<std::string> ProjectLayout::projectPath(std::string_view relative) const {
   const fs::path path(relative);

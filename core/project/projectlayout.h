@@ -49,6 +49,8 @@ class ProjectLayout {
   [[nodiscard]] std::string journalFile() const;
   // The records and units the last remap moved onto changed sentences, for a person to look at.
   [[nodiscard]] std::string remapReviewFile() const;
+  // The classifier of candidate units that velnor-corpus learn trained, with what it learned from.
+  [[nodiscard]] std::string modelFile() const;
   // Where the project keeps a copy of each segmentation it fingerprinted, by fingerprint.
   [[nodiscard]] std::string segmentationsFolder() const;
   [[nodiscard]] std::string segmentationCopy(std::string_view fingerprint) const;

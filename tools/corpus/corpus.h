@@ -71,11 +71,13 @@ class ProjectBusy : public Failure {
 [[nodiscard]] int runExport(const Arguments& arguments);
 [[nodiscard]] int runAgree(const Arguments& arguments);
 [[nodiscard]] int runRemap(const Arguments& arguments);
+[[nodiscard]] int runLearn(const Arguments& arguments);
 
 // The options of the subcommands that take any; status and agree take --json alone.
 [[nodiscard]] std::span<const Option> initOptions();
 [[nodiscard]] std::span<const Option> jsonOptions();
 [[nodiscard]] std::span<const Option> exportOptions();
+[[nodiscard]] std::span<const Option> learnOptions();
 
 // The lexicon of the resources folder and the pass at the project's threshold, for the
 // subcommands that count candidates.
@@ -84,6 +86,8 @@ class ProjectPass {
   ProjectPass(const std::string& resources, double threshold);
   // The candidates of a document pair of a cluster read whole.
   [[nodiscard]] PassResult run(const ClusterFiles& files, std::size_t first, std::size_t second);
+  [[nodiscard]] const StopWordList& stopList() const { return m_lexicon.stopList(); }
+  [[nodiscard]] const LemmaDictionary& lemmas() const { return m_lexicon.lemmas(); }
 
  private:
   AnnotationSession m_lexicon;

@@ -51,6 +51,13 @@ const Command kCommands[] = {
     {"remap", runRemap,
      "  remap DIR           moves every judge's records on a document segmented again to its new\n"
      "                      sentences, and lists those on sentences split, merged or gone\n"},
+    {"learn", runLearn,
+     "  learn [--from judges|consensus|curated] [--evaluate [--folds K]] [--json] DIR\n"
+     "                      trains a classifier of candidate units on the finished document pairs\n"
+     "                      (default: each judge's records) into .velnor/model.json; --evaluate\n"
+     "                      cross-validates it by cluster (K folds, default 5) beside the majority\n"
+     "                      class and the Dice order, and writes nothing\n",
+     learnOptions},
 };
 
 [[nodiscard]] const std::string& usageText() {
