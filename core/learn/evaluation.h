@@ -20,14 +20,14 @@ namespace velnor {
 
 struct ClassFigures {
   std::string label;
-  std::size_t support = 0, predicted = 0;  // examples of the class, and predicted as it
+  std::size_t support = 0, predicted = 0;    // examples of the class, and predicted as it
   double precision = 0, recall = 0, f1 = 0;  // 0 where the ratio has no examples
 };
 
 struct [[nodiscard]] PredictionFigures {
   std::size_t examples = 0;
   double accuracy = 0;
-  double macroF1 = 0;  // over the classes in truth or prediction
+  double macroF1 = 0;                 // over the classes in truth or prediction
   std::vector<ClassFigures> classes;  // in byte order
   std::optional<double> anyRelationAuc;
 };

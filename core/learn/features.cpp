@@ -44,14 +44,15 @@ bool isYear(std::string_view word) {
 
 bool isMonth(std::string_view word) {
   static const std::vector<std::string_view> months = {
-      "janeiro", "fevereiro", "mar\xE7o", "marco",    "abril",   "maio",     "junho",    "julho",
-      "agosto",  "setembro",  "outubro",  "novembro", "dezembro", "january", "february", "march",
-      "april",   "may",       "june",     "july",     "august",  "september", "october", "november",
-      "december"};
+      "janeiro",  "fevereiro", "mar\xE7o", "marco",     "abril",   "maio",     "junho",   "julho", "agosto",
+      "setembro", "outubro",   "novembro", "dezembro",  "january", "february", "march",   "april", "may",
+      "june",     "july",      "august",   "september", "october", "november", "december"};
   return std::find(months.begin(), months.end(), word) != months.end();
 }
 
-bool isCapital(unsigned char byte) { return (byte >= 'A' && byte <= 'Z') || (byte >= 0xC0 && byte <= 0xDE && byte != 0xD7); }
+bool isCapital(unsigned char byte) {
+  return (byte >= 'A' && byte <= 'Z') || (byte >= 0xC0 && byte <= 0xDE && byte != 0xD7);
+}
 
 // The words of a segment as written: runs of word bytes, digit runs joined across . , / :
 // when a digit follows.
@@ -108,9 +109,9 @@ std::pair<double, double> sharedAndUnshared(const std::vector<std::string>& a, c
 }  // namespace
 
 bool isNegationWord(std::string_view word) {
-  static const std::vector<std::string_view> words = {
-      "n\xE3o", "nao", "nunca", "jamais", "nem", "nenhum", "nenhuma", "ningu\xE9m", "nada", "not",
-      "no",     "never", "none", "nobody", "nothing", "neither", "nor", "cannot"};
+  static const std::vector<std::string_view> words = {"n\xE3o",  "nao",        "nunca",   "jamais",  "nem", "nenhum",
+                                                      "nenhuma", "ningu\xE9m", "nada",    "not",     "no",  "never",
+                                                      "none",    "nobody",     "nothing", "neither", "nor", "cannot"};
   return std::find(words.begin(), words.end(), word) != words.end();
 }
 
@@ -133,8 +134,7 @@ SentenceSide describeSentence(std::string_view segment, int number, int count, c
     if (isNegationWord(lower)) side.negated = true;
   }
   const std::string lowerText = lowered(segment);
-  if (lowerText.find("n't") != std::string::npos || lowerText.find("n\x92t") != std::string::npos)
-    side.negated = true;
+  if (lowerText.find("n't") != std::string::npos || lowerText.find("n\x92t") != std::string::npos) side.negated = true;
   sortUnique(side.numbers);
   sortUnique(side.dates);
   sortUnique(side.names);
@@ -157,10 +157,10 @@ double IdfTable::idf(const std::string& lemma) const {
 
 const std::vector<std::string>& featureNames() {
   static const std::vector<std::string> names = {
-      "dice",           "containment1",     "containment2",  "words1",           "words2",
-      "length_ratio",   "numbers_shared",   "numbers_unshared", "dates_shared",  "dates_unshared",
-      "names_shared",   "names_unshared",   "negation_one_side", "idf_overlap",  "position1",
-      "position2",      "position_gap"};
+      "dice",         "containment1",   "containment2",      "words1",       "words2",
+      "length_ratio", "numbers_shared", "numbers_unshared",  "dates_shared", "dates_unshared",
+      "names_shared", "names_unshared", "negation_one_side", "idf_overlap",  "position1",
+      "position2",    "position_gap"};
   return names;
 }
 

@@ -32,7 +32,8 @@ FeatureScaling FeatureScaling::of(const std::vector<std::vector<double>>& exampl
     for (std::size_t f = 0; f < features; ++f) scaling.means[f] += row[f] / n;
   std::vector<double> variance(features, 0.0);
   for (const auto& row : examples)
-    for (std::size_t f = 0; f < features; ++f) variance[f] += (row[f] - scaling.means[f]) * (row[f] - scaling.means[f]) / n;
+    for (std::size_t f = 0; f < features; ++f)
+      variance[f] += (row[f] - scaling.means[f]) * (row[f] - scaling.means[f]) / n;
   for (std::size_t f = 0; f < features; ++f) {
     const double sd = std::sqrt(variance[f]);
     scaling.scales[f] = sd > 1e-12 ? sd : 1.0;
@@ -99,13 +100,13 @@ LinearModel LinearModel::train(const std::vector<std::vector<double>>& examples,
   param.p = 0.1;
   set_print_string_function(quiet);
   if (const char* problem = check_parameter(&prob, &param)) throw std::invalid_argument(problem);
-  std::unique_ptr<struct model, void (*)(struct model*)> trained(::train(&prob, &param), [](struct model* m) {
-    free_and_destroy_model(&m);
-  });
+  std::unique_ptr<struct model, void (*)(struct model*)> trained(::train(&prob, &param),
+                                                                 [](struct model* m) { free_and_destroy_model(&m); });
   model.m_weights.assign(model.m_classes.size(), std::vector<double>(n + 1, 0.0));
   for (int k = 0; k < get_nr_class(trained.get()); ++k) {
     const auto c = static_cast<std::size_t>(trained->label[k]);
-    for (std::size_t f = 0; f <= n; ++f) model.m_weights[c][f] = get_decfun_coef(trained.get(), static_cast<int>(f) + 1, k);
+    for (std::size_t f = 0; f <= n; ++f)
+      model.m_weights[c][f] = get_decfun_coef(trained.get(), static_cast<int>(f) + 1, k);
   }
   return model;
 }

@@ -57,7 +57,7 @@ struct ModelSummary {
   std::string source;  // "judges", "consensus" or "curated"
   std::string date;    // UTC, "2026-12-18T04:30:00Z"
   std::size_t clusters = 0, documentPairs = 0;
-  std::map<std::string, std::size_t> counts;                          // examples per class
+  std::map<std::string, std::size_t> counts;                             // examples per class
   std::map<std::string, std::map<std::string, std::size_t>> directions;  // per type: "forward"/"backward" counts
 };
 

@@ -104,7 +104,8 @@ TEST_F(FeaturesTest, NegationOnOneSideOnly) {
       {"Nenhum gato.", "Um gato.", 1},
       {"A nota.", "O nome.", 0},  // words that begin as negations do not negate
   };
-  for (const Case& c : cases) EXPECT_DOUBLE_EQ(feature(c.a, c.b, "negation_one_side"), c.oneSide) << c.a << " | " << c.b;
+  for (const Case& c : cases)
+    EXPECT_DOUBLE_EQ(feature(c.a, c.b, "negation_one_side"), c.oneSide) << c.a << " | " << c.b;
 }
 
 TEST_F(FeaturesTest, IdfWeightsRareSharedLemmasMore) {
@@ -119,7 +120,8 @@ TEST_F(FeaturesTest, IdfWeightsRareSharedLemmasMore) {
   // Sharing the rare casa weighs more than sharing the common gato, for the same Dice.
   const double sharedCasa = feature("Casa praia.", "Casa gato.", "idf_overlap", idf);
   const double sharedGato = feature("Gato praia.", "Gato casa.", "idf_overlap", idf);
-  EXPECT_DOUBLE_EQ(feature("Casa praia.", "Casa gato.", "dice", idf), feature("Gato praia.", "Gato casa.", "dice", idf));
+  EXPECT_DOUBLE_EQ(feature("Casa praia.", "Casa gato.", "dice", idf),
+                   feature("Gato praia.", "Gato casa.", "dice", idf));
   EXPECT_GT(sharedCasa, sharedGato);
   const double c = idf.idf("casa"), p = idf.idf("praia"), g = idf.idf("gato");
   EXPECT_DOUBLE_EQ(sharedCasa, c / (c + p + g));
