@@ -136,8 +136,7 @@ TEST_F(CorpusLearnTest, RandomLabelsBeatTheMajorityByNoMoreThanNoise) {
 }
 
 TEST_F(CorpusLearnTest, SourcesAndWhatIsRefused) {
-  makeProject([](int, int i, int j) { return i == j ? "Elaboration" : i == j + 1 ? "Summary" : ""; },
-              {"ana", "eva"});
+  makeProject([](int, int i, int j) { return i == j ? "Elaboration" : i == j + 1 ? "Summary" : ""; }, {"ana", "eva"});
   // Eva finished every pair and recorded only the Summary ones: the consensus of two judges is
   // what both recorded.
   for (int c = 0; c < kClusters; ++c) {
@@ -152,8 +151,8 @@ TEST_F(CorpusLearnTest, SourcesAndWhatIsRefused) {
   EXPECT_EQ(run({"learn", "--from", "curated", corpus}).status, 1);
   EXPECT_NE(error().find("no cluster has curated relations"), std::string::npos) << error();
   // One cluster's curated file, backward: the other clusters add nothing.
-  folder.write("corpus/k3/relations/curated.qor", rec("b.seg", 2, "a.seg", 2, "Summary", "curated") +
-                                                      rec("b.seg", 3, "a.seg", 3, "Summary", "curated"));
+  folder.write("corpus/k3/relations/curated.qor",
+               rec("b.seg", 2, "a.seg", 2, "Summary", "curated") + rec("b.seg", 3, "a.seg", 3, "Summary", "curated"));
   ASSERT_EQ(run({"learn", "--from", "curated", corpus}).status, 0) << error();
   EXPECT_NE(error().find("9 of 10 clusters have no relations/curated.qor"), std::string::npos) << error();
   const nlohmann::json model = nlohmann::json::parse(readBytes(corpus + "/.velnor/model.json"));
@@ -168,9 +167,105 @@ TEST_F(CorpusLearnTest, SourcesAndWhatIsRefused) {
   EXPECT_EQ(run({"learn", "--evaluate", "--folds", "1", corpus}).status, 2);
   // Nothing finished: nothing to learn from.
   for (int c = 0; c < kClusters; ++c)
-    for (const char* judge : {"ana", "eva"}) fs::remove(corpus + "/k" + std::to_string(c) + "/relations/" + judge + ".progress.json");
+    for (const char* judge : {"ana", "eva"})
+      fs::remove(corpus + "/k" + std::to_string(c) + "/relations/" + judge + ".progress.json");
   EXPECT_EQ(run({"learn", corpus}).status, 1);
   EXPECT_NE(error().find("no finished document pair gives examples"), std::string::npos) << error();
+}
+
+// The rows of the data set from the export fixture: ana finished a - b and a - c of c1.
+TEST_F(CorpusExportTest, DatasetRowsAreTheUnitsOfFinishedPairs) {
+  folder.write("corpus/c1/relations/ana.progress.json", R"({"finished": [["a.seg", "b.seg"], ["a.seg", "c.seg"]]})");
+  const std::string out = folder.file("dataset");
+  const ToolRun exported = run({"export", "--dataset", out, "--license", "CC-BY-4.0", corpus});
+  ASSERT_EQ(exported.status, 0) << error();
+  EXPECT_EQ(exported.out, "4 rows written to " + out + ": train 4, validation 0, test 0\n");
+  auto line = [](const char* id, const std::string& s1, const std::string& s2, const char* label, const char* direction,
+                 const char* d2, int i, int j) {
+    return nlohmann::json{
+        {"id", id},         {"sentence1", s1},      {"sentence2", s2}, {"label", label}, {"direction", direction},
+        {"cluster", "c1"},  {"document1", "a.seg"}, {"document2", d2}, {"segment1", i},  {"segment2", j},
+        {"judges", {"ana"}}};
+  };
+  // The candidates of a - b (1 - 1, 2 - 1, 2 - 2), then a - c's record, its sentence in UTF-8.
+  const std::vector<nlohmann::json> expected = {
+      line("c1:1", a1, b1, "Elaboration", "forward", "b.seg", 1, 1), line("c1:2", a2, b1, "none", "", "b.seg", 2, 1),
+      line("c1:3", a2, b2, "none", "", "b.seg", 2, 2), line("c1:4", a1, c1, "Summary", "forward", "c.seg", 1, 1)};
+  EXPECT_EQ(jsonLines(readBytes(out + "/train.jsonl")), expected);
+  EXPECT_EQ(readBytes(out + "/validation.jsonl"), "");
+  EXPECT_EQ(readBytes(out + "/test.jsonl"), "");
+  const std::string card = readBytes(out + "/README.md");
+  EXPECT_EQ(card.rfind("---\nlanguage:\n- pt\nlicense: \"CC-BY-4.0\"\n", 0), 0u) << card;
+  EXPECT_NE(card.find("labels:\n  \"Elaboration\": 1\n  \"Summary\": 1\n  \"none\": 2\n---\n"), std::string::npos)
+      << card;
+  // Rui's record is on a pair Rui did not finish: not a row; the judges' own export is as it was.
+  EXPECT_EQ(card.find("Rui"), std::string::npos);
+
+  // Refused: an output within the project, a split that does not add up, dataset options
+  // without --dataset, --dataset beside another output.
+  EXPECT_EQ(run({"export", "--dataset", corpus + "/c1/out", corpus}).status, 1);
+  EXPECT_NE(error().find("lies within the project"), std::string::npos) << error();
+  EXPECT_FALSE(fileExists(corpus + "/c1/out"));
+  EXPECT_EQ(run({"export", "--dataset", out, "--split", "0.5,0.6,0", corpus}).status, 2);
+  EXPECT_EQ(run({"export", "--dataset", out, "--split", "1,0", corpus}).status, 2);
+  EXPECT_EQ(run({"export", "--jsonl", folder.file("x.jsonl"), "--seed", "3", corpus}).status, 2);
+  EXPECT_EQ(run({"export", "--dataset", out, "--csv", folder.file("x.csv"), corpus}).status, 2);
+  EXPECT_EQ(run({"export", "--dataset", out, "--consensus", "--curated", corpus}).status, 2);
+}
+
+TEST_F(CorpusLearnTest, DatasetSplitsByClusterWithTheSeedAndTellsTheAgreement) {
+  makeProject([](int, int i, int j) { return i == j ? "Elaboration" : ""; }, {"ana", "eva"});
+  for (int c = 0; c < kClusters; ++c)  // Eva agrees with Ana on the first three sentences
+    folder.write("corpus/k" + std::to_string(c) + "/relations/eva.qor",
+                 rec("a.seg", 1, "b.seg", 1, "Elaboration", "eva") + rec("a.seg", 2, "b.seg", 2, "Elaboration", "eva") +
+                     rec("a.seg", 3, "b.seg", 3, "Elaboration", "eva"));
+  auto exportWith = [&](const std::string& out, const char* seed) {
+    const ToolRun exported = run({"export", "--dataset", out, "--consensus", "--seed", seed, corpus});
+    EXPECT_EQ(exported.status, 0) << error();
+  };
+  const std::string out = folder.file("seven");
+  exportWith(out, "7");
+  std::map<std::string, std::string> splitOf;
+  std::map<std::string, std::size_t> rows, labels;
+  std::set<std::string> ids;
+  for (const char* split : {"train", "validation", "test"})
+    for (const nlohmann::json& row : jsonLines(readBytes(out + "/" + split + ".jsonl"))) {
+      const std::string cluster = row["cluster"];
+      EXPECT_TRUE(splitOf.emplace(cluster, split).first->second == split) << cluster << " is in two splits";
+      EXPECT_TRUE(ids.insert(row["id"].get<std::string>()).second);
+      ++rows[split];
+      ++labels[row["label"].get<std::string>()];
+      EXPECT_EQ(row["judges"], (nlohmann::json{"ana", "eva"}));
+    }
+  EXPECT_EQ(splitOf.size(), std::size_t{kClusters});
+  EXPECT_EQ(rows["train"], 8u * 36);
+  EXPECT_EQ(rows["validation"], 36u);
+  EXPECT_EQ(rows["test"], 36u);
+  EXPECT_EQ(labels["Elaboration"], 30u);  // the consensus of two judges: what both recorded
+  EXPECT_EQ(labels["none"], 330u);
+
+  const std::string card = readBytes(out + "/README.md");
+  EXPECT_NE(card.find("license: \"unknown\""), std::string::npos) << card;
+  EXPECT_NE(card.find("  train:\n    rows: 288\n    clusters: 8\n  validation:\n    rows: 36\n    clusters: 1\n"),
+            std::string::npos)
+      << card;
+  // The agreement is agree's.
+  const ToolRun agreed = run({"agree", "--json", corpus});
+  ASSERT_EQ(agreed.status, 0) << error();
+  const nlohmann::json corpusFigures = nlohmann::json::parse(agreed.out)["corpus"];
+  char alpha[64];
+  std::snprintf(alpha, sizeof alpha, "%.3f over %d units", corpusFigures["alpha"].get<double>(),
+                corpusFigures["units"].get<int>());
+  EXPECT_NE(card.find(alpha), std::string::npos) << alpha << "\n" << card;
+  EXPECT_NE(card.find("| ana, eva | 360 |"), std::string::npos) << card;
+
+  // The same seed makes the same files; another seed other splits.
+  const std::string again = folder.file("again"), other = folder.file("other");
+  exportWith(again, "7");
+  exportWith(other, "8");
+  for (const char* file : {"train.jsonl", "validation.jsonl", "test.jsonl", "README.md"})
+    EXPECT_EQ(readBytes(again + "/" + file), readBytes(out + "/" + file)) << file;
+  EXPECT_NE(readBytes(other + "/test.jsonl"), readBytes(out + "/test.jsonl"));
 }
 
 }  // namespace

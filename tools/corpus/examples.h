@@ -51,4 +51,9 @@ struct [[nodiscard]] ClusterUnits {
                                          const ClusterFiles& files, ExampleSource source, ProjectPass& pass,
                                          const std::optional<std::string>& judge = std::nullopt);
 
+// export --dataset DIR [--split F,F,F] [--seed N] [--license TEXT], with the source of
+// export's --judge, --consensus and --curated (dataset.cpp), and its options.
+[[nodiscard]] int runExportDataset(const Arguments& arguments);
+[[nodiscard]] std::span<const Option> datasetOptions();
+
 }  // namespace velnor::corpus

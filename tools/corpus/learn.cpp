@@ -175,8 +175,8 @@ int runLearn(const Arguments& arguments) {
 
   if (evaluate) {
     if (examples.clustersWithUnits < 2) throw Failure("cross-validation by cluster needs examples from two clusters");
-    const CrossValidation cv = crossValidate(examples.features, examples.labels, examples.clusters, folds, 0,
-                                             project.threshold, kNoRelation);
+    const CrossValidation cv =
+        crossValidate(examples.features, examples.labels, examples.clusters, folds, 0, project.threshold, kNoRelation);
     if (json) {
       const Json out = {{"source", from},
                         {"folds", cv.folds},
@@ -191,10 +191,11 @@ int runLearn(const Arguments& arguments) {
       std::printf("%s\n", out.dump(2, ' ', false, Json::error_handler_t::replace).c_str());
       return 0;
     }
-    std::printf("cross-validation by cluster (%d folds, no cluster in two) over %zu examples of %zu clusters, %zu "
-                "document pairs, from the %s\nexamples: %s\n\n",
-                cv.folds, examples.features.size(), examples.clustersWithUnits, examples.documentPairs, from.c_str(),
-                countsText(examples.counts).c_str());
+    std::printf(
+        "cross-validation by cluster (%d folds, no cluster in two) over %zu examples of %zu clusters, %zu "
+        "document pairs, from the %s\nexamples: %s\n\n",
+        cv.folds, examples.features.size(), examples.clustersWithUnits, examples.documentPairs, from.c_str(),
+        countsText(examples.counts).c_str());
     const std::string threshold = ThresholdText(project.threshold, '.');
     std::vector<std::vector<std::string>> table = {{"", "accuracy", "macro-F1", "AUC of any relation"}};
     auto line = [&](const std::string& name, const PredictionFigures& f) {
@@ -214,8 +215,9 @@ int runLearn(const Arguments& arguments) {
   }
 
   const LinearModel model = LinearModel::train(examples.features, examples.labels);
-  const ModelSummary summary{featureNames(),   from,          utcNow(), examples.clustersWithUnits,
-                             examples.documentPairs, examples.counts, examples.directions};
+  const ModelSummary summary{
+      featureNames(),     from, utcNow(), examples.clustersWithUnits, examples.documentPairs, examples.counts,
+      examples.directions};
   const ProjectLayout layout(arguments.folder);
   ProjectChange change(arguments.folder);
   change.replace(layout.modelFile(), modelFileText(model, summary));

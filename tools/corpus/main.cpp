@@ -41,7 +41,12 @@ const Command kCommands[] = {
      "  export (--jsonl FILE | --csv FILE) [--judge NAME | --consensus | --curated] [--negatives] DIR\n"
      "                      one row per relation, with both sentences; --curated takes each\n"
      "                      cluster's relations/curated.qor; --negatives adds the candidates of\n"
-     "                      finished pairs that no relation names\n",
+     "                      finished pairs that no relation names\n"
+     "  export --dataset OUT [--split 0.8,0.1,0.1] [--seed N] [--license TEXT]\n"
+     "         [--judge NAME | --consensus | --curated] DIR\n"
+     "                      the units of finished pairs labelled with their type or none, in\n"
+     "                      OUT/train.jsonl, validation.jsonl and test.jsonl split by cluster,\n"
+     "                      with a data card OUT/README.md; OUT lies outside the project\n",
      exportOptions},
     {"agree", runAgree,
      "  agree [--json] DIR  Krippendorff's alpha per document pair, per cluster and over the corpus,\n"
