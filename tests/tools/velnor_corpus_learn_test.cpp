@@ -6,6 +6,7 @@
 #include <random>
 #include <set>
 
+#include "core/projectio/projectlock.h"
 #include "corpusfixture.h"
 
 namespace velnor {
@@ -162,6 +163,16 @@ TEST_F(CorpusLearnTest, SourcesAndWhatIsRefused) {
   // Cross-validation needs two clusters.
   EXPECT_EQ(run({"learn", "--from", "curated", "--evaluate", corpus}).status, 1);
 
+  // Training waits for no other writer; evaluating reads only.
+  {
+    ProjectLock::Attempt held = ProjectLock::tryTake(corpus, "the window of judge Eva");
+    ASSERT_TRUE(held.lock);
+    fs::remove(corpus + "/.velnor/model.json");
+    EXPECT_EQ(run({"learn", corpus}).status, 4);
+    EXPECT_NE(error().find("the window of judge Eva"), std::string::npos) << error();
+    EXPECT_FALSE(fileExists(corpus + "/.velnor/model.json"));
+    EXPECT_EQ(run({"learn", "--evaluate", corpus}).status, 0) << error();
+  }
   EXPECT_EQ(run({"learn", "--from", "everyone", corpus}).status, 2);
   EXPECT_EQ(run({"learn", "--folds", "3", corpus}).status, 2);
   EXPECT_EQ(run({"learn", "--evaluate", "--folds", "1", corpus}).status, 2);
@@ -171,6 +182,11 @@ TEST_F(CorpusLearnTest, SourcesAndWhatIsRefused) {
       fs::remove(corpus + "/k" + std::to_string(c) + "/relations/" + judge + ".progress.json");
   EXPECT_EQ(run({"learn", corpus}).status, 1);
   EXPECT_NE(error().find("no finished document pair gives examples"), std::string::npos) << error();
+  // A document segmented again since the project was written: nothing is trained.
+  folder.write("corpus/k0/a.seg", "Outra frase.\r\n");
+  EXPECT_EQ(run({"learn", corpus}).status, 3);
+  EXPECT_NE(error().find("k0/a.seg: the segmented text changed"), std::string::npos) << error();
+  EXPECT_FALSE(fileExists(corpus + "/.velnor/model.json"));
 }
 
 // The rows of the data set from the export fixture: ana finished a - b and a - c of c1.

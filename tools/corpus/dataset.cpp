@@ -1,7 +1,7 @@
 // export --dataset: the labelled units of the finished document pairs as a data set to train
 // on, split by cluster into train, validation and test, with a data card.
-#include <array>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -65,7 +65,9 @@ struct DatasetRow {
   std::string label;
 };
 
-std::string yamlString(const std::string& text) { return Json(text).dump(-1, ' ', false, Json::error_handler_t::replace); }
+std::string yamlString(const std::string& text) {
+  return Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
 
 }  // namespace
 
@@ -180,8 +182,8 @@ int runExportDataset(const Arguments& arguments) {
   }
 
   // The card: a YAML header, then what the rows hold and the judges' agreement.
-  std::string card = "---\nlanguage:\n- pt\nlicense: " + yamlString(license) + "\npretty_name: " +
-                     yamlString(project.name) +
+  std::string card = "---\nlanguage:\n- pt\nlicense: " + yamlString(license) +
+                     "\npretty_name: " + yamlString(project.name) +
                      "\ntask_categories:\n- text-classification\nsplits:\n";
   for (std::size_t s = 0; s < 3; ++s)
     card += "  " + std::string(kSplits[s]) + ":\n    rows: " + std::to_string(sizes[s]) +
@@ -189,42 +191,50 @@ int runExportDataset(const Arguments& arguments) {
   card += "labels:\n";
   for (const auto& [label, count] : allLabels) card += "  " + yamlString(label) + ": " + std::to_string(count) + "\n";
   card += "---\n\n# " + project.name + "\n\n";
-  card += "Pairs of sentences of related texts, each labelled with the relation a human judge recorded "
-          "between them (`label`, its `direction`: `forward` when the relation goes from `sentence1` to "
-          "`sentence2`), or `" + std::string(kNoRelation) +
-          "` for a candidate pair on which none was recorded. The rows are the candidate pairs (score at "
-          "least " + ThresholdText(project.threshold, '.') + ") and the annotated pairs of the document pairs the "
-          "judges finished, from " +
-          (judge ? "the records of judge " + *judge : std::string(sourceName(source)) == "judges"
-                                                          ? std::string("each judge's records (a row per judge)")
-                                                          : std::string("the ") + sourceName(source) + " records") +
-          ".\n\nEach row: `id`, `sentence1`, `sentence2`, `label`, `direction`, `cluster`, `document1`, "
-          "`document2`, `segment1`, `segment2` (sentence numbers, from 1) and `judges`.\n\n";
-  card += "## Splits\n\nBy cluster (texts about one event), so that no cluster is in two splits: " +
-          std::to_string(n) + " clusters shuffled with seed " + std::to_string(seed) + " and cut " +
+  card +=
+      "Pairs of sentences of related texts, each labelled with the relation a human judge recorded "
+      "between them (`label`, its `direction`: `forward` when the relation goes from `sentence1` to "
+      "`sentence2`), or `" +
+      std::string(kNoRelation) +
+      "` for a candidate pair on which none was recorded. The rows are the candidate pairs (score at "
+      "least " +
+      ThresholdText(project.threshold, '.') +
+      ") and the annotated pairs of the document pairs the "
+      "judges finished, from " +
+      (judge                                         ? "the records of judge " + *judge
+       : std::string(sourceName(source)) == "judges" ? std::string("each judge's records (a row per judge)")
+                                                     : std::string("the ") + sourceName(source) + " records") +
+      ".\n\nEach row: `id`, `sentence1`, `sentence2`, `label`, `direction`, `cluster`, `document1`, "
+      "`document2`, `segment1`, `segment2` (sentence numbers, from 1) and `judges`.\n\n";
+  card += "## Splits\n\nBy cluster (texts about one event), so that no cluster is in two splits: " + std::to_string(n) +
+          " clusters shuffled with seed " + std::to_string(seed) + " and cut " +
           arguments.value("--split").value_or("0.8,0.1,0.1") + ".\n\n| split | clusters | rows |";
   for (const auto& [label, count] : allLabels) card += " " + label + " |";
   card += "\n|---|---|---|";
   for (std::size_t k = 0; k < allLabels.size(); ++k) card += "---|";
   card += "\n";
   for (std::size_t s = 0; s < 3; ++s) {
-    card += "| " + std::string(kSplits[s]) + " | " + std::to_string(clusterCounts[s]) + " | " + std::to_string(sizes[s]) + " |";
+    card += "| " + std::string(kSplits[s]) + " | " + std::to_string(clusterCounts[s]) + " | " +
+            std::to_string(sizes[s]) + " |";
     for (const auto& [label, count] : allLabels) card += " " + std::to_string(labels[s][label]) + " |";
     card += "\n";
   }
   const ScopeFigures figures = ratings.figures(corpusRatings);
-  card += "\n## Agreement\n\nKrippendorff's alpha (nominal) over the sets of types each judge recorded, on the "
-          "candidates of each finished document pair at threshold " +
-          ThresholdText(project.threshold, '.') + " and every annotated pair (as `velnor-corpus agree` gives it): " +
-          figureText(ratings.alpha(corpusRatings)) + " over " + std::to_string(corpusRatings.units.size()) +
-          " units.\n";
+  card +=
+      "\n## Agreement\n\nKrippendorff's alpha (nominal) over the sets of types each judge recorded, on the "
+      "candidates of each finished document pair at threshold " +
+      ThresholdText(project.threshold, '.') +
+      " and every annotated pair (as `velnor-corpus agree` gives it): " + figureText(ratings.alpha(corpusRatings)) +
+      " over " + std::to_string(corpusRatings.units.size()) + " units.\n";
   if (!figures.types.empty()) {
     card += "\n| type | alpha |\n|---|---|\n";
     for (const auto& [type, alpha] : figures.types)
       card += "| " + Utf8Text(type, TextEncoding::Utf8) + " | " + figureText(alpha) + " |\n";
   }
   if (!figures.pairs.empty()) {
-    card += "\nCohen's kappa of each pair of judges on the units both rated:\n\n| judges | units | kappa |\n|---|---|---|\n";
+    card +=
+        "\nCohen's kappa of each pair of judges on the units both rated:\n\n| judges | units | kappa "
+        "|\n|---|---|---|\n";
     for (const JudgePairKappa& pair : figures.pairs)
       card += "| " + ratings.judges()[pair.first] + ", " + ratings.judges()[pair.second] + " | " +
               std::to_string(pair.units) + " | " + figureText(pair.cohen.kappa) + " |\n";
@@ -233,7 +243,8 @@ int runExportDataset(const Arguments& arguments) {
   std::error_code error;
   fs::create_directories(output, error);
   if (error) throw Failure("cannot make the folder: " + error.message(), output);
-  for (std::size_t s = 0; s < 3; ++s) writeWholeFile((fs::path(output) / (std::string(kSplits[s]) + ".jsonl")).string(), bytes[s]);
+  for (std::size_t s = 0; s < 3; ++s)
+    writeWholeFile((fs::path(output) / (std::string(kSplits[s]) + ".jsonl")).string(), bytes[s]);
   writeWholeFile((fs::path(output) / "README.md").string(), card);
   std::printf("%zu rows written to %s: train %zu, validation %zu, test %zu\n", rows.size(), output.c_str(), sizes[0],
               sizes[1], sizes[2]);

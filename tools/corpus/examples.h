@@ -40,7 +40,7 @@ struct LabelledUnit {
 };
 
 struct [[nodiscard]] ClusterUnits {
-  std::vector<LabelledUnit> units;  // by document pair, then i, j, label, direction, judges
+  std::vector<LabelledUnit> units;  // by document pair, then (Judges) judge, then i, j, label, direction
   std::size_t finishedPairs = 0;    // the document pairs that gave units
   bool hasSource = true;            // false for a cluster without a curated file under Curated
 };

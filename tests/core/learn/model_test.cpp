@@ -48,6 +48,21 @@ TEST(LinearModelTest, SeparableDataIsLearnedExactly) {
   EXPECT_EQ(model.predict({9000, 0}), "Summary");
 }
 
+// Two points, x = 10 ("a") and x = 30 ("b"): standardised to -1 and +1. By symmetry the bias is
+// 0, and LIBLINEAR's objective w^2 / 2 + C * sum log(1 + exp(-y w x)) is least where
+// w = 2 C / (1 + exp(w)): w = 0.6749 for C = 1, so P(b | x = 30) = 1 / (1 + exp(-w)) = 0.6626.
+TEST(LinearModelTest, TwoPointsWorkedByHand) {
+  const LinearModel model = LinearModel::train({{10.0}, {30.0}}, {"a", "b"}, 1.0);
+  ASSERT_EQ(model.classes(), (std::vector<std::string>{"a", "b"}));
+  EXPECT_NEAR(model.weights()[1][0], 0.6749, 2e-3);
+  EXPECT_NEAR(model.weights()[1][1], 0.0, 1e-6);
+  EXPECT_NEAR(model.weights()[0][0], -model.weights()[1][0], 1e-12);
+  EXPECT_NEAR(model.probabilities({30.0})[1], 0.6626, 1e-3);
+  EXPECT_NEAR(model.probabilities({10.0})[0], 0.6626, 1e-3);
+  EXPECT_NEAR(model.probabilities({20.0})[1], 0.5, 1e-6);
+  EXPECT_EQ(model.predict({25.0}), "b");
+}
+
 TEST(LinearModelTest, TwoClassesAndOneClass) {
   // One feature: a unit is related when it reaches 0.5.
   std::vector<std::vector<double>> x;
