@@ -251,6 +251,9 @@ int main(int argc, char* argv[]) {
       {"pairs", {"pairs", "--resources", res, dir}, false},
       {"export jsonl", {"export", "--resources", res, "--jsonl", jsonl, dir}, false},
       {"export csv --negatives", {"export", "--resources", res, "--csv", csv, "--negatives", dir}, false},
+      {"export --dataset", {"export", "--resources", res, "--dataset", (work / "dataset").string(), dir}, false},
+      {"learn --evaluate", {"learn", "--resources", res, "--evaluate", dir}, true},
+      {"learn", {"learn", "--resources", res, dir}, false},
   };
   int failures = 0, slow = 0;
   std::printf("%-24s %9s %9s  %s\n", "step", "seconds", "peak MB", "target: within 10 s");

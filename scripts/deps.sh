@@ -2,7 +2,7 @@
 # Installs the Debian packages that building, testing and running need, only those missing.
 set -eu
 packages="cmake make g++ pkg-config qt6-base-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n libicu-dev libgtest-dev \
-libx11-dev nlohmann-json3-dev libssl-dev xvfb xauth xdotool imagemagick fonts-dejavu-core fonts-liberation desktop-file-utils appstream man-db dpkg-dev lintian"
+libx11-dev nlohmann-json3-dev libssl-dev liblinear-dev xvfb xauth xdotool imagemagick fonts-dejavu-core fonts-liberation desktop-file-utils appstream man-db dpkg-dev lintian"
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

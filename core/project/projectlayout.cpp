@@ -21,6 +21,7 @@ constexpr std::string_view kJournalFile = "journal.json";
 constexpr std::string_view kRemapReviewPrefix = "remap-review-";
 constexpr std::string_view kRemapReviewSuffix = ".json";
 constexpr std::string_view kHandoutNoteFile = "handout.json";
+constexpr std::string_view kModelFile = "model.json";
 constexpr std::string_view kStagedSuffix = ".velnor-new";
 constexpr std::size_t kRemapBackupFingerprint = 12;  // hex digits of the fingerprint in a backup's name
 
@@ -93,6 +94,8 @@ std::optional<std::string> ProjectLayout::remapDateOfFileName(std::string_view n
     if (!((c >= '0' && c <= '9') || c == 'T' || c == 'Z' || c == '-')) return std::nullopt;
   return std::string(date);
 }
+
+std::string ProjectLayout::modelFile() const { return (fs::path(stateFolder()) / kModelFile).string(); }
 
 std::optional<std::string> ProjectLayout::projectPath(std::string_view relative) const {
   const fs::path path(relative);

@@ -53,6 +53,8 @@ class ProjectLayout {
   [[nodiscard]] std::string remapReviewFile(std::string_view date) const;
   // The remap date of a file name of the state folder that is a remap's list, if it is one.
   [[nodiscard]] static std::optional<std::string> remapDateOfFileName(std::string_view name);
+  // The classifier of candidate units that velnor-corpus learn trained, with what it learned from.
+  [[nodiscard]] std::string modelFile() const;
   // Where the project keeps a copy of each segmentation it fingerprinted, by fingerprint.
   [[nodiscard]] std::string segmentationsFolder() const;
   [[nodiscard]] std::string segmentationCopy(std::string_view fingerprint) const;

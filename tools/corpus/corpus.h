@@ -78,6 +78,7 @@ class ProjectBusy : public Failure {
 [[nodiscard]] int runHandout(const Arguments& arguments);
 [[nodiscard]] int runGather(const Arguments& arguments);
 [[nodiscard]] int runSeen(const Arguments& arguments);
+[[nodiscard]] int runLearn(const Arguments& arguments);
 
 // The options of the subcommands that take any; agree takes --json alone.
 [[nodiscard]] std::span<const Option> initOptions();
@@ -87,6 +88,7 @@ class ProjectBusy : public Failure {
 [[nodiscard]] std::span<const Option> assignOptions();
 [[nodiscard]] std::span<const Option> handoutOptions();
 [[nodiscard]] std::span<const Option> seenOptions();
+[[nodiscard]] std::span<const Option> learnOptions();
 
 // The lexicon of the resources folder and the pass at the project's threshold, for the
 // subcommands that count candidates.
@@ -95,6 +97,8 @@ class ProjectPass {
   ProjectPass(const std::string& resources, double threshold);
   // The candidates of a document pair of a cluster read whole.
   [[nodiscard]] PassResult run(const ClusterFiles& files, std::size_t first, std::size_t second);
+  [[nodiscard]] const StopWordList& stopList() const { return m_lexicon.stopList(); }
+  [[nodiscard]] const LemmaDictionary& lemmas() const { return m_lexicon.lemmas(); }
 
  private:
   AnnotationSession m_lexicon;

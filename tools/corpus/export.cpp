@@ -20,6 +20,7 @@
 #include "core/text/encoding.h"
 #include "core/text/textfile.h"
 #include "corpus.h"
+#include "examples.h"
 
 namespace velnor::corpus {
 
@@ -75,22 +76,36 @@ std::string directionOf(const End& source, const End& target) {
 }  // namespace
 
 std::span<const Option> exportOptions() {
-  static const Option options[] = {
-      {"--jsonl", "FILE"},
-      {"--csv", "FILE"},
-      {"--judge", "judge's NAME", [](const std::string& name) { return isJudgeName(name); }},
-      {"--consensus", {}},
-      {"--curated", {}},
-      {"--negatives", {}},
-  };
+  static const std::vector<Option> options = [] {
+    std::vector<Option> all = {
+        {"--jsonl", "FILE"},
+        {"--csv", "FILE"},
+        {"--judge", "judge's NAME", [](const std::string& name) { return isJudgeName(name); }},
+        {"--consensus", {}},
+        {"--curated", {}},
+        {"--negatives", {}},
+    };
+    for (const Option& option : datasetOptions()) all.push_back(option);
+    return all;
+  }();
   return options;
 }
 
 int runExport(const Arguments& arguments) {
+  if (arguments.has("--dataset")) {
+    if (arguments.has("--jsonl") || arguments.has("--csv")) return usageError("--dataset excludes --jsonl and --csv");
+    if ((arguments.has("--judge") ? 1 : 0) + (arguments.has("--consensus") ? 1 : 0) +
+            (arguments.has("--curated") ? 1 : 0) >
+        1)
+      return usageError("--judge, --consensus and --curated exclude each other");
+    return runExportDataset(arguments);
+  }
+  for (const char* flag : {"--split", "--seed", "--license"})
+    if (arguments.has(flag)) return usageError(std::string(flag) + " goes with --dataset");
   const ExportOptions options{arguments.value("--jsonl"),   arguments.value("--csv"),   arguments.value("--judge"),
                               arguments.has("--consensus"), arguments.has("--curated"), arguments.has("--negatives")};
   if (options.jsonl.has_value() == options.csv.has_value())
-    return usageError("export needs one of --jsonl FILE and --csv FILE");
+    return usageError("export needs one of --jsonl FILE, --csv FILE and --dataset DIR");
   if ((options.judge ? 1 : 0) + (options.consensus ? 1 : 0) + (options.curated ? 1 : 0) > 1)
     return usageError("--judge, --consensus and --curated exclude each other");
   const std::string output = options.jsonl ? *options.jsonl : *options.csv;

@@ -47,7 +47,12 @@ const Command kCommands[] = {
      "  export (--jsonl FILE | --csv FILE) [--judge NAME | --consensus | --curated] [--negatives] DIR\n"
      "                      one row per relation, with both sentences; --curated takes each\n"
      "                      cluster's relations/curated.qor; --negatives adds the candidates of\n"
-     "                      finished pairs that no relation names\n",
+     "                      finished pairs that no relation names\n"
+     "  export --dataset OUT [--split 0.8,0.1,0.1] [--seed N] [--license TEXT]\n"
+     "         [--judge NAME | --consensus | --curated] DIR\n"
+     "                      the units of finished pairs labelled with their type or none, in\n"
+     "                      OUT/train.jsonl, validation.jsonl and test.jsonl split by cluster,\n"
+     "                      with a data card OUT/README.md; OUT lies outside the project\n",
      exportOptions},
     {"agree", runAgree,
      "  agree [--json] DIR  Krippendorff's alpha per document pair, per cluster and over the corpus,\n"
@@ -76,6 +81,13 @@ const Command kCommands[] = {
      "                      marks a remap's list of what to look at seen (--all: every list); alone,\n"
      "                      lists those still open\n",
      seenOptions},
+    {"learn", runLearn,
+     "  learn [--from judges|consensus|curated] [--evaluate [--folds K]] [--json] DIR\n"
+     "                      trains a classifier of candidate units on the finished document pairs\n"
+     "                      (default: each judge's records) into .velnor/model.json; --evaluate\n"
+     "                      cross-validates it by cluster (K folds, default 5) beside the majority\n"
+     "                      class and the Dice order, and writes nothing\n",
+     learnOptions},
 };
 
 [[nodiscard]] const std::string& usageText() {

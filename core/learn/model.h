@@ -1,0 +1,79 @@
+// A linear classifier of candidate units: logistic regression trained with LIBLINEAR on
+// standardised features, its probabilities per class, and its file (.velnor/model.json).
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velnor {
+
+// The label of a unit on which no relation was recorded.
+inline constexpr const char* kNoRelation = "none";
+
+// Each feature's mean and scale over the training examples (the standard deviation, 1 where
+// it is 0), so that a feature is read as (value - mean) / scale.
+struct FeatureScaling {
+  std::vector<double> means, scales;
+  [[nodiscard]] static FeatureScaling of(const std::vector<std::vector<double>>& examples, std::size_t features);
+  [[nodiscard]] std::vector<double> applied(const std::vector<double>& features) const;
+};
+
+// L2-regularised logistic regression of each class against the others (LIBLINEAR's L2R_LR,
+// with a bias term); a unit's probabilities are the classes' logistic scores normalised to sum
+// to 1, as LIBLINEAR gives them. With one class in the training data every unit is that class.
+class LinearModel {
+ public:
+  // Fails with std::invalid_argument without examples or when rows and labels do not match.
+  [[nodiscard]] static LinearModel train(const std::vector<std::vector<double>>& examples,
+                                         const std::vector<std::string>& labels, double cost = 1.0);
+
+  [[nodiscard]] const std::vector<std::string>& classes() const { return m_classes; }  // byte order
+  [[nodiscard]] std::size_t features() const { return m_scaling.means.size(); }
+  // Per class, in classes() order.
+  [[nodiscard]] std::vector<double> probabilities(const std::vector<double>& features) const;
+  // The most probable class (the first in byte order among equals).
+  [[nodiscard]] std::string predict(const std::vector<double>& features) const;
+
+  [[nodiscard]] const FeatureScaling& scaling() const { return m_scaling; }
+  // Per class: a weight per standardised feature, then the bias.
+  [[nodiscard]] const std::vector<std::vector<double>>& weights() const { return m_weights; }
+
+  // A model of given parts, as its file holds them; std::invalid_argument when sizes disagree.
+  LinearModel(std::vector<std::string> classes, FeatureScaling scaling, std::vector<std::vector<double>> weights);
+
+ private:
+  LinearModel() = default;
+  std::vector<std::string> m_classes;
+  FeatureScaling m_scaling;
+  std::vector<std::vector<double>> m_weights;
+};
+
+// What a model file says beside the model: what it was trained on.
+struct ModelSummary {
+  std::vector<std::string> featureNames;
+  std::string source;  // "judges", "consensus" or "curated"
+  std::string date;    // UTC, "2026-12-18T04:30:00Z"
+  std::size_t clusters = 0, documentPairs = 0;
+  std::map<std::string, std::size_t> counts;                             // examples per class
+  std::map<std::string, std::map<std::string, std::size_t>> directions;  // per type: "forward"/"backward" counts
+};
+
+inline constexpr int kModelFormat = 1;
+
+// The model file's text: JSON, two-space indents, a line break at the end; its members are
+// "format", "model", "source", "date", "features", "classes", "scaling" ("means", "scales"),
+// "weights" and "bias" (per class), "examples", "counts", "directions", "clusters",
+// "document_pairs".
+[[nodiscard]] std::string modelFileText(const LinearModel& model, const ModelSummary& summary);
+
+struct LoadedModel {
+  LinearModel model;
+  ModelSummary summary;
+};
+// Fails (Failure) for a text that is no model file of this format.
+[[nodiscard]] LoadedModel parseModelFile(std::string_view text);
+
+}  // namespace velnor

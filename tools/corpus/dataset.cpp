@@ -1,0 +1,254 @@
+// export --dataset: the labelled units of the finished document pairs as a data set to train
+// on, split by cluster into train, validation and test, with a data card.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <set>
+
+#include "core/agreement/agreementreport.h"
+#include "core/agreement/projectagreement.h"
+#include "core/common/failure.h"
+#include "core/common/threshold.h"
+#include "core/learn/model.h"
+#include "core/project/project.h"
+#include "core/project/projectfiles.h"
+#include "core/projectio/ownfiles.h"
+#include "core/relations/pairrecords.h"
+#include "core/text/encoding.h"
+#include "core/text/textfile.h"
+#include "corpus.h"
+#include "examples.h"
+
+namespace velnor::corpus {
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+
+const char* const kSplits[] = {"train", "validation", "test"};
+
+// "0.8,0.1,0.1": three fractions, none negative, adding up to 1.
+std::optional<std::array<double, 3>> splitOf(const std::string& text) {
+  std::array<double, 3> parts{};
+  std::size_t start = 0;
+  for (int k = 0; k < 3; ++k) {
+    const std::size_t end = k < 2 ? text.find(',', start) : text.size();
+    if (end == std::string::npos) return std::nullopt;
+    const std::string part = text.substr(start, end - start);
+    if (part.empty() || part.find_first_not_of("0123456789.") != std::string::npos) return std::nullopt;
+    try {
+      std::size_t used = 0;
+      parts[static_cast<std::size_t>(k)] = std::stod(part, &used);
+      if (used != part.size()) return std::nullopt;
+    } catch (const std::exception&) {
+      return std::nullopt;
+    }
+    start = end + 1;
+  }
+  if (std::fabs(parts[0] + parts[1] + parts[2] - 1.0) > 1e-6) return std::nullopt;
+  return parts;
+}
+
+bool isSeed(const std::string& value) {
+  return !value.empty() && value.size() <= 19 && value.find_first_not_of("0123456789") == std::string::npos;
+}
+
+struct DatasetRow {
+  std::string cluster;
+  Json line;
+  std::string label;
+};
+
+std::string yamlString(const std::string& text) {
+  return Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+}  // namespace
+
+std::span<const Option> datasetOptions() {
+  static const Option options[] = {
+      {"--dataset", "DIR"},
+      {"--split", "TRAIN,VALIDATION,TEST (fractions adding up to 1)",
+       [](const std::string& value) { return splitOf(value).has_value(); }},
+      {"--seed", "number N", isSeed},
+      {"--license", "TEXT"},
+  };
+  return options;
+}
+
+int runExportDataset(const Arguments& arguments) {
+  const std::string output = *arguments.value("--dataset");
+  const std::array<double, 3> fractions = *splitOf(arguments.value("--split").value_or("0.8,0.1,0.1"));
+  const std::uint64_t seed = std::stoull(arguments.value("--seed").value_or("0"));
+  const std::string license = arguments.value("--license").value_or("unknown");
+  ExampleSource source = ExampleSource::Judges;
+  if (arguments.has("--consensus")) source = ExampleSource::Consensus;
+  if (arguments.has("--curated")) source = ExampleSource::Curated;
+  const std::optional<std::string> judge = arguments.value("--judge");
+
+  if (isWithinProject(arguments.folder, output))
+    throw Failure("the data set's folder lies within the project; export --dataset writes it elsewhere", output);
+  const Project project = readProject(arguments.folder);
+  ProjectPass pass(arguments.resources, project.threshold);
+  ProjectRatings ratings;
+  Ratings corpusRatings;
+  std::vector<DatasetRow> rows;
+  std::vector<std::string> changed, uncurated;
+  std::size_t judgesSeen = 0, curatedSeen = 0;
+  for (const ProjectCluster& cluster : project.clusters) {
+    const ClusterFiles files = readCluster(arguments.folder, cluster);
+    reportLinesOfNoRecord(files);
+    changed.insert(changed.end(), files.changed.begin(), files.changed.end());
+    for (const ClusterJudge& j : files.judges) judgesSeen += !judge || j.name == *judge;
+    // The judges' agreement as agree gives it, over the candidates and annotated pairs of
+    // every finished pair.
+    for (const auto& [a, b] : documentPairs(cluster))
+      if (someJudgeFinished(files, cluster.documents[a].name, cluster.documents[b].name))
+        corpusRatings.add(ratings.ratePair(cluster, files, a, b, pass.run(files, a, b).candidates));
+    const ClusterUnits units = labelledUnits(arguments.folder, cluster, files, source, pass, judge);
+    if (!units.hasSource) {
+      uncurated.push_back(cluster.name);
+      continue;
+    }
+    curatedSeen += source == ExampleSource::Curated;
+    std::size_t number = 0;
+    for (const LabelledUnit& unit : units.units) {
+      const Json line = {{"id", cluster.name + ":" + std::to_string(++number)},
+                         {"sentence1", sentenceText(files.texts[unit.first], unit.i)},
+                         {"sentence2", sentenceText(files.texts[unit.second], unit.j)},
+                         {"label", unit.label},
+                         {"direction", unit.direction},
+                         {"cluster", cluster.name},
+                         {"document1", cluster.documents[unit.first].name},
+                         {"document2", cluster.documents[unit.second].name},
+                         {"segment1", unit.i},
+                         {"segment2", unit.j},
+                         {"judges", unit.judges}};
+      rows.push_back({cluster.name, line, unit.label});
+    }
+  }
+  if (!changed.empty()) {
+    reportChanged(changed, "nothing was exported");
+    return 3;
+  }
+  if (judge && judgesSeen == 0) throw Failure("no cluster has a judge " + *judge);
+  if (source == ExampleSource::Curated && curatedSeen == 0)
+    throw Failure("no cluster has curated relations (" + ProjectLayout({}).curatedFile("CLUSTER") + ")");
+  if (!uncurated.empty())
+    std::fprintf(stderr, "%s: %zu of %zu clusters have no %s and add nothing: %s\n", kProgram, uncurated.size(),
+                 project.clusters.size(), ProjectLayout::curatedFileInCluster().c_str(),
+                 joinedWithCommas(uncurated).c_str());
+
+  // The clusters that have rows, in name order, shuffled by the seed (Fisher-Yates on the 64-bit
+  // Mersenne twister, whose numbers every library gives alike), then cut in the split's shares.
+  std::vector<std::string> clusters;
+  for (const DatasetRow& row : rows)
+    if (clusters.empty() || clusters.back() != row.cluster) clusters.push_back(row.cluster);
+  std::mt19937_64 random(seed);
+  for (std::size_t k = clusters.size(); k > 1; --k) std::swap(clusters[k - 1], clusters[random() % k]);
+  // Each split takes its share rounded; one whose share is not 0 but rounds to no cluster takes
+  // one from the largest, while that keeps one.
+  const std::size_t n = clusters.size();
+  std::array<std::size_t, 3> share{};
+  share[0] = std::min(n, static_cast<std::size_t>(std::llround(fractions[0] * static_cast<double>(n))));
+  share[1] = std::min(n - share[0], static_cast<std::size_t>(std::llround(fractions[1] * static_cast<double>(n))));
+  share[2] = n - share[0] - share[1];
+  for (std::size_t s = 0; s < 3; ++s) {
+    if (fractions[s] <= 0 || share[s] > 0) continue;
+    const auto largest = static_cast<std::size_t>(std::max_element(share.begin(), share.end()) - share.begin());
+    if (share[largest] > 1) --share[largest], ++share[s];
+  }
+  const std::size_t train = share[0], validation = share[1];
+  std::map<std::string, int> splitOfCluster;
+  for (std::size_t k = 0; k < n; ++k) splitOfCluster[clusters[k]] = k < train ? 0 : k < train + validation ? 1 : 2;
+
+  std::array<std::string, 3> bytes;
+  std::array<std::size_t, 3> sizes{}, clusterCounts{};
+  std::array<std::map<std::string, std::size_t>, 3> labels;
+  std::map<std::string, std::size_t> allLabels;
+  for (const auto& [cluster, split] : splitOfCluster) ++clusterCounts[static_cast<std::size_t>(split)];
+  for (const DatasetRow& row : rows) {
+    const auto split = static_cast<std::size_t>(splitOfCluster[row.cluster]);
+    bytes[split] += row.line.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+    ++sizes[split];
+    ++labels[split][row.label];
+    ++allLabels[row.label];
+  }
+
+  // The card: a YAML header, then what the rows hold and the judges' agreement.
+  std::string card = "---\nlanguage:\n- pt\nlicense: " + yamlString(license) +
+                     "\npretty_name: " + yamlString(project.name) +
+                     "\ntask_categories:\n- text-classification\nsplits:\n";
+  for (std::size_t s = 0; s < 3; ++s)
+    card += "  " + std::string(kSplits[s]) + ":\n    rows: " + std::to_string(sizes[s]) +
+            "\n    clusters: " + std::to_string(clusterCounts[s]) + "\n";
+  card += "labels:\n";
+  for (const auto& [label, count] : allLabels) card += "  " + yamlString(label) + ": " + std::to_string(count) + "\n";
+  card += "---\n\n# " + project.name + "\n\n";
+  card +=
+      "Pairs of sentences of related texts, each labelled with the relation a human judge recorded "
+      "between them (`label`, its `direction`: `forward` when the relation goes from `sentence1` to "
+      "`sentence2`), or `" +
+      std::string(kNoRelation) +
+      "` for a candidate pair on which none was recorded. The rows are the candidate pairs (score at "
+      "least " +
+      ThresholdText(project.threshold, '.') +
+      ") and the annotated pairs of the document pairs the "
+      "judges finished, from " +
+      (judge                                         ? "the records of judge " + *judge
+       : std::string(sourceName(source)) == "judges" ? std::string("each judge's records (a row per judge)")
+                                                     : std::string("the ") + sourceName(source) + " records") +
+      ".\n\nEach row: `id`, `sentence1`, `sentence2`, `label`, `direction`, `cluster`, `document1`, "
+      "`document2`, `segment1`, `segment2` (sentence numbers, from 1) and `judges`.\n\n";
+  card += "## Splits\n\nBy cluster (texts about one event), so that no cluster is in two splits: " + std::to_string(n) +
+          " clusters shuffled with seed " + std::to_string(seed) + " and cut " +
+          arguments.value("--split").value_or("0.8,0.1,0.1") + ".\n\n| split | clusters | rows |";
+  for (const auto& [label, count] : allLabels) card += " " + label + " |";
+  card += "\n|---|---|---|";
+  for (std::size_t k = 0; k < allLabels.size(); ++k) card += "---|";
+  card += "\n";
+  for (std::size_t s = 0; s < 3; ++s) {
+    card += "| " + std::string(kSplits[s]) + " | " + std::to_string(clusterCounts[s]) + " | " +
+            std::to_string(sizes[s]) + " |";
+    for (const auto& [label, count] : allLabels) card += " " + std::to_string(labels[s][label]) + " |";
+    card += "\n";
+  }
+  const ScopeFigures figures = ratings.figures(corpusRatings);
+  card +=
+      "\n## Agreement\n\nKrippendorff's alpha (nominal) over the sets of types each judge recorded, on the "
+      "candidates of each finished document pair at threshold " +
+      ThresholdText(project.threshold, '.') +
+      " and every annotated pair (as `velnor-corpus agree` gives it): " + figureText(ratings.alpha(corpusRatings)) +
+      " over " + std::to_string(corpusRatings.units.size()) + " units.\n";
+  if (!figures.types.empty()) {
+    card += "\n| type | alpha |\n|---|---|\n";
+    for (const auto& [type, alpha] : figures.types)
+      card += "| " + Utf8Text(type, TextEncoding::Utf8) + " | " + figureText(alpha) + " |\n";
+  }
+  if (!figures.pairs.empty()) {
+    card +=
+        "\nCohen's kappa of each pair of judges on the units both rated:\n\n| judges | units | kappa "
+        "|\n|---|---|---|\n";
+    for (const JudgePairKappa& pair : figures.pairs)
+      card += "| " + ratings.judges()[pair.first] + ", " + ratings.judges()[pair.second] + " | " +
+              std::to_string(pair.units) + " | " + figureText(pair.cohen.kappa) + " |\n";
+  }
+
+  std::error_code error;
+  fs::create_directories(output, error);
+  if (error) throw Failure("cannot make the folder: " + error.message(), output);
+  for (std::size_t s = 0; s < 3; ++s)
+    writeWholeFile((fs::path(output) / (std::string(kSplits[s]) + ".jsonl")).string(), bytes[s]);
+  writeWholeFile((fs::path(output) / "README.md").string(), card);
+  std::printf("%zu rows written to %s: train %zu, validation %zu, test %zu\n", rows.size(), output.c_str(), sizes[0],
+              sizes[1], sizes[2]);
+  return 0;
+}
+
+}  // namespace velnor::corpus

@@ -1,0 +1,231 @@
+// learn: a classifier of candidate units trained on the finished document pairs (each judge's
+// records, their consensus or the curated ones), written to .velnor/model.json; --evaluate
+// cross-validates it by cluster beside a majority-class guess and the Dice order.
+#include <cstdio>
+#include <ctime>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "core/agreement/agreementreport.h"
+#include "core/common/failure.h"
+#include "core/common/threshold.h"
+#include "core/learn/evaluation.h"
+#include "core/learn/features.h"
+#include "core/learn/model.h"
+#include "core/project/project.h"
+#include "core/project/projectfiles.h"
+#include "core/projectio/projectchange.h"
+#include "core/relations/pairrecords.h"
+#include "corpus.h"
+#include "examples.h"
+
+namespace velnor::corpus {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::optional<ExampleSource> sourceOf(const std::string& name) {
+  for (ExampleSource source : {ExampleSource::Judges, ExampleSource::Consensus, ExampleSource::Curated})
+    if (name == sourceName(source)) return source;
+  return std::nullopt;
+}
+
+bool isFoldCount(const std::string& value) {
+  if (value.empty() || value.size() > 6 || value.find_first_not_of("0123456789") != std::string::npos) return false;
+  return std::stoi(value) >= 2;
+}
+
+std::string utcNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  return text;
+}
+
+Json number4(std::optional<double> figure) { return figure ? Json(std::stod(figureText4(figure))) : Json(nullptr); }
+
+Json figuresJson(const PredictionFigures& figures) {
+  Json classes = Json::array();
+  for (const ClassFigures& c : figures.classes)
+    classes.push_back({{"label", c.label},
+                       {"examples", c.support},
+                       {"predicted", c.predicted},
+                       {"precision", number4(c.precision)},
+                       {"recall", number4(c.recall)},
+                       {"f1", number4(c.f1)}});
+  return {{"accuracy", number4(figures.accuracy)},
+          {"macro_f1", number4(figures.macroF1)},
+          {"any_relation_auc", number4(figures.anyRelationAuc)},
+          {"classes", classes}};
+}
+
+// The examples of the project: the features and label of each unit, its cluster.
+struct Examples {
+  std::vector<std::vector<double>> features;
+  std::vector<std::string> labels, clusters;
+  std::map<std::string, std::size_t> counts;
+  std::map<std::string, std::map<std::string, std::size_t>> directions;
+  std::size_t clustersWithUnits = 0, documentPairs = 0, curatedSeen = 0;
+  std::vector<std::string> changed, uncurated;
+};
+
+Examples gather(const Arguments& arguments, const Project& project, ExampleSource source) {
+  ProjectPass pass(arguments.resources, project.threshold);
+  // The IDF is the project's: every sentence of every document counts, finished or not.
+  IdfTable idf;
+  struct Pending {
+    std::string cluster;
+    std::vector<std::vector<SentenceSide>> sides;  // by document, by sentence
+    std::vector<LabelledUnit> units;
+  };
+  std::vector<Pending> pending;
+  Examples examples;
+  for (const ProjectCluster& cluster : project.clusters) {
+    const ClusterFiles files = readCluster(arguments.folder, cluster);
+    reportLinesOfNoRecord(files);
+    examples.changed.insert(examples.changed.end(), files.changed.begin(), files.changed.end());
+    Pending entry{cluster.name, {}, {}};
+    for (const AnnotationSession::Text& text : files.texts) {
+      std::vector<SentenceSide> sides;
+      const int count = text.segments.count();
+      for (int n = 1; n <= count; ++n) {
+        sides.push_back(describeSentence(text.segments[n], n, count, pass.stopList(), pass.lemmas()));
+        idf.addSentence(sides.back().lemmas);
+      }
+      entry.sides.push_back(std::move(sides));
+    }
+    ClusterUnits units = labelledUnits(arguments.folder, cluster, files, source, pass);
+    if (!units.hasSource) {
+      examples.uncurated.push_back(cluster.name);
+      continue;
+    }
+    if (source == ExampleSource::Curated) ++examples.curatedSeen;
+    examples.documentPairs += units.finishedPairs;
+    if (units.units.empty()) continue;
+    ++examples.clustersWithUnits;
+    entry.units = std::move(units.units);
+    // Only the sentences of finished pairs are kept until the IDF is whole.
+    std::vector<bool> used(entry.sides.size(), false);
+    for (const LabelledUnit& unit : entry.units) used[unit.first] = used[unit.second] = true;
+    for (std::size_t d = 0; d < used.size(); ++d)
+      if (!used[d]) entry.sides[d].clear();
+    pending.push_back(std::move(entry));
+  }
+  for (const Pending& entry : pending)
+    for (const LabelledUnit& unit : entry.units) {
+      examples.features.push_back(unitFeatures(entry.sides[unit.first][static_cast<std::size_t>(unit.i) - 1],
+                                               entry.sides[unit.second][static_cast<std::size_t>(unit.j) - 1], idf));
+      examples.labels.push_back(unit.label);
+      examples.clusters.push_back(entry.cluster);
+      ++examples.counts[unit.label];
+      if (!unit.direction.empty()) ++examples.directions[unit.label][unit.direction];
+    }
+  return examples;
+}
+
+std::string countsText(const std::map<std::string, std::size_t>& counts) {
+  std::string text;
+  for (const auto& [label, count] : counts) text += (text.empty() ? "" : ", ") + label + " " + std::to_string(count);
+  return text;
+}
+
+}  // namespace
+
+std::span<const Option> learnOptions() {
+  static const Option options[] = {
+      {"--from", "SOURCE (judges, consensus or curated)",
+       [](const std::string& value) { return sourceOf(value).has_value(); }},
+      {"--evaluate", {}},
+      {"--folds", "number of folds K (2 or more)", isFoldCount},
+      {"--json", {}},
+  };
+  return options;
+}
+
+int runLearn(const Arguments& arguments) {
+  const ExampleSource source = sourceOf(arguments.value("--from").value_or("judges")).value_or(ExampleSource::Judges);
+  const bool evaluate = arguments.has("--evaluate"), json = arguments.has("--json");
+  if (arguments.has("--folds") && !evaluate) return usageError("--folds goes with --evaluate");
+  const int folds = arguments.has("--folds") ? std::stoi(*arguments.value("--folds")) : 5;
+  // Training writes the model: it waits for no other writer, and no other writer for it.
+  std::optional<ProjectLock> lock;
+  if (!evaluate) lock.emplace(lockProject(arguments.folder, "learn"));
+  const Project project = readProject(arguments.folder);
+  const Examples examples = gather(arguments, project, source);
+  if (!examples.changed.empty()) {
+    reportChanged(examples.changed, evaluate ? "nothing was evaluated" : "no model was written");
+    return 3;
+  }
+  if (source == ExampleSource::Curated && examples.curatedSeen == 0)
+    throw Failure("no cluster has curated relations (" + ProjectLayout({}).curatedFile("CLUSTER") + ")");
+  if (!examples.uncurated.empty())
+    std::fprintf(stderr, "%s: %zu of %zu clusters have no %s and add nothing: %s\n", kProgram,
+                 examples.uncurated.size(), project.clusters.size(), ProjectLayout::curatedFileInCluster().c_str(),
+                 joinedWithCommas(examples.uncurated).c_str());
+  const std::string from = sourceName(source);
+  if (examples.features.empty())
+    throw Failure("no finished document pair gives examples from the " + from +
+                  (source == ExampleSource::Judges ? "" : " (pairs every judge of the cluster finished)"));
+  if (examples.counts.size() < 2)
+    throw Failure("every example is " + examples.counts.begin()->first + "; a model needs two labels at least");
+
+  if (evaluate) {
+    if (examples.clustersWithUnits < 2) throw Failure("cross-validation by cluster needs examples from two clusters");
+    const CrossValidation cv =
+        crossValidate(examples.features, examples.labels, examples.clusters, folds, 0, project.threshold, kNoRelation);
+    if (json) {
+      const Json out = {{"source", from},
+                        {"folds", cv.folds},
+                        {"examples", examples.features.size()},
+                        {"clusters", examples.clustersWithUnits},
+                        {"document_pairs", examples.documentPairs},
+                        {"threshold", project.threshold},
+                        {"counts", examples.counts},
+                        {"model", figuresJson(cv.model)},
+                        {"majority", figuresJson(cv.majority)},
+                        {"dice", figuresJson(cv.dice)}};
+      std::printf("%s\n", out.dump(2, ' ', false, Json::error_handler_t::replace).c_str());
+      return 0;
+    }
+    std::printf(
+        "cross-validation by cluster (%d folds, no cluster in two) over %zu examples of %zu clusters, %zu "
+        "document pairs, from the %s\nexamples: %s\n\n",
+        cv.folds, examples.features.size(), examples.clustersWithUnits, examples.documentPairs, from.c_str(),
+        countsText(examples.counts).c_str());
+    const std::string threshold = ThresholdText(project.threshold, '.');
+    std::vector<std::vector<std::string>> table = {{"", "accuracy", "macro-F1", "AUC of any relation"}};
+    auto line = [&](const std::string& name, const PredictionFigures& f) {
+      table.push_back({name, figureText(f.accuracy), figureText(f.macroF1), figureText(f.anyRelationAuc)});
+    };
+    line("model", cv.model);
+    line("majority class", cv.majority);
+    line("Dice >= " + threshold, cv.dice);
+    std::fputs(columnsText(table, {false, true, true, true}).c_str(), stdout);
+    std::printf("\nper label, the model:\n");
+    std::vector<std::vector<std::string>> labels = {{"label", "examples", "predicted", "precision", "recall", "F1"}};
+    for (const ClassFigures& c : cv.model.classes)
+      labels.push_back({c.label, std::to_string(c.support), std::to_string(c.predicted), figureText(c.precision),
+                        figureText(c.recall), figureText(c.f1)});
+    std::fputs(columnsText(labels, {false, true, true, true, true, true}).c_str(), stdout);
+    return 0;
+  }
+
+  const LinearModel model = LinearModel::train(examples.features, examples.labels);
+  const ModelSummary summary{
+      featureNames(),     from, utcNow(), examples.clustersWithUnits, examples.documentPairs, examples.counts,
+      examples.directions};
+  const ProjectLayout layout(arguments.folder);
+  ProjectChange change(arguments.folder);
+  change.replace(layout.modelFile(), modelFileText(model, summary));
+  change.commit();
+  std::printf("model trained on %zu examples (%s) of %zu clusters, %zu document pairs, from the %s; written to %s\n",
+              examples.features.size(), countsText(examples.counts).c_str(), examples.clustersWithUnits,
+              examples.documentPairs, from.c_str(), ProjectLayout({}).modelFile().c_str());
+  return 0;
+}
+
+}  // namespace velnor::corpus
