@@ -55,6 +55,7 @@ std::string projectFileText(const Project& project) {
                {"name", project.name},
                {"threshold", project.threshold},
                {"relation_types", project.relationTypes}};
+  if (project.suggestions) file["suggestions"] = true;
   if (!project.judges.empty()) file["judges"] = project.judges;
   file["clusters"] = std::move(clusters);
   if (!project.assignments.empty()) file["assignments"] = assignmentsJson(project.assignments);
@@ -75,6 +76,10 @@ Project parseProjectFile(std::string_view text) {
   for (const Json& type : field(file, "relation_types", Json::value_t::array, "")) {
     if (!type.is_string()) invalid("a relation type is not a text");
     project.relationTypes.push_back(type.get<std::string>());
+  }
+  if (const auto suggestions = file.find("suggestions"); suggestions != file.end()) {
+    if (!suggestions->is_boolean()) invalid("\"suggestions\" is neither true nor false");
+    project.suggestions = suggestions->get<bool>();
   }
   if (const auto judges = file.find("judges"); judges != file.end()) {
     if (!judges->is_array()) invalid("\"judges\" is not a list");

@@ -45,6 +45,11 @@ struct Project {
   // The team's judges, registered as each is handed a copy (velnor-corpus handout), in byte
   // order; a project file without the list has none and is written without it.
   std::vector<std::string> judges = {};
+  // Whether the window shows the suggestions of the project's learned model (velnor-corpus
+  // learn) to its judges: off unless the coordinator turns them on, so that an agreement study
+  // is not anchored on them. A project file without "suggestions" has them off and is written
+  // without it.
+  bool suggestions = false;
 };
 
 // The project file's text: JSON, UTF-8, two-space indents, a line break at the end.

@@ -150,6 +150,22 @@ TEST(ProjectFile, KeepsTheTeamsJudgesAndIsWrittenAsBeforeWithoutThem) {
   }
 }
 
+TEST(ProjectFile, KeepsSuggestionsOffUnlessTurnedOn) {
+  Project project;
+  project.name = "p";
+  const std::string off = projectFileText(project);
+  EXPECT_EQ(off.find("suggestions"), std::string::npos) << off;
+  EXPECT_FALSE(parseProjectFile(off).suggestions);
+  project.suggestions = true;
+  const std::string on = projectFileText(project);
+  EXPECT_NE(on.find("\"suggestions\": true,\n"), std::string::npos) << on;
+  EXPECT_TRUE(parseProjectFile(on).suggestions);
+  const std::string head = R"({"format": "velnor-project 1", "name": "p", "threshold": 0.1, "relation_types": [], )";
+  for (const char* value : {"1", R"("on")", "null"})
+    EXPECT_THROW((void)parseProjectFile(head + R"("suggestions": )" + value + R"(, "clusters": []})"), Failure)
+        << value;
+}
+
 TEST(ProgressFile, FinishedPairsComeBackInNameOrder) {
   const FinishedPairs finished =
       parseProgressFile(R"({"finished": [["b.seg", "a.seg"], ["a.seg", "c.seg"]]})").finished;
