@@ -438,6 +438,14 @@ Guardadas em: %3
         <source>Restore them now, keep them for later, or discard them?</source>
         <translation>Restaurá-las agora, guardá-las para depois ou descartá-las?</translation>
     </message>
+    <message>
+        <source>The file was changed after these changes were kept (by another window, or renumbered by a remap of its project): restored, they would replace what it holds now with the text as it stood then.
+
+</source>
+        <translation>O arquivo foi mudado depois que estas mudanças foram guardadas (por outra janela, ou renumerado por um remap do seu projeto): restauradas, elas substituiriam o que ele tem agora pelo texto como estava então.
+
+</translation>
+    </message>
 </context>
 <context>
     <name>velnor::PairReviewWindow</name>

@@ -223,6 +223,17 @@ void MainWindow::offerRecoveries() {
                             r.path.empty() ? tr("(a new text, not saved to any file)") : QString::fromStdString(r.path),
                             QDateTime::fromSecsSinceEpoch(r.savedAt).toString("yyyy-MM-dd HH:mm:ss"));
     QStringList choices{tr("Restore"), tr("Keep for later"), tr("Discard")};
+    // A file written after its changes were kept (by another window, or renumbered by a remap of
+    // its project) would be written over by them with the text as it stood then: the judge is
+    // told, and keeping them for later is the default.
+    const QFileInfo file(QString::fromStdString(r.path));
+    const bool changedSince =
+        !r.path.empty() && file.exists() && file.lastModified().toSecsSinceEpoch() > r.savedAt + 1;
+    if (changedSince)
+      text +=
+          tr("The file was changed after these changes were kept (by another window, or renumbered by a "
+             "remap of its project): restored, they would replace what it holds now with the text as it "
+             "stood then.\n\n");
     if (restored) {
       // One box takes one restored text: the others wait for the next start.
       choices.removeFirst();
@@ -230,7 +241,7 @@ void MainWindow::offerRecoveries() {
     } else {
       text += tr("Restore them now, keep them for later, or discard them?");
     }
-    int answer = m_platform.choose(this, m_applicationTitle, text, choices, 0);
+    int answer = m_platform.choose(this, m_applicationTitle, text, choices, changedSince && !restored ? 1 : 0);
     if (restored && answer >= 0) ++answer;
     if (answer == 2) {
       QFile::remove(f.file);

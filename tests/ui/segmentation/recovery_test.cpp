@@ -1,5 +1,8 @@
 // Nothing a judge types vanishes: unsaved text kept in recovery files and offered again at
 // start, and the questions before unsaved changes of either box go.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <QDateTime>
 #include <QDir>
 
 #include "core/relations/recovery.h"
@@ -134,6 +137,26 @@ TEST_F(RecoveryTest, EachLeftTextIsOfferedToRestoreKeepOrDiscard) {
   platform.answerDialog(QString::fromStdString(seg));
   EXPECT_TRUE(window->close());
   EXPECT_EQ(readBytes(seg), "Primeira.\r\nSegunda, \xE0 m\xE3o.\r\n");
+}
+
+TEST_F(RecoveryTest, ChangesToAFileWrittenSinceAreOfferedWithAWordAndKeptForLaterByDefault) {
+  // One file last written before its changes were kept, one after (another window, a remap).
+  const std::string before = folder.write("before.qor", "A\r\n"), after = folder.write("after.qor", "B\r\n");
+  const std::int64_t kept = QDateTime::currentSecsSinceEpoch() - 600;
+  const struct timespec older[2] = {{kept - 60, 0}, {kept - 60, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, before.c_str(), older, 0), 0);
+  leave("relations", before, "A\r\nmine\r\n", "81", kept);
+  leave("relations", after, "B\r\nmine\r\n", "82", kept + 1);
+  start();
+  platform.choiceAnswers = {1, 1};  // both kept for later
+  window->offerRecoveries();
+  ASSERT_EQ(platform.choices.size(), 2u);
+  EXPECT_FALSE(platform.choices[0].text.contains("changed after")) << platform.choices[0].text.toStdString();
+  EXPECT_EQ(platform.choices[0].defaultChoice, 0);  // Restore
+  EXPECT_TRUE(platform.choices[1].text.contains("The file was changed after these changes were kept"))
+      << platform.choices[1].text.toStdString();
+  EXPECT_EQ(platform.choices[1].defaultChoice, 1);  // Keep for later
+  EXPECT_EQ(recoveryFiles().size(), 2);
 }
 
 TEST_F(RecoveryTest, AFileThatIsNoWholeRecoveryIsLeftAlone) {
