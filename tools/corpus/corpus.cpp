@@ -55,12 +55,4 @@ std::size_t reportLinesOfNoRecord(const ClusterFiles& files) {
   return count;
 }
 
-std::vector<std::string> segmentsOfFile(const std::string& path) {
-  AnnotationSession::Text text;
-  AnnotationSession::readText(text, path, path).end.throwIfFailed();
-  std::vector<std::string> segments;
-  for (int n = 1; n <= text.lines().count(); ++n) segments.push_back(sentenceText(text, n));
-  return segments;
-}
-
 }  // namespace velnor::corpus

@@ -119,8 +119,4 @@ std::size_t reportOtherNumbering(ClusterFiles& files, const char* consequence, b
 // numbers; such lines count for nothing. The number of such lines.
 std::size_t reportLinesOfNoRecord(const ClusterFiles& files);
 
-// The segments of a segmented text as UTF-8, whatever its encoding, for aligning two
-// segmentations of it (see alignSegmentations).
-[[nodiscard]] std::vector<std::string> segmentsOfFile(const std::string& path);
-
 }  // namespace velnor::corpus

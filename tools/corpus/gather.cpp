@@ -11,6 +11,7 @@
 #include "core/common/failure.h"
 #include "core/common/sha256.h"
 #include "core/project/handout.h"
+#include "core/project/numbering.h"
 #include "core/project/project.h"
 #include "core/project/projectfiles.h"
 #include "core/project/remap.h"

@@ -9,6 +9,7 @@
 
 #include "core/common/failure.h"
 #include "core/common/sha256.h"
+#include "core/common/utctime.h"
 #include "core/project/handout.h"
 #include "core/project/project.h"
 #include "core/project/projectfiles.h"
@@ -26,15 +27,6 @@ struct CopiedFile {
   std::string path;  // within the copy
   std::string bytes;
 };
-
-std::string nowInUtc() {
-  const std::time_t now = std::time(nullptr);
-  std::tm utc{};
-  gmtime_r(&now, &utc);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
-  return text;
-}
 
 // Takes away what a copy that failed halfway wrote: the folder if it made it, else what it put
 // into the empty folder it was given.
@@ -116,7 +108,7 @@ int runHandout(const Arguments& arguments) {
     reportChanged(changed, "a copy would give the judge other sentences than the records number; run remap first");
     return 3;
   }
-  copied.push_back({copy.handoutNote(), handoutNoteText({*judge, project.name, nowInUtc()})});
+  copied.push_back({copy.handoutNote(), handoutNoteText({*judge, project.name, utcTimestampNow()})});
 
   // The copy, then the judge's name in the project; a failure of either takes the copy away.
   try {

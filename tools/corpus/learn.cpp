@@ -10,6 +10,7 @@
 #include "core/agreement/agreementreport.h"
 #include "core/common/failure.h"
 #include "core/common/threshold.h"
+#include "core/common/utctime.h"
 #include "core/learn/evaluation.h"
 #include "core/learn/features.h"
 #include "core/learn/model.h"
@@ -35,15 +36,6 @@ std::optional<ExampleSource> sourceOf(const std::string& name) {
 bool isFoldCount(const std::string& value) {
   if (value.empty() || value.size() > 6 || value.find_first_not_of("0123456789") != std::string::npos) return false;
   return std::stoi(value) >= 2;
-}
-
-std::string utcNow() {
-  const std::time_t now = std::time(nullptr);
-  std::tm utc{};
-  gmtime_r(&now, &utc);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
-  return text;
 }
 
 Json number4(std::optional<double> figure) { return figure ? Json(std::stod(figureText4(figure))) : Json(nullptr); }
@@ -216,7 +208,7 @@ int runLearn(const Arguments& arguments) {
 
   const LinearModel model = LinearModel::train(examples.features, examples.labels);
   const ModelSummary summary{
-      featureNames(),     from, utcNow(), examples.clustersWithUnits, examples.documentPairs, examples.counts,
+      featureNames(),     from, utcTimestampNow(), examples.clustersWithUnits, examples.documentPairs, examples.counts,
       examples.directions};
   const ProjectLayout layout(arguments.folder);
   ProjectChange change(arguments.folder);
