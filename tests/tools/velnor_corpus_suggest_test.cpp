@@ -49,7 +49,8 @@ class CorpusSuggestTest : public CorpusToolTest {
     for (int c = 0; c < kClusters; ++c) {
       std::string records;
       for (int k = 1; k <= kSentences; ++k)
-        records += backward ? rec("b.seg", k, "a.seg", k, kType1252, "ana") : rec("a.seg", k, "b.seg", k, kType1252, "ana");
+        records +=
+            backward ? rec("b.seg", k, "a.seg", k, kType1252, "ana") : rec("a.seg", k, "b.seg", k, kType1252, "ana");
       folder.write(cluster(c) + "/relations/ana.qor", records);
       if (c < kFinished)
         folder.write(cluster(c) + "/relations/ana.progress.json", R"({"finished": [["a.seg", "b.seg"]]})");
@@ -113,7 +114,8 @@ TEST_F(CorpusSuggestTest, SuggestsTheModelsRelationsOnThePairsNoJudgeFinished) {
     EXPECT_EQ(lines[0]["cluster"], "k8");
     EXPECT_EQ(lines[0]["document1"], "a.seg");
     EXPECT_EQ(lines[0]["document2"], "b.seg");
-    EXPECT_EQ(lines[0]["sentence1"], readBytes(corpus + "/k8/a.seg").substr(0, readBytes(corpus + "/k8/a.seg").find('\r')));
+    EXPECT_EQ(lines[0]["sentence1"],
+              readBytes(corpus + "/k8/a.seg").substr(0, readBytes(corpus + "/k8/a.seg").find('\r')));
     EXPECT_EQ(lines.back()["cluster"], "k9");
   }
 
@@ -179,13 +181,12 @@ TEST_F(CorpusSuggestTest, TheSuggestedRelationsAreNoJudges) {
   ASSERT_TRUE(fileExists(suggestedFile(9)));
   folder.write(cluster(9) + "/relations/suggested.progress.json", R"({"finished": [["a.seg", "b.seg"]]})");
   const std::string exported = folder.file("export.jsonl");
-  for (const std::vector<std::string>& command :
-       {std::vector<std::string>{"status", "--json", corpus},
-        {"status", corpus},
-        {"status", "--by-judge", "--json", corpus},
-        {"agree", "--json", corpus},
-        {"agree", corpus},
-        {"export", "--jsonl", exported, "--negatives", corpus}}) {
+  for (const std::vector<std::string>& command : {std::vector<std::string>{"status", "--json", corpus},
+                                                  {"status", corpus},
+                                                  {"status", "--by-judge", "--json", corpus},
+                                                  {"agree", "--json", corpus},
+                                                  {"agree", corpus},
+                                                  {"export", "--jsonl", exported, "--negatives", corpus}}) {
     const ToolRun ran = run(command);
     EXPECT_EQ(ran.status, 0) << command[0] << error();
     EXPECT_EQ(ran.out.find("suggested"), std::string::npos) << command[0] << "\n" << ran.out;

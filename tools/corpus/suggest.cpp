@@ -146,8 +146,8 @@ int runSuggest(const Arguments& arguments) {
       const PassResult result = pass.run(entry.files, a, b);
       result.candidates.forEach([&](int i, int j) {
         ++candidates;
-        const std::vector<double> features =
-            unitFeatures(entry.sides[a][static_cast<std::size_t>(i) - 1], entry.sides[b][static_cast<std::size_t>(j) - 1], idf);
+        const std::vector<double> features = unitFeatures(entry.sides[a][static_cast<std::size_t>(i) - 1],
+                                                          entry.sides[b][static_cast<std::size_t>(j) - 1], idf);
         const std::vector<double> probabilities = model.probabilities(features);
         std::size_t best = 0;
         for (std::size_t k = 1; k < probabilities.size(); ++k)
