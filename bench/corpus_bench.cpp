@@ -1,6 +1,6 @@
 // Measures velnor-corpus on a corpus of 3000 clusters holding 10000 documents of 40 sentences
 // (Portuguese-like words drawn from a Zipf vocabulary), with a judge's relations and progress
-// files in about half the clusters: init, status, pairs and both exports, each run as a process
+// files in about half the clusters: init, status, pairs, the exports, learn and suggest, each run as a process
 // of its own on one core. Prints, per step, its seconds, the process's peak resident memory and
 // whether it kept within 10 s.
 // Usage: velnor_corpus_bench [WORK_FOLDER]   (default /dev/shm/velnor-corpus-bench; removed at the end)
@@ -254,6 +254,8 @@ int main(int argc, char* argv[]) {
       {"export --dataset", {"export", "--resources", res, "--dataset", (work / "dataset").string(), dir}, false},
       {"learn --evaluate", {"learn", "--resources", res, "--evaluate", dir}, true},
       {"learn", {"learn", "--resources", res, dir}, false},
+      {"suggest", {"suggest", "--resources", res, dir}, false},
+      {"suggest --jsonl", {"suggest", "--resources", res, "--jsonl", (work / "suggest.jsonl").string(), dir}, false},
   };
   int failures = 0, slow = 0;
   std::printf("%-24s %9s %9s  %s\n", "step", "seconds", "peak MB", "target: within 10 s");

@@ -11,9 +11,6 @@
 
 namespace velnor {
 
-// The name of the suggested relations of a cluster, which no judge takes either.
-inline constexpr const char* kSuggestedName = "suggested";
-
 struct HandoutNote {
   std::string judge;
   std::string project;    // the project's name

@@ -177,7 +177,8 @@ bool isPlainName(std::string_view name) {
 }
 
 bool isJudgeName(std::string_view name) {
-  if (name.empty() || name.size() > 100 || name.front() == '.' || name == kCuratedName) return false;
+  if (name.empty() || name.size() > 100 || name.front() == '.' || name == kCuratedName || name == kSuggestedName)
+    return false;
   return std::all_of(name.begin(), name.end(), [](char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
            c == '.';

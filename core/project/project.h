@@ -87,7 +87,8 @@ struct JudgeProgress {
 [[nodiscard]] bool isPlainName(std::string_view name);
 
 // Whether a name can be a judge's: a file name of letters, digits, "-", "_" and ".", not
-// beginning with a dot, and not the curated file's name.
+// beginning with a dot, and not the curated or the suggested relations' name (kCuratedName,
+// kSuggestedName), so that no reader of the judges' files takes those for a judge's.
 [[nodiscard]] bool isJudgeName(std::string_view name);
 
 // What a folder holds for a project: its clusters, each with the segmented texts and the

@@ -57,6 +57,10 @@ std::string ProjectLayout::curatedFile(std::string_view cluster) const {
   return (fs::path(relationsFolder(cluster)) / kCuratedRelationsFileName).string();
 }
 
+std::string ProjectLayout::suggestedFile(std::string_view cluster) const {
+  return (fs::path(relationsFolder(cluster)) / kSuggestedRelationsFileName).string();
+}
+
 std::string ProjectLayout::notesFile(std::string_view cluster) const {
   return (fs::path(relationsFolder(cluster)) / kCuratedNotesFileName).string();
 }
@@ -126,6 +130,10 @@ std::string ProjectLayout::handoutNote() const { return (fs::path(stateFolder())
 
 std::string ProjectLayout::curatedFileInCluster() {
   return (fs::path(kRelationsFolder) / kCuratedRelationsFileName).string();
+}
+
+std::string ProjectLayout::suggestedFileInCluster() {
+  return (fs::path(kRelationsFolder) / kSuggestedRelationsFileName).string();
 }
 
 std::string ProjectLayout::remapBackup(std::string_view file, std::string_view fingerprint, int copy) {

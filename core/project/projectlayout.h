@@ -19,6 +19,11 @@ inline constexpr const char* kCuratedName = "curated";
 inline constexpr const char* kCuratedRelationsFileName = "curated.qor";
 inline constexpr const char* kCuratedNotesFileName = "curated.notes.json";
 
+// The relations the learned model suggests on a cluster's unfinished pairs (velnor-corpus
+// suggest): a relations file beside the judges', of no judge.
+inline constexpr const char* kSuggestedName = "suggested";
+inline constexpr const char* kSuggestedRelationsFileName = "suggested.qor";
+
 // The file names of a judge's relations and progress within a cluster's relations folder.
 [[nodiscard]] std::string relationsFileName(std::string_view judge);
 [[nodiscard]] std::string progressFileName(std::string_view judge);
@@ -39,6 +44,7 @@ class ProjectLayout {
   [[nodiscard]] std::string progressFile(std::string_view cluster, std::string_view judge) const;
   [[nodiscard]] std::string curatedFile(std::string_view cluster) const;
   [[nodiscard]] std::string notesFile(std::string_view cluster) const;
+  [[nodiscard]] std::string suggestedFile(std::string_view cluster) const;
   [[nodiscard]] std::string pairsFolder(std::string_view cluster) const;
   // The report of the pass on two documents: their names without extension, joined by "--".
   [[nodiscard]] std::string pairReport(std::string_view cluster, std::string_view first, std::string_view second) const;
@@ -63,6 +69,8 @@ class ProjectLayout {
 
   // The curated file within a cluster's folder: "relations/curated.qor".
   [[nodiscard]] static std::string curatedFileInCluster();
+  // The suggested relations within a cluster's folder: "relations/suggested.qor".
+  [[nodiscard]] static std::string suggestedFileInCluster();
   // Where a file of the project is kept as it was before a remap moved records on a document
   // of this fingerprint; `copy` > 1 tells apart backups that would otherwise share the name.
   [[nodiscard]] static std::string remapBackup(std::string_view file, std::string_view fingerprint, int copy = 1);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/common/failure.h"
+#include "core/learn/model.h"
 #include "core/pass/annotationsession.h"
 #include "core/pass/candidates.h"
 #include "core/project/projectfiles.h"
@@ -79,6 +80,7 @@ class ProjectBusy : public Failure {
 [[nodiscard]] int runGather(const Arguments& arguments);
 [[nodiscard]] int runSeen(const Arguments& arguments);
 [[nodiscard]] int runLearn(const Arguments& arguments);
+[[nodiscard]] int runSuggest(const Arguments& arguments);
 
 // The options of the subcommands that take any; agree takes --json alone.
 [[nodiscard]] std::span<const Option> initOptions();
@@ -89,6 +91,15 @@ class ProjectBusy : public Failure {
 [[nodiscard]] std::span<const Option> handoutOptions();
 [[nodiscard]] std::span<const Option> seenOptions();
 [[nodiscard]] std::span<const Option> learnOptions();
+[[nodiscard]] std::span<const Option> suggestOptions();
+
+// The project's model (ProjectLayout::modelFile), or nothing when it has none. Fails (Failure,
+// naming the file) for a file that does not read as a model or a model of other features than
+// featureNames().
+[[nodiscard]] std::optional<LoadedModel> readProjectModel(const std::string& folder);
+// The direction a suggested relation of the type takes: the one the model's training examples
+// of that type had more often, "forward" (text 1 the source) on a tie or without examples.
+[[nodiscard]] std::string preferredDirection(const ModelSummary& summary, const std::string& type);
 
 // The lexicon of the resources folder and the pass at the project's threshold, for the
 // subcommands that count candidates.

@@ -134,11 +134,43 @@ std::span<const Option> learnOptions() {
       {"--evaluate", {}},
       {"--folds", "number of folds K (2 or more)", isFoldCount},
       {"--json", {}},
+      {"--suggestions", "on or off", [](const std::string& value) { return value == "on" || value == "off"; }},
   };
   return options;
 }
 
+namespace {
+
+// learn --suggestions on|off: whether the window shows the model's suggestions, kept in the
+// project file; turning them on needs a model the program reads.
+int setSuggestions(const Arguments& arguments) {
+  for (const char* flag : {"--from", "--evaluate", "--folds", "--json"})
+    if (arguments.has(flag)) return usageError(std::string("--suggestions trains nothing and excludes ") + flag);
+  const bool on = *arguments.value("--suggestions") == "on";
+  const ProjectLock lock = lockProject(arguments.folder, "learn");
+  Project project = readProjectHoldingLock(arguments.folder);
+  const ProjectLayout layout(arguments.folder);
+  if (on) {
+    const std::optional<LoadedModel> model = readProjectModel(arguments.folder);
+    if (!model) throw Failure("no model to suggest with: velnor-corpus learn DIR trains one", layout.modelFile());
+  }
+  if (project.suggestions == on) {
+    std::printf("suggestions were already %s\n", on ? "on" : "off");
+    return 0;
+  }
+  project.suggestions = on;
+  ProjectChange change(arguments.folder);
+  change.replace(layout.projectFile(), projectFileText(project));
+  change.commit();
+  std::printf("suggestions are now %s%s\n", on ? "on" : "off",
+              on ? ": the window shows the model's suggestions on the pairs judges annotate" : "");
+  return 0;
+}
+
+}  // namespace
+
 int runLearn(const Arguments& arguments) {
+  if (arguments.has("--suggestions")) return setSuggestions(arguments);
   const ExampleSource source = sourceOf(arguments.value("--from").value_or("judges")).value_or(ExampleSource::Judges);
   const bool evaluate = arguments.has("--evaluate"), json = arguments.has("--json");
   if (arguments.has("--folds") && !evaluate) return usageError("--folds goes with --evaluate");

@@ -86,8 +86,17 @@ const Command kCommands[] = {
      "                      trains a classifier of candidate units on the finished document pairs\n"
      "                      (default: each judge's records) into .velnor/model.json; --evaluate\n"
      "                      cross-validates it by cluster (K folds, default 5) beside the majority\n"
-     "                      class and the Dice order, and writes nothing\n",
+     "                      class and the Dice order, and writes nothing\n"
+     "  learn --suggestions on|off DIR\n"
+     "                      whether the window shows the model's suggestions (default off); on\n"
+     "                      needs a model\n",
      learnOptions},
+    {"suggest", runSuggest,
+     "  suggest [--jsonl FILE] DIR\n"
+     "                      the model's relation on every candidate of the document pairs no judge\n"
+     "                      finished, into each cluster's relations/suggested.qor (JUDGE=\"suggested\",\n"
+     "                      no judge's); --jsonl FILE: every candidate with its probabilities\n",
+     suggestOptions},
 };
 
 [[nodiscard]] const std::string& usageText() {

@@ -47,6 +47,16 @@ std::span<const Option> statusOptions() {
 int runStatus(const Arguments& arguments) {
   if (arguments.has("--by-judge")) return runStatusByJudge(arguments);
   const Project project = readProject(arguments.folder);
+  // The model the window would suggest with: what it was trained on, or why it does not read.
+  struct {
+    std::optional<ModelSummary> summary;
+    std::optional<std::string> problem;
+  } model;
+  try {
+    if (std::optional<LoadedModel> loaded = readProjectModel(arguments.folder)) model.summary = loaded->summary;
+  } catch (const Failure& error) {
+    model.problem = error.what();
+  }
   // With assignments, each judge's progress is counted against the pairs assigned to them too.
   const bool assigned = !project.assignments.empty();
   static const std::vector<std::string> kNobody;
@@ -167,6 +177,11 @@ int runStatus(const Arguments& arguments) {
                         {"curation", curationJson(curationTotal)}}}};
     Json withReview = out;
     withReview["remap_review"] = {{"records", reviewRecords}, {"units", reviewUnits}, {"open", openReviews}};
+    withReview["suggestions"] = project.suggestions;
+    if (model.summary)
+      withReview["model"] = {{"date", model.summary->date}, {"source", model.summary->source}};
+    else
+      withReview["model"] = model.problem ? Json{{"problem", *model.problem}} : Json(nullptr);
     std::printf("%s\n", withReview.dump(2).c_str());
   } else {
     std::printf("%s: threshold %.2f, %zu clusters, %zu document pairs, judges: %s\n\n", project.name.c_str(),
@@ -220,6 +235,12 @@ int runStatus(const Arguments& arguments) {
     if (!openReviews.empty())
       std::printf("remap: %s and %s still to look at, in %s (%s seen DIR)\n", counted(reviewRecords, "record").c_str(),
                   counted(reviewUnits, "unit").c_str(), counted(openReviews.size(), "list").c_str(), kProgram);
+    const std::string modelFile = ProjectLayout({}).modelFile();
+    std::printf("suggestions: %s; model: %s\n", project.suggestions ? "on" : "off",
+                model.summary
+                    ? (modelFile + ", trained " + model.summary->date + " from the " + model.summary->source).c_str()
+                : model.problem ? (modelFile + " does not read: " + *model.problem).c_str()
+                                : "none (velnor-corpus learn DIR trains one)");
   }
   reportChanged(changed, "records on it may name the wrong sentences");
   return changed.empty() && otherNumbering == 0 ? 0 : 3;

@@ -7,6 +7,8 @@
 #include "core/common/failure.h"
 #include "core/common/sha256.h"
 #include "core/project/numbering.h"
+#include "core/project/projectfiles.h"
+#include "tempfolder.h"
 
 namespace velnor {
 namespace {
@@ -227,8 +229,17 @@ TEST(Numbering, AnUnnamedDocumentIsOnTheProjectsAndANamedOneOnWhatTheFileSays) {
 
 TEST(JudgeName, IsAPlainFileName) {
   for (const char* good : {"ana", "Rui_2", "eva-m.s"}) EXPECT_TRUE(isJudgeName(good)) << good;
-  for (const char* bad : {"", ".hidden", "a/b", "..", "a b", "\xC3\xA9", "curated"})
+  for (const char* bad : {"", ".hidden", "a/b", "..", "a b", "\xC3\xA9", "curated", "suggested"})
     EXPECT_FALSE(isJudgeName(bad)) << bad;
+}
+
+// The curated and the suggested relations lie beside the judges' files and are no judge's.
+TEST(JudgeName, TheJudgesOfARelationsFolderAreTheirFilesNames) {
+  const testing::TempFolder folder;
+  for (const char* name : {"ana.qor", "rui.progress.json", "curated.qor", "curated.notes.json", "suggested.qor",
+                           "suggested.progress.json", "notes.txt"})
+    folder.write(name, "");
+  EXPECT_EQ(JudgesOf(folder.path()), (std::set<std::string>{"ana", "rui"}));
 }
 
 }  // namespace
