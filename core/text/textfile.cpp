@@ -1,6 +1,5 @@
 #include "core/text/textfile.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/stat.h>
@@ -319,12 +318,38 @@ struct Temporary {
   int osError = 0;
 };
 
-std::string hiddenTemporaryName(const std::string& target, std::random_device& random) {
+// The hidden name of a temporary file beside the target: ".NAME.xxxxxxxx.tmp". The first name
+// tried for a target is always the same (its suffix a hash of the target's name), so that one a
+// killed writer left is found again by name; a write that finds it taken by another write under
+// way takes a random one.
+std::string hiddenTemporaryName(const std::string& target, std::uint32_t suffixValue) {
   char suffix[16];
-  std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(random()));
+  std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(suffixValue));
   const std::string folder = folderOf(target);
   return (folder == "/" ? "" : folder) + "/." + fileNameOf(target).substr(0, kTempNameStemLimit) + "." + suffix +
          ".tmp";
+}
+
+std::string firstTemporaryName(const std::string& target) {
+  std::uint32_t hash = 2166136261u;  // FNV-1a of the target's file name
+  for (const unsigned char c : fileNameOf(target)) hash = (hash ^ c) * 16777619u;
+  return hiddenTemporaryName(target, hash);
+}
+
+// Whether a temporary name is one a killed writer left: a regular file nothing wrote to for a while.
+bool isStaleTemporary(const std::string& name) {
+  struct stat st {};
+  return ::lstat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+         ::time(nullptr) - st.st_mtime > kStaleTemporarySeconds;
+}
+
+// The name of a temporary file for the attempt: the target's first name, which a stale file
+// left there gives up, then random ones.
+std::string temporaryNameFor(const std::string& target, int attempt, std::random_device& random) {
+  if (attempt > 0) return hiddenTemporaryName(target, static_cast<std::uint32_t>(random()));
+  std::string name = firstTemporaryName(target);
+  if (isStaleTemporary(name)) ::unlink(name.c_str());
+  return name;
 }
 
 std::string procPathOf(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
@@ -342,7 +367,7 @@ Temporary createTemporary(const std::string& target) {
   }
   std::random_device random;
   for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
-    Temporary temp{-1, hiddenTemporaryName(target, random)};
+    Temporary temp{-1, temporaryNameFor(target, attempt, random)};
     temp.fd = ::open(temp.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (temp.fd >= 0) return temp;
     if (errno != EEXIST) return {-1, {}, errno};
@@ -366,7 +391,7 @@ int nameUnnamed(int fd, const std::string& target) {
   if (direct != EEXIST) return direct;
   std::random_device random;
   for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
-    const std::string name = hiddenTemporaryName(target, random);
+    const std::string name = temporaryNameFor(target, attempt, random);
     std::optional<RegisteredTemporary> registered;
     int error = 0;
     {
@@ -404,34 +429,6 @@ int syncFolder(const std::string& folder) {
   if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) error = errno;
   ::close(fd);
   return error;
-}
-
-// Whether a file name is one that hiddenTemporaryName gives for the target's name.
-bool isTemporaryNameOf(std::string_view name, std::string_view targetName) {
-  const std::string_view stem = targetName.substr(0, kTempNameStemLimit);
-  constexpr std::size_t kSuffix = 1 + 8 + 4;  // ".xxxxxxxx.tmp"
-  if (name.size() != 1 + stem.size() + kSuffix || name[0] != '.' || name.substr(1, stem.size()) != stem) return false;
-  const std::string_view suffix = name.substr(1 + stem.size());
-  if (suffix[0] != '.' || suffix.substr(9) != ".tmp") return false;
-  return std::all_of(suffix.begin() + 1, suffix.begin() + 9,
-                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
-}
-
-// Takes away what a killed writer of the target left: its hidden temporary files that nothing
-// has written to for a while. Best effort: a file that cannot be removed stays.
-void removeStaleTemporaries(const std::string& target) {
-  const std::string folder = folderOf(target), targetName = fileNameOf(target);
-  DIR* listing = ::opendir(folder.c_str());
-  if (!listing) return;
-  const time_t now = ::time(nullptr);
-  while (const dirent* entry = ::readdir(listing)) {
-    if (!isTemporaryNameOf(entry->d_name, targetName)) continue;
-    const std::string path = (folder == "/" ? "" : folder) + "/" + entry->d_name;
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && now - st.st_mtime > kStaleTemporarySeconds)
-      ::unlink(path.c_str());
-  }
-  ::closedir(listing);
 }
 
 }  // namespace
@@ -500,7 +497,6 @@ WriteResult writeFileReplacing(const std::string& osPath, const std::function<vo
   }
   if (!error) error = syncFolder(folderOf(target));
   if (error) return {error, WriteStage::Write};
-  removeStaleTemporaries(target);
   return {};
 }
 

@@ -123,8 +123,9 @@ class ByteSink {
 // holds either its old content or all of the new bytes. The temporary file has no name where
 // the folder's file system allows it (O_TMPFILE), so that nothing is left behind whatever ends
 // the process; elsewhere it is a hidden ".NAME.xxxxxxxx.tmp", removed on a failure and, with
-// removeTemporaryFilesOnSignals, on SIGINT and SIGTERM; one that a killed writer left (not
-// written to for ten minutes) is removed by the next write of its target. The file and then its folder are
+// removeTemporaryFilesOnSignals, on SIGINT and SIGTERM; the one a killed writer left under the
+// target's first temporary name (not written to for ten minutes) is taken away by the next write
+// of the target. The file and then its folder are
 // synced before success is reported. A symbolic link is followed, also one that names no
 // file yet: the file it names is written and the link stays. A replaced file keeps its
 // permissions, and its owner where this process may set it. A target that is a FIFO or a

@@ -267,32 +267,36 @@ TEST(WriteFileReplacing, GivesTheTemporaryFileNoNameWhereTheFileSystemAllows) {
   if (!unnamedFiles) GTEST_SKIP() << "no unnamed temporary files on the test folder's file system";
 }
 
-TEST(WriteFileReplacing, TakesAwayTheTemporaryFilesAKilledWriterOfTheTargetLeft) {
-  // What a kill between naming the temporary file and the rename leaves, old and fresh, and
-  // files that only look alike.
+TEST(WriteFileReplacing, TakesAwayTheTemporaryFileAKilledWriterOfTheTargetLeft) {
   TempFolder folder;
   folder.write("ana.qor", "old");
-  const std::vector<std::string> stale = {".ana.qor.0badf00d.tmp", ".ana.qor.12345678.tmp"};
-  const std::vector<std::string> kept = {".ana.qor.abcdef01.tmp",  // fresh: a write may be under way
-                                         ".rui.qor.0badf00d.tmp",  // another file's
-                                         ".ana.qor.0BADF00D.tmp",  // not a name the writer gives
-                                         ".ana.qor.0badf00.tmp",  ".ana.qor.0badf00d.txt", "ana.qor.0badf00d.tmp"};
-  for (const std::string& name : stale) folder.write(name, "half");
-  for (const std::string& name : kept) folder.write(name, "other");
+  // The name a write of ana.qor gives its temporary file first, as a named write shows it.
+  std::string first;
+  {
+    const NamedTemporary wanted(true);
+    ASSERT_TRUE(writeFileReplacing(folder.file("ana.qor"), [&](ByteSink& sink) {
+      sink.write("new");
+      first = testing::hiddenTemporaries(folder.path()).at(0);
+    }));
+  }
   const time_t old = ::time(nullptr) - 3600;
-  for (const std::string& name : stale) {
-    const struct timespec times[2] = {{old, 0}, {old, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, folder.file(name).c_str(), times, 0), 0);
+  const struct timespec times[2] = {{old, 0}, {old, 0}};
+  for (const bool named : {true, false}) {
+    SCOPED_TRACE(named ? "named" : "unnamed");
+    const NamedTemporary wanted(named);
+    // Left by a writer killed between naming it and the rename an hour ago: taken away.
+    folder.write(first, "half");
+    ASSERT_EQ(::utimensat(AT_FDCWD, folder.file(first).c_str(), times, 0), 0);
+    ASSERT_TRUE(writeFileReplacing(folder.file("ana.qor"), "newer"));
+    EXPECT_EQ(testing::readBytes(folder.file("ana.qor")), "newer");
+    EXPECT_TRUE(testing::hiddenTemporaries(folder.path()).empty());
+    // Fresh, as a write under way: left to it, and the write takes another name.
+    folder.write(first, "under way");
+    ASSERT_TRUE(writeFileReplacing(folder.file("ana.qor"), "newest"));
+    EXPECT_EQ(testing::readBytes(folder.file("ana.qor")), "newest");
+    EXPECT_EQ(testing::readBytes(folder.file(first)), "under way");
+    std::filesystem::remove(folder.file(first));
   }
-  for (const std::string& name : kept) {
-    if (name == ".ana.qor.abcdef01.tmp") continue;
-    const struct timespec times[2] = {{old, 0}, {old, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, folder.file(name).c_str(), times, 0), 0);
-  }
-  ASSERT_TRUE(writeFileReplacing(folder.file("ana.qor"), "new"));
-  EXPECT_EQ(testing::readBytes(folder.file("ana.qor")), "new");
-  for (const std::string& name : stale) EXPECT_FALSE(std::filesystem::exists(folder.file(name))) << name;
-  for (const std::string& name : kept) EXPECT_TRUE(std::filesystem::exists(folder.file(name))) << name;
 }
 
 TEST(WriteFileReplacing, KeepsTheReplacedFilesOwnerAndPermissions) {
