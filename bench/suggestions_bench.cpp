@@ -40,11 +40,10 @@ int main() {
   std::vector<std::vector<double>> weights(3, std::vector<double>(n + 1));
   for (auto& row : weights)
     for (double& w : row) w = weight(random);
-  velnor::LoadedModel loaded{velnor::LinearModel({"Elaboration", "Equivalence", velnor::kNoRelation},
-                                                 velnor::FeatureScaling{std::vector<double>(n, 0.5),
-                                                                        std::vector<double>(n, 2.0)},
-                                                 weights),
-                             {}};
+  velnor::LoadedModel loaded{
+      velnor::LinearModel({"Elaboration", "Equivalence", velnor::kNoRelation},
+                          velnor::FeatureScaling{std::vector<double>(n, 0.5), std::vector<double>(n, 2.0)}, weights),
+      {}};
   loaded.summary.featureNames = velnor::featureNames();
   const velnor::UnitPredictor predictor(std::move(loaded));
 

@@ -63,12 +63,9 @@ class UnitPredictor {
 [[nodiscard]] std::optional<UnitPredictor> projectPredictor(const std::string& folder, const Project& project);
 
 // The probability of some relation of every candidate, in list order; nothing when cancelled.
-[[nodiscard]] std::optional<std::vector<float>> candidateLikelihoods(const UnitPredictor& predictor,
-                                                                     const IdfTable& idf,
-                                                                     const std::vector<SentenceSide>& text1,
-                                                                     const std::vector<SentenceSide>& text2,
-                                                                     const CandidateList& candidates,
-                                                                     const std::atomic<bool>& cancel);
+[[nodiscard]] std::optional<std::vector<float>> candidateLikelihoods(
+    const UnitPredictor& predictor, const IdfTable& idf, const std::vector<SentenceSide>& text1,
+    const std::vector<SentenceSide>& text2, const CandidateList& candidates, const std::atomic<bool>& cancel);
 
 // The list indexes by likelihood, highest first; equal ones in list order.
 [[nodiscard]] std::vector<std::uint32_t> likelihoodOrder(const std::vector<float>& likelihoods);

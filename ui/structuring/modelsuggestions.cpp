@@ -93,7 +93,8 @@ void ModelSuggestions::requestLikelihoods() {
     out->anyRelation = std::move(*any);
     out->order = likelihoodOrder(out->anyRelation);
     out->rowOf.resize(out->order.size());
-    for (std::size_t row = 0; row < out->order.size(); ++row) out->rowOf[out->order[row]] = static_cast<std::uint32_t>(row);
+    for (std::size_t row = 0; row < out->order.size(); ++row)
+      out->rowOf[out->order[row]] = static_cast<std::uint32_t>(row);
     return out;
   };
   auto result = std::make_shared<std::shared_ptr<const Likelihoods>>();

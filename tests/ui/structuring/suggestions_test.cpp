@@ -34,7 +34,8 @@ std::string modelText() {
   elaboration[n] = 9;
   none[gap] = 20;
   none[n] = -9;
-  const LinearModel model({"Elaboration", kNoRelation}, FeatureScaling{std::vector<double>(n, 0.0), std::vector<double>(n, 1.0)},
+  const LinearModel model({"Elaboration", kNoRelation},
+                          FeatureScaling{std::vector<double>(n, 0.0), std::vector<double>(n, 1.0)},
                           {elaboration, none});
   ModelSummary summary;
   summary.featureNames = featureNames();
@@ -186,9 +187,9 @@ TEST_F(SuggestionsTest, TheModelOrdersTheWalkAndTheReviewAndItsSuggestionIsTaken
   // The review window shows the learned order, its likelihoods in a column of their own.
   keyInPage(Qt::Key_F2);
   ASSERT_TRUE(page()->review());
-  QTRY_COMPARE_WITH_TIMEOUT(reviewColumn(0),
-                            QStringList({"1 - 1", "2 - 2", "3 - 3", "1 - 2", "2 - 1", "2 - 3", "3 - 2", "1 - 3", "3 - 1"}),
-                            5000);
+  QTRY_COMPARE_WITH_TIMEOUT(
+      reviewColumn(0), QStringList({"1 - 1", "2 - 2", "3 - 3", "1 - 2", "2 - 1", "2 - 3", "3 - 2", "1 - 3", "3 - 1"}),
+      5000);
   EXPECT_EQ(reviewHeaders().value(6), "Likelihood");
   EXPECT_EQ(reviewColumn(6).value(0), "1.000");
   EXPECT_EQ(reviewColumn(6).value(3), "0.269");
@@ -203,8 +204,7 @@ TEST_F(SuggestionsTest, TheModelOrdersTheWalkAndTheReviewAndItsSuggestionIsTaken
   auto* navigator = pairs()->model();
   ASSERT_EQ(navigator->columnCount(), ProjectPairsModel::ColumnCount + 1);
   EXPECT_EQ(navigator->headerData(ProjectPairsModel::LikelyColumn, Qt::Horizontal).toString(), "Likely relations");
-  QTRY_COMPARE_WITH_TIMEOUT(navigator->index(2, ProjectPairsModel::LikelyColumn).data().toString(), QString("3"),
-                            5000);
+  QTRY_COMPARE_WITH_TIMEOUT(navigator->index(2, ProjectPairsModel::LikelyColumn).data().toString(), QString("3"), 5000);
   EXPECT_EQ(navigator->index(0, ProjectPairsModel::LikelyColumn).data().toString(), "1");
   pairs()->model()->sort(ProjectPairsModel::LikelyColumn, Qt::DescendingOrder);
   EXPECT_EQ(navigator->index(0, ProjectPairsModel::PairColumn).data().toString(), "b.seg - c.seg");
