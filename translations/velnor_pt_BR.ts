@@ -1062,6 +1062,10 @@ Acrescentá-lo à lista e incluir a relação?</translation>
         <source>The learned model suggests %1%2 here (probability %3). Ctrl+G puts it in the type and direction fields.</source>
         <translation>O modelo aprendido sugere %1%2 aqui (probabilidade %3). Ctrl+G a põe nos campos de tipo e direção.</translation>
     </message>
+    <message>
+        <source>No suggestions: the model cannot be read</source>
+        <translation>Sem sugestões: o modelo não pode ser lido</translation>
+    </message>
 </context>
 <context>
     <name>velnor::TeamProgressModel</name>

@@ -14,7 +14,8 @@ ModelSuggestions::~ModelSuggestions() = default;
 
 void ModelSuggestions::drop() {
   m_work.supersede();
-  const bool had = m_likelihoods != nullptr;
+  const bool had = m_likelihoods || m_predictor;  // the review window's column goes with the model
+  m_counting = false;
   m_predictor.reset();
   m_idf.reset();
   m_likelihoods.reset();
@@ -37,13 +38,14 @@ void ModelSuggestions::setProject(const std::string& folder, const Project& proj
     drop();
     return;
   }
-  if (folder == m_folder && m_idf) {  // the project's sentences were counted already
+  if (folder == m_folder && (m_idf || m_counting)) {  // the project's sentences are counted once
     m_predictor = std::move(predictor);
     return;
   }
   drop();
   m_predictor = std::move(predictor);
   m_folder = folder;
+  m_counting = true;
   if (!m_lexicon) m_lexicon = std::make_shared<PassLexicon>(m_session);
   auto idf = std::make_shared<std::optional<IdfTable>>();
   m_platform.startInBackground(
@@ -53,6 +55,7 @@ void ModelSuggestions::setProject(const std::string& folder, const Project& proj
         *idf = projectIdf(folder, project, lexicon->stopList, lexicon->lemmas, cancel);
       },
       [this, idf](std::exception_ptr failure) {
+        m_counting = false;
         if (failure) {
           try {
             std::rethrow_exception(failure);

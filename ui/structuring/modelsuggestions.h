@@ -67,6 +67,7 @@ class ModelSuggestions : public QObject {
   std::string m_folder;  // the project whose model stands
   std::shared_ptr<const UnitPredictor> m_predictor;
   std::shared_ptr<const IdfTable> m_idf;  // null until the pool made it
+  bool m_counting = false;                // the pool is making it
   std::shared_ptr<const CandidateList> m_candidates;
   std::shared_ptr<const Likelihoods> m_likelihoods;
   std::uint64_t m_asked = 0;  // the generation of the latest likelihoods asked for

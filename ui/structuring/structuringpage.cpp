@@ -439,7 +439,10 @@ void StructuringPage::showSuggestion() {
   const auto [i, j] = relationsPanel().currentPair();
   const std::optional<Suggestion> suggestion = m_suggestions->suggestionFor(i, j);
   if (!suggestion) {
-    relationsPanel().showSuggestion({}, {});
+    // A model the project turned on that cannot be read is said, so that nobody waits for it.
+    const QString& problem = m_suggestions->problem();
+    relationsPanel().showSuggestion(problem.isEmpty() ? QString() : tr("No suggestions: the model cannot be read"),
+                                    problem);
     return;
   }
   const QString percent = QString::number(qRound(suggestion->probability * 100));

@@ -222,5 +222,18 @@ TEST_F(SuggestionsTest, WithoutAModelFileNothingIsShownAndTheOrderStays) {
   expectNothingOfTheModel();
 }
 
+// A model file that cannot be read suggests nothing and orders nothing, and the status line says why.
+TEST_F(SuggestionsTest, AModelFileThatCannotBeReadIsSaidAndChangesNothingElse) {
+  makeProject(true, false);
+  std::filesystem::create_directories(folder.file("corpus/.velnor"));
+  writeFile(ProjectLayout(folder.file("corpus")).modelFile(), "{\"format\": 1}\n");
+  openPairBC();
+  EXPECT_EQ(status(), "No suggestions: the model cannot be read");
+  EXPECT_TRUE(whole().startsWith("not a model file")) << whole().toStdString();
+  EXPECT_EQ(walk(2), QStringList({"1 - 2", "1 - 3"}));
+  keyInPage(Qt::Key_G, Qt::ControlModifier);
+  EXPECT_EQ(text("ComboBox3"), "");
+}
+
 }  // namespace
 }  // namespace velnor
