@@ -211,6 +211,14 @@ Ctrl+T: qualquer tipo por algumas de suas letras</translation>
         <source>Judges</source>
         <translation>Anotadores</translation>
     </message>
+    <message>
+        <source>The learned model&apos;s probability of some relation: %1</source>
+        <translation>A probabilidade de alguma relação segundo o modelo aprendido: %1</translation>
+    </message>
+    <message>
+        <source>Likelihood</source>
+        <translation>Probabilidade</translation>
+    </message>
 </context>
 <context>
     <name>velnor::CurationQueueModel</name>
@@ -700,6 +708,10 @@ Guardadas em: %3
         <source>Records a remap moved onto a changed sentence, to look at: %1</source>
         <translation>Registros que um remapeamento moveu para uma frase alterada, a conferir: %1</translation>
     </message>
+    <message>
+        <source>Likely relations</source>
+        <translation>Relações prováveis</translation>
+    </message>
 </context>
 <context>
     <name>velnor::QtPlatform</name>
@@ -1041,6 +1053,26 @@ Acrescentá-lo à lista e incluir a relação?</translation>
     <message>
         <source>Curate project...</source>
         <translation>Curadoria do projeto...</translation>
+    </message>
+    <message>
+        <source>Suggested: no relation %1%</source>
+        <translation>Sugestão: nenhuma relação %1%</translation>
+    </message>
+    <message>
+        <source>The learned model finds no relation the most likely here (probability %1).</source>
+        <translation>Para o modelo aprendido, o mais provável aqui é nenhuma relação (probabilidade %1).</translation>
+    </message>
+    <message>
+        <source>Suggested: %1%2 %3%</source>
+        <translation>Sugestão: %1%2 %3%</translation>
+    </message>
+    <message>
+        <source>The learned model suggests %1%2 here (probability %3). Ctrl+G puts it in the type and direction fields.</source>
+        <translation>O modelo aprendido sugere %1%2 aqui (probabilidade %3). Ctrl+G a põe nos campos de tipo e direção.</translation>
+    </message>
+    <message>
+        <source>No suggestions: the model cannot be read</source>
+        <translation>Sem sugestões: o modelo não pode ser lido</translation>
     </message>
 </context>
 <context>

@@ -262,6 +262,7 @@ void ProjectController::openProjectPair(const ProjectPair& pair) {
   std::error_code error;  // a folder that cannot be made fails the report's write, which says so
   std::filesystem::create_directories(layout.pairsFolder(cluster->name), error);
   m_page.setPairReport(layout.pairReport(cluster->name, first, second));
+  m_page.setSuggestionProject(folder, project);
   m_page.openTextFile(1, m_navigator->documentFile(pair.cluster, pair.first));
   m_page.openTextFile(2, m_navigator->documentFile(pair.cluster, pair.second));
   m_navigator->setCurrentPair(pair);

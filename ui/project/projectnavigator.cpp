@@ -16,6 +16,7 @@
 
 #include "core/common/failure.h"
 #include "core/common/naturalorder.h"
+#include "core/learn/suggestions.h"
 #include "core/pass/annotationsession.h"
 #include "core/pass/candidates.h"
 #include "core/project/listingorder.h"
@@ -27,6 +28,7 @@
 #include "core/text/textfile.h"
 #include "platform/platform.h"
 #include "platform/textcodec.h"
+#include "ui/project/passlexicon.h"
 #include "ui/project/projectpairsproxy.h"
 #include "ui/project/teamprogressmodel.h"
 
@@ -35,40 +37,6 @@ namespace velnor {
 namespace {
 constexpr int kSortRole = Qt::UserRole;
 }  // namespace
-
-// The session's stop list and lemmas as the counting on the pool reads them: a copy, since the
-// session lets its lemmas go as the window closes, maybe while a cluster is being counted. The
-// text is taken on the window's thread and read into the tables once, by the first count.
-struct ProjectNavigator::PassLexicon {
-  explicit PassLexicon(const AnnotationSession& session) {
-    // Lines as the stop list file's reader gives them back: no blank line, no leading blank.
-    const SegmentTable& words = session.stopList().words();
-    for (int w = 1; w <= words.count(); ++w) stopWords += words[w] + "\r\n";
-    // Entries as the lemma file's reader takes them back, in file order (a later entry wins):
-    // a word holds no comma and a lemma is a run of word characters.
-    for (const LemmaEntry& entry : session.lemmas().entries()) {
-      lemmaText += entry.word;
-      lemmaText += ',';
-      lemmaText += entry.lemma;
-      lemmaText += '\n';
-    }
-  }
-  void read() {
-    std::call_once(m_read, [this] {
-      LineReader reader(stopWords);
-      static_cast<void>(stopList.load(reader));
-      lemmas.adopt(std::move(lemmaText));
-      stopWords = std::string();
-    });
-  }
-
-  std::string stopWords, lemmaText;
-  StopWordList stopList;
-  LemmaDictionary lemmas;
-
- private:
-  std::once_flag m_read;
-};
 
 ProjectPairsModel::ProjectPairsModel(const Project& project, QObject* parent)
     : QAbstractTableModel(parent), m_project(project) {
@@ -116,7 +84,16 @@ int ProjectPairsModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
 }
 
-int ProjectPairsModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
+int ProjectPairsModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : ColumnCount + (m_likelyShown ? 1 : 0);
+}
+
+void ProjectPairsModel::showLikelyColumn() {
+  if (m_likelyShown) return;
+  beginInsertColumns({}, LikelyColumn, LikelyColumn);
+  m_likelyShown = true;
+  endInsertColumns();
+}
 
 QVariant ProjectPairsModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return {};
@@ -126,7 +103,7 @@ QVariant ProjectPairsModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole && role != kSortRole && role != Qt::TextAlignmentRole) return {};
   const ProjectCluster& cluster = m_project.clusters[static_cast<std::size_t>(row.pair.cluster)];
   if (role == Qt::TextAlignmentRole)
-    return index.column() == RelationsColumn || index.column() == ProgressColumn
+    return index.column() == RelationsColumn || index.column() == ProgressColumn || index.column() == LikelyColumn
                ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
                : QVariant();
   switch (index.column()) {
@@ -146,6 +123,10 @@ QVariant ProjectPairsModel::data(const QModelIndex& index, int role) const {
     case FinishedColumn:
       if (role == kSortRole) return row.finished ? 1 : 0;
       return row.finished ? QString::fromUtf8("\u2713") : QString();
+    case LikelyColumn:
+      // Sorted from the most: the unfinished pairs by their count, then the finished ones.
+      if (role == kSortRole) return row.finished ? -1 : row.likely;
+      return row.likely < 0 ? QString("...") : QString::number(row.likely);
   }
   return {};
 }
@@ -154,6 +135,7 @@ QVariant ProjectPairsModel::headerData(int section, Qt::Orientation orientation,
   if (role != Qt::DisplayRole || orientation != Qt::Horizontal) return {};
   static const char* const titles[] = {QT_TR_NOOP("Cluster"), QT_TR_NOOP("Document pair"), QT_TR_NOOP("Relations"),
                                        QT_TR_NOOP("Annotated"), QT_TR_NOOP("Finished")};
+  if (section == LikelyColumn && m_likelyShown) return tr("Likely relations");
   return section >= 0 && section < ColumnCount ? tr(titles[section]) : QVariant();
 }
 
@@ -172,7 +154,7 @@ std::pair<int, int> ProjectPairsModel::clusterRows(int cluster) const {
 
 void ProjectPairsModel::setRow(int row, const Row& values) {
   m_rows[static_cast<std::size_t>(row)] = values;
-  emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+  emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
 ProjectNavigator::ProjectNavigator(QString folder, Project project, QString judge, const AnnotationSession& lexicon,
@@ -253,6 +235,7 @@ ProjectNavigator::ProjectNavigator(QString folder, Project project, QString judg
   markRemapReview();
   if (!m_project.clusters.empty()) m_lexiconCopy = std::make_shared<PassLexicon>(lexicon);
   if (!m_judge.isEmpty()) countAll();
+  if (!m_judge.isEmpty()) countLikely();
   if (m_proxy->rowCount() > 0) m_view->setCurrentIndex(m_proxy->index(0, 0));
   m_view->setFocus();
 }
@@ -307,6 +290,62 @@ std::function<ProjectNavigator::Passes(const std::atomic<bool>&)> ProjectNavigat
     }
     return passes;
   };
+}
+
+void ProjectNavigator::countLikely() {
+  std::shared_ptr<const UnitPredictor> predictor;
+  try {
+    if (std::optional<UnitPredictor> read = projectPredictor(m_folder.toStdString(), m_project))
+      predictor = std::make_shared<const UnitPredictor>(std::move(*read));
+  } catch (const Failure&) {
+    // A model file that cannot be read suggests nothing; the window says why when a pair opens.
+  }
+  if (!predictor || !m_lexiconCopy) return;
+  m_model->showLikelyColumn();
+  auto counts = std::make_shared<std::vector<std::vector<int>>>();
+  m_platform.startInBackground(
+      m_likely,
+      [counts, predictor, lexicon = m_lexiconCopy, folder = m_folder.toStdString(),
+       project = m_project](const std::atomic<bool>& cancel) {
+        lexicon->read();
+        const std::optional<IdfTable> idf = projectIdf(folder, project, lexicon->stopList, lexicon->lemmas, cancel);
+        if (!idf) return;
+        CandidatePairFinder finder;
+        for (const ProjectCluster& cluster : project.clusters) {
+          std::vector<std::vector<SentenceSide>> sides;
+          std::vector<AnnotationSession::Text> texts(cluster.documents.size());
+          for (std::size_t d = 0; d < texts.size(); ++d) {
+            const std::string path = DocumentFile(folder, cluster, cluster.documents[d]);
+            AnnotationSession::readText(texts[d], path, path).end.throwIfFailed();
+            sides.push_back(describeText(texts[d].segments, lexicon->stopList, lexicon->lemmas));
+          }
+          std::vector<int>& out = counts->emplace_back();
+          for (const auto& [a, b] : documentPairs(cluster)) {
+            if (cancel) return;
+            const CandidateList candidates = finder
+                                                 .run(texts[a].segments, texts[b].segments, lexicon->stopList,
+                                                      lexicon->lemmas, project.threshold, 1, &cancel)
+                                                 .candidates;
+            const std::optional<std::vector<float>> likelihoods =
+                candidateLikelihoods(*predictor, *idf, sides[a], sides[b], candidates, cancel);
+            if (!likelihoods) return;
+            out.push_back(static_cast<int>(likelyUnits(*likelihoods)));
+          }
+        }
+      },
+      [this, counts](std::exception_ptr failure) {
+        // A text that cannot be read keeps every "..."; opening its pair says why.
+        if (failure || counts->size() != m_project.clusters.size()) return;
+        for (std::size_t c = 0; c < counts->size(); ++c) {
+          const auto [first, count] = m_model->clusterRows(static_cast<int>(c));
+          if (static_cast<int>((*counts)[c].size()) != count) continue;
+          for (int r = first; r < first + count; ++r) {
+            ProjectPairsModel::Row row = m_model->rows()[static_cast<std::size_t>(r)];
+            row.likely = (*counts)[c][static_cast<std::size_t>(r - first)];
+            m_model->setRow(r, row);
+          }
+        }
+      });
 }
 
 void ProjectNavigator::showCounts(int c, const std::vector<CandidateList>* passes) {

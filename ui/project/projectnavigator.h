@@ -26,6 +26,7 @@ class QVBoxLayout;
 namespace velnor {
 
 class AnnotationSession;
+struct PassLexicon;
 class Platform;
 class ProjectPairsProxy;
 class TeamProgressModel;
@@ -49,7 +50,11 @@ class ProjectPairsModel : public QAbstractTableModel {
     bool finished = false;
     bool assigned = false;  // to the judge
     int toLook = 0;         // the judge's records on the pair that a remap listed and nobody marked seen yet
+    int likely = -1;        // the candidates the learned model finds likely to hold a relation; -1 until counted
   };
+  // With the project's learned model (suggestions on), a column of each pair's likely relations
+  // follows the others.
+  static constexpr int LikelyColumn = ColumnCount;
 
   ProjectPairsModel(const Project& project, QObject* parent = nullptr);
 
@@ -63,6 +68,7 @@ class ProjectPairsModel : public QAbstractTableModel {
   // The rows of a cluster: from its first row, as many as it has pairs.
   std::pair<int, int> clusterRows(int cluster) const;
   void setRow(int row, const Row& values);
+  void showLikelyColumn();
 
  private:
   const Project& m_project;
@@ -71,6 +77,7 @@ class ProjectPairsModel : public QAbstractTableModel {
   void listInNaturalOrder();
 
   std::vector<Row> m_rows;
+  bool m_likelyShown = false;
   std::vector<int> m_clusterStart;
   std::vector<int> m_listRank, m_labelRank;
 };
@@ -110,7 +117,6 @@ class ProjectNavigator : public QWidget {
   void finishedToggleRequested();
 
  private:
-  struct PassLexicon;
   using Passes = std::vector<CandidateList>;
   // Asks the pool for the candidates of every cluster, one cluster after another, so that the
   // window opens at once and never waits for a cluster.
@@ -120,6 +126,9 @@ class ProjectNavigator : public QWidget {
   std::function<Passes(const std::atomic<bool>& cancel)> passesOf(int cluster) const;
   // Shows a cluster's counts from the judge's records, and the candidates' when passes are given.
   void showCounts(int cluster, const std::vector<CandidateList>* passes);
+  // With the project's learned model: counts on the pool, for every pair, the candidates it
+  // finds likely to hold a relation (p(any) >= 0.5), over the IDF of the project's sentences.
+  void countLikely();
   void showTotals();
   // Marks the rows of the pairs assigned to the judge.
   void markAssigned();
@@ -154,6 +163,7 @@ class ProjectNavigator : public QWidget {
   // Last, so that they go first: nothing is delivered to a navigator half gone.
   BackgroundWork m_counting;      // every cluster's counts, in order
   BackgroundWork m_editedPasses;  // the passes of the cluster being edited; the latest wins
+  BackgroundWork m_likely;        // the likely relations of every pair
 };
 
 }  // namespace velnor

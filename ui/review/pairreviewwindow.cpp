@@ -1,5 +1,7 @@
 #include "ui/review/pairreviewwindow.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -31,6 +33,7 @@
 #include "ui/review/reviewmodels.h"
 #include "ui/review/reviewstate.h"
 #include "ui/review/similaritymap.h"
+#include "ui/structuring/modelsuggestions.h"
 #include "ui/structuring/relationseditor.h"
 #include "ui/widgets/uniformrowview.h"
 
@@ -202,6 +205,12 @@ PairReviewWindow::PairReviewWindow(ReviewState& state, Platform& platform, QWidg
                           filter >= 0 && filter < static_cast<int>(CandidateFilter::Chosen)
                               ? static_cast<CandidateFilter>(filter)
                               : CandidateFilter::All);
+  // With the project's learned model, the learned order stands in for list order.
+  if (m_state.likelihoods() && m_candidates->sortColumn() == CandidatesModel::PairColumn &&
+      m_candidates->sortOrder() == Qt::AscendingOrder) {
+    m_candidates->wantOrder(m_candidates->likelihoodColumn(), Qt::DescendingOrder, m_candidates->filter());
+    m_candidatesView->header()->setSortIndicator(m_candidates->likelihoodColumn(), Qt::DescendingOrder);
+  }
 
   connect(m_filter, &QComboBox::activated, this, [this](int k) {
     m_candidates->setFilter(static_cast<CandidateFilter>(k));
@@ -229,6 +238,8 @@ PairReviewWindow::PairReviewWindow(ReviewState& state, Platform& platform, QWidg
   connect(&state, &ReviewState::relationsChanged, this, &PairReviewWindow::relationsChanged);
   connect(&state, &ReviewState::currentPairChanged, this, &PairReviewWindow::followCurrentPair);
   connect(&state, &ReviewState::judgesChanged, this, &PairReviewWindow::judgesChanged);
+  if (state.suggestions())
+    connect(state.suggestions(), &ModelSuggestions::changed, this, &PairReviewWindow::likelihoodsChanged);
   candidatesChanged();
 }
 
@@ -288,6 +299,7 @@ CandidateFacts factsOf(const OrderInputs& in) {
 }  // namespace
 
 std::optional<CandidateOrder> PairReviewWindow::buildOrder(int column, bool descending, CandidateFilter filter) {
+  if (column >= 0 && column == m_candidates->likelihoodColumn()) return learnedOrder(descending, filter);
   if (m_takingSorted && m_sorted && m_sorted->first.column == column && m_sorted->first.descending == descending &&
       m_sorted->first.filter == filter) {
     CandidateOrder order = std::move(m_sorted->second);
@@ -356,6 +368,54 @@ std::optional<CandidateOrder> PairReviewWindow::buildOrder(int column, bool desc
     return sorted;
   }
   return std::nullopt;
+}
+
+CandidateOrder PairReviewWindow::learnedOrder(bool descending, CandidateFilter filter) const {
+  const CandidateList& list = m_state.candidateList();
+  const std::vector<std::uint32_t>& chosen = m_state.disagreements();
+  const auto accept = [&](std::uint32_t index) {
+    switch (filter) {
+      case CandidateFilter::All:
+        return true;
+      case CandidateFilter::NotAnnotated:
+        return !m_state.isAnnotated(index);
+      case CandidateFilter::Annotated:
+        return m_state.isAnnotated(index);
+      case CandidateFilter::Chosen:
+        break;
+    }
+    return std::binary_search(chosen.begin(), chosen.end(), index);
+  };
+  // The order the pool made with the likelihoods; list order until they came.
+  const std::shared_ptr<const ModelSuggestions::Likelihoods>& learned = m_state.suggestions()->likelihoods();
+  const bool known = learned && learned->candidates == m_state.candidates();
+  std::vector<std::uint32_t> head, named;
+  for (std::int64_t row = 0; row < list.size(); ++row) {
+    const auto index = static_cast<std::uint32_t>(row);
+    if (accept(index)) named.push_back(index);
+    if (known && accept(learned->order[static_cast<std::size_t>(row)]))
+      head.push_back(learned->order[static_cast<std::size_t>(row)]);
+  }
+  if (!known) head = named;
+  CandidateOrder order(list.size(), std::move(head), {}, std::move(named), false);
+  if (!descending) order.reverse();
+  return order;
+}
+
+void PairReviewWindow::likelihoodsChanged() {
+  if (!isVisible()) {
+    m_stale = true;
+    return;
+  }
+  // The learned order is what the table shows once it stands, unless the judge sorted otherwise.
+  const int column = m_candidates->likelihoodColumn();
+  if (column >= 0 && m_state.likelihoods() && m_candidates->sortColumn() == CandidatesModel::PairColumn &&
+      m_candidates->sortOrder() == Qt::AscendingOrder)
+    m_candidates->wantOrder(column, Qt::DescendingOrder, m_candidates->filter());
+  m_candidates->refresh();
+  m_candidatesView->header()->setSortIndicator(m_candidates->sortColumn(), m_candidates->sortOrder());
+  showCount();
+  followCurrentPair();
 }
 
 void PairReviewWindow::sortArrived(const SortRequest& request, std::optional<CandidateOrder> order,
@@ -451,7 +511,10 @@ void PairReviewWindow::showCount() {
 
 void PairReviewWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (m_stale) candidatesChanged();
+  if (m_stale) {
+    candidatesChanged();
+    likelihoodsChanged();
+  }
 }
 
 void PairReviewWindow::candidatesChanged() {

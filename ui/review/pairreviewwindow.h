@@ -60,6 +60,12 @@ class PairReviewWindow : public QWidget {
   void candidatesChanged();
   void relationsChanged();
   std::optional<CandidateOrder> buildOrder(int column, bool descending, CandidateFilter filter);
+  // The candidates by the learned model's likelihood of some relation, likeliest first when
+  // descending; in list order until the likelihoods came.
+  CandidateOrder learnedOrder(bool descending, CandidateFilter filter) const;
+  // The model's likelihoods came or went: the column and, unless the judge sorted by another
+  // column, the order follow.
+  void likelihoodsChanged();
   // A sort asked of the pool: what it orders by, and the relations it read.
   struct SortRequest {
     int column;

@@ -8,6 +8,7 @@
 
 #include "core/pass/annotationsession.h"
 #include "ui/review/reviewstate.h"
+#include "ui/structuring/modelsuggestions.h"
 
 namespace velnor {
 
@@ -35,20 +36,28 @@ int CandidatesModel::rowCount(const QModelIndex& parent) const {
 int CandidatesModel::columnCount(const QModelIndex& parent) const {
   if (parent.isValid()) return 0;
   const int files = m_state.judgeFileCount();
-  return ColumnCount + (files ? files + 1 : 0);
+  return firstJudgeColumn() + (files ? files + 1 : 0);
 }
 
-int CandidatesModel::judgeColumn(int k) const { return k >= 0 && k < m_state.judgeFileCount() ? ColumnCount + k : -1; }
+int CandidatesModel::likelihoodColumn() const {
+  return m_state.suggestions() && m_state.suggestions()->active() ? ColumnCount : -1;
+}
+
+int CandidatesModel::firstJudgeColumn() const { return likelihoodColumn() >= 0 ? ColumnCount + 1 : ColumnCount; }
+
+int CandidatesModel::judgeColumn(int k) const {
+  return k >= 0 && k < m_state.judgeFileCount() ? firstJudgeColumn() + k : -1;
+}
 
 int CandidatesModel::disagreementColumn() const {
-  return m_state.judgeFileCount() ? ColumnCount + m_state.judgeFileCount() : -1;
+  return m_state.judgeFileCount() ? firstJudgeColumn() + m_state.judgeFileCount() : -1;
 }
 
 QString CandidatesModel::judgeCellText(std::int64_t candidate, int column) const {
-  if (candidate < 0 || candidate >= m_state.candidateList().size() || column < ColumnCount) return {};
+  if (candidate < 0 || candidate >= m_state.candidateList().size() || column < firstJudgeColumn()) return {};
   const CandidateList::Pair pair = m_state.candidateList().at(candidate);
   if (column == disagreementColumn()) return m_state.judgesDisagree(pair.i, pair.j) ? tr("differ") : QString();
-  return m_state.judgeTypes(column - ColumnCount + 1, pair.i, pair.j);
+  return m_state.judgeTypes(column - firstJudgeColumn() + 1, pair.i, pair.j);
 }
 
 std::int64_t CandidatesModel::candidateAt(int row) const { return m_order.indexAt(row); }
@@ -65,7 +74,16 @@ QVariant CandidatesModel::data(const QModelIndex& index, int role) const {
   if (candidate < 0 || candidate >= m_state.candidateList().size()) return {};
   const CandidateList::Pair pair = m_state.candidateList().at(candidate);
   if (role == Qt::TextAlignmentRole)
-    return index.column() == ScoreColumn ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
+    return index.column() == ScoreColumn || index.column() == likelihoodColumn()
+               ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
+               : QVariant();
+  if (index.column() == likelihoodColumn()) {
+    const std::vector<float>* likelihoods = m_state.likelihoods();
+    if (!likelihoods) return {};
+    const double p = (*likelihoods)[static_cast<std::size_t>(candidate)];
+    if (role == Qt::ToolTipRole) return tr("The learned model's probability of some relation: %1").arg(p, 0, 'f', 3);
+    return QString::number(p, 'f', 3);
+  }
   switch (index.column()) {
     case PairColumn:
       return QString::fromLatin1(PairLabel(pair.i, pair.j));
@@ -96,13 +114,15 @@ QVariant CandidatesModel::data(const QModelIndex& index, int role) const {
 QVariant CandidatesModel::headerData(int section, Qt::Orientation orientation, int role) const {
   // A first click puts the highest scores, and the pairs with relations, first.
   if (role == Qt::InitialSortOrderRole && orientation == Qt::Horizontal)
-    return section == ScoreColumn || section == RelationsColumn ? Qt::DescendingOrder : Qt::AscendingOrder;
+    return section == ScoreColumn || section == RelationsColumn || section == likelihoodColumn() ? Qt::DescendingOrder
+                                                                                                 : Qt::AscendingOrder;
   if (role != Qt::DisplayRole) return {};
   if (orientation == Qt::Vertical) return section + 1;
   static const char* const titles[] = {QT_TR_NOOP("Pair"),   QT_TR_NOOP("Score"),        QT_TR_NOOP("Text 1"),
                                        QT_TR_NOOP("Text 2"), QT_TR_NOOP("Shared words"), QT_TR_NOOP("Relations")};
+  if (section == likelihoodColumn()) return tr("Likelihood");
   if (section == disagreementColumn()) return tr("Judges");
-  if (section >= ColumnCount) return m_state.judgeFileName(section - ColumnCount);
+  if (section >= firstJudgeColumn()) return m_state.judgeFileName(section - firstJudgeColumn());
   return section >= 0 ? tr(titles[section]) : QVariant();
 }
 

@@ -48,6 +48,9 @@ class CandidatesModel : public QAbstractTableModel {
   // Tells that an order asked for was cancelled and the one before stays.
   Q_SIGNAL void orderKept();
 
+  // With the project's learned model, the column of each candidate's likelihood of some relation
+  // follows the designed ones (empty until the likelihoods came); -1 without a model.
+  int likelihoodColumn() const;
   // The column of file k's judge, and the one that marks disagreements; -1 without files.
   int judgeColumn(int k) const;
   int disagreementColumn() const;
@@ -56,6 +59,7 @@ class CandidatesModel : public QAbstractTableModel {
 
  private:
   bool rebuild(int column, Qt::SortOrder order, CandidateFilter filter);
+  int firstJudgeColumn() const;
 
   const ReviewState& m_state;
   OrderBuilder m_build;

@@ -1,5 +1,7 @@
 #include "ui/review/reviewstate.h"
 
+#include "ui/structuring/modelsuggestions.h"
+
 #include <QFileInfo>
 
 #include <QPlainTextEdit>
@@ -105,6 +107,12 @@ QString ReviewState::typesOf(int i, int j) const { return recordText(records().t
 
 QString ReviewState::recordText(const std::string& bytes) const {
   return toQString(bytes, reading()->snapshot->encoding);
+}
+
+const std::vector<float>* ReviewState::likelihoods() const {
+  if (!m_suggestions || !m_suggestions->likelihoods() || m_suggestions->likelihoods()->candidates != m_candidates)
+    return nullptr;
+  return &m_suggestions->likelihoods()->anyRelation;
 }
 
 void ReviewState::setCandidates(std::shared_ptr<const CandidateList> candidates) {

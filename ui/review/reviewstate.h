@@ -24,6 +24,7 @@ class QPlainTextEdit;
 namespace velnor {
 
 class AnnotationSession;
+class ModelSuggestions;
 class RelationsEditor;
 
 class ReviewState : public QObject {
@@ -70,6 +71,13 @@ class ReviewState : public QObject {
   QString recordText(const std::string& bytes) const;
 
   std::pair<int, int> currentPair() const { return m_currentPair; }
+
+  // The project's learned model, when the page has one for the texts (see ModelSuggestions).
+  void setSuggestions(const ModelSuggestions* suggestions) { m_suggestions = suggestions; }
+  const ModelSuggestions* suggestions() const { return m_suggestions; }
+  // The likelihood of some relation of every candidate listed now, by list index; null without
+  // a model or until it came.
+  const std::vector<float>* likelihoods() const;
 
   // Reads a long relations text changed in the last moments now, as it stands; false when
   // nothing was waiting. Before acting on a line of the relations table.
@@ -126,6 +134,7 @@ class ReviewState : public QObject {
   std::string documentName(int k, TextEncoding encoding) const;
 
   QStringList m_listedTypes;
+  const ModelSuggestions* m_suggestions = nullptr;
   const AnnotationSession& m_session;
   RelationsEditor& m_relations;
   std::shared_ptr<const CandidateList> m_candidates;

@@ -86,8 +86,10 @@ RelationsPanel::RelationsPanel(QWidget* parent)
   m_status = new CaptionNote(*relationsLabel(), *relationsBox(), "recordedLabel");  // the status line
   // A project's file that cannot be written is said there until a save succeeds.
   connect(m_relations, &RelationsEditor::keptSaveProblem, this, [this](const QString& problem) {
-    m_status->say(problem, Qt::ElideRight, problem);
+    m_said = problem;
+    m_problemShown = !problem.isEmpty();
     m_recordedShown = false;
+    sayStatus();
   });
   includeButton()->setIcon(includeGlyph());
   includeButton()->setIconSize(QSize(kGlyphSize, kGlyphSize));
@@ -244,8 +246,9 @@ void RelationsPanel::followType() {
 
 void RelationsPanel::followPairText() {
   if (m_recordedShown) {
-    m_status->say({}, Qt::ElideRight, {});
+    m_said.clear();
     m_recordedShown = false;
+    sayStatus();
   }
   // Typing a pair by hand leaves the type as it is; choosing another candidate does not.
   const std::int64_t candidate = chosenCandidate();
@@ -260,8 +263,9 @@ void RelationsPanel::startNewPair() {
   types->setEditText({});
   resetDirection();
   if (m_recordedShown) {
-    m_status->say({}, Qt::ElideRight, {});
+    m_said.clear();
     m_recordedShown = false;
+    sayStatus();
   }
 }
 
@@ -272,12 +276,42 @@ void RelationsPanel::focusPairField() {
 }
 
 void RelationsPanel::showRecorded(const QString& what) {
-  m_status->say(what, Qt::ElideRight, what);
+  m_said = what;
+  m_problemShown = false;
   m_recordedShown = true;
+  sayStatus();
   // The new record is the text's last: the view shows the end.
   QPlainTextEdit* box = relationsBox();
   box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum());
   box->horizontalScrollBar()->setValue(0);
+}
+
+void RelationsPanel::showSuggestion(const QString& shown, const QString& whole) {
+  if (shown == m_suggestionShown && whole == m_suggestionWhole) return;
+  m_suggestionShown = shown;
+  m_suggestionWhole = whole;
+  sayStatus();
+}
+
+QString RelationsPanel::statusText() const { return m_status->toolTip(); }
+
+void RelationsPanel::sayStatus() {
+  // A save that failed is said alone; else the suggestion comes first, then what was recorded.
+  if (m_problemShown || m_suggestionShown.isEmpty()) {
+    m_status->say(m_said, Qt::ElideRight, m_said);
+    return;
+  }
+  if (m_said.isEmpty()) {
+    m_status->say(m_suggestionShown, Qt::ElideRight, m_suggestionWhole);
+    return;
+  }
+  m_status->say(m_suggestionShown + QString::fromUtf8("  \u00B7  ") + m_said, Qt::ElideRight,
+                m_suggestionWhole + "\n" + m_said);
+}
+
+void RelationsPanel::takeSuggestion(const QString& type, RelationDirection direction) {
+  chooseRelationType(type);
+  chooseDirection(direction);
 }
 
 void RelationsPanel::setAnnotatedTest(std::function<bool(std::int64_t)> test) {

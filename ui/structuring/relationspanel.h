@@ -90,6 +90,14 @@ class RelationsPanel : public QGroupBox {
   void focusPairField();
   // Says on the status line what the last Include recorded and shows its record.
   void showRecorded(const QString& what);
+  // Shows the learned model's suggestion for the pair beside the fields, never in them: first on
+  // the status line beside the relations caption, before what the last Include recorded (a save
+  // that failed is said alone), the whole in its tooltip; empty texts take it away.
+  void showSuggestion(const QString& shown, const QString& whole);
+  // The whole of what the status line says (its tooltip).
+  QString statusText() const;
+  // Puts a suggestion in the type and direction fields, as if the judge had chosen them.
+  void takeSuggestion(const QString& type, RelationDirection direction);
   // Marks the pairs in the pair list's drop-down for which the test is true.
   void setAnnotatedTest(std::function<bool(std::int64_t)> test);
   // The relations text and the pair list, for the review and their context menus.
@@ -137,6 +145,8 @@ class RelationsPanel : public QGroupBox {
   // Another pair is chosen: its type is the judge's to choose, and so is its direction; the
   // last record's status line goes.
   void startNewPair();
+  // Puts the status line's texts on it.
+  void sayStatus();
   void followPairText();
   void followType();
 
@@ -157,7 +167,10 @@ class RelationsPanel : public QGroupBox {
   QPushButton* clearRelationsButton() const;  // "Button13"
 
   std::unique_ptr<Ui::RelationsPanel> m_ui;
-  CaptionNote* m_status;  // the status line beside the relations text's caption
+  CaptionNote* m_status;        // the status line beside the relations text's caption
+  QString m_said;               // what the status line says of its own: what was recorded, or a failed save
+  bool m_problemShown = false;  // m_said is a failed save
+  QString m_suggestionShown, m_suggestionWhole;  // the learned model's suggestion, short and whole
   WindowServices* m_window = nullptr;
   QString m_pairsCaption;  // the pair list's caption while no pass stands
   FileDialog m_openDialog;

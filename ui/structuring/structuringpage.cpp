@@ -20,6 +20,7 @@
 #include "ui/project/projectcontroller.h"
 #include "ui/review/pairreviewwindow.h"
 #include "ui/review/reviewstate.h"
+#include "ui/structuring/modelsuggestions.h"
 #include "ui/structuring/relationseditor.h"
 #include "ui/structuring/relationspanel.h"
 #include "ui/structuring/textpane.h"
@@ -86,13 +87,13 @@ StructuringPage::StructuringPage(WindowServices& window, QWidget* parent)
     // outside a project.
     connect(&pane(k), &TextPane::openRequested, this, [this, k] {
       m_window.runHandler([&] {
-        m_pairReport.reset();
+        leaveProjectPair();
         openText(k);
       });
     });
     connect(&pane(k), &TextPane::clearRequested, this, [this, k] {
       m_window.runHandler([&] {
-        m_pairReport.reset();
+        leaveProjectPair();
         clearText(k);
       });
     });
@@ -104,6 +105,11 @@ StructuringPage::StructuringPage(WindowServices& window, QWidget* parent)
           [this] { m_window.runHandler([this] { includeRelation(); }); });
 
   m_reviewState = new ReviewState(window.session(), panel->relations(), this);
+  m_suggestions = new ModelSuggestions(window.session(), window.platform(), this);
+  m_reviewState->setSuggestions(m_suggestions);
+  connect(m_reviewState, &ReviewState::candidatesChanged, this,
+          [this] { m_suggestions->setCandidates(m_reviewState->candidates()); });
+  connect(m_suggestions, &ModelSuggestions::changed, this, &StructuringPage::showSuggestion);
   panel->setAnnotatedTest([this](std::int64_t candidate) { return m_reviewState->isAnnotated(candidate); });
   connect(m_reviewState, &ReviewState::pairRequested, this, &StructuringPage::choosePair);
   addShortcuts(this, Qt::WidgetWithChildrenShortcut);  // from any of the page's controls
@@ -130,6 +136,7 @@ void StructuringPage::addShortcuts(QWidget* owner, Qt::ShortcutContext context) 
   for (int k = 0; k < 9; ++k)
     add(QKeySequence(Qt::CTRL | (Qt::Key_1 + k)), [this, k] { relationsPanel().chooseRelationType(k); });
   add(QKeySequence(Qt::CTRL | Qt::Key_D), [this] { relationsPanel().cycleDirection(); });
+  add(QKeySequence(Qt::CTRL | Qt::Key_G), [this] { takeSuggestion(); });
   // One key for each direction.
   const std::pair<int, RelationDirection> directions[] = {
       {Qt::Key_Right, RelationDirection::Forward},
@@ -229,12 +236,21 @@ void StructuringPage::stepCandidate(int step, bool notAnnotated) {
 
 std::int64_t StructuringPage::nextCandidate(std::int64_t from, int step, bool notAnnotated, bool reviewOrder) const {
   if (reviewOrder) return m_review->stepCandidate(from, step, notAnnotated);
+  const auto accept = [&](std::int64_t index) { return !notAnnotated || !m_reviewState->isAnnotated(index); };
+  // The learned order, when the project's model gave one for these candidates: likeliest first.
+  if (const std::shared_ptr<const ModelSuggestions::Likelihoods>& learned = m_suggestions->likelihoods();
+      learned && learned->candidates == m_reviewState->candidates()) {
+    const auto rows = static_cast<std::int64_t>(learned->order.size());
+    std::int64_t row =
+        from >= 0 && from < rows ? learned->rowOf[static_cast<std::size_t>(from)] : (step > 0 ? -1 : rows);
+    for (row += step; row >= 0 && row < rows; row += step)
+      if (accept(learned->order[static_cast<std::size_t>(row)])) return learned->order[static_cast<std::size_t>(row)];
+    return -1;
+  }
   // List order: a candidate's row is its index.
   const CandidateList& list = m_reviewState->candidateList();
   if (from < 0) from = step > 0 ? -1 : list.size();
-  return CandidateOrder(list.size()).step(from, step, [&](std::int64_t index) {
-    return !notAnnotated || !m_reviewState->isAnnotated(index);
-  });
+  return CandidateOrder(list.size()).step(from, step, accept);
 }
 
 void StructuringPage::chooseCandidate(std::int64_t index) {
@@ -405,6 +421,55 @@ void StructuringPage::highlightPair() {
   pane(1).highlightSegment(named ? i : 0);
   pane(2).highlightSegment(named ? j : 0);
   m_reviewState->setCurrentPair({i, j});
+  showSuggestion();
+}
+
+void StructuringPage::setSuggestionProject(const std::string& folder, const Project& project) {
+  m_suggestions->setProject(folder, project);
+  showSuggestion();
+}
+
+void StructuringPage::leaveProjectPair() {
+  m_pairReport.reset();
+  m_suggestions->clearProject();
+  showSuggestion();
+}
+
+void StructuringPage::showSuggestion() {
+  const auto [i, j] = relationsPanel().currentPair();
+  const std::optional<Suggestion> suggestion = m_suggestions->suggestionFor(i, j);
+  if (!suggestion) {
+    // A model the project turned on that cannot be read is said, so that nobody waits for it.
+    const QString& problem = m_suggestions->problem();
+    relationsPanel().showSuggestion(problem.isEmpty() ? QString() : tr("No suggestions: the model cannot be read"),
+                                    problem);
+    return;
+  }
+  const QString percent = QString::number(qRound(suggestion->probability * 100));
+  if (suggestion->noRelation()) {
+    relationsPanel().showSuggestion(tr("Suggested: no relation %1%").arg(percent),
+                                    tr("The learned model finds no relation the most likely here (probability %1).")
+                                        .arg(suggestion->probability, 0, 'f', 2));
+    return;
+  }
+  const QString type = QString::fromStdString(suggestion->label);
+  const QString arrow = suggestion->direction == RelationDirection::Forward    ? QStringLiteral(" -->")
+                        : suggestion->direction == RelationDirection::Backward ? QStringLiteral(" <--")
+                                                                               : QString();
+  relationsPanel().showSuggestion(
+      tr("Suggested: %1%2 %3%").arg(type, arrow, percent),
+      tr("The learned model suggests %1%2 here (probability %3). Ctrl+G puts it in the type and direction fields.")
+          .arg(type, arrow, QString::number(suggestion->probability, 'f', 2)));
+}
+
+void StructuringPage::takeSuggestion() {
+  const auto [i, j] = relationsPanel().currentPair();
+  const std::optional<Suggestion> suggestion = m_suggestions->suggestionFor(i, j);
+  if (!suggestion || suggestion->noRelation()) {
+    QApplication::beep();
+    return;
+  }
+  relationsPanel().takeSuggestion(QString::fromStdString(suggestion->label), suggestion->direction);
 }
 
 void StructuringPage::includeRelation() {

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "core/project/project.h"
+
 #include "ui/widgets/filedialog.h"
 
 namespace Ui {
@@ -19,6 +21,7 @@ class QLabel;
 
 namespace velnor {
 
+class ModelSuggestions;
 class PairReviewWindow;
 class ProjectController;
 class RelationsPanel;
@@ -61,6 +64,10 @@ class StructuringPage : public QWidget {
   // (ProjectLayout::pairReport), until a text is opened or cleared by hand; nothing: the current
   // folder, as outside a project.
   void setPairReport(std::optional<std::string> path) { m_pairReport = std::move(path); }
+  // The project of the pair opened now, whose learned model suggests relations when the project
+  // turns that on; texts opened or cleared by hand have none.
+  void setSuggestionProject(const std::string& folder, const Project& project);
+  ModelSuggestions& suggestions() const { return *m_suggestions; }
 
  private:
   TextPane& pane(int k) const;
@@ -93,6 +100,12 @@ class StructuringPage : public QWidget {
   void addReviewToContextMenu(QWidget* widget);
   // The texts changed; candidatesStand: the session's candidates are those of these texts.
   void documentsChanged(bool candidatesStand = true);
+  // Shows the model's suggestion for the pair chosen now (nothing without one).
+  void showSuggestion();
+  // Ctrl+G: the suggestion into the type and direction fields.
+  void takeSuggestion();
+  // The texts are no project pair's any more.
+  void leaveProjectPair();
 
   // The form's controls, under what they are; their object names (in quotes) stay for the tests.
   QLabel* instructionLabel() const;  // "Label9"
@@ -105,6 +118,7 @@ class StructuringPage : public QWidget {
   QString m_lastThresholdText;              // the threshold text the candidates were listed with
   std::optional<std::string> m_pairReport;  // see setPairReport
   PairReviewWindow* m_review = nullptr;
+  ModelSuggestions* m_suggestions;
 };
 
 }  // namespace velnor
