@@ -64,7 +64,8 @@ DefinitionsText parseRelationDefinitions(std::string_view text, const std::vecto
     if (content.empty() || content.front() == '#') continue;
     const std::size_t tab = content.find('\t');
     const std::string_view name = tab == std::string_view::npos ? content : trimmed(content.substr(0, tab));
-    const std::string_view definition = tab == std::string_view::npos ? std::string_view{} : trimmed(content.substr(tab));
+    const std::string_view definition =
+        tab == std::string_view::npos ? std::string_view{} : trimmed(content.substr(tab));
     if (name.empty() || definition.empty()) {
       result.malformedLines.push_back(line.number);
       continue;

@@ -19,21 +19,33 @@ TEST(parseRelationDefinitions, ReadsTheListedTypesLineByLine) {
     std::vector<std::size_t> malformed;
   };
   const std::vector<Case> cases = {
-      {"plain", "Identity\tThe same.\nFollow-up\tWhat happened next.\n",
-       {{"Identity", "The same."}, {"Follow-up", "What happened next."}}, {}},
-      {"comments and blanks", "# about\n\n   \n  # indented comment\nIdentity\tThe same.\n",
-       {{"Identity", "The same."}}, {}},
-      {"CR LF, CR and no final break", "Identity\tOne.\r\nFollow-up\tTwo.\rHistorical background\tThree.",
-       {{"Identity", "One."}, {"Follow-up", "Two."}, {"Historical background", "Three."}}, {}},
+      {"plain",
+       "Identity\tThe same.\nFollow-up\tWhat happened next.\n",
+       {{"Identity", "The same."}, {"Follow-up", "What happened next."}},
+       {}},
+      {"comments and blanks",
+       "# about\n\n   \n  # indented comment\nIdentity\tThe same.\n",
+       {{"Identity", "The same."}},
+       {}},
+      {"CR LF, CR and no final break",
+       "Identity\tOne.\r\nFollow-up\tTwo.\rHistorical background\tThree.",
+       {{"Identity", "One."}, {"Follow-up", "Two."}, {"Historical background", "Three."}},
+       {}},
       {"named twice: the later wins", "Identity\tFirst.\nIdentity\tSecond.\n", {{"Identity", "Second."}}, {}},
-      {"unknown types left out", "Translation\tAnother language.\nIdentity\tThe same.\n", {{"Identity", "The same."}}, {}},
+      {"unknown types left out",
+       "Translation\tAnother language.\nIdentity\tThe same.\n",
+       {{"Identity", "The same."}},
+       {}},
       {"blanks around, ASCII case, tab inside the definition",
-       " historical BACKGROUND \t  Past events:\tcontext.  \n", {{"Historical background", "Past events:\tcontext."}}, {}},
-      {"byte-order mark and UTF-8", "\xEF\xBB\xBFModalidade ção\tSegundo alguém, talvez.\n",
-       {{"Modalidade ção", "Segundo alguém, talvez."}}, {}},
+       " historical BACKGROUND \t  Past events:\tcontext.  \n",
+       {{"Historical background", "Past events:\tcontext."}},
+       {}},
+      {"byte-order mark and UTF-8",
+       "\xEF\xBB\xBFModalidade ção\tSegundo alguém, talvez.\n",
+       {{"Modalidade ção", "Segundo alguém, talvez."}},
+       {}},
       {"UTF-8 letters match only as spelled", "modalidade ÇÃO\tNo.\n", {}, {}},
-      {"malformed lines", "Identity\n\tNo name.\nFollow-up\t  \nIdentity\tKept.\n", {{"Identity", "Kept."}},
-       {1, 2, 3}},
+      {"malformed lines", "Identity\n\tNo name.\nFollow-up\t  \nIdentity\tKept.\n", {{"Identity", "Kept."}}, {1, 2, 3}},
   };
   for (const Case& c : cases) {
     const DefinitionsText parsed = parseRelationDefinitions(c.text, kTypes);
@@ -50,7 +62,8 @@ TEST(readRelationDefinitions, TakesTheLanguagesFileAndTheProjectsOverTheInstalle
   EXPECT_EQ(readRelationDefinitions(folder.path(), "", "", kTypes),
             (RelationDefinitions{{"Identity", "The same."}, {"Follow-up", "What happened next."}}));
   // The language's file replaces the English one whole.
-  EXPECT_EQ(readRelationDefinitions(folder.path(), "pt_BR", "", kTypes), (RelationDefinitions{{"Identity", "O mesmo."}}));
+  EXPECT_EQ(readRelationDefinitions(folder.path(), "pt_BR", "", kTypes),
+            (RelationDefinitions{{"Identity", "O mesmo."}}));
   // A language without a file of its own, or only of its first part, falls back.
   EXPECT_EQ(readRelationDefinitions(folder.path(), "de_DE", "", kTypes).at("Identity"), "The same.");
   folder.write("relation-definitions.pt.txt", "Identity\tO mesmo (pt).\n");
@@ -71,8 +84,8 @@ TEST(readRelationDefinitions, TheShippedFilesDefineEveryShippedTypeInBothLanguag
   }
   ASSERT_GE(types.size(), 16u);
   for (const char* name : {"relation-definitions.txt", "relation-definitions.pt_BR.txt"}) {
-    const DefinitionsText parsed = parseRelationDefinitions(
-        testing::readBytes(std::string(VELNOR_SHIPPED_RESOURCES) + "/" + name), types);
+    const DefinitionsText parsed =
+        parseRelationDefinitions(testing::readBytes(std::string(VELNOR_SHIPPED_RESOURCES) + "/" + name), types);
     EXPECT_EQ(parsed.definitions.size(), types.size()) << name;
     EXPECT_TRUE(parsed.malformedLines.empty()) << name;
   }

@@ -16,8 +16,8 @@ namespace velnor {
 namespace {
 
 // Eleven types: two past the nine keys.
-const char* const kTypes[] = {"Identity", "Equivalence", "Subsumption", "Overlap",    "Contradiction", "Elaboration",
-                              "Attribution", "Modality",  "Summary",     "Citation", "Fulfilment"};
+const char* const kTypes[] = {"Identity",    "Equivalence", "Subsumption", "Overlap",  "Contradiction", "Elaboration",
+                              "Attribution", "Modality",    "Summary",     "Citation", "Fulfilment"};
 
 class TypeDefinitionsTest : public testing::WindowTest {
  protected:
@@ -64,8 +64,9 @@ class TypeDefinitionsTest : public testing::WindowTest {
 };
 
 TEST_F(TypeDefinitionsTest, TheListAndTheChooserShowEachTypesDefinitionAndKeyOutsideAProject) {
-  folder.write("relation-definitions.txt",
-               "# ours\r\nIdentity\tThe same text.\r\nFulfilment\tWhat was expected happened.\r\nNone\tNot a type.\r\n");
+  folder.write(
+      "relation-definitions.txt",
+      "# ours\r\nIdentity\tThe same text.\r\nFulfilment\tWhat was expected happened.\r\nNone\tNot a type.\r\n");
   startWithTypes();
   EXPECT_EQ(itemTip(0), "The same text.");
   EXPECT_EQ(itemTip(10), "What was expected happened.");
@@ -133,8 +134,8 @@ TEST_F(TypeDefinitionsTest, InAProjectTheKeysFollowTheJudgesUseAndItsDefinitions
   keyInPage(Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
   ASSERT_TRUE(page()->navigator());
   // Contradiction 3, then Summary and Fulfilment 2 each in list order, then the rest in list order.
-  const QStringList used = {"Contradiction", "Summary",  "Fulfilment",  "Identity", "Equivalence",
-                            "Subsumption",   "Overlap",  "Elaboration", "Attribution"};
+  const QStringList used = {"Contradiction", "Summary", "Fulfilment",  "Identity",   "Equivalence",
+                            "Subsumption",   "Overlap", "Elaboration", "Attribution"};
   EXPECT_EQ(keyedTypes(), used);
   EXPECT_EQ(itemTip(4), "Ours: they conflict.");
   EXPECT_EQ(itemTip(0), "The same text.");  // named by the project's file: the installed one stays
