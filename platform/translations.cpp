@@ -146,6 +146,11 @@ void removeTranslations() {
   }
 }
 
+QString translationLanguage() {
+  const Installed& current = installed();
+  return current.own ? current.own->language() : QString();
+}
+
 QString translateCoreMessage(const QString& text) {
   QStringList lines = text.split('\n');
   for (QString& line : lines) line = translateLine(line);

@@ -14,6 +14,9 @@ namespace velnor {
 bool installTranslations(const QLocale& locale);
 // Removes what installTranslations installed.
 void removeTranslations();
+// The language of the program's translation installed ("pt_BR"), empty while the window is in
+// its designed English.
+QString translationLanguage();
 
 // A message of the core, or a text that holds one on a line of its own, in the user's language.
 // The core builds its messages in English without Qt; a line that is one of its fixed messages

@@ -8,6 +8,7 @@ trap 'rm -rf "$prefix"' EXIT
 "$cmake" --install "$build" --prefix "$prefix" >/dev/null
 status=0
 for f in bin/velnor bin/velnor-pairs bin/velnor-agree bin/velnor-corpus "share/velnor/$segmenter" share/velnor/relations.txt share/velnor/stoplist.txt \
+         share/velnor/relation-definitions.txt share/velnor/relation-definitions.pt_BR.txt \
          share/velnor/lemmas.txt share/velnor/lemmas.txt.bin share/velnor/segmenter.txt share/applications/org.velnor.Velnor.desktop \
          share/metainfo/org.velnor.Velnor.metainfo.xml share/icons/hicolor/scalable/apps/org.velnor.Velnor.svg \
          share/icons/hicolor/256x256/apps/org.velnor.Velnor.png share/man/man1/velnor.1.gz \

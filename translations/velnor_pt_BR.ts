@@ -830,6 +830,12 @@ linha %1: %2</translation>
         <source>It looks that you changed your QOR analysis and did not save it. Do you want to save the changes?</source>
         <translation>Parece que você alterou sua análise QOR e não a salvou. Deseja salvar as alterações?</translation>
     </message>
+    <message>
+        <source>Ctrl+1 to Ctrl+9: choose the nine types you used most in this project
+Ctrl+T: any type by a few of its letters</source>
+        <translation>Ctrl+1 a Ctrl+9: escolhem os nove tipos que você mais usou neste projeto
+Ctrl+T: qualquer tipo por algumas de suas letras</translation>
+    </message>
 </context>
 <context>
     <name>velnor::ReviewState</name>

@@ -22,6 +22,7 @@ constexpr std::string_view kRemapReviewPrefix = "remap-review-";
 constexpr std::string_view kRemapReviewSuffix = ".json";
 constexpr std::string_view kHandoutNoteFile = "handout.json";
 constexpr std::string_view kModelFile = "model.json";
+constexpr std::string_view kRelationDefinitionsFile = "relation-definitions.txt";
 constexpr std::string_view kStagedSuffix = ".velnor-new";
 constexpr std::size_t kRemapBackupFingerprint = 12;  // hex digits of the fingerprint in a backup's name
 
@@ -127,6 +128,10 @@ std::string ProjectLayout::segmentationCopy(std::string_view fingerprint) const 
 }
 
 std::string ProjectLayout::handoutNote() const { return (fs::path(stateFolder()) / kHandoutNoteFile).string(); }
+
+std::string ProjectLayout::relationDefinitionsFile() const {
+  return (fs::path(m_folder) / kRelationDefinitionsFile).string();
+}
 
 std::string ProjectLayout::curatedFileInCluster() {
   return (fs::path(kRelationsFolder) / kCuratedRelationsFileName).string();

@@ -66,6 +66,10 @@ class ProjectLayout {
   [[nodiscard]] std::string segmentationCopy(std::string_view fingerprint) const;
   // In a judge's copy of the project (velnor-corpus handout): to whom and when it was handed out.
   [[nodiscard]] std::string handoutNote() const;
+  // The coordinator's definitions of the project's relation types, at the project's root
+  // ("relation-definitions.txt"; the format is in core/relations/relationdefinitions.h): for
+  // the types it names, they replace the installed ones.
+  [[nodiscard]] std::string relationDefinitionsFile() const;
 
   // The curated file within a cluster's folder: "relations/curated.qor".
   [[nodiscard]] static std::string curatedFileInCluster();

@@ -58,6 +58,13 @@ class CorpusHandoutTest : public CorpusToolTest {
   }
 };
 
+TEST_F(CorpusHandoutTest, ACopyHoldsTheProjectsDefinitionsOfItsTypes) {
+  const std::string definitions = "# ours\r\nElaboration\tMore detail.\r\n";
+  folder.write("corpus/relation-definitions.txt", definitions);
+  ASSERT_EQ(handout("ana", folder.file("ana")).status, 0) << error();
+  EXPECT_EQ(filesOf(folder.file("ana")).at("relation-definitions.txt"), definitions);
+}
+
 TEST_F(CorpusHandoutTest, ACopyHoldsTheProjectItsDocumentsAndThatJudgesFilesOnly) {
   const Files before = filesOf(corpus);
   const ToolRun ana = handout("ana", folder.file("ana"));

@@ -1,6 +1,6 @@
 // handout: a judge's copy of the project, to annotate on another machine: the project file, the
-// documents and that judge's own files, nothing of the other judges' or the curator's; the
-// judge's name is registered in the project.
+// definitions of its relation types, the documents and that judge's own files, nothing of the other judges' or the
+// curator's; the judge's name is registered in the project.
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -85,6 +85,9 @@ int runHandout(const Arguments& arguments) {
   // them, and the judge's own files.
   const ProjectLayout copy(*out), inCopy({});
   std::vector<CopiedFile> copied = {{copy.projectFile(), projectText}};
+  // The coordinator's definitions of the types go with it, for the judge's window to show.
+  if (std::optional<std::string> definitions = readFileIfThere(files.relationDefinitionsFile()))
+    copied.push_back({copy.relationDefinitionsFile(), std::move(*definitions)});
   std::vector<std::string> changed;
   std::size_t documents = 0, judgesFiles = 0;
   for (const ProjectCluster& cluster : project.clusters) {

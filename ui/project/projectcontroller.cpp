@@ -108,6 +108,12 @@ bool ProjectController::openProjectFile(const QString& file) {
   connect(m_navigator, &ProjectNavigator::finishedToggleRequested, this,
           [this] { m_window.runHandler([this] { toggleFinished(); }); });
   if (!judge.isEmpty()) panel.setJudgeName(judge);
+  // The judge's keys follow the judge's own use of the types in this project.
+  if (judge.isEmpty())
+    panel.setTypeUses({});
+  else
+    panel.setTypeUses([this] { return m_navigator ? m_navigator->typeUses() : std::map<std::string, int>(); });
+  m_page.loadRelationDefinitions(folder);
   writeControlMapWhenShown(*m_navigator, ".project");  // for the end-to-end test
   showBesideWindow(*m_navigator);
   const QString absolute = QFileInfo(file).absoluteFilePath();
@@ -252,6 +258,7 @@ void ProjectController::openProjectPair(const ProjectPair& pair) {
   m_kept->first = first;
   m_kept->second = second;
   panel.setJudgeName(m_navigator->judge());
+  m_page.loadRelationDefinitions(m_navigator->folder());  // as the coordinator has them now
   // The project's threshold, then text 2 let go so that the pass runs once, when both stand.
   AnnotationSession& session = m_window.session();
   session.restoreThreshold(project.threshold);

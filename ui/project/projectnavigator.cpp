@@ -370,6 +370,13 @@ void ProjectNavigator::showCounts(int c, const std::vector<CandidateList>* passe
   }
 }
 
+std::map<std::string, int> ProjectNavigator::typeUses() const {
+  std::map<std::string, int> uses;
+  for (const RelationsText& records : m_records)
+    for (const ParsedRecord& record : records.records) ++uses[record.type];
+  return uses;
+}
+
 void ProjectNavigator::relationsChanged(int cluster, const RelationsText& records) {
   if (cluster < 0 || cluster >= static_cast<int>(m_project.clusters.size())) return;
   m_records[static_cast<std::size_t>(cluster)] = records;

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -110,6 +111,9 @@ class ProjectNavigator : public QWidget {
   void toggleFinished();
   // The judge's relations text of a cluster changed: its counts follow.
   void relationsChanged(int cluster, const RelationsText& records);
+  // How many of the judge's records in the project use each type: the judge's relations files
+  // as read when the navigator opened, each cluster's as changed in the window since.
+  std::map<std::string, int> typeUses() const;
 
  signals:
   void pairActivated(const ProjectPair& pair);

@@ -104,6 +104,8 @@ RelationsPanel::RelationsPanel(QWidget* parent)
   connect(pairBox(), &QComboBox::editTextChanged, this, &RelationsPanel::followPairText);
   connect(pairBox(), &QComboBox::editTextChanged, this, &RelationsPanel::pairChanged);
   connect(typeBox(), &QComboBox::currentTextChanged, this, &RelationsPanel::followType);
+  m_keysToolTip = typeBox()->toolTip();
+  connect(typeBox(), &QComboBox::currentTextChanged, this, &RelationsPanel::showTypeToolTip);
   connect(directionBox(), &QComboBox::activated, this, [this] { m_directionChosen = true; });
   connect(includeButton(), &QPushButton::clicked, this, &RelationsPanel::includeRequested);
 }
@@ -143,7 +145,10 @@ void RelationsPanel::setThresholdText(const QString& text) { thresholdField()->s
 void RelationsPanel::setRelationTypes(const std::vector<std::string>& types, bool chooseFirst) {
   CompletingComboBox* list = typeBox();
   const int direction = directionBox()->currentIndex();  // the start's, whatever the first type is
-  for (const std::string& type : types) list->addItem(QString::fromStdString(type));
+  for (const std::string& type : types) {
+    list->addItem(QString::fromStdString(type));
+    showDefinitionOfItem(list->count() - 1);
+  }
   if (chooseFirst && list->count() > 0) {
     list->setCurrentIndex(0);
   } else {
@@ -204,6 +209,7 @@ void RelationsPanel::chooseRelationType(const QString& type) {
   if (k < 0) {
     list->addItem(type);
     k = list->count() - 1;
+    showDefinitionOfItem(k);
   }
   list->setCurrentIndex(k);
 }
@@ -212,6 +218,53 @@ QStringList RelationsPanel::relationTypes() const {
   QStringList types;
   for (int k = 0; k < typeBox()->count(); ++k) types << typeBox()->itemText(k);
   return types;
+}
+
+void RelationsPanel::setRelationDefinitions(const RelationDefinitions& definitions) {
+  m_definitions = definitions;
+  for (int k = 0; k < typeBox()->count(); ++k) showDefinitionOfItem(k);
+  showTypeToolTip();
+}
+
+QString RelationsPanel::definitionOf(const QString& type) const {
+  const auto found = m_definitions.find(type.toStdString());
+  return found == m_definitions.end() ? QString() : QString::fromStdString(found->second);
+}
+
+void RelationsPanel::showDefinitionOfItem(int index) {
+  const QString definition = definitionOf(typeBox()->itemText(index));
+  typeBox()->setItemData(index, definition.isEmpty() ? QVariant() : QVariant(definition), Qt::ToolTipRole);
+}
+
+void RelationsPanel::showTypeToolTip() {
+  const QString keys = m_typeUses ? tr("Ctrl+1 to Ctrl+9: choose the nine types you used most in this project\n"
+                                       "Ctrl+T: any type by a few of its letters")
+                                  : m_keysToolTip;
+  const QString type = typeBox()->currentText();
+  const QString definition = definitionOf(type);
+  typeBox()->setToolTip(definition.isEmpty() ? keys : type + ": " + definition + "\n\n" + keys);
+}
+
+void RelationsPanel::setTypeUses(std::function<std::map<std::string, int>()> uses) {
+  m_typeUses = std::move(uses);
+  showTypeToolTip();
+}
+
+QStringList RelationsPanel::keyedTypes() const {
+  QStringList keyed;
+  const QStringList types = relationTypes();
+  if (!m_typeUses) return types.mid(0, 9);
+  std::vector<std::string> listed;
+  for (const QString& type : types) listed.push_back(type.toStdString());
+  for (const std::string& type : typesByUse(listed, m_typeUses())) keyed << QString::fromStdString(type);
+  return keyed;
+}
+
+void RelationsPanel::chooseKeyedType(int k) {
+  // Outside a project the keys choose by place, as they always did.
+  if (!m_typeUses) return chooseRelationType(k);
+  const QStringList keyed = keyedTypes();
+  if (k >= 0 && k < keyed.size()) chooseRelationType(keyed[k]);
 }
 
 QString RelationsPanel::listedRelationType(const QString& typed) const {
@@ -341,6 +394,7 @@ void RelationsPanel::addRelationType() {
   const int chosen = list->currentIndex();
   const QString text = list->currentText();
   list->addItem(type);
+  showDefinitionOfItem(list->count() - 1);
   if (list->currentIndex() != chosen) {
     list->setCurrentIndex(chosen);
     list->setEditText(text);

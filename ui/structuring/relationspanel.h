@@ -6,10 +6,12 @@
 #include <QGroupBox>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/relations/relationdefinitions.h"
 #include "core/relations/relations.h"
 #include "core/text/encoding.h"
 #include "ui/widgets/filedialog.h"
@@ -77,6 +79,17 @@ class RelationsPanel : public QGroupBox {
   // Chooses the relation type with this name, adding it to the list when it is not there.
   void chooseRelationType(const QString& type);
   QStringList relationTypes() const;
+  // What each type means: each item's tooltip, and the chosen type's in the list's tooltip.
+  void setRelationDefinitions(const RelationDefinitions& definitions);
+  // A type's definition; empty when it has none.
+  QString definitionOf(const QString& type) const;
+  // Inside a project: how often the judge used each type there, which Ctrl+1..9 follow; an empty
+  // function (outside a project) keeps them on the list's first nine.
+  void setTypeUses(std::function<std::map<std::string, int>()> uses);
+  // The types Ctrl+1..9 choose, in key order.
+  QStringList keyedTypes() const;
+  // Ctrl+1..9: the k-th keyed type (from 0), when there is one.
+  void chooseKeyedType(int k);
   // The list's own spelling of a type typed in any letter case; empty when the list lacks it.
   QString listedRelationType(const QString& typed) const;
   // The next direction: None, then -->, then <--, then None again.
@@ -149,6 +162,9 @@ class RelationsPanel : public QGroupBox {
   void sayStatus();
   void followPairText();
   void followType();
+  // The list's tooltip: the chosen type's definition over what the keys do.
+  void showTypeToolTip();
+  void showDefinitionOfItem(int index);
 
   // The form's controls, under what they are; their object names (in quotes) stay for the tests.
   QLineEdit* thresholdField() const;          // "Edit6"
@@ -180,6 +196,9 @@ class RelationsPanel : public QGroupBox {
   bool m_directionChosen = false;      // the judge gave the direction since the pair or the last Include
   bool m_recordedShown = false;        // the status line says what the last Include recorded
   bool m_typeUnchosen = false;         // the type shown is the list's first, chosen at start
+  RelationDefinitions m_definitions;   // by type, UTF-8
+  std::function<std::map<std::string, int>()> m_typeUses;  // see setTypeUses
+  QString m_keysToolTip;                                   // the form's tooltip of the type list
 };
 
 }  // namespace velnor

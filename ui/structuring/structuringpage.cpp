@@ -1,6 +1,7 @@
 #include "ui/structuring/structuringpage.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
@@ -13,6 +14,8 @@
 #include "core/pass/annotationsession.h"
 #include "core/pass/candidateorder.h"
 #include "core/project/projectfiles.h"
+#include "core/project/projectlayout.h"
+#include "core/relations/relationdefinitions.h"
 #include "core/relations/relations.h"
 #include "platform/controlmap.h"
 #include "platform/textcodec.h"
@@ -134,7 +137,7 @@ void StructuringPage::addShortcuts(QWidget* owner, Qt::ShortcutContext context) 
   for (int key : {Qt::Key_Return, Qt::Key_Enter})
     add(QKeySequence(Qt::CTRL | key), [this] { m_window.runHandler([this] { includeRelation(); }); });
   for (int k = 0; k < 9; ++k)
-    add(QKeySequence(Qt::CTRL | (Qt::Key_1 + k)), [this, k] { relationsPanel().chooseRelationType(k); });
+    add(QKeySequence(Qt::CTRL | (Qt::Key_1 + k)), [this, k] { relationsPanel().chooseKeyedType(k); });
   add(QKeySequence(Qt::CTRL | Qt::Key_D), [this] { relationsPanel().cycleDirection(); });
   add(QKeySequence(Qt::CTRL | Qt::Key_G), [this] { takeSuggestion(); });
   // One key for each direction.
@@ -167,10 +170,30 @@ void StructuringPage::addShortcuts(QWidget* owner, Qt::ShortcutContext context) 
 
 void StructuringPage::chooseTypeByLetters(QWidget* from) {
   RelationsPanel* panel = &relationsPanel();
+  const QStringList keyed = panel->keyedTypes();
+  std::vector<TypeChooser::Entry> entries;
+  for (const QString& type : panel->relationTypes()) {
+    const int k = static_cast<int>(keyed.indexOf(type));
+    entries.push_back(
+        {type, panel->definitionOf(type),
+         k < 0 ? QString() : QKeySequence(Qt::CTRL | (Qt::Key_1 + k)).toString(QKeySequence::NativeText)});
+  }
   auto* chooser = new TypeChooser(
-      panel->relationTypes(), [panel](const QString& type) { panel->chooseRelationType(type); }, from->window());
+      std::move(entries), [panel](const QString& type) { panel->chooseRelationType(type); }, from->window());
   QWidget* anchor = from == this ? panel->findChild<QWidget*>("ComboBox3") : from->focusWidget();
   chooser->popUpAt(anchor ? anchor : from);
+}
+
+void StructuringPage::loadRelationDefinitions(const QString& projectFolder) {
+  std::vector<std::string> types;
+  for (const QString& type : relationsPanel().relationTypes()) types.push_back(type.toStdString());
+  QString folder = fromOsPath(m_window.session().startDirectory());
+  if (QDir(folder).entryList({"relation-definitions*.txt"}, QDir::Files).isEmpty())
+    folder = m_window.platform().installedDataFolder();
+  const std::string projectFile =
+      projectFolder.isEmpty() ? std::string() : ProjectLayout(osPath(projectFolder)).relationDefinitionsFile();
+  relationsPanel().setRelationDefinitions(
+      readRelationDefinitions(osPath(folder), translationLanguage().toStdString(), projectFile, types));
 }
 
 void StructuringPage::addReviewToContextMenu(QWidget* widget) {
@@ -296,6 +319,7 @@ void StructuringPage::setThresholdText(const QString& text) {
 
 void StructuringPage::setRelationTypes(const std::vector<std::string>& types, bool chooseFirst) {
   relationsPanel().setRelationTypes(types, chooseFirst);
+  loadRelationDefinitions();
   QStringList listed;
   for (const std::string& type : types) listed << QString::fromStdString(type);
   m_reviewState->setListedTypes(std::move(listed));

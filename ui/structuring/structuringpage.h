@@ -41,6 +41,10 @@ class StructuringPage : public QWidget {
   QString thresholdText() const;
   void setThresholdText(const QString& text);
   void setRelationTypes(const std::vector<std::string>& types, bool chooseFirst);
+  // Reads the definitions of the listed types again: the installed file of the window's language
+  // beside the relation types (the installed data folder's when that folder has none), and the
+  // project's file over it when a project folder is given.
+  void loadRelationDefinitions(const QString& projectFolder = {});
   // Offers to save changed relations; false when the window must stay open.
   bool offerToSaveBeforeClose();
   // The relations document and its box.

@@ -4,13 +4,78 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QScreen>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace velnor {
 
-TypeChooser::TypeChooser(const QStringList& types, std::function<void(const QString&)> chosen, QWidget* parent)
-    : QFrame(parent, Qt::Popup), m_types(types), m_chosen(std::move(chosen)) {
+namespace {
+
+// Draws an item as its type with its key at the right, and its definition below in a smaller
+// font, wrapped to the list's width.
+class TypeItemDelegate : public QStyledItemDelegate {
+ public:
+  TypeItemDelegate(QListWidget* list) : QStyledItemDelegate(list), m_list(list) {}
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyleOptionViewItem item = option;
+    initStyleOption(&item, index);
+    const QString type = item.text, definition = index.data(TypeChooser::kDefinitionRole).toString(),
+                  key = index.data(TypeChooser::kKeyRole).toString();
+    item.text.clear();
+    QStyle* style = item.widget ? item.widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &item, painter, item.widget);
+    painter->save();
+    const bool selected = item.state & QStyle::State_Selected;
+    painter->setPen(item.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+    const QRect area = item.rect.adjusted(kMargin, kMargin, -kMargin, -kMargin);
+    const QFontMetrics typeMetrics(item.font);
+    QRect top(area.topLeft(), QSize(area.width(), typeMetrics.height()));
+    if (!key.isEmpty()) {
+      painter->setFont(item.font);
+      painter->drawText(top, Qt::AlignRight | Qt::AlignVCenter, key);
+      top.setRight(top.right() - typeMetrics.horizontalAdvance(key) - 2 * kMargin);
+    }
+    QFont bold = item.font;
+    bold.setBold(true);
+    painter->setFont(bold);
+    painter->drawText(top, Qt::AlignLeft | Qt::AlignVCenter,
+                      QFontMetrics(bold).elidedText(type, Qt::ElideRight, top.width()));
+    if (!definition.isEmpty()) {
+      painter->setFont(definitionFont(item.font));
+      const QRect below(area.left() + kMargin, top.bottom() + 1, area.width() - kMargin, area.bottom() - top.bottom());
+      painter->drawText(below, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, definition);
+    }
+    painter->restore();
+  }
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const QString definition = index.data(TypeChooser::kDefinitionRole).toString();
+    const int width = std::max(80, m_list->viewport()->width() - 2 * kMargin);
+    int height = QFontMetrics(option.font).height() + 2 * kMargin;
+    if (!definition.isEmpty())
+      height += QFontMetrics(definitionFont(option.font))
+                    .boundingRect(QRect(0, 0, width - kMargin, 10000), Qt::TextWordWrap, definition)
+                    .height() +
+                1;
+    return {width, height};
+  }
+
+ private:
+  static constexpr int kMargin = 3;
+  static QFont definitionFont(QFont font) {
+    font.setPointSizeF(std::max(6.0, font.pointSizeF() - 1));
+    return font;
+  }
+  QListWidget* m_list;
+};
+
+}  // namespace
+
+TypeChooser::TypeChooser(std::vector<Entry> types, std::function<void(const QString&)> chosen, QWidget* parent)
+    : QFrame(parent, Qt::Popup), m_types(std::move(types)), m_chosen(std::move(chosen)) {
   setObjectName("typeChooser");
   setAttribute(Qt::WA_DeleteOnClose);
   setFrameStyle(QFrame::Box | QFrame::Plain);
@@ -20,6 +85,10 @@ TypeChooser::TypeChooser(const QStringList& types, std::function<void(const QStr
   m_list = new QListWidget(this);
   m_list->setObjectName("typeChooserList");
   m_list->setFocusPolicy(Qt::NoFocus);
+  m_list->setItemDelegate(new TypeItemDelegate(m_list));
+  m_list->setUniformItemSizes(false);
+  m_list->setResizeMode(QListView::Adjust);
+  m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(2, 2, 2, 2);
   layout->setSpacing(2);
@@ -29,7 +98,7 @@ TypeChooser::TypeChooser(const QStringList& types, std::function<void(const QStr
   connect(m_letters, &QLineEdit::textChanged, this, &TypeChooser::filter);
   connect(m_list, &QListWidget::itemActivated, this, &TypeChooser::choose);
   filter({});
-  resize(260, 240);
+  resize(440, 380);
 }
 
 void TypeChooser::popUpAt(QWidget* anchor) {
@@ -44,15 +113,21 @@ void TypeChooser::popUpAt(QWidget* anchor) {
 }
 
 void TypeChooser::filter(const QString& typed) {
-  QStringList starting, holding;
-  for (const QString& type : m_types) {
-    if (type.startsWith(typed, Qt::CaseInsensitive))
-      starting << type;
-    else if (type.contains(typed, Qt::CaseInsensitive))
-      holding << type;
+  std::vector<const Entry*> starting, holding;
+  for (const Entry& entry : m_types) {
+    if (entry.type.startsWith(typed, Qt::CaseInsensitive))
+      starting.push_back(&entry);
+    else if (entry.type.contains(typed, Qt::CaseInsensitive))
+      holding.push_back(&entry);
   }
+  starting.insert(starting.end(), holding.begin(), holding.end());
   m_list->clear();
-  m_list->addItems(starting + holding);
+  for (const Entry* entry : starting) {
+    auto* item = new QListWidgetItem(entry->type, m_list);
+    item->setData(kDefinitionRole, entry->definition);
+    item->setData(kKeyRole, entry->key);
+    if (!entry->definition.isEmpty()) item->setToolTip(entry->definition);
+  }
   if (m_list->count() > 0) m_list->setCurrentRow(0);
 }
 
