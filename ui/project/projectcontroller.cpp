@@ -108,11 +108,15 @@ bool ProjectController::openProjectFile(const QString& file) {
   connect(m_navigator, &ProjectNavigator::finishedToggleRequested, this,
           [this] { m_window.runHandler([this] { toggleFinished(); }); });
   if (!judge.isEmpty()) panel.setJudgeName(judge);
-  // The judge's keys follow the judge's own use of the types in this project.
-  if (judge.isEmpty())
+  // The judge's keys follow the judge's own use of the types in this project, as it stood when
+  // the project was opened: a key keeps its type while the judge works, and the order is
+  // brought up to date at the next opening.
+  if (judge.isEmpty()) {
     panel.setTypeUses({});
-  else
-    panel.setTypeUses([this] { return m_navigator ? m_navigator->typeUses() : std::map<std::string, int>(); });
+  } else {
+    const std::map<std::string, int> uses = m_navigator->typeUses();
+    panel.setTypeUses([uses] { return uses; });
+  }
   m_page.loadRelationDefinitions(folder);
   writeControlMapWhenShown(*m_navigator, ".project");  // for the end-to-end test
   showBesideWindow(*m_navigator);

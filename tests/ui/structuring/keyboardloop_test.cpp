@@ -379,9 +379,7 @@ TEST_F(MeasuredLoopTest, TwentyRelationsTakeAMedianOfAtMostThreeKeysAndNoneIsWro
   const double mean = std::accumulate(sorted.begin(), sorted.end(), 0.0) / 20;
   std::cout << "keys per relation: median " << median << ", mean " << mean << ", from " << sorted.front() << " to "
             << sorted.back() << "\n";
-  // The plan uses the twelve types about evenly, where keys on the judge's nine most used types
-  // help least: a type used once moves onto a key and pushes an unused one off, to the chooser.
-  EXPECT_LE(median, 3.5);
+  EXPECT_LE(median, 3.0);
 }
 
 }  // namespace

@@ -146,20 +146,22 @@ TEST_F(TypeDefinitionsTest, InAProjectTheKeysFollowTheJudgesUseAndItsDefinitions
   EXPECT_EQ(rows[10], "Fulfilment|Ctrl+3|");
   EXPECT_EQ(rows[7], "Modality||");
 
-  // The records included since count too: Fulfilment twice more is the most used.
+  // A key keeps its type while the judge works: Fulfilment twice more stays on Ctrl+3.
   auto* pairs = testing::child<QAbstractItemView>(*page()->navigator(), "projectPairs");
   pairs->setCurrentIndex(pairs->model()->index(0, 0));
   QTest::keyClick(pairs, Qt::Key_Return);
   ASSERT_TRUE(text("Edit4").endsWith("c1/a.seg"));
-  // Fulfilment is on Ctrl+3, then on Ctrl+2 once it has as many as Contradiction, which the
-  // list puts first.
-  for (const auto& [candidate, key] : {std::pair{0, Qt::Key_3}, std::pair{1, Qt::Key_2}}) {
+  for (const int candidate : {0, 1}) {
     list("ComboBox1")->setCurrentIndex(candidate);
     EXPECT_EQ(text("ComboBox3"), "");  // each new pair's type is the judge's to choose
-    keyInPage(key, Qt::ControlModifier);
+    keyInPage(Qt::Key_3, Qt::ControlModifier);
     ASSERT_EQ(text("ComboBox3"), "Fulfilment");
     keyInPage(Qt::Key_Return, Qt::ControlModifier);
   }
+  EXPECT_EQ(keyedTypes(), used);
+  // Opened again, the project's keys follow the records as they stand now: Fulfilment 4 first.
+  platform.answerDialog(QString::fromStdString(projectFile));
+  keyInPage(Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(keyedTypes().mid(0, 4), (QStringList{"Fulfilment", "Contradiction", "Summary", "Identity"}));
 }
 
