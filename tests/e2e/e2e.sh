@@ -364,7 +364,7 @@ xdotool key Return                    # the first pair: one.seg - three.seg
 click_on Memo2                         # the main window, where the navigator leaves it uncovered
 xdotool key ctrl+5 ctrl+Return         # Contradiction on the first candidate; Include
 xdotool key F6                         # the next pair not finished: one.seg - two.seg
-xdotool key ctrl+1 ctrl+Return         # no type chosen on it; Contradiction, the most used now, is Ctrl+1; Include
+xdotool key ctrl+5 ctrl+Return         # no type chosen on it yet; Contradiction again; Include
 record_of() {
   printf '<R SDID="one.seg" SSENT="%s" TDID="%s" TSENT="%s">\\r\\n<RELATION TYPE="Contradiction" JUDGE="ana"/>\\r\\n</R>\\r\\n' \
     "${2%% - *}" "$1" "${2##* - }"
