@@ -163,7 +163,7 @@ JudgeProgress parseProgressFile(std::string_view text) {
   if (const auto segmentations = file.find("segmentations"); segmentations != file.end()) {
     if (!segmentations->is_object()) throw Failure("not a progress file: \"segmentations\" is not an object");
     for (const auto& [document, fingerprint] : segmentations->items()) {
-      if (!fingerprint.is_string() || !isPlainName(document))
+      if (!fingerprint.is_string() || !isPlainName(document) || !isPlainName(fingerprint.get<std::string>()))
         throw Failure("not a progress file: a segmentation is not a document's name and a fingerprint");
       progress.numberedOn.emplace(document, fingerprint.get<std::string>());
     }

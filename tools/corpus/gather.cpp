@@ -299,6 +299,14 @@ void Gathering::take(const std::string& copy) {
     } catch (const Failure& failure) {
       refuse(copied.projectFile(), failure.what());
     }
+    // Its fingerprints name the kept segmentations its records may be moved from: each a file
+    // name in the project's folder of them, never a path out of it.
+    for (const ProjectCluster& cluster : copyProject->clusters)
+      for (const ProjectDocument& document : cluster.documents)
+        if (!isPlainName(document.fingerprint))
+          refuse(copied.projectFile(), "the fingerprint of " +
+                                           ProjectLayout({}).clusterFile(cluster.name, document.name) +
+                                           " is not a plain file name");
   }
   const std::map<Key, Brought> brought = broughtBy(copy, note);
   if (brought.empty() && !note) refuse(copy, "holds no judge's CLUSTER/relations/NAME.qor or NAME.progress.json");

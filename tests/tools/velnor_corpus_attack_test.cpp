@@ -1,0 +1,95 @@
+// The team's commands against hostile input: a judge's copy or a progress file that would make
+// a command read or write a file it does not own is refused, and the project stays as it was.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+#include "corpusfixture.h"
+
+namespace velnor {
+namespace {
+
+using Files = std::map<std::string, std::string>;  // path within the folder -> bytes
+
+Files filesOf(const std::string& folder) {
+  Files files;
+  for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it)
+    if (it->is_regular_file() && it->path().filename() != "lock")
+      files[it->path().lexically_relative(folder).string()] = readBytes(it->path().string());
+  return files;
+}
+
+// From the project's kept segmentations (corpus/.velnor/segmentations/FINGERPRINT.seg) to
+// folder/evil.seg, a text of the attacker's that records would be moved by.
+const char* const kOutside = "../../../evil";
+
+class CorpusAttackTest : public CorpusToolTest {
+ protected:
+  void SetUp() override {
+    CorpusToolTest::SetUp();
+    makeCorpus();
+    ASSERT_EQ(run({"init", corpus}).status, 0) << error();
+    folder.write("evil.seg", "Outra frase.\r\nO gato dorme.\r\nA casa caiu.\r\n");
+  }
+  std::string fingerprint(int cluster, int document) const {
+    return projectFile()["clusters"][cluster]["documents"][document]["sha256"];
+  }
+  std::string progress(const std::string& numberedOn) const {
+    return R"({"finished": [["a.seg", "b.seg"]], "revision": 2, "segmentations": {)" + numberedOn + "}}\n";
+  }
+  // A copy of Ana's with one record on a.seg.
+  void handAnaOut() {
+    ASSERT_EQ(run({"handout", "--judge", "ana", "--to", folder.file("ana"), corpus}).status, 0) << error();
+    fs::create_directories(folder.file("ana/c1/relations"));
+    folder.write("ana/c1/relations/ana.qor", rec("a.seg", 2, "b.seg", 1, "Elaboration", "ana"));
+  }
+};
+
+TEST_F(CorpusAttackTest, AFingerprintThatIsAPathOutOfTheKeptSegmentationsIsRefused) {
+  struct Case {
+    const char* name;
+    std::function<void()> prepare;
+    std::vector<std::string> command;  // CORPUS and COPY stand for the folders
+  };
+  const Case cases[] = {
+      {"a copy's progress file names it",
+       [this] {
+         handAnaOut();
+         folder.write("ana/c1/relations/ana.progress.json", progress(R"("a.seg": ")" + std::string(kOutside) + "\""));
+       },
+       {"gather", "CORPUS", "COPY"}},
+      {"a copy's project file fingerprints a document so",
+       [this] {
+         handAnaOut();
+         nlohmann::json project = nlohmann::json::parse(readBytes(folder.file("ana/velnor-project.json")));
+         project["clusters"][0]["documents"][0]["sha256"] = kOutside;
+         folder.write("ana/velnor-project.json", project.dump(2));
+       },
+       {"gather", "CORPUS", "COPY"}},
+      {"a judge's progress file in the project names it",
+       [this] {
+         fs::create_directories(corpus + "/c1/relations");
+         folder.write("corpus/c1/relations/ana.qor", rec("a.seg", 2, "b.seg", 1, "Elaboration", "ana"));
+         folder.write("corpus/c1/relations/ana.progress.json",
+                        progress(R"("a.seg": ")" + std::string(kOutside) + R"(", "b.seg": ")" + fingerprint(0, 1) +
+                                   "\""));
+       },
+       {"remap", "CORPUS"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(folder.file("ana"));
+    fs::remove_all(corpus + "/c1/relations");
+    c.prepare();
+    const Files before = filesOf(corpus);
+    std::vector<std::string> command = c.command;
+    for (std::string& argument : command) argument = argument == "CORPUS" ? corpus : argument == "COPY" ? folder.file("ana") : argument;
+    const ToolRun result = run(command);
+    EXPECT_EQ(result.status, 1) << result.out << error();
+    EXPECT_EQ(filesOf(corpus), before) << "the records were moved by a text outside the project";
+  }
+}
+
+}  // namespace
+}  // namespace velnor
