@@ -71,9 +71,8 @@ TEST_F(CorpusAttackTest, AFingerprintThatIsAPathOutOfTheKeptSegmentationsIsRefus
        [this] {
          fs::create_directories(corpus + "/c1/relations");
          folder.write("corpus/c1/relations/ana.qor", rec("a.seg", 2, "b.seg", 1, "Elaboration", "ana"));
-         folder.write("corpus/c1/relations/ana.progress.json",
-                        progress(R"("a.seg": ")" + std::string(kOutside) + R"(", "b.seg": ")" + fingerprint(0, 1) +
-                                   "\""));
+         folder.write("corpus/c1/relations/ana.progress.json", progress(R"("a.seg": ")" + std::string(kOutside) +
+                                                                        R"(", "b.seg": ")" + fingerprint(0, 1) + "\""));
        },
        {"remap", "CORPUS"}},
   };
@@ -84,10 +83,38 @@ TEST_F(CorpusAttackTest, AFingerprintThatIsAPathOutOfTheKeptSegmentationsIsRefus
     c.prepare();
     const Files before = filesOf(corpus);
     std::vector<std::string> command = c.command;
-    for (std::string& argument : command) argument = argument == "CORPUS" ? corpus : argument == "COPY" ? folder.file("ana") : argument;
+    for (std::string& argument : command)
+      argument = argument == "CORPUS" ? corpus : argument == "COPY" ? folder.file("ana") : argument;
     const ToolRun result = run(command);
     EXPECT_EQ(result.status, 1) << result.out << error();
     EXPECT_EQ(filesOf(corpus), before) << "the records were moved by a text outside the project";
+  }
+}
+
+TEST_F(CorpusAttackTest, ADataSetFileThatLinksIntoTheProjectIsRefusedBeforeAnythingIsWritten) {
+  fs::create_directories(corpus + "/c1/relations");
+  folder.write("corpus/c1/relations/ana.qor", rec("a.seg", 1, "b.seg", 1, "Elaboration", "ana"));
+  folder.write("corpus/c1/relations/ana.progress.json", R"({"finished": [["a.seg", "b.seg"]]})");
+  struct Case {
+    const char* file;    // in the data set's folder
+    std::string target;  // where it links to
+  };
+  const Case cases[] = {
+      {"train.jsonl", corpus + "/velnor-project.json"},  // the project file
+      {"README.md", corpus + "/c1/relations/new.qor"},   // a file to create in the project
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string out = folder.file("dataset");
+    fs::remove_all(out);
+    fs::create_directories(out);
+    fs::create_symlink(c.target, out + "/" + c.file);
+    const Files before = filesOf(corpus);
+    const ToolRun result = run({"export", "--dataset", out, corpus});
+    EXPECT_EQ(result.status, 1) << result.out;
+    EXPECT_NE(error().find(c.file), std::string::npos) << error();
+    EXPECT_EQ(filesOf(corpus), before);
+    EXPECT_FALSE(fileExists(out + "/test.jsonl")) << "nothing is written once a file is refused";
   }
 }
 
