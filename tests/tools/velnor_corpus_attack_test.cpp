@@ -91,6 +91,30 @@ TEST_F(CorpusAttackTest, AFingerprintThatIsAPathOutOfTheKeptSegmentationsIsRefus
   }
 }
 
+// One more save of a revision of 2^64 - 1 would wrap to 0, and every later copy of the judge's
+// would be refused as older: such a copy is refused, up to 2^53 - 1 taken.
+TEST_F(CorpusAttackTest, ACopyWhoseRevisionTheNextSaveWouldWrapIsRefused) {
+  const struct {
+    const char* revision;
+    int status;
+  } cases[] = {{"18446744073709551615", 1}, {"9007199254740992", 1}, {"9007199254740991", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.revision);
+    fs::remove_all(folder.file("ana"));
+    fs::remove_all(corpus + "/c1/relations");
+    handAnaOut();
+    const std::string progress = R"({"finished": [["a.seg", "b.seg"]], "revision": )" + std::string(c.revision) + "}\n";
+    folder.write("ana/c1/relations/ana.progress.json", progress);
+    const Files before = filesOf(corpus);
+    const ToolRun result = run({"gather", corpus, folder.file("ana")});
+    EXPECT_EQ(result.status, c.status) << result.out << error();
+    if (c.status == 0)
+      EXPECT_EQ(readBytes(corpus + "/c1/relations/ana.progress.json"), progress);
+    else
+      EXPECT_EQ(filesOf(corpus), before);
+  }
+}
+
 TEST_F(CorpusAttackTest, ADataSetFileThatLinksIntoTheProjectIsRefusedBeforeAnythingIsWritten) {
   fs::create_directories(corpus + "/c1/relations");
   folder.write("corpus/c1/relations/ana.qor", rec("a.seg", 1, "b.seg", 1, "Elaboration", "ana"));
