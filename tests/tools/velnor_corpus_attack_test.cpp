@@ -2,9 +2,12 @@
 // a command read or write a file it does not own is refused, and the project stays as it was.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <map>
 
+#include "core/project/projectlayout.h"
+#include "core/projectio/projectlock.h"
 #include "corpusfixture.h"
 
 namespace velnor {
@@ -112,6 +115,38 @@ TEST_F(CorpusAttackTest, ACopyWhoseRevisionTheNextSaveWouldWrapIsRefused) {
       EXPECT_EQ(readBytes(corpus + "/c1/relations/ana.progress.json"), progress);
     else
       EXPECT_EQ(filesOf(corpus), before);
+  }
+}
+
+// A writer fails before it makes anything in a folder that is no project, and meets another
+// writer at the lock (exit status 4) even while that one's change is half made.
+TEST_F(CorpusAttackTest, AWriterMakesNothingOutsideAProjectAndMeetsABusyOneAtTheLock) {
+  handAnaOut();
+  const std::vector<std::vector<std::string>> commands = {{"assign", "--judges", "ana"},
+                                                          {"learn"},
+                                                          {"handout", "--judge", "eva", "--to", folder.file("eva")},
+                                                          {"gather", "DIR", folder.file("ana")},
+                                                          {"seen", "--all"}};
+  const std::string empty = folder.file("empty");
+  fs::create_directories(empty);
+  ProjectLock::Attempt held = ProjectLock::tryTake(corpus, "the window of judge Eva");
+  ASSERT_TRUE(held.lock);
+  // The holder is committing a change: its journal is there.
+  std::ofstream(ProjectLayout(corpus).journalFile()) << "{}\n";
+  for (std::vector<std::string> command : commands) {
+    SCOPED_TRACE(command.front());
+    const bool more = command.front() == "gather";  // DIR comes before the copies
+    for (const auto& [dir, status] : {std::pair{empty, 1}, std::pair{corpus, 4}}) {
+      std::vector<std::string> line = command;
+      if (more)
+        line[1] = dir;
+      else
+        line.push_back(dir);
+      const ToolRun result = run(line);
+      EXPECT_EQ(result.status, status) << dir << ": " << error();
+    }
+    EXPECT_TRUE(fs::is_empty(empty)) << "a folder that is no project is left as it was";
+    EXPECT_FALSE(fileExists(folder.file("eva")));
   }
 }
 

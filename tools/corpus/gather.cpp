@@ -384,7 +384,7 @@ std::size_t Gathering::commit() {
 
 int runGather(const Arguments& arguments) {
   const std::string& folder = arguments.folder;
-  (void)readProject(folder);  // a folder that is no project fails before anything is made in it
+  requireProject(folder);
   const ProjectLock lock = lockProject(folder, "gather");
   Gathering gathering(folder, readProject(folder));
   // Every copy is checked, and what it brings worked out, before anything is written.
