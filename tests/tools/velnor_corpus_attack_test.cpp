@@ -118,6 +118,25 @@ TEST_F(CorpusAttackTest, ACopyWhoseRevisionTheNextSaveWouldWrapIsRefused) {
   }
 }
 
+// A pair of one document is no document pair: a copy that finishes one is refused.
+TEST_F(CorpusAttackTest, ACopyThatFinishesAPairOfOneDocumentIsRefused) {
+  const struct {
+    const char* finished;
+    int status;
+  } cases[] = {{R"(["a.seg", "a.seg"], ["a.seg", "b.seg"])", 1}, {R"(["b.seg", "a.seg"])", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.finished);
+    fs::remove_all(folder.file("ana"));
+    fs::remove_all(corpus + "/c1/relations");
+    handAnaOut();
+    folder.write("ana/c1/relations/ana.progress.json", std::string(R"({"finished": [)") + c.finished + "]}\n");
+    const Files before = filesOf(corpus);
+    const ToolRun result = run({"gather", corpus, folder.file("ana")});
+    EXPECT_EQ(result.status, c.status) << result.out << error();
+    if (c.status != 0) EXPECT_EQ(filesOf(corpus), before);
+  }
+}
+
 // A writer fails before it makes anything in a folder that is no project, and meets another
 // writer at the lock (exit status 4) even while that one's change is half made.
 TEST_F(CorpusAttackTest, AWriterMakesNothingOutsideAProjectAndMeetsABusyOneAtTheLock) {

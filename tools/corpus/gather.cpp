@@ -209,11 +209,14 @@ JudgeFiles Gathering::onProjectSegmentations(const ProjectCluster& cluster, cons
     } catch (const Failure& error) {
       refuse(*brought.progress, error.what());
     }
-    for (const auto& [first, second] : progress.finished)
+    for (const auto& [first, second] : progress.finished) {
+      if (first == second)
+        refuse(*brought.progress, "a finished pair names " + first + " twice: a pair is of two documents");
       for (const std::string& document : {first, second})
         if (!findDocument(cluster, document))
           refuse(*brought.progress, "a finished pair names " + document + ", which the cluster " + cluster.name +
                                         " of the project does not have");
+    }
     for (const auto& entry : progress.numberedOn)
       if (!findDocument(cluster, entry.first))
         refuse(*brought.progress, "names the segmentation of " + entry.first + ", which the cluster " + cluster.name +
