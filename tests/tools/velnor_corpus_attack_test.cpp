@@ -1,6 +1,10 @@
-// The team's commands against hostile input: a judge's copy or a progress file that would make
-// a command read or write a file it does not own is refused, and the project stays as it was.
+// The team's commands against hostile and careless input: a judge's copy, a progress file or an
+// output that would make a command read or write a file it does not own, or take what no save
+// could follow, is refused and the project stays as it was; a writer makes nothing outside a
+// project and meets a busy one at the lock.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <functional>
@@ -135,6 +139,18 @@ TEST_F(CorpusAttackTest, ACopyThatFinishesAPairOfOneDocumentIsRefused) {
     EXPECT_EQ(result.status, c.status) << result.out << error();
     if (c.status != 0) EXPECT_EQ(filesOf(corpus), before);
   }
+}
+
+// A judge's files last written before 1970 (a machine's clock, an archive) are files all the same.
+TEST_F(CorpusAttackTest, FilesWrittenBefore1970StillHaveALastChange) {
+  fs::create_directories(corpus + "/c1/relations");
+  const std::string file =
+      folder.write("corpus/c1/relations/ana.qor", rec("a.seg", 1, "b.seg", 1, "Elaboration", "ana"));
+  const struct timespec times[2] = {{-315619200, 0}, {-315619200, 0}};  // 1960-01-01
+  ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+  const ToolRun result = run({"status", "--by-judge", "--json", corpus});
+  ASSERT_EQ(result.status, 0) << error();
+  EXPECT_EQ(nlohmann::json::parse(result.out)["judges"]["ana"]["last_change"], "1960-01-01T00:00:00Z") << result.out;
 }
 
 // A writer fails before it makes anything in a folder that is no project, and meets another
