@@ -142,6 +142,10 @@ std::string progressFileText(const JudgeProgress& progress) {
   return file.dump(2) + "\n";
 }
 
+// The highest revision a progress file reads with: 2^53 - 1, which every JSON reader keeps exactly,
+// far beyond any count of saves and below the number one more save would wrap to 0 at.
+constexpr std::uint64_t kLargestRevision = (std::uint64_t{1} << 53) - 1;
+
 JudgeProgress parseProgressFile(std::string_view text) {
   JudgeProgress progress;
   // An empty file, or one of blanks only, has nothing finished, as an empty notes file has no decision.
@@ -159,11 +163,13 @@ JudgeProgress parseProgressFile(std::string_view text) {
   if (const auto revision = file.find("revision"); revision != file.end()) {
     if (!revision->is_number_unsigned()) throw Failure("not a progress file: \"revision\" is not a whole number");
     progress.revision = revision->get<std::uint64_t>();
+    if (progress.revision > kLargestRevision)
+      throw Failure("not a progress file: \"revision\" is above " + std::to_string(kLargestRevision));
   }
   if (const auto segmentations = file.find("segmentations"); segmentations != file.end()) {
     if (!segmentations->is_object()) throw Failure("not a progress file: \"segmentations\" is not an object");
     for (const auto& [document, fingerprint] : segmentations->items()) {
-      if (!fingerprint.is_string() || !isPlainName(document))
+      if (!fingerprint.is_string() || !isPlainName(document) || !isPlainName(fingerprint.get<std::string>()))
         throw Failure("not a progress file: a segmentation is not a document's name and a fingerprint");
       progress.numberedOn.emplace(document, fingerprint.get<std::string>());
     }

@@ -1,6 +1,7 @@
 #include "corpus.h"
 
 #include <cstdio>
+#include <filesystem>
 
 #include "core/projectio/projectchange.h"
 
@@ -30,6 +31,12 @@ ProjectLock lockProject(const std::string& folder, std::string_view command) {
                       ProjectLayout(folder).lockFile());
   (void)finishInterruptedChange(folder);
   return std::move(*attempt.lock);
+}
+
+void requireProject(const std::string& folder) {
+  std::error_code error;
+  if (!std::filesystem::exists(ProjectLayout(folder).projectFile(), error))
+    throw Failure(folder + " is no project: it has no " + kProjectFileName + " (see velnor-corpus init)");
 }
 
 void reportChanged(const std::vector<std::string>& changed, const char* consequence) {

@@ -61,6 +61,9 @@ class ProjectBusy : public Failure {
 // an earlier writer left half made is then finished or undone. Fails (ProjectBusy) at once,
 // naming the holder, when another writer holds it.
 [[nodiscard]] ProjectLock lockProject(const std::string& folder, std::string_view command);
+// Fails (Failure) for a folder that has no project file, so that a writer makes nothing in it;
+// reads nothing else, so that a writer at work is met at the lock (ProjectBusy).
+void requireProject(const std::string& folder);
 
 // The message of a wrong command line with the usage text, and exit status 2.
 [[nodiscard]] int usageError(const std::string& message);

@@ -13,6 +13,7 @@
 #include "core/agreement/agreementreport.h"
 #include "core/agreement/projectagreement.h"
 #include "core/common/failure.h"
+#include "core/common/filepaths.h"
 #include "core/common/threshold.h"
 #include "core/learn/model.h"
 #include "core/project/project.h"
@@ -240,12 +241,18 @@ int runExportDataset(const Arguments& arguments) {
               std::to_string(pair.units) + " | " + figureText(pair.cohen.kappa) + " |\n";
   }
 
+  // A file of the data set that is a link into the project would write over the project's files.
+  std::vector<std::string> written;
+  for (const char* split : kSplits) written.push_back((fs::path(output) / (std::string(split) + ".jsonl")).string());
+  written.push_back((fs::path(output) / "README.md").string());
+  for (const std::string& file : written)
+    if (isWithinProject(arguments.folder, writtenPath(file)))
+      throw Failure("a link into the project; export --dataset writes the data set elsewhere", file);
   std::error_code error;
   fs::create_directories(output, error);
   if (error) throw Failure("cannot make the folder: " + error.message(), output);
-  for (std::size_t s = 0; s < 3; ++s)
-    writeWholeFile((fs::path(output) / (std::string(kSplits[s]) + ".jsonl")).string(), bytes[s]);
-  writeWholeFile((fs::path(output) / "README.md").string(), card);
+  for (std::size_t s = 0; s < 3; ++s) writeWholeFile(written[s], bytes[s]);
+  writeWholeFile(written[3], card);
   std::printf("%zu rows written to %s: train %zu, validation %zu, test %zu\n", rows.size(), output.c_str(), sizes[0],
               sizes[1], sizes[2]);
   return 0;

@@ -210,11 +210,14 @@ JudgeFiles Gathering::onProjectSegmentations(const ProjectCluster& cluster, cons
     } catch (const Failure& error) {
       refuse(*brought.progress, error.what());
     }
-    for (const auto& [first, second] : progress.finished)
+    for (const auto& [first, second] : progress.finished) {
+      if (first == second)
+        refuse(*brought.progress, "a finished pair names " + first + " twice: a pair is of two documents");
       for (const std::string& document : {first, second})
         if (!findDocument(cluster, document))
           refuse(*brought.progress, "a finished pair names " + document + ", which the cluster " + cluster.name +
                                         " of the project does not have");
+    }
     for (const auto& entry : progress.numberedOn)
       if (!findDocument(cluster, entry.first))
         refuse(*brought.progress, "names the segmentation of " + entry.first + ", which the cluster " + cluster.name +
@@ -300,6 +303,14 @@ void Gathering::take(const std::string& copy) {
     } catch (const Failure& failure) {
       refuse(copied.projectFile(), failure.what());
     }
+    // Its fingerprints name the kept segmentations its records may be moved from: each a file
+    // name in the project's folder of them, never a path out of it.
+    for (const ProjectCluster& cluster : copyProject->clusters)
+      for (const ProjectDocument& document : cluster.documents)
+        if (!isPlainName(document.fingerprint))
+          refuse(copied.projectFile(), "the fingerprint of " +
+                                           ProjectLayout({}).clusterFile(cluster.name, document.name) +
+                                           " is not a plain file name");
   }
   const std::map<Key, Brought> brought = broughtBy(copy, note);
   if (brought.empty() && !note) refuse(copy, "holds no judge's CLUSTER/relations/NAME.qor or NAME.progress.json");
@@ -377,7 +388,7 @@ std::size_t Gathering::commit() {
 
 int runGather(const Arguments& arguments) {
   const std::string& folder = arguments.folder;
-  (void)readProject(folder);  // a folder that is no project fails before anything is made in it
+  requireProject(folder);
   const ProjectLock lock = lockProject(folder, "gather");
   Gathering gathering(folder, readProject(folder));
   // Every copy is checked, and what it brings worked out, before anything is written.

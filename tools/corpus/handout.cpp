@@ -59,7 +59,7 @@ int runHandout(const Arguments& arguments) {
   if (isReservedName(*judge))
     return usageError("--judge: " + *judge + " is the name of the files beside the judges', not a judge's");
   const std::string& folder = arguments.folder;
-  (void)readProject(folder);  // a folder that is no project fails before anything is made in it
+  requireProject(folder);
   if (isWithinProject(folder, *out)) return usageError("--to: " + *out + " lies within the project " + folder);
   if (isWithinProject(*out, folder)) return usageError("--to: the project " + folder + " lies within " + *out);
   std::error_code error;

@@ -177,6 +177,7 @@ int runLearn(const Arguments& arguments) {
   const int folds = arguments.has("--folds") ? std::stoi(*arguments.value("--folds")) : 5;
   // Training writes the model: it waits for no other writer, and no other writer for it.
   std::optional<ProjectLock> lock;
+  requireProject(arguments.folder);
   if (!evaluate) lock.emplace(lockProject(arguments.folder, "learn"));
   const Project project = readProject(arguments.folder);
   const Examples examples = gather(arguments, project, source);

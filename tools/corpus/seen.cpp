@@ -33,8 +33,9 @@ int runSeen(const Arguments& arguments) {
   const bool all = arguments.has("--all");
   if (date && all) return usageError("--remap and --all do not go together");
   const ProjectLayout files(arguments.folder);
-  (void)readProject(arguments.folder);  // only a project's lists
+  requireProject(arguments.folder);  // only a project's lists
   if (!date && !all) {
+    (void)readProject(arguments.folder);
     std::size_t open = 0;
     for (const RemapReview& review : readRemapReviews(files))
       if (!review.seen) {
@@ -46,6 +47,7 @@ int runSeen(const Arguments& arguments) {
   }
 
   const ProjectLock lock = lockProject(arguments.folder, "seen");
+  (void)readProject(arguments.folder);
   const std::vector<RemapReview> reviews = readRemapReviews(files);
   bool named = false;
   ProjectChange change(arguments.folder);

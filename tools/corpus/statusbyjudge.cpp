@@ -7,6 +7,7 @@
 #include <ctime>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 
 #include "core/project/assignment.h"
@@ -24,13 +25,14 @@ using Json = nlohmann::ordered_json;
 
 struct JudgeTeamFigures {
   std::size_t assigned = 0, finishedAssigned = 0, finished = 0, relations = 0;
-  std::time_t lastChange = 0;  // 0: no file
+  std::optional<std::time_t> lastChange;  // none: no file
 };
 
-// The modification time of a file, or 0 when there is none.
-std::time_t modifiedAt(const std::string& path) {
+// The modification time of a file (before 1970 too), or none when there is no file.
+std::optional<std::time_t> modifiedAt(const std::string& path) {
   struct stat status {};
-  return ::stat(path.c_str(), &status) == 0 ? status.st_mtime : 0;
+  if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+  return status.st_mtime;
 }
 
 // ISO 8601 in UTC, to the second: "2026-12-18T04:09:16Z".
@@ -60,7 +62,9 @@ int runStatusByJudge(const Arguments& arguments) {
       JudgeTeamFigures& figures = judges[judge.name];
       for (const std::string& file :
            {layout.relationsFile(cluster.name, judge.name), layout.progressFile(cluster.name, judge.name)})
-        figures.lastChange = std::max(figures.lastChange, modifiedAt(file));
+        if (const std::optional<std::time_t> at = modifiedAt(file);
+            at && (!figures.lastChange || *at > *figures.lastChange))
+          figures.lastChange = at;
       for (const auto& [a, b] : documentPairs(cluster)) {
         const JudgePairProgress progress =
             judgeProgressOnPair(judge.records, judge.finished, cluster.documents[a].name, cluster.documents[b].name);
@@ -89,7 +93,7 @@ int runStatusByJudge(const Arguments& arguments) {
                      {"finished_assigned", assigned ? Json(f.finishedAssigned) : Json()},
                      {"finished", f.finished},
                      {"relations", f.relations},
-                     {"last_change", f.lastChange ? Json(isoTime(f.lastChange)) : Json()}};
+                     {"last_change", f.lastChange ? Json(isoTime(*f.lastChange)) : Json()}};
     const Json out = {{"project", project.name},
                       {"document_pairs", pairs},
                       {"assignments", assigned},
@@ -107,7 +111,7 @@ int runStatusByJudge(const Arguments& arguments) {
       std::printf("%s  %8s  %16s  %15zu  %9zu  %s\n", paddedTo(judge, width).c_str(),
                   assigned ? std::to_string(f.assigned).c_str() : "-",
                   assigned ? std::to_string(f.finishedAssigned).c_str() : "-", f.finished, f.relations,
-                  f.lastChange ? isoTime(f.lastChange).c_str() : "-");
+                  f.lastChange ? isoTime(*f.lastChange).c_str() : "-");
     if (judges.empty()) std::printf("no judge yet\n");
   }
   reportChanged(changed, "records on it may name the wrong sentences");
