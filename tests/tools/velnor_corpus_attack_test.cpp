@@ -163,7 +163,9 @@ TEST_F(CorpusAttackTest, AWriterMakesNothingOutsideAProjectAndMeetsABusyOneAtThe
                                                           {"learn"},
                                                           {"handout", "--judge", "eva", "--to", folder.file("eva")},
                                                           {"gather", "DIR", folder.file("ana")},
-                                                          {"seen", "--all"}};
+                                                          {"seen", "--all"},
+                                                          {"pairs"},
+                                                          {"remap"}};
   const std::string empty = folder.file("empty");
   fs::create_directories(empty);
   ProjectLock::Attempt held = ProjectLock::tryTake(corpus, "the window of judge Eva");

@@ -2,6 +2,7 @@
 // whose sentence k of b.seg rewords sentence k of a.seg, every other pair sharing one word, with
 // a judge's labels that follow that rule or fall at random.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
 #include <random>
 #include <set>
@@ -227,6 +228,22 @@ TEST_F(CorpusExportTest, DatasetRowsAreTheUnitsOfFinishedPairs) {
   EXPECT_EQ(run({"export", "--jsonl", folder.file("x.jsonl"), "--seed", "3", corpus}).status, 2);
   EXPECT_EQ(run({"export", "--dataset", out, "--csv", folder.file("x.csv"), corpus}).status, 2);
   EXPECT_EQ(run({"export", "--dataset", out, "--consensus", "--curated", corpus}).status, 2);
+}
+
+// A data set that does not fit the disk leaves nothing of itself: here the card does not fit
+// beside the rows, on a file system of one page.
+TEST_F(CorpusExportTest, ADataSetThatDoesNotFitLeavesNoPartOfItself) {
+  folder.write("corpus/c1/relations/ana.progress.json", R"({"finished": [["a.seg", "b.seg"], ["a.seg", "c.seg"]]})");
+  const std::string out = folder.file("small");
+  fs::create_directories(out);
+  if (::mount("tmpfs", out.c_str(), "tmpfs", 0, "size=4k") != 0) GTEST_SKIP() << "no tmpfs may be mounted here";
+  const ToolRun exported = run({"export", "--dataset", out, corpus});
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(out)) left.push_back(entry.path().filename().string());
+  ::umount2(out.c_str(), MNT_DETACH);
+  EXPECT_EQ(exported.status, 1);
+  EXPECT_NE(error().find("Disk full"), std::string::npos) << error();
+  EXPECT_TRUE(left.empty()) << left.front();
 }
 
 TEST_F(CorpusLearnTest, DatasetSplitsByClusterWithTheSeedAndTellsTheAgreement) {

@@ -251,8 +251,22 @@ int runExportDataset(const Arguments& arguments) {
   std::error_code error;
   fs::create_directories(output, error);
   if (error) throw Failure("cannot make the folder: " + error.message(), output);
-  for (std::size_t s = 0; s < 3; ++s) writeWholeFile(written[s], bytes[s]);
-  writeWholeFile(written[3], card);
+  // Every file is written whole beside its place first, and only then are the four put in place:
+  // a full disk leaves the data set that was there, not part of a new one.
+  std::vector<std::string> staged;
+  try {
+    for (std::size_t f = 0; f < written.size(); ++f) {
+      staged.push_back(ProjectLayout::stagedFile(written[f]));
+      writeWholeFile(staged.back(), f < 3 ? bytes[f] : card);
+    }
+  } catch (...) {
+    for (const std::string& file : staged) fs::remove(file, error);
+    throw;
+  }
+  for (std::size_t f = 0; f < written.size(); ++f) {
+    fs::rename(staged[f], written[f], error);
+    if (error) throw Failure("cannot put the file in its place: " + error.message(), written[f]);
+  }
   std::printf("%zu rows written to %s: train %zu, validation %zu, test %zu\n", rows.size(), output.c_str(), sizes[0],
               sizes[1], sizes[2]);
   return 0;
