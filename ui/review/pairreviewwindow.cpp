@@ -191,7 +191,6 @@ PairReviewWindow::PairReviewWindow(ReviewState& state, Platform& platform, QWidg
   resize(QSize(1100, 680).boundedTo(screen()->availableGeometry().size() * 0.9));
 
   QSettings settings;
-  restoreGeometry(settings.value("review/geometry").toByteArray());
   m_splitter->restoreState(settings.value("review/splitter").toByteArray());
   // The order and filter of the last run, built when the table first shows. Another judge's
   // column and the judges' disagreements need judges that this run has not loaded.
@@ -569,7 +568,6 @@ std::int64_t PairReviewWindow::stepCandidate(std::int64_t from, int step, bool n
 
 void PairReviewWindow::keepPlace() const {
   QSettings settings;
-  settings.setValue("review/geometry", saveGeometry());
   settings.setValue("review/splitter", m_splitter->saveState());
   settings.setValue("review/sortColumn", m_candidates->sortColumn());
   settings.setValue("review/descending", m_candidates->sortOrder() == Qt::DescendingOrder);
