@@ -15,7 +15,8 @@ namespace {
 // The window at the size, inside the free place and as near to the main window's right and top
 // as the place allows.
 QRect placedIn(const QRect& free, const QSize& size, const QRect& main) {
-  const int x = std::clamp(main.right() + 1 + kPlacementGap, free.left(), std::max(free.left(), free.right() - size.width() + 1));
+  const int x =
+      std::clamp(main.right() + 1 + kPlacementGap, free.left(), std::max(free.left(), free.right() - size.width() + 1));
   const int y = std::clamp(main.top(), free.top(), std::max(free.top(), free.bottom() - size.height() + 1));
   return {QPoint(x, y), size};
 }
@@ -39,9 +40,9 @@ QList<QRect> freePlaces(const QRect& screen, const QList<QRect>& keepClear) {
           // A place inside another adds nothing.
           if (std::any_of(places.begin(), places.end(), [&](const QRect& other) { return other.contains(place); }))
             continue;
-          places.erase(std::remove_if(places.begin(), places.end(),
-                                      [&](const QRect& other) { return place.contains(other); }),
-                       places.end());
+          places.erase(
+              std::remove_if(places.begin(), places.end(), [&](const QRect& other) { return place.contains(other); }),
+              places.end());
           places << place;
         }
   return places;
@@ -59,13 +60,22 @@ QRect placeWindow(const PlacementRequest& request) {
   const QRect& screen = request.screen;
   const QRect& main = request.main;
   const QSize minimum = request.minimum.boundedTo(screen.size());
-  const QSize wanted = request.wanted.expandedTo(minimum).boundedTo(screen.size());
   QList<QRect> keepClear;
   for (const QRect& kept : request.keepClear)
     if (kept.intersects(screen)) keepClear << (kept & screen);
 
-  if (request.remembered && screen.contains(*request.remembered) && coversNone(*request.remembered, keepClear))
-    return *request.remembered;
+  // The remembered place, moved onto the screen where it stands out of it; its size is the one
+  // wanted wherever the window goes.
+  QSize wanted = request.wanted;
+  if (request.remembered && request.remembered->isValid()) {
+    QRect remembered = *request.remembered;
+    remembered.setSize(remembered.size().expandedTo(minimum).boundedTo(screen.size()));
+    remembered.moveLeft(std::clamp(remembered.left(), screen.left(), screen.right() - remembered.width() + 1));
+    remembered.moveTop(std::clamp(remembered.top(), screen.top(), screen.bottom() - remembered.height() + 1));
+    if (coversNone(remembered, keepClear)) return remembered;
+    wanted = remembered.size();
+  }
+  wanted = wanted.expandedTo(minimum).boundedTo(screen.size());
 
   const int top = std::clamp(main.top(), screen.top(), screen.bottom() - wanted.height() + 1);
   const QRect right(QPoint(main.right() + 1 + kPlacementGap, top), wanted);
@@ -131,7 +141,9 @@ class PlaceKeeper : public QObject {
     m_placed = frame;
   }
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == &m_window && (event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
+    // Kept as it changes, and as the window closes: a change not yet delivered counts too.
+    const QEvent::Type type = event->type();
+    if (watched == &m_window && (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Close) &&
         m_window.isVisible() && !m_key.isEmpty() && m_window.frameGeometry() != m_placed)
       QSettings().setValue(m_key, m_window.frameGeometry());
     return false;
@@ -152,8 +164,12 @@ void showPlaced(QWidget& window, QWidget& main, const QString& name, QSize minim
     // The size the window was made at, kept from its first showing for every later one.
     QVariant designed = window.property("velnorDesignedSize");
     if (!designed.isValid()) window.setProperty("velnorDesignedSize", designed = window.size());
-    PlacementRequest request{screen, main.frameGeometry(), mainWindowFields(main), designed.toSize() + margins,
-                             minimum.expandedTo(window.minimumSizeHint()) + margins, std::nullopt};
+    PlacementRequest request{screen,
+                             main.frameGeometry(),
+                             mainWindowFields(main),
+                             designed.toSize() + margins,
+                             minimum.expandedTo(window.minimumSizeHint()) + margins,
+                             std::nullopt};
     const QString key = placementKey(name, screen.size());
     QSettings settings;
     if (settings.contains(key)) request.remembered = settings.value(key).toRect();

@@ -15,11 +15,11 @@ class QWidget;
 namespace velnor {
 
 struct PlacementRequest {
-  QRect screen;            // the available geometry of the main window's screen
-  QRect main;              // the main window's frame
-  QList<QRect> keepClear;  // what of the main window stays in view, in screen coordinates
-  QSize wanted;            // the window's frame size as designed
-  QSize minimum;           // the frame size below which it is not made smaller
+  QRect screen;                     // the available geometry of the main window's screen
+  QRect main;                       // the main window's frame
+  QList<QRect> keepClear;           // what of the main window stays in view, in screen coordinates
+  QSize wanted;                     // the window's frame size as designed
+  QSize minimum;                    // the frame size below which it is not made smaller
   std::optional<QRect> remembered;  // where the user put it last on a screen of this size
 };
 
@@ -27,7 +27,8 @@ struct PlacementRequest {
 inline constexpr int kPlacementGap = 8;
 
 // The frame of the window, inside the screen:
-// 1. the remembered place, if it lies on the screen and covers nothing to keep clear;
+// 1. the remembered place (moved onto the screen if it stands partly out of it), if it covers
+//    nothing to keep clear; else the remembered size stands for the designed one in what follows;
 // 2. beside the main window at the designed size, right of it, else left of it, at its top;
 // 3. else the largest free place that covers nothing to keep clear, the window as large as its
 //    designed size within it and at least its minimum; the nearer to the main window's top the better;

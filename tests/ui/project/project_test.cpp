@@ -670,7 +670,10 @@ TEST_F(ProjectTest, TheWindowsBesideTheMainOneLeaveItsTextsAndRelationFieldsInVi
               QRect(screen.bottomRight() - QPoint(w.minimum.width(), w.minimum.height()) + QPoint(1, 1), w.minimum);
           if (coversNone(*request.remembered, request.keepClear)) EXPECT_EQ(placeWindow(request), *request.remembered);
           request.remembered = QRect(request.keepClear[0].topLeft(), w.minimum);
-          EXPECT_EQ(placeWindow(request), placed);
+          const QRect instead = placeWindow(request);
+          EXPECT_NE(instead, *request.remembered);
+          EXPECT_EQ(coversNone(instead, request.keepClear), somewhere);
+          EXPECT_EQ(instead.size(), w.minimum);  // the size the user gave it
         }
     }
 }
@@ -681,7 +684,6 @@ TEST_F(ProjectTest, AWindowMovedByTheUserIsShownThereAgainWhileItCoversNothing) 
   keyInPage(Qt::Key_F2);
   auto* review = window->findChild<QWidget*>("PairReview");
   ASSERT_TRUE(review && review->isVisible());
-  const QRect beside = review->frameGeometry();
   const QRect screen = review->screen()->availableGeometry();
   review->resize(review->minimumSizeHint());
   review->move(screen.topLeft());  // above and left of the main window
@@ -692,10 +694,12 @@ TEST_F(ProjectTest, AWindowMovedByTheUserIsShownThereAgainWhileItCoversNothing) 
   keyInPage(Qt::Key_F2);
   EXPECT_EQ(review->frameGeometry(), free);
   // Over Text 1: not taken again.
-  review->move(window->frameGeometry().topLeft() + QPoint(20, 60));
+  const QRect overText1(window->frameGeometry().topLeft() + QPoint(20, 60), free.size());
+  review->move(overText1.topLeft());
   review->close();
   keyInPage(Qt::Key_F2);
-  EXPECT_EQ(review->frameGeometry().topLeft(), beside.topLeft());
+  EXPECT_NE(review->frameGeometry(), overText1);
+  EXPECT_TRUE(coversNone(review->frameGeometry(), mainWindowFields(*window)));
   // On a screen of another size, nothing is remembered.
   EXPECT_FALSE(QSettings().contains(placementKey("review", screen.size() - QSize(1, 1))));
 }
