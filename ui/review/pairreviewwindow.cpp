@@ -32,6 +32,7 @@
 #include "ui/review/reviewstate.h"
 #include "ui/review/similaritymap.h"
 #include "ui/structuring/relationseditor.h"
+#include "ui/widgets/headerfit.h"
 #include "ui/widgets/uniformrowview.h"
 
 namespace velnor {
@@ -52,6 +53,7 @@ QTableView* makeTable(const QString& name, QAbstractItemModel* model, QWidget* p
   view->verticalHeader()->hide();
   view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   view->horizontalHeader()->setStretchLastSection(true);
+  fitSectionsToTitles(*view->horizontalHeader());
   return view;
 }
 
@@ -104,6 +106,7 @@ PairReviewWindow::PairReviewWindow(ReviewState& state, Platform& platform, QWidg
   m_candidatesView->setColumnWidth(CandidatesModel::Text1Column, 220);
   m_candidatesView->setColumnWidth(CandidatesModel::Text2Column, 220);
   m_candidatesView->setColumnWidth(CandidatesModel::SharedColumn, 140);
+  fitSectionsToTitles(*m_candidatesView->header());
   auto* filterRow = new QHBoxLayout;
   auto* filterLabel = new QLabel(tr("&Show:"));
   filterLabel->setBuddy(m_filter);
