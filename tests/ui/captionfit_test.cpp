@@ -7,8 +7,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyle>
 #include <QRegularExpression>
+#include <QStyle>
 #include <QTabWidget>
 
 #include "core/common/sha256.h"
@@ -34,11 +34,8 @@ struct Misfit {
 std::string tableOf(const std::vector<Misfit>& misfits) {
   std::string table;
   for (const Misfit& m : misfits)
-    table += QString("  %1 | \"%2\" | needs %3 | has %4\n")
-                 .arg(m.where, m.caption)
-                 .arg(m.needed)
-                 .arg(m.room)
-                 .toStdString();
+    table +=
+        QString("  %1 | \"%2\" | needs %3 | has %4\n").arg(m.where, m.caption).arg(m.needed).arg(m.room).toStdString();
   return table;
 }
 
@@ -67,7 +64,8 @@ void misfitsIn(const QWidget& window, std::vector<Misfit>& misfits) {
     if (const auto* label = qobject_cast<const QLabel*>(widget)) {
       if (label->text().isEmpty() || label->textFormat() == Qt::RichText || Qt::mightBeRichText(label->text()))
         continue;
-      const QString shown = label->buddy() ? QString(label->text()).remove(QRegularExpression("&(?!&)")) : label->text();
+      const QString shown =
+          label->buddy() ? QString(label->text()).remove(QRegularExpression("&(?!&)")) : label->text();
       const QRect contents = label->contentsRect();
       if (label->wordWrap()) {
         add(shown, label->heightForWidth(label->width()), label->height());
@@ -92,8 +90,8 @@ void misfitsIn(const QWidget& window, std::vector<Misfit>& misfits) {
     } else if (const auto* header = qobject_cast<const QHeaderView*>(widget)) {
       if (header->orientation() != Qt::Horizontal || !header->model()) continue;
       const int margin = 2 * style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
-      const int mark = header->isSortIndicatorShown() ? style->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header)
-                                                      : 0;
+      const int mark =
+          header->isSortIndicatorShown() ? style->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header) : 0;
       for (int section = 0; section < header->count(); ++section) {
         if (header->isSectionHidden(section)) continue;
         const QString title = header->model()->headerData(section, Qt::Horizontal).toString();
@@ -130,8 +128,7 @@ class CaptionFitTest : public testing::WindowTest {
     projectFile = folder.write("corpus/velnor-project.json", projectFileText(project));
     for (const char* judge : {"ana", "rui"}) {
       folder.write(std::string("corpus/c1/relations/") + judge + ".qor",
-                   RelationRecord({"a.seg", "1", "b.seg", judge[0] == 'a' ? "1" : "2"}, "Elaboration", judge) +
-                       "\r\n");
+                   RelationRecord({"a.seg", "1", "b.seg", judge[0] == 'a' ? "1" : "2"}, "Elaboration", judge) + "\r\n");
       folder.write(std::string("corpus/c1/relations/") + judge + ".progress.json",
                    progressFileText({{{"a.seg", "b.seg"}}}));
     }
