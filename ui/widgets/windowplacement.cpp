@@ -1,7 +1,6 @@
 #include "ui/widgets/windowplacement.h"
 
 #include <QEvent>
-#include <QPointer>
 #include <QScreen>
 #include <QSettings>
 #include <QVariant>
