@@ -1,8 +1,10 @@
 #include "ui/widgets/windowplacement.h"
 
 #include <QEvent>
+#include <QLayout>
 #include <QScreen>
 #include <QSettings>
+#include <QTimer>
 #include <QVariant>
 #include <QWidget>
 #include <algorithm>
@@ -113,6 +115,21 @@ QRect placeWindow(const PlacementRequest& request) {
   return *least;
 }
 
+std::optional<QPoint> roomForWindow(const PlacementRequest& request) {
+  if (coversNone(placeWindow(request), request.keepClear)) return std::nullopt;
+  const QRect& screen = request.screen;
+  const QSize size = request.main.size();
+  for (const QPoint corner : {screen.topLeft(), QPoint(screen.right() - size.width() + 1, screen.top()),
+                              QPoint(screen.left(), screen.bottom() - size.height() + 1)}) {
+    PlacementRequest moved = request;
+    const QPoint by = corner - request.main.topLeft();
+    moved.main.translate(by);
+    for (QRect& kept : moved.keepClear) kept.translate(by);
+    if (screen.contains(moved.main) && coversNone(placeWindow(moved), moved.keepClear)) return corner;
+  }
+  return std::nullopt;
+}
+
 QList<QRect> mainWindowFields(const QWidget& main) {
   QList<QRect> fields;
   for (const char* name : {"Memo1", "Memo2", "ComboBox1", "ComboBox3", "ComboBox4", "BitBtn1"})
@@ -154,6 +171,14 @@ class PlaceKeeper : public QObject {
   QRect m_placed;
 };
 
+// Moves the main window's frame to the place, and what the request says of it with it.
+void moveMainWindow(QWidget& main, const QPoint& to, PlacementRequest& request) {
+  const QPoint by = to - request.main.topLeft();
+  main.move(to);
+  request.main.translate(by);
+  for (QRect& kept : request.keepClear) kept.translate(by);
+}
+
 }  // namespace
 
 void showPlaced(QWidget& window, QWidget& main, const QString& name, QSize minimum) {
@@ -163,6 +188,8 @@ void showPlaced(QWidget& window, QWidget& main, const QString& name, QSize minim
     // The size the window was made at, kept from its first showing for every later one.
     QVariant designed = window.property("velnorDesignedSize");
     if (!designed.isValid()) window.setProperty("velnorDesignedSize", designed = window.size());
+    window.ensurePolished();
+    if (window.layout()) window.layout()->activate();
     PlacementRequest request{screen,
                              main.frameGeometry(),
                              mainWindowFields(main),
@@ -172,7 +199,11 @@ void showPlaced(QWidget& window, QWidget& main, const QString& name, QSize minim
     const QString key = placementKey(name, screen.size());
     QSettings settings;
     if (settings.contains(key)) request.remembered = settings.value(key).toRect();
-    const QRect frame = placeWindow(request);
+    QRect frame = placeWindow(request);
+    if (const std::optional<QPoint> room = roomForWindow(request)) {
+      moveMainWindow(main, *room, request);
+      frame = placeWindow(request);
+    }
     auto* keeper =
         dynamic_cast<PlaceKeeper*>(window.findChild<QObject*>(PlaceKeeper::kName, Qt::FindDirectChildrenOnly));
     if (!keeper) keeper = new PlaceKeeper(window);
@@ -181,6 +212,20 @@ void showPlaced(QWidget& window, QWidget& main, const QString& name, QSize minim
     window.move(frame.topLeft());
     window.show();
     keeper->placed(key, window.frameGeometry());
+    // Shown, its contents may take more room than they said before (its layout settles once the
+    // events of the showing are through): placed again then, at the size they take.
+    QTimer::singleShot(0, &window, [&window, &main, keeper, key, request, margins, planned = frame.size()]() mutable {
+      const QSize taken = window.size() + margins;
+      if (taken == planned) return;
+      request.minimum = request.minimum.expandedTo(taken);
+      request.remembered.reset();
+      if (const std::optional<QPoint> room = roomForWindow(request)) moveMainWindow(main, *room, request);
+      const QRect frame = placeWindow(request);
+      keeper->placed(QString(), {});
+      window.resize(frame.size() - margins);
+      window.move(frame.topLeft());
+      keeper->placed(key, window.frameGeometry());
+    });
   }
   window.raise();
   window.activateWindow();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QList>
+#include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -35,6 +36,11 @@ inline constexpr int kPlacementGap = 8;
 // 4. on a screen with no such place, at its minimum where it covers the least of what is kept clear.
 QRect placeWindow(const PlacementRequest& request);
 
+// Where the main window's frame could go (a corner of the screen: top left, top right, bottom
+// left) so that the window covers nothing of it, when where it stands leaves no such place;
+// nothing when it need not move or no corner helps.
+std::optional<QPoint> roomForWindow(const PlacementRequest& request);
+
 // Whether the frame covers none of the rectangles.
 bool coversNone(const QRect& frame, const QList<QRect>& keepClear);
 
@@ -46,7 +52,8 @@ QList<QRect> mainWindowFields(const QWidget& main);
 QString placementKey(const QString& name, const QSize& screen);
 
 // Shows the window placed for the main window, raised and active, and remembers where the user
-// moves it when it is hidden (under placementKey). minimum: its smallest frame size.
+// moves it (under placementKey). The main window goes to a corner of the screen where only that
+// leaves room (roomForWindow). minimum: its smallest frame size.
 void showPlaced(QWidget& window, QWidget& main, const QString& name, QSize minimum);
 
 }  // namespace velnor
