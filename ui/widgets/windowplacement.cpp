@@ -9,6 +9,8 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "platform/controlmap.h"
+
 namespace velnor {
 
 namespace {
@@ -175,6 +177,7 @@ class PlaceKeeper : public QObject {
 void moveMainWindow(QWidget& main, const QPoint& to, PlacementRequest& request) {
   const QPoint by = to - request.main.topLeft();
   main.move(to);
+  writeControlMapAgain(main);  // for the end-to-end test, which clicks where the controls are
   request.main.translate(by);
   for (QRect& kept : request.keepClear) kept.translate(by);
 }
