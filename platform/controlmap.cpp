@@ -179,4 +179,12 @@ void writeControlMapWhenShown(QWidget& window, const QString& suffix) {
   new ControlMapWriter(window, path + suffix);
 }
 
+void writeControlMapAgain(const QWidget& window, const QString& suffix) {
+  const QString path = qEnvironmentVariable("VELNOR_CONTROL_MAP");
+  if (path.isEmpty()) return;
+  QGuiApplication::sync();  // the move reached the window system
+  writeCaptionMap(window, path + suffix + QLatin1String(".captions"));
+  writeControlMap(window, path + suffix);
+}
+
 }  // namespace velnor

@@ -29,4 +29,8 @@ void writeCaptionMap(const QWidget& window, const QString& path);
 // is. Without the variable it does nothing.
 void writeControlMapWhenShown(QWidget& window, const QString& suffix = {});
 
+// Writes the map of a window shown already (with its suffix) again, as it stands now: after the
+// program itself moved it. Without the variable it does nothing.
+void writeControlMapAgain(const QWidget& window, const QString& suffix = {});
+
 }  // namespace velnor

@@ -13,9 +13,27 @@ namespace velnor {
 
 namespace {
 
+// Qt 6 asks for the kinds of file its file dialog lists ("Folder", "%1 File", "Drive") under
+// QAbstractFileIconProvider, while its translations (up to 6.4 at least) still hold them under
+// QFileDialog, where Qt 5 asked: this translator answers the one with the other.
+class FileKindTranslator : public QTranslator {
+ public:
+  explicit FileKindTranslator(const QTranslator& qt) : m_qt(qt) {}
+  bool isEmpty() const override { return false; }
+  QString translate(const char* context, const char* source, const char* disambiguation, int n) const override {
+    if (qstrcmp(context, "QAbstractFileIconProvider") != 0) return {};
+    const QString translated = m_qt.translate(context, source, disambiguation, n);
+    return translated.isEmpty() ? m_qt.translate("QFileDialog", source, nullptr, n) : translated;
+  }
+
+ private:
+  const QTranslator& m_qt;
+};
+
 struct Installed {
   std::unique_ptr<QTranslator> own;
   std::unique_ptr<QTranslator> qt;
+  std::unique_ptr<QTranslator> fileKinds;
 };
 
 Installed& installed() {
@@ -133,6 +151,8 @@ bool installTranslations(const QLocale& locale) {
   if (qt->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
                QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
     QCoreApplication::installTranslator(qt.get());
+    current.fileKinds = std::make_unique<FileKindTranslator>(*qt);
+    QCoreApplication::installTranslator(current.fileKinds.get());
     current.qt = std::move(qt);
   }
   return true;
@@ -140,7 +160,7 @@ bool installTranslations(const QLocale& locale) {
 
 void removeTranslations() {
   Installed& current = installed();
-  for (std::unique_ptr<QTranslator>* translator : {&current.qt, &current.own}) {
+  for (std::unique_ptr<QTranslator>* translator : {&current.fileKinds, &current.qt, &current.own}) {
     if (*translator) QCoreApplication::removeTranslator(translator->get());
     translator->reset();
   }

@@ -100,7 +100,7 @@ Ctrl+T: qualquer tipo por algumas de suas letras</translation>
     <name>SegmentationPage</name>
     <message>
         <source>You may choose to segment the text automatically or not. If you decide to do it automatically, you may still revise/correct it in the text box for manual segmentation.</source>
-        <translation>Você pode segmentar o texto automaticamente ou não. Se escolher a segmentação automática, ainda poderá revisar/corrigir o resultado na caixa de texto da segmentação manual.</translation>
+        <translation>Você pode segmentar o texto automaticamente ou não. Se escolher a automática, ainda poderá revisar/corrigir o resultado na caixa de texto da segmentação manual.</translation>
     </message>
     <message>
         <source> Automatic segmentation </source>
@@ -272,7 +272,7 @@ Ctrl+T: qualquer tipo por algumas de suas letras</translation>
     </message>
     <message>
         <source>Note</source>
-        <translation>Observação</translation>
+        <translation>Nota</translation>
     </message>
     <message>
         <source>agreed</source>

@@ -3,6 +3,9 @@
 // whose entries keep the placeholders, mnemonics and edges of their English.
 #include <QAbstractButton>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileSystemModel>
 #include <QGroupBox>
 #include <QLibraryInfo>
 #include <QRegularExpression>
@@ -107,6 +110,34 @@ TEST_F(TranslationTest, BrazilianPortugueseTranslatesCaptionsAndMessagesButNotTh
   if (QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_pt_BR.qm")) {
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), "&Sim");
   }
+}
+
+// Qt's own file dialog, the one the window opens, speaks Portuguese too: its buttons and
+// captions, and the kind "Folder" it lists, which Qt's translations hold under another name (the
+// kinds of files are the MIME database's, in the system's language).
+TEST(QtTranslation, TheFileDialogIsInPortuguese) {
+  ASSERT_TRUE(QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_pt_BR.qm"))
+      << "Qt's translations (Debian's qt6-translations-l10n, see scripts/deps.sh) are not installed";
+  testing::TempFolder folder;
+  std::filesystem::create_directories(folder.file("pasta"));
+  const QFileInfo directory(QString::fromStdString(folder.file("pasta")));
+  const QFileIconProvider kinds;
+  {
+    Language language("pt_BR");
+    ASSERT_TRUE(language.found());
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "&Open"), "&Abrir");
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancelar");
+    EXPECT_EQ(kinds.type(directory), "Pasta");
+    // In the dialog itself, as the window sets it up.
+    QFileDialog dialog(nullptr, QString(), QString::fromStdString(folder.path()));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    ASSERT_TRUE(model);
+    EXPECT_EQ(model->headerData(2, Qt::Horizontal).toString(), "Tipo");
+    QTRY_COMPARE(model->index(directory.absoluteFilePath(), 2).data().toString(), QString("Pasta"));
+  }
+  // Gone with the translation.
+  EXPECT_EQ(kinds.type(directory), "Folder");
 }
 
 // The core's messages arrive in English; the box shows their fixed text translated, with the

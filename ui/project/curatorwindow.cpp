@@ -20,6 +20,7 @@
 
 #include "core/common/failure.h"
 #include "core/project/remapreview.h"
+#include "ui/widgets/headerfit.h"
 #include "ui/windowservices.h"
 
 namespace velnor {
@@ -135,6 +136,7 @@ CuratorWindow::CuratorWindow(std::unique_ptr<Curation> curation, WindowServices&
   m_queue->setColumnWidth(CurationQueueModel::SegmentsColumn, 84);
   m_queue->setColumnWidth(CurationQueueModel::JudgesColumn, 110);
   m_queue->setColumnWidth(CurationQueueModel::DecisionColumn, 100);
+  fitSectionsToTitles(*m_queue->horizontalHeader());
 
   m_onlyUndecided = new QCheckBox(tr("&Only units not decided"));
   m_onlyUndecided->setObjectName("curatorOnlyUndecided");
@@ -191,6 +193,7 @@ CuratorWindow::CuratorWindow(std::unique_ptr<Curation> curation, WindowServices&
   m_judges->horizontalHeader()->setStretchLastSection(true);
   m_judges->setColumnWidth(0, 60);
   m_judges->setColumnWidth(1, 120);
+  fitSectionsToTitles(*m_judges->horizontalHeader());
   m_judges->setEditTriggers(QAbstractItemView::NoEditTriggers);
   m_judges->setSelectionBehavior(QAbstractItemView::SelectRows);
   m_judges->setSelectionMode(QAbstractItemView::SingleSelection);

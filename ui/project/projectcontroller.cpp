@@ -22,6 +22,7 @@
 #include "ui/structuring/relationseditor.h"
 #include "ui/structuring/relationspanel.h"
 #include "ui/structuring/structuringpage.h"
+#include "ui/widgets/windowplacement.h"
 #include "ui/windowservices.h"
 
 namespace velnor {
@@ -101,8 +102,11 @@ bool ProjectController::openProjectFile(const QString& file) {
   delete m_navigator;
   m_navigator =
       new ProjectNavigator(folder, std::move(project), judge, m_window.session(), m_window.platform(), &m_page);
-  connect(m_navigator, &ProjectNavigator::pairActivated, this,
-          [this](const ProjectPair& pair) { m_window.runHandler([&] { openProjectPair(pair); }); });
+  connect(m_navigator, &ProjectNavigator::pairActivated, this, [this](const ProjectPair& pair) {
+    m_window.runHandler([&] { openProjectPair(pair); });
+    // The judge goes on in the main window, with its keys, as soon as the pair is open.
+    if (m_navigator && m_navigator->currentPair() == pair) activateMainWindow();
+  });
   connect(m_navigator, &ProjectNavigator::nextUnfinishedRequested, this,
           [this] { m_window.runHandler([this] { openNextUnfinishedPair(); }); });
   connect(m_navigator, &ProjectNavigator::finishedToggleRequested, this,
@@ -119,7 +123,7 @@ bool ProjectController::openProjectFile(const QString& file) {
   }
   m_page.loadRelationDefinitions(folder);
   writeControlMapWhenShown(*m_navigator, ".project");  // for the end-to-end test
-  showBesideWindow(*m_navigator);
+  showBesideWindow(*m_navigator, "navigator", {360, 240});
   const QString absolute = QFileInfo(file).absoluteFilePath();
   if (settings.value(kLastProject).toString() != absolute) {
     settings.setValue(kLastProject, absolute);
@@ -158,16 +162,15 @@ void ProjectController::offerLastProject() {
   }
 }
 
-void ProjectController::showBesideWindow(QWidget& other) {
+void ProjectController::showBesideWindow(QWidget& other, const QString& name, QSize minimum) {
+  showPlaced(other, *m_page.window(), name, minimum);
+}
+
+void ProjectController::activateMainWindow() {
   QWidget* main = m_page.window();
-  const QRect frame = main->frameGeometry();
-  const QRect screen = main->screen()->availableGeometry();
-  int x = frame.right() + 8;
-  if (x + other.width() > screen.right()) x = std::max(screen.left(), frame.left() - other.width() - 8);
-  other.move(x, frame.top());
-  other.show();
-  other.raise();
-  other.activateWindow();
+  main->raise();
+  main->activateWindow();
+  if (!main->focusWidget()) m_page.findChild<QWidget*>("Memo1")->setFocus();
 }
 
 bool ProjectController::closeCurator() {
@@ -208,7 +211,7 @@ void ProjectController::curateProject() {
   delete m_curator;
   m_curator = new CuratorWindow(std::move(curation), m_window, &m_page);
   writeControlMapWhenShown(*m_curator, ".curator");  // for the end-to-end test
-  showBesideWindow(*m_curator);
+  showBesideWindow(*m_curator, "curator", {440, 340});
 }
 
 void ProjectController::openProjectPair(const ProjectPair& pair) {

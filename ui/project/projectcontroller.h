@@ -56,8 +56,11 @@ class ProjectController : public QObject, public KeptFileGuard {
   CuratorWindow* curator() const { return m_curator; }
 
  private:
-  // Shows a window beside the main window, where the screen has room.
-  void showBesideWindow(QWidget& other);
+  // Shows a window beside the main window where the screen has room, else where it leaves the
+  // main window's texts and relation fields in view (see windowplacement.h); name: its place's key.
+  void showBesideWindow(QWidget& other, const QString& name, QSize minimum);
+  // Raises the main window and gives it the focus, back where it was in it.
+  void activateMainWindow();
   KeptFileGuard::Turn beginSave() override;
   void beforeWrite() override;
   // The editor moved its text to the segmentation a remap moved the file to: the pair is opened

@@ -31,6 +31,7 @@
 #include "ui/project/passlexicon.h"
 #include "ui/project/projectpairsproxy.h"
 #include "ui/project/teamprogressmodel.h"
+#include "ui/widgets/headerfit.h"
 
 namespace velnor {
 
@@ -189,6 +190,7 @@ ProjectNavigator::ProjectNavigator(QString folder, Project project, QString judg
   m_view->setColumnWidth(ProjectPairsModel::RelationsColumn, 70);
   m_view->setColumnWidth(ProjectPairsModel::ProgressColumn, 90);
   m_view->horizontalHeader()->resizeSection(ProjectPairsModel::FinishedColumn, 60);
+  fitSectionsToTitles(*m_view->horizontalHeader());
   m_onlyUnfinished = new QCheckBox(tr("&Only pairs not finished"));
   m_onlyUnfinished->setObjectName("onlyUnfinished");
   m_totals = new QLabel;

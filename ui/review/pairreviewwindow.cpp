@@ -35,6 +35,7 @@
 #include "ui/review/similaritymap.h"
 #include "ui/structuring/modelsuggestions.h"
 #include "ui/structuring/relationseditor.h"
+#include "ui/widgets/headerfit.h"
 #include "ui/widgets/uniformrowview.h"
 
 namespace velnor {
@@ -55,6 +56,7 @@ QTableView* makeTable(const QString& name, QAbstractItemModel* model, QWidget* p
   view->verticalHeader()->hide();
   view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   view->horizontalHeader()->setStretchLastSection(true);
+  fitSectionsToTitles(*view->horizontalHeader());
   return view;
 }
 
@@ -107,6 +109,7 @@ PairReviewWindow::PairReviewWindow(ReviewState& state, Platform& platform, QWidg
   m_candidatesView->setColumnWidth(CandidatesModel::Text1Column, 220);
   m_candidatesView->setColumnWidth(CandidatesModel::Text2Column, 220);
   m_candidatesView->setColumnWidth(CandidatesModel::SharedColumn, 140);
+  fitSectionsToTitles(*m_candidatesView->header());
   auto* filterRow = new QHBoxLayout;
   auto* filterLabel = new QLabel(tr("&Show:"));
   filterLabel->setBuddy(m_filter);
@@ -194,7 +197,6 @@ PairReviewWindow::PairReviewWindow(ReviewState& state, Platform& platform, QWidg
   resize(QSize(1100, 680).boundedTo(screen()->availableGeometry().size() * 0.9));
 
   QSettings settings;
-  restoreGeometry(settings.value("review/geometry").toByteArray());
   m_splitter->restoreState(settings.value("review/splitter").toByteArray());
   // The order and filter of the last run, built when the table first shows. Another judge's
   // column and the judges' disagreements need judges that this run has not loaded.
@@ -632,7 +634,6 @@ std::int64_t PairReviewWindow::stepCandidate(std::int64_t from, int step, bool n
 
 void PairReviewWindow::keepPlace() const {
   QSettings settings;
-  settings.setValue("review/geometry", saveGeometry());
   settings.setValue("review/splitter", m_splitter->saveState());
   settings.setValue("review/sortColumn", m_candidates->sortColumn());
   settings.setValue("review/descending", m_candidates->sortOrder() == Qt::DescendingOrder);

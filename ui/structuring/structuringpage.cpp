@@ -28,6 +28,7 @@
 #include "ui/structuring/relationspanel.h"
 #include "ui/structuring/textpane.h"
 #include "ui/widgets/typechooser.h"
+#include "ui/widgets/windowplacement.h"
 #include "ui/windowservices.h"
 #include "ui_structuringpage.h"
 
@@ -230,9 +231,7 @@ void StructuringPage::showReview() {
     addShortcuts(m_review, Qt::WindowShortcut);
     writeControlMapWhenShown(*m_review, ".review");  // for the end-to-end test
   }
-  m_review->show();
-  m_review->raise();
-  m_review->activateWindow();
+  showPlaced(*m_review, *window(), "review", {});  // at least its layout's minimum
 }
 
 void StructuringPage::choosePair(int i, int j) {

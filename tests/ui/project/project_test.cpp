@@ -19,6 +19,7 @@
 #include "ui/project/projectnavigator.h"
 #include "ui/structuring/relationseditor.h"
 #include "ui/structuring/structuringpage.h"
+#include "ui/widgets/windowplacement.h"
 #include "windowfixture.h"
 
 namespace velnor {
@@ -594,6 +595,139 @@ TEST_F(ProjectTest, TheNextStartOffersTheProjectAndPairOfTheLastWithOneKey) {
   const std::size_t asked = platform.questions.size();
   window->offerLastProject();
   EXPECT_EQ(platform.questions.size(), asked);
+}
+
+// The windows beside the main one, on the screens judges have, at the sizes the real windows
+// have: beside the main window where there is room, else covering none of its texts and
+// relation fields, and never below their minimum size.
+TEST_F(ProjectTest, TheWindowsBesideTheMainOneLeaveItsTextsAndRelationFieldsInView) {
+  openPairAsAna(0);
+  ASSERT_TRUE(page()->navigator());
+  QTest::keyClick(memo("Memo1"), Qt::Key_F2);
+  auto* review = window->findChild<QWidget*>("PairReview");
+  ASSERT_TRUE(review && review->isVisible());
+  // On this 1920 x 1200 screen, with the main window in its middle, neither has room beside it.
+  for (const QWidget* beside :
+       {static_cast<const QWidget*>(page()->navigator()), static_cast<const QWidget*>(review)}) {
+    EXPECT_TRUE(coversNone(beside->frameGeometry(), mainWindowFields(*window))) << beside->objectName().toStdString();
+    EXPECT_TRUE(beside->screen()->availableGeometry().contains(beside->frameGeometry()));
+  }
+  const QRect main = window->frameGeometry();
+  QList<QRect> fields = mainWindowFields(*window);
+  ASSERT_EQ(fields.size(), 6);
+  for (QRect& field : fields) field.translate(-main.topLeft());  // from the main window's corner
+  const struct {
+    const char* name;
+    QSize wanted, minimum;
+  } windows[] = {{"navigator", page()->navigator()->frameGeometry().size(),
+                  page()->navigator()->minimumSizeHint().expandedTo({360, 240})},
+                 {"review", review->frameGeometry().size(), review->minimumSizeHint()},
+                 {"curator", {720, 640}, {440, 340}}};
+  for (const QSize screenSize : {QSize(1280, 800), QSize(1366, 768), QSize(1920, 1080), QSize(1024, 768)})
+    for (const QSize decoration : {QSize(0, 0), QSize(4, 30)}) {    // offscreen, and a window manager's title bar
+      const QRect screen(QPoint(0, 0), screenSize - QSize(0, 32));  // a panel at the bottom
+      const QSize frame = main.size() + decoration;
+      // Where window managers and Qt put the main window: the corner, the middle.
+      const QPoint middle((screen.width() - frame.width()) / 2, (screen.height() - frame.height()) / 2);
+      for (const QPoint at : {QPoint(0, 0), middle})
+        for (const auto& w : windows) {
+          SCOPED_TRACE(QString("%1 on %2x%3, frame %4x%5 at %6,%7")
+                           .arg(w.name)
+                           .arg(screenSize.width())
+                           .arg(screenSize.height())
+                           .arg(frame.width())
+                           .arg(frame.height())
+                           .arg(at.x())
+                           .arg(at.y())
+                           .toStdString());
+          PlacementRequest request{screen, QRect(at, frame), {}, w.wanted, w.minimum, std::nullopt};
+          for (const QRect& field : fields)
+            request.keepClear << field.translated(at + QPoint(decoration.width() / 2, decoration.height()));
+          // Where the main window leaves no room, it goes to a corner that does: the judges' 1280 x 800
+          // screen with the main window in its middle is such a screen for the review window.
+          if (const std::optional<QPoint> room = roomForWindow(request)) {
+            EXPECT_FALSE(coversNone(placeWindow(request), request.keepClear));
+            const QPoint by = *room - request.main.topLeft();
+            request.main.translate(by);
+            for (QRect& kept : request.keepClear) kept.translate(by);
+            EXPECT_TRUE(screen.contains(request.main));
+          } else if (screenSize == QSize(1280, 800) && at == middle && QString(w.name) == "review") {
+            ADD_FAILURE() << "the main window in the middle of 1280 x 800 leaves room";
+          }
+          const QRect placed = placeWindow(request);
+          EXPECT_TRUE(screen.contains(placed));
+          // It covers nothing unless no place of the screen holds it at its minimum size.
+          bool somewhere = false;
+          for (int x = screen.left(); !somewhere && x + w.minimum.width() <= screen.right() + 1; x += 2)
+            for (int y = screen.top(); !somewhere && y + w.minimum.height() <= screen.bottom() + 1; y += 2)
+              somewhere = coversNone(QRect(QPoint(x, y), w.minimum), request.keepClear);
+          EXPECT_EQ(coversNone(placed, request.keepClear), somewhere);
+          EXPECT_GE(placed.width(), w.minimum.width());
+          EXPECT_GE(placed.height(), w.minimum.height());
+          EXPECT_LE(placed.width(), w.wanted.width());
+          EXPECT_LE(placed.height(), w.wanted.height());
+          // Where the screen has room beside the main window, the window is there at its full size.
+          const bool room = screen.right() - request.main.right() - kPlacementGap >= w.wanted.width() ||
+                            request.main.left() - kPlacementGap >= w.wanted.width();
+          if (room) {
+            EXPECT_FALSE(placed.intersects(request.main));
+            EXPECT_EQ(placed.size(), w.wanted.boundedTo(screen.size()));
+          }
+          // A remembered place is taken while it covers nothing, and not once it covers a field.
+          request.remembered =
+              QRect(screen.bottomRight() - QPoint(w.minimum.width(), w.minimum.height()) + QPoint(1, 1), w.minimum);
+          if (coversNone(*request.remembered, request.keepClear)) {
+            EXPECT_EQ(placeWindow(request), *request.remembered);
+          }
+          request.remembered = QRect(request.keepClear[0].topLeft(), w.minimum);
+          const QRect instead = placeWindow(request);
+          EXPECT_NE(instead, *request.remembered);
+          EXPECT_EQ(coversNone(instead, request.keepClear), somewhere);
+          EXPECT_EQ(instead.size(), w.minimum);  // the size the user gave it
+        }
+    }
+}
+
+// The place the user moves a window to is kept for a screen of that size, and taken again unless
+// it covers the main window's texts or relation fields.
+TEST_F(ProjectTest, AWindowMovedByTheUserIsShownThereAgainWhileItCoversNothing) {
+  keyInPage(Qt::Key_F2);
+  auto* review = window->findChild<QWidget*>("PairReview");
+  ASSERT_TRUE(review && review->isVisible());
+  const QRect screen = review->screen()->availableGeometry();
+  review->resize(review->minimumSizeHint());
+  review->move(screen.topLeft());  // above and left of the main window
+  const QRect free = review->frameGeometry();
+  ASSERT_FALSE(free.intersects(window->frameGeometry()));
+  review->close();
+  EXPECT_EQ(QSettings().value(placementKey("review", screen.size())).toRect(), free);
+  keyInPage(Qt::Key_F2);
+  EXPECT_EQ(review->frameGeometry(), free);
+  // Over Text 1: not taken again.
+  const QRect overText1(window->frameGeometry().topLeft() + QPoint(20, 60), free.size());
+  review->move(overText1.topLeft());
+  review->close();
+  keyInPage(Qt::Key_F2);
+  EXPECT_NE(review->frameGeometry(), overText1);
+  EXPECT_TRUE(coversNone(review->frameGeometry(), mainWindowFields(*window)));
+  // On a screen of another size, nothing is remembered.
+  EXPECT_FALSE(QSettings().contains(placementKey("review", screen.size() - QSize(1, 1))));
+}
+
+// Enter in the navigator opens the pair and gives the main window the focus, for the judge's keys.
+TEST_F(ProjectTest, EnterInTheNavigatorLeavesTheMainWindowActiveWithTheFocus) {
+  platform.textAnswers = {QString("ana")};
+  openProject();
+  ASSERT_TRUE(page()->navigator());
+  QApplication::setActiveWindow(page()->navigator());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(page()->navigator()));
+  pairs()->setFocus();
+  pairs()->setCurrentIndex(pairs()->model()->index(0, 0));
+  QTest::keyClick(pairs(), Qt::Key_Return);
+  ASSERT_TRUE(text("Edit5").endsWith("c1/b.seg"));
+  QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), static_cast<QWidget*>(window.get()), 3000);
+  ASSERT_TRUE(QApplication::focusWidget());
+  EXPECT_EQ(QApplication::focusWidget()->window(), window.get());
 }
 
 }  // namespace
