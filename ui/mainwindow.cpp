@@ -1,5 +1,6 @@
 #include "ui/mainwindow.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDir>
@@ -161,12 +162,21 @@ void MainWindow::reportFailure(const Failure& failure) {
   showMessage(text, MessageIcon::Error);
 }
 
+QWidget* MainWindow::boxParent() {
+  // The window the judge works in (the review window, the curator's queue, the navigator: all
+  // this window's own), so that a box comes up over it and does not raise this window over it.
+  QWidget* active = QApplication::activeWindow();
+  for (const QWidget* widget = active; widget; widget = widget->parentWidget())
+    if (widget == this) return active;
+  return this;
+}
+
 void MainWindow::showMessage(const QString& text, MessageIcon icon) {
-  m_platform.showMessage(this, m_applicationTitle, text, icon);
+  m_platform.showMessage(boxParent(), m_applicationTitle, text, icon);
 }
 
 Answer MainWindow::ask(const QString& text, Answer defaultButton) {
-  return m_platform.ask(this, m_applicationTitle, text, defaultButton);
+  return m_platform.ask(boxParent(), m_applicationTitle, text, defaultButton);
 }
 
 void MainWindow::reportTableCut(const TableCut& cut) {

@@ -39,6 +39,8 @@ class MainWindow : public QWidget, private WindowServices {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // The window a message box or a question is a child of.
+  QWidget* boxParent();
   void start();
 
   Platform& platform() override { return m_platform; }

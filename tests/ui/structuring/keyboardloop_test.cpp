@@ -137,6 +137,20 @@ TEST_F(LoopTest, ATypeNobodyChoseMakesNoRecord) {
   EXPECT_FALSE(closingAsksToSave());
 }
 
+TEST_F(LoopTest, ABoxComesUpOverTheWindowTheJudgeWorksIn) {
+  // Include from the review window with no type chosen: the box is the review window's.
+  showReview();
+  QApplication::setActiveWindow(review());
+  list("reviewFilter")->setFocus();
+  key(Qt::Key_Return, Qt::ControlModifier);
+  ASSERT_FALSE(platform.messages.empty());
+  EXPECT_EQ(platform.messages.back().parent, review());
+  // From the main window, the main window's.
+  QApplication::setActiveWindow(window.get());
+  key(Qt::Key_Return, Qt::ControlModifier);
+  EXPECT_EQ(platform.messages.back().parent, window.get());
+}
+
 TEST_F(LoopTest, IncludeWalksToTheNextCandidateWithNoRecordAndF8FindsWhatIsLeft) {
   paste("Memo4", QString::fromStdString(record("one.seg", 2, "two.seg", 1, "Elaboration")));  // 2 - 1
   key(Qt::Key_3, Qt::ControlModifier);
