@@ -165,7 +165,9 @@ TEST_F(CorpusAttackTest, AWriterMakesNothingOutsideAProjectAndMeetsABusyOneAtThe
                                                           {"gather", "DIR", folder.file("ana")},
                                                           {"seen", "--all"},
                                                           {"pairs"},
-                                                          {"remap"}};
+                                                          {"remap"},
+                                                          {"suggest"},
+                                                          {"learn", "--suggestions", "off"}};
   const std::string empty = folder.file("empty");
   fs::create_directories(empty);
   ProjectLock::Attempt held = ProjectLock::tryTake(corpus, "the window of judge Eva");

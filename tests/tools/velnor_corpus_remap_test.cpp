@@ -277,6 +277,18 @@ TEST_F(OtherNumberingTest, StatusAgreeExportAndTheCuratorRefuseTheJudgesRecordsU
               "the project's; run velnor-corpus remap on the project before curating it");
   }
 
+  // Learning from the records, or exporting them as a data set, refuses them too: each would
+  // label other sentences than Ana meant.
+  const std::string dataset = folder.file("dataset");
+  const std::vector<std::vector<std::string>> learning = {{"export", "--dataset", dataset, corpus}, {"learn", corpus}};
+  for (const std::vector<std::string>& command : learning) {
+    SCOPED_TRACE(command[0]);
+    EXPECT_EQ(run(command).status, 3) << error();
+    EXPECT_NE(error().find(said), std::string::npos) << error();
+  }
+  EXPECT_FALSE(fs::exists(dataset));
+  EXPECT_FALSE(fileExists(corpus + "/.velnor/model.json"));
+
   // remap moves them from the old segmentation to the project's, and says so; then all take them.
   const ToolRun remap = run({"remap", corpus});
   ASSERT_EQ(remap.status, 0) << error();
@@ -298,6 +310,9 @@ TEST_F(OtherNumberingTest, StatusAgreeExportAndTheCuratorRefuseTheJudgesRecordsU
     EXPECT_EQ(error().find("ana.progress.json"), std::string::npos) << error();
   }
   EXPECT_NO_THROW(Curation(corpus, readProject(corpus), "cur"));
+  for (const std::vector<std::string>& command : learning) EXPECT_EQ(run(command).status, 0) << error();
+  EXPECT_TRUE(fileExists(dataset + "/train.jsonl"));
+  EXPECT_TRUE(fileExists(corpus + "/.velnor/model.json"));
 }
 
 TEST_F(OtherNumberingTest, ASegmentationTheProjectNoLongerKeepsIsRefusedAndNothingChanges) {

@@ -101,11 +101,14 @@ int runExportDataset(const Arguments& arguments) {
   Ratings corpusRatings;
   std::vector<DatasetRow> rows;
   std::vector<std::string> changed, uncurated;
-  std::size_t judgesSeen = 0, curatedSeen = 0;
+  std::size_t judgesSeen = 0, curatedSeen = 0, otherNumbering = 0;
   for (const ProjectCluster& cluster : project.clusters) {
-    const ClusterFiles files = readCluster(arguments.folder, cluster);
+    ClusterFiles files = readCluster(arguments.folder, cluster);
     reportLinesOfNoRecord(files);
     changed.insert(changed.end(), files.changed.begin(), files.changed.end());
+    // Records on another segmentation would pair a label with other sentences than the judge
+    // meant, in the rows and in the card's agreement figures alike.
+    otherNumbering += reportOtherNumbering(files, "nothing was exported", false);
     for (const ClusterJudge& j : files.judges) judgesSeen += !judge || j.name == *judge;
     // The judges' agreement as agree gives it, over the candidates and annotated pairs of
     // every finished pair.
@@ -134,7 +137,7 @@ int runExportDataset(const Arguments& arguments) {
       rows.push_back({cluster.name, line, unit.label});
     }
   }
-  if (!changed.empty()) {
+  if (!changed.empty() || otherNumbering > 0) {
     reportChanged(changed, "nothing was exported");
     return 3;
   }

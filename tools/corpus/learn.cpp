@@ -62,10 +62,12 @@ struct Examples {
   std::map<std::string, std::size_t> counts;
   std::map<std::string, std::map<std::string, std::size_t>> directions;
   std::size_t clustersWithUnits = 0, documentPairs = 0, curatedSeen = 0;
+  std::size_t otherNumbering = 0;  // judges whose records number another segmentation
   std::vector<std::string> changed, uncurated;
 };
 
-Examples gather(const Arguments& arguments, const Project& project, ExampleSource source) {
+// `consequence` is what the messages on records numbered otherwise say follows.
+Examples gather(const Arguments& arguments, const Project& project, ExampleSource source, const char* consequence) {
   ProjectPass pass(arguments.resources, project.threshold);
   // The IDF is the project's: every sentence of every document counts, finished or not.
   IdfTable idf;
@@ -77,9 +79,11 @@ Examples gather(const Arguments& arguments, const Project& project, ExampleSourc
   std::vector<Pending> pending;
   Examples examples;
   for (const ProjectCluster& cluster : project.clusters) {
-    const ClusterFiles files = readCluster(arguments.folder, cluster);
+    ClusterFiles files = readCluster(arguments.folder, cluster);
     reportLinesOfNoRecord(files);
     examples.changed.insert(examples.changed.end(), files.changed.begin(), files.changed.end());
+    // Records on another segmentation would label other sentences than the judge meant.
+    examples.otherNumbering += reportOtherNumbering(files, consequence, false);
     Pending entry{cluster.name, {}, {}};
     for (const AnnotationSession::Text& text : files.texts) {
       std::vector<SentenceSide> sides;
@@ -147,6 +151,7 @@ int setSuggestions(const Arguments& arguments) {
   for (const char* flag : {"--from", "--evaluate", "--folds", "--json"})
     if (arguments.has(flag)) return usageError(std::string("--suggestions trains nothing and excludes ") + flag);
   const bool on = *arguments.value("--suggestions") == "on";
+  requireProject(arguments.folder);  // no .velnor/ made in a folder that is no project
   const ProjectLock lock = lockProject(arguments.folder, "learn");
   Project project = readProjectHoldingLock(arguments.folder);
   const ProjectLayout layout(arguments.folder);
@@ -180,9 +185,10 @@ int runLearn(const Arguments& arguments) {
   requireProject(arguments.folder);
   if (!evaluate) lock.emplace(lockProject(arguments.folder, "learn"));
   const Project project = readProject(arguments.folder);
-  const Examples examples = gather(arguments, project, source);
-  if (!examples.changed.empty()) {
-    reportChanged(examples.changed, evaluate ? "nothing was evaluated" : "no model was written");
+  const char* consequence = evaluate ? "nothing was evaluated" : "no model was written";
+  const Examples examples = gather(arguments, project, source, consequence);
+  if (!examples.changed.empty() || examples.otherNumbering > 0) {
+    reportChanged(examples.changed, consequence);
     return 3;
   }
   if (source == ExampleSource::Curated && examples.curatedSeen == 0)
