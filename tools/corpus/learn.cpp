@@ -14,6 +14,7 @@
 #include "core/learn/evaluation.h"
 #include "core/learn/features.h"
 #include "core/learn/model.h"
+#include "core/learn/suggestions.h"
 #include "core/project/project.h"
 #include "core/project/projectfiles.h"
 #include "core/projectio/projectchange.h"
@@ -86,12 +87,8 @@ Examples gather(const Arguments& arguments, const Project& project, ExampleSourc
     examples.otherNumbering += reportOtherNumbering(files, consequence, false);
     Pending entry{cluster.name, {}, {}};
     for (const AnnotationSession::Text& text : files.texts) {
-      std::vector<SentenceSide> sides;
-      const int count = text.segments.count();
-      for (int n = 1; n <= count; ++n) {
-        sides.push_back(describeSentence(text.segments[n], n, count, pass.stopList(), pass.lemmas()));
-        idf.addSentence(sides.back().lemmas);
-      }
+      std::vector<SentenceSide> sides = describeText(text.segments, pass.stopList(), pass.lemmas());
+      for (const SentenceSide& side : sides) idf.addSentence(side.lemmas);
       entry.sides.push_back(std::move(sides));
     }
     ClusterUnits units = labelledUnits(arguments.folder, cluster, files, source, pass);

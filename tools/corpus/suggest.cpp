@@ -7,6 +7,7 @@
 
 #include "core/learn/features.h"
 #include "core/learn/model.h"
+#include "core/learn/suggestions.h"
 #include "core/project/listingorder.h"
 #include "core/project/project.h"
 #include "core/project/projectfiles.h"
@@ -104,12 +105,8 @@ int runSuggest(const Arguments& arguments) {
     entry.files = readCluster(arguments.folder, *entry.cluster);
     changed.insert(changed.end(), entry.files.changed.begin(), entry.files.changed.end());
     for (const AnnotationSession::Text& text : entry.files.texts) {
-      std::vector<SentenceSide> sides;
-      const int count = text.segments.count();
-      for (int n = 1; n <= count; ++n) {
-        sides.push_back(describeSentence(text.segments[n], n, count, pass.stopList(), pass.lemmas()));
-        idf.addSentence(sides.back().lemmas);
-      }
+      std::vector<SentenceSide> sides = describeText(text.segments, pass.stopList(), pass.lemmas());
+      for (const SentenceSide& side : sides) idf.addSentence(side.lemmas);
       entry.sides.push_back(std::move(sides));
     }
     // A pair is not finished while no judge has marked it finished.

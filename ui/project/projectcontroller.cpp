@@ -149,17 +149,13 @@ void ProjectController::offerLastProject() {
   if (!openProjectFile(file) || cluster.isEmpty()) return;
   // The pair by its names, if the project still has it.
   const Project& project = m_navigator->project();
-  for (std::size_t c = 0; c < project.clusters.size(); ++c) {
-    if (QString::fromStdString(project.clusters[c].name) != cluster) continue;
-    const std::vector<ProjectDocument>& documents = project.clusters[c].documents;
-    const auto indexOf = [&](const QString& name) {
-      for (std::size_t d = 0; d < documents.size(); ++d)
-        if (QString::fromStdString(documents[d].name) == name) return static_cast<int>(d);
-      return -1;
-    };
-    const int a = indexOf(first), b = indexOf(second);
-    if (a >= 0 && b >= 0) openProjectPair({static_cast<int>(c), a, b});
-  }
+  const ProjectCluster* named = clusterNamed(project, cluster.toStdString());
+  if (!named) return;
+  const ProjectDocument* a = documentNamed(*named, first.toStdString());
+  const ProjectDocument* b = documentNamed(*named, second.toStdString());
+  if (a && b)
+    openProjectPair({static_cast<int>(named - project.clusters.data()), static_cast<int>(a - named->documents.data()),
+                     static_cast<int>(b - named->documents.data())});
 }
 
 void ProjectController::showBesideWindow(QWidget& other, const QString& name, QSize minimum) {
