@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <nlohmann/json.hpp>
 
 #include "core/relations/relations.h"
@@ -23,6 +24,17 @@ namespace fs = std::filesystem;
 inline std::string rec(const char* source, int s, const char* target, int t, const char* type,
                        const char* judge = "Ana") {
   return RelationRecord({source, std::to_string(s), target, std::to_string(t)}, type, judge) + "\r\n";
+}
+
+// Every regular file below a folder and its bytes, by path within the folder; the lock file,
+// which every writer leaves, aside.
+using Files = std::map<std::string, std::string>;
+inline Files filesOf(const std::string& folder) {
+  Files files;
+  for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it)
+    if (it->is_regular_file() && it->path().filename() != "lock")
+      files[it->path().lexically_relative(folder).string()] = readBytes(it->path().string());
+  return files;
 }
 
 class CorpusToolTest : public ::testing::Test {

@@ -17,16 +17,6 @@
 namespace velnor {
 namespace {
 
-using Files = std::map<std::string, std::string>;  // path within the folder -> bytes
-
-Files filesOf(const std::string& folder) {
-  Files files;
-  for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it)
-    if (it->is_regular_file() && it->path().filename() != "lock")
-      files[it->path().lexically_relative(folder).string()] = readBytes(it->path().string());
-  return files;
-}
-
 // From the project's kept segmentations (corpus/.velnor/segmentations/FINGERPRINT.seg) to
 // folder/evil.seg, a text of the attacker's that records would be moved by.
 const char* const kOutside = "../../../evil";

@@ -13,16 +13,6 @@
 namespace velnor {
 namespace {
 
-using Files = std::map<std::string, std::string>;  // path within the folder -> bytes
-
-Files filesOf(const std::string& folder) {
-  Files files;
-  for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it)
-    if (it->is_regular_file() && it->path().filename() != "lock")
-      files[it->path().lexically_relative(folder).string()] = readBytes(it->path().string());
-  return files;
-}
-
 std::string progress(const std::string& finished, int revision, const std::string& numberedOn = "") {
   return R"({"finished": [)" + finished + R"(], "revision": )" + std::to_string(revision) +
          (numberedOn.empty() ? "" : R"(, "segmentations": {)" + numberedOn + "}") + "}\n";

@@ -13,8 +13,6 @@
 namespace velnor {
 namespace {
 
-using Files = std::map<std::string, std::string>;
-
 std::vector<std::string> linesOf(const std::string& text) {
   std::vector<std::string> lines;
   for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)

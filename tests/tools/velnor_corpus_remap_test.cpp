@@ -15,8 +15,6 @@
 namespace velnor {
 namespace {
 
-using Files = std::map<std::string, std::string>;  // path within the project -> bytes
-
 // Each remap's list of what to look at, by date.
 std::map<std::string, std::string> reviewFiles(const std::string& project) {
   std::map<std::string, std::string> reviews;
@@ -29,19 +27,18 @@ std::map<std::string, std::string> reviewFiles(const std::string& project) {
 
 // The project's files; a remap's list is named and dated by the time of its remap, which two
 // runs do not share: its date is left out.
-Files filesOf(const std::string& folder) {
+Files undatedFilesOf(const std::string& folder) {
   Files files;
-  for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it)
-    if (it->is_regular_file() && it->path().filename() != "lock") {
-      std::string name = it->path().lexically_relative(folder).string();
-      std::string bytes = readBytes(it->path().string());
-      if (const auto date = ProjectLayout::remapDateOfFileName(it->path().filename().string())) {
-        name = ".velnor/remap-review-DATE.json";
-        const std::size_t at = bytes.find("\"" + *date + "\"");
-        if (at != std::string::npos) bytes.replace(at, date->size() + 2, "DATE");
-      }
-      files[name] = bytes;
+  for (auto& [name, bytes] : filesOf(folder)) {
+    const auto date = ProjectLayout::remapDateOfFileName(fs::path(name).filename().string());
+    if (!date) {
+      files[name] = std::move(bytes);
+      continue;
     }
+    const std::size_t at = bytes.find("\"" + *date + "\"");
+    if (at != std::string::npos) bytes.replace(at, date->size() + 2, "DATE");
+    files[".velnor/remap-review-DATE.json"] = std::move(bytes);
+  }
   return files;
 }
 
@@ -67,11 +64,11 @@ class CorpusRemapTest : public CorpusToolTest {
 
 TEST_F(CorpusRemapTest, KilledAfterAnyFileOperationTheNextCommandLeavesAllOldOrAllNew) {
   makeChangedProject();
-  const Files before = filesOf(corpus);
+  const Files before = undatedFilesOf(corpus);
   // The outcome of a run that is not stopped, in a copy.
   fs::copy(corpus, folder.file("whole"), fs::copy_options::recursive);
   ASSERT_EQ(testing::runTool(VELNOR_CORPUS, folder.path(), {"remap", folder.file("whole")}).status, 0);
-  const Files after = filesOf(folder.file("whole"));
+  const Files after = undatedFilesOf(folder.file("whole"));
   const std::vector<std::string> watched = {"velnor-project.json", "c1/relations/ana.qor", "c1/relations/curated.qor",
                                             "c1/relations/curated.notes.json", "c2/relations/ana.qor"};
   for (const std::string& file : watched) ASSERT_NE(before.at(file), after.at(file)) << file;
@@ -89,7 +86,7 @@ TEST_F(CorpusRemapTest, KilledAfterAnyFileOperationTheNextCommandLeavesAllOldOrA
     // Any command that opens the project finishes or undoes what the killed one left.
     const int status =
         testing::runTool(VELNOR_CORPUS, folder.path(), {"status", "--resources", resources, copy}).status;
-    const Files now = filesOf(copy);
+    const Files now = undatedFilesOf(copy);
     const bool isNew = now.at("velnor-project.json") == after.at("velnor-project.json");
     EXPECT_EQ(status, isNew ? 0 : 3);
     for (const std::string& file : watched) EXPECT_EQ(now.at(file), (isNew ? after : before).at(file)) << file;
@@ -102,7 +99,7 @@ TEST_F(CorpusRemapTest, KilledAfterAnyFileOperationTheNextCommandLeavesAllOldOrA
     }
     // And a remap then ends where an unstopped one does.
     ASSERT_EQ(testing::runTool(VELNOR_CORPUS, folder.path(), {"remap", copy}).status, 0);
-    EXPECT_EQ(filesOf(copy), after);
+    EXPECT_EQ(undatedFilesOf(copy), after);
     fs::remove_all(copy);
   }
   EXPECT_GE(killed, 15);  // every write, rename and removal of the change was a place to stop
@@ -110,7 +107,7 @@ TEST_F(CorpusRemapTest, KilledAfterAnyFileOperationTheNextCommandLeavesAllOldOrA
 
 TEST_F(CorpusRemapTest, AMissingKeptCopyChangesNothingAndASecondRunAfterSuccessChangesNothing) {
   makeChangedProject();
-  const Files before = filesOf(corpus);
+  const Files before = undatedFilesOf(corpus);
   // The copy of c2/y.seg's old segmentation is gone: c1 comes first and must not move either.
   const nlohmann::json project = projectFile();
   const std::string kept =
@@ -119,7 +116,7 @@ TEST_F(CorpusRemapTest, AMissingKeptCopyChangesNothingAndASecondRunAfterSuccessC
   fs::rename(kept, folder.file("aside.seg"));
   EXPECT_EQ(run({"remap", corpus}).status, 1);
   EXPECT_NE(error().find("c2/y.seg: the project kept no copy"), std::string::npos) << error();
-  Files now = filesOf(corpus);
+  Files now = undatedFilesOf(corpus);
   Files expected = before;
   expected.erase(fs::path(kept).lexically_relative(corpus).string());
   EXPECT_EQ(now, expected);
@@ -133,11 +130,11 @@ TEST_F(CorpusRemapTest, AMissingKeptCopyChangesNothingAndASecondRunAfterSuccessC
   EXPECT_EQ(progress.numberedOn, numberingOf(readProject(corpus).clusters[0], {}));
   EXPECT_EQ(progress.numberedOn.at("b.seg"), sha256Hex(readBytes(corpus + "/c1/b.seg")));
   EXPECT_EQ(progress.revision, 1u);
-  const Files done = filesOf(corpus);
+  const Files done = undatedFilesOf(corpus);
   const ToolRun again = run({"remap", corpus});
   ASSERT_EQ(again.status, 0) << error();
   EXPECT_EQ(again.out, "0 documents remapped, 0 records moved or listed, 0 to look at\n");
-  EXPECT_EQ(filesOf(corpus), done);
+  EXPECT_EQ(undatedFilesOf(corpus), done);
 }
 
 TEST_F(CorpusRemapTest, BackupsAreNeverWrittenOverEvenForDocumentsOfTheSameText) {
@@ -317,7 +314,7 @@ TEST_F(OtherNumberingTest, StatusAgreeExportAndTheCuratorRefuseTheJudgesRecordsU
 
 TEST_F(OtherNumberingTest, ASegmentationTheProjectNoLongerKeepsIsRefusedAndNothingChanges) {
   fs::remove(corpus + "/.velnor/segmentations/" + sha256Hex(oldText) + ".seg");
-  const Files before = filesOf(corpus);
+  const Files before = undatedFilesOf(corpus);
   EXPECT_EQ(run({"remap", corpus}).status, 1);
   EXPECT_NE(error().find("c1/relations/ana.progress.json: the records of judge ana number a segmentation of c1/a.seg "
                          "that the project no longer keeps (" +
@@ -325,7 +322,7 @@ TEST_F(OtherNumberingTest, ASegmentationTheProjectNoLongerKeepsIsRefusedAndNothi
                          ".seg), so they cannot be moved; nothing was changed"),
             std::string::npos)
       << error();
-  EXPECT_EQ(filesOf(corpus), before);
+  EXPECT_EQ(undatedFilesOf(corpus), before);
 }
 
 // Every segmentation the project fingerprinted stays kept by its fingerprint, not only the last.
