@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "clustersizes.h"
 #include "core/relations/relations.h"
 #include "procstatus.h"
 #include "zipfcorpus.h"
@@ -75,20 +76,9 @@ Generated generate(const fs::path& corpusFolder, const fs::path& resources) {
   const std::vector<std::string> types = {"Identity",      "Equivalence", "Subsumption", "Overlap",
                                           "Contradiction", "Elaboration", "Follow-up"};
 
-  // 2 to 5 documents a cluster, 10000 in all: drawn evenly (3.5 on average), then clusters
-  // drawn at random lose one until the total is reached.
+  // 2 to 5 documents a cluster, 10000 in all.
   std::mt19937 random(4242);
-  std::vector<int> sizes(kClusters);
-  int total = 0;
-  for (int& size : sizes) total += size = 2 + static_cast<int>(random() % 4);
-  while (total > kDocuments) {
-    int& size = sizes[random() % kClusters];
-    if (size > 2) --size, --total;
-  }
-  while (total < kDocuments) {
-    int& size = sizes[random() % kClusters];
-    if (size < 5) ++size, ++total;
-  }
+  const std::vector<int> sizes = clusterSizes(random, kClusters, kDocuments);
 
   Generated g;
   for (int c = 0; c < kClusters; ++c) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "clustersizes.h"
 #include "core/learn/features.h"
 #include "core/learn/model.h"
 #include "core/pass/candidates.h"
@@ -49,17 +50,7 @@ int main() {
 
   // 2 to 5 documents a cluster, 10000 in all, as the corpus benchmark draws them.
   std::mt19937 random(4242);
-  std::vector<int> sizes(kClusters);
-  int total = 0;
-  for (int& size : sizes) total += size = 2 + static_cast<int>(random() % 4);
-  while (total > kDocuments) {
-    int& size = sizes[random() % kClusters];
-    if (size > 2) --size, --total;
-  }
-  while (total < kDocuments) {
-    int& size = sizes[random() % kClusters];
-    if (size < 5) ++size, ++total;
-  }
+  const std::vector<int> sizes = clusterSizes(random, kClusters, kDocuments);
   std::vector<std::vector<velnor::SegmentTable>> clusters(kClusters);
   for (int c = 0; c < kClusters; ++c)
     for (int d = 0; d < sizes[static_cast<std::size_t>(c)]; ++d)
