@@ -59,7 +59,6 @@ int runAssign(const Arguments& arguments) {
   if (perPair > judges.size())
     return usageError("--per-pair " + std::to_string(perPair) + " asks for more judges than the " +
                       std::to_string(judges.size()) + " of --judges");
-  requireProject(arguments.folder);
   const ProjectLock lock = lockProject(arguments.folder, "assign");
   Project project = readProject(arguments.folder);
   const bool replaced = !project.assignments.empty();

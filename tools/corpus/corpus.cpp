@@ -22,7 +22,9 @@ std::span<const Option> jsonOptions() {
   return options;
 }
 
-ProjectLock lockProject(const std::string& folder, std::string_view command) {
+namespace {
+
+ProjectLock takeLock(const std::string& folder, std::string_view command) {
   ProjectLock::Attempt attempt = ProjectLock::tryTake(folder, std::string(kProgram) + " " + std::string(command));
   if (!attempt.lock)
     throw ProjectBusy("another writer holds the project's lock" +
@@ -32,6 +34,15 @@ ProjectLock lockProject(const std::string& folder, std::string_view command) {
   (void)finishInterruptedChange(folder);
   return std::move(*attempt.lock);
 }
+
+}  // namespace
+
+ProjectLock lockProject(const std::string& folder, std::string_view command) {
+  requireProject(folder);  // no .velnor/ made in a folder that is no project
+  return takeLock(folder, command);
+}
+
+ProjectLock lockFolderForProject(const std::string& folder) { return takeLock(folder, "init"); }
 
 void requireProject(const std::string& folder) {
   std::error_code error;

@@ -59,8 +59,11 @@ class ProjectBusy : public Failure {
 
 // The project's lock for a subcommand that writes the project, taken without waiting; a change
 // an earlier writer left half made is then finished or undone. Fails (ProjectBusy) at once,
-// naming the holder, when another writer holds it.
+// naming the holder, when another writer holds it, and (Failure) for a folder that is no
+// project (see requireProject), in which nothing is made.
 [[nodiscard]] ProjectLock lockProject(const std::string& folder, std::string_view command);
+// The same for init, whose folder becomes a project only once it has written it.
+[[nodiscard]] ProjectLock lockFolderForProject(const std::string& folder);
 // Fails (Failure) for a folder that has no project file, so that a writer makes nothing in it;
 // reads nothing else, so that a writer at work is met at the lock (ProjectBusy).
 void requireProject(const std::string& folder);

@@ -388,7 +388,6 @@ std::size_t Gathering::commit() {
 
 int runGather(const Arguments& arguments) {
   const std::string& folder = arguments.folder;
-  requireProject(folder);
   const ProjectLock lock = lockProject(folder, "gather");
   Gathering gathering(folder, readProject(folder));
   // Every copy is checked, and what it brings worked out, before anything is written.

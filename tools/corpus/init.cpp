@@ -40,7 +40,7 @@ int runInit(const Arguments& arguments) {
     throw Failure(folder + " is a project already: its " + kProjectFileName + " stays as it is");
   const CorpusLayout layout = findCorpus(folder);
   // Taken once the folder is known to be a corpus, so that a refused one is left as it was.
-  const ProjectLock lock = lockProject(folder, "init");
+  const ProjectLock lock = lockFolderForProject(folder);
   if (fs::exists(files.projectFile()))
     throw Failure(folder + " is a project already: its " + kProjectFileName + " stays as it is");
   const double threshold = tool::thresholdValue(arguments.value("--threshold").value_or(defaultThresholdText('.')));

@@ -148,7 +148,6 @@ int setSuggestions(const Arguments& arguments) {
   for (const char* flag : {"--from", "--evaluate", "--folds", "--json"})
     if (arguments.has(flag)) return usageError(std::string("--suggestions trains nothing and excludes ") + flag);
   const bool on = *arguments.value("--suggestions") == "on";
-  requireProject(arguments.folder);  // no .velnor/ made in a folder that is no project
   const ProjectLock lock = lockProject(arguments.folder, "learn");
   Project project = readProjectHoldingLock(arguments.folder);
   const ProjectLayout layout(arguments.folder);
@@ -179,7 +178,6 @@ int runLearn(const Arguments& arguments) {
   const int folds = arguments.has("--folds") ? std::stoi(*arguments.value("--folds")) : 5;
   // Training writes the model: it waits for no other writer, and no other writer for it.
   std::optional<ProjectLock> lock;
-  requireProject(arguments.folder);
   if (!evaluate) lock.emplace(lockProject(arguments.folder, "learn"));
   const Project project = readProject(arguments.folder);
   const char* consequence = evaluate ? "nothing was evaluated" : "no model was written";

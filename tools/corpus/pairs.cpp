@@ -14,7 +14,6 @@ namespace velnor::corpus {
 namespace fs = std::filesystem;
 
 int runPairs(const Arguments& arguments) {
-  requireProject(arguments.folder);  // no .velnor/ made in a folder that is no project
   const ProjectLock lock = lockProject(arguments.folder, "pairs");
   const Project project = readProject(arguments.folder);
   AnnotationSession session;

@@ -77,7 +77,6 @@ void addReviewedPlaces(Json& records, std::size_t from, const std::string& text,
 
 int runRemap(const Arguments& arguments) {
   const ProjectLayout files(arguments.folder);
-  requireProject(arguments.folder);  // no .velnor/ made in a folder that is no project
   const ProjectLock lock = lockProject(arguments.folder, "remap");
   Project project = readProject(arguments.folder);
 

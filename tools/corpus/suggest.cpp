@@ -81,7 +81,6 @@ std::span<const Option> suggestOptions() {
 }
 
 int runSuggest(const Arguments& arguments) {
-  requireProject(arguments.folder);  // no .velnor/ made in a folder that is no project
   const ProjectLock lock = lockProject(arguments.folder, "suggest");
   const Project project = readProject(arguments.folder);
   const std::optional<std::string> jsonl = arguments.value("--jsonl");
