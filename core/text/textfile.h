@@ -133,6 +133,9 @@ class ByteSink {
 // that no one reads fails at once with ENXIO.
 WriteResult writeFileReplacing(const std::string& osPath, const std::function<void(ByteSink&)>& produce);
 WriteResult writeFileReplacing(const std::string& osPath, std::string_view bytes);
+// Whether writeFileReplacing writes straight to the path, which names a FIFO or a device (also
+// through a link), instead of replacing a file.
+[[nodiscard]] bool isWrittenStraight(const std::string& osPath);
 // The same, failing (see throwFileError) with the file error of a write that did not succeed.
 void writeWholeFile(const std::string& osPath, std::string_view bytes);
 

@@ -10,6 +10,7 @@
 #include <random>
 #include <set>
 
+#include "clustersentences.h"
 #include "core/agreement/agreementreport.h"
 #include "core/agreement/projectagreement.h"
 #include "core/common/failure.h"
@@ -21,6 +22,8 @@
 #include "core/projectio/ownfiles.h"
 #include "core/relations/pairrecords.h"
 #include "core/text/encoding.h"
+#include "core/text/jsontext.h"
+#include "core/text/spoolfile.h"
 #include "core/text/textfile.h"
 #include "corpus.h"
 #include "examples.h"
@@ -60,11 +63,23 @@ bool isSeed(const std::string& value) {
   return !value.empty() && value.size() <= 19 && value.find_first_not_of("0123456789") == std::string::npos;
 }
 
-struct DatasetRow {
+// A cluster's rows, held in the scratch file until the splits are known.
+struct ClusterRows {
   std::string cluster;
-  Json line;
-  std::string label;
+  std::uint64_t offset = 0, length = 0;  // in the scratch file
+  std::size_t rows = 0;
+  std::map<std::string, std::size_t> labels;  // rows by label
 };
+
+// The scratch file's folder: the data set's, or the nearest one above it that exists, so that
+// the rows wait on the disk they go to; the system's temporary folder where that takes none.
+std::string scratchFolderFor(const std::string& output) {
+  std::error_code error;
+  fs::path folder = fs::absolute(output, error);
+  while (!folder.empty() && !fs::is_directory(folder, error) && folder.has_relative_path())
+    folder = folder.parent_path();
+  return folder.empty() ? "." : folder.string();
+}
 
 std::string yamlString(const std::string& text) {
   return Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
@@ -99,7 +114,13 @@ int runExportDataset(const Arguments& arguments) {
   ProjectPass pass(arguments.resources, project.threshold);
   ProjectRatings ratings;
   Ratings corpusRatings;
-  std::vector<DatasetRow> rows;
+  // The rows, cluster after cluster, wait in a scratch file: which split a cluster's rows go to
+  // is known only once every cluster is read.
+  std::optional<SpoolFile> spool(std::in_place, scratchFolderFor(output));
+  if (spool->error()) spool.emplace(fs::temp_directory_path().string());
+  std::vector<ClusterRows> clusterRows;  // of the clusters that have rows, in the project's order
+  std::size_t rowCount = 0;
+  std::string line;
   std::vector<std::string> changed, uncurated;
   std::size_t judgesSeen = 0, curatedSeen = 0, otherNumbering = 0;
   for (const ProjectCluster& cluster : project.clusters) {
@@ -121,21 +142,45 @@ int runExportDataset(const Arguments& arguments) {
       continue;
     }
     curatedSeen += source == ExampleSource::Curated;
-    std::size_t number = 0;
+    if (units.units.empty()) continue;
+    ClusterRows written{cluster.name, spool->size(), 0, 0, {}};
+    ClusterSentences sentences(files, ClusterSentences::Form::Json);
+    const std::string clusterField = jsonText(cluster.name);
+    std::vector<std::string> documents;
+    for (const ProjectDocument& document : cluster.documents) documents.push_back(jsonText(document.name));
     for (const LabelledUnit& unit : units.units) {
-      const Json line = {{"id", cluster.name + ":" + std::to_string(++number)},
-                         {"sentence1", sentenceText(files.texts[unit.first], unit.i)},
-                         {"sentence2", sentenceText(files.texts[unit.second], unit.j)},
-                         {"label", unit.label},
-                         {"direction", unit.direction},
-                         {"cluster", cluster.name},
-                         {"document1", cluster.documents[unit.first].name},
-                         {"document2", cluster.documents[unit.second].name},
-                         {"segment1", unit.i},
-                         {"segment2", unit.j},
-                         {"judges", unit.judges}};
-      rows.push_back({cluster.name, line, unit.label});
+      line = "{\"id\":";
+      appendJsonText(line, cluster.name + ":" + std::to_string(++written.rows));
+      line += ",\"sentence1\":";
+      line += sentences(unit.first, unit.i);
+      line += ",\"sentence2\":";
+      line += sentences(unit.second, unit.j);
+      line += ",\"label\":";
+      appendJsonText(line, unit.label);
+      line += ",\"direction\":";
+      appendJsonText(line, unit.direction);
+      line += ",\"cluster\":";
+      line += clusterField;
+      line += ",\"document1\":";
+      line += documents[unit.first];
+      line += ",\"document2\":";
+      line += documents[unit.second];
+      line += ",\"segment1\":";
+      line += std::to_string(unit.i);
+      line += ",\"segment2\":";
+      line += std::to_string(unit.j);
+      line += ",\"judges\":[";
+      for (std::size_t k = 0; k < unit.judges.size(); ++k) {
+        if (k > 0) line += ',';
+        appendJsonText(line, unit.judges[k]);
+      }
+      line += "]}\n";
+      spool->write(line);
+      ++written.labels[unit.label];
     }
+    written.length = spool->size() - written.offset;
+    rowCount += written.rows;
+    clusterRows.push_back(std::move(written));
   }
   if (!changed.empty() || otherNumbering > 0) {
     reportChanged(changed, "nothing was exported");
@@ -152,8 +197,7 @@ int runExportDataset(const Arguments& arguments) {
   // The clusters that have rows, in name order, shuffled by the seed (Fisher-Yates on the 64-bit
   // Mersenne twister, whose numbers every library gives alike), then cut in the split's shares.
   std::vector<std::string> clusters;
-  for (const DatasetRow& row : rows)
-    if (clusters.empty() || clusters.back() != row.cluster) clusters.push_back(row.cluster);
+  for (const ClusterRows& rows : clusterRows) clusters.push_back(rows.cluster);
   std::mt19937_64 random(seed);
   for (std::size_t k = clusters.size(); k > 1; --k) std::swap(clusters[k - 1], clusters[random() % k]);
   // Each split takes its share rounded; one whose share is not 0 but rounds to no cluster takes
@@ -172,17 +216,19 @@ int runExportDataset(const Arguments& arguments) {
   std::map<std::string, int> splitOfCluster;
   for (std::size_t k = 0; k < n; ++k) splitOfCluster[clusters[k]] = k < train ? 0 : k < train + validation ? 1 : 2;
 
-  std::array<std::string, 3> bytes;
   std::array<std::size_t, 3> sizes{}, clusterCounts{};
   std::array<std::map<std::string, std::size_t>, 3> labels;
   std::map<std::string, std::size_t> allLabels;
   for (const auto& [cluster, split] : splitOfCluster) ++clusterCounts[static_cast<std::size_t>(split)];
-  for (const DatasetRow& row : rows) {
-    const auto split = static_cast<std::size_t>(splitOfCluster[row.cluster]);
-    bytes[split] += row.line.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
-    ++sizes[split];
-    ++labels[split][row.label];
-    ++allLabels[row.label];
+  std::vector<std::size_t> splitOfRows;  // of each of clusterRows
+  for (const ClusterRows& rows : clusterRows) {
+    const auto split = static_cast<std::size_t>(splitOfCluster[rows.cluster]);
+    splitOfRows.push_back(split);
+    sizes[split] += rows.rows;
+    for (const auto& [label, count] : rows.labels) {
+      labels[split][label] += count;
+      allLabels[label] += count;
+    }
   }
 
   // The card: a YAML header, then what the rows hold and the judges' agreement.
@@ -260,7 +306,18 @@ int runExportDataset(const Arguments& arguments) {
   try {
     for (std::size_t f = 0; f < written.size(); ++f) {
       staged.push_back(ProjectLayout::stagedFile(written[f]));
-      writeWholeFile(staged.back(), f < 3 ? bytes[f] : card);
+      if (f == 3) {
+        writeWholeFile(staged.back(), card);
+        continue;
+      }
+      // Each split's clusters' rows, in the project's order, from the scratch file.
+      if (const int error = spool->error()) throwFileError(error, staged.back());
+      const WriteResult result = writeFileReplacing(staged.back(), [&](ByteSink& sink) {
+        for (std::size_t k = 0; k < clusterRows.size(); ++k)
+          if (splitOfRows[k] == f) spool->copyTo(sink, clusterRows[k].offset, clusterRows[k].length);
+      });
+      if (!result) throwFileError(result.osError, staged.back());
+      if (const int error = spool->error()) throwFileError(error, staged.back());
     }
   } catch (...) {
     for (const std::string& file : staged) fs::remove(file, error);
@@ -270,7 +327,7 @@ int runExportDataset(const Arguments& arguments) {
     fs::rename(staged[f], written[f], error);
     if (error) throw Failure("cannot put the file in its place: " + error.message(), written[f]);
   }
-  std::printf("%zu rows written to %s: train %zu, validation %zu, test %zu\n", rows.size(), output.c_str(), sizes[0],
+  std::printf("%zu rows written to %s: train %zu, validation %zu, test %zu\n", rowCount, output.c_str(), sizes[0],
               sizes[1], sizes[2]);
   return 0;
 }

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <set>
 #include <tuple>
 
+#include "clustersentences.h"
 #include "core/agreement/agreementreport.h"
 #include "core/common/failure.h"
 #include "core/project/listingorder.h"
@@ -18,6 +19,8 @@
 #include "core/relations/relations.h"
 #include "core/text/cp1252.h"
 #include "core/text/encoding.h"
+#include "core/text/jsontext.h"
+#include "core/text/spoolfile.h"
 #include "core/text/textfile.h"
 #include "corpus.h"
 #include "examples.h"
@@ -27,8 +30,6 @@ namespace velnor::corpus {
 namespace {
 
 namespace fs = std::filesystem;
-using Json = nlohmann::ordered_json;
-
 struct ExportOptions {
   std::optional<std::string> jsonl, csv, judge;
   bool consensus = false, curated = false, negatives = false;
@@ -40,7 +41,6 @@ struct End {
 };
 
 struct ExportRow {
-  std::string cluster;
   End source, target;
   std::string type;       // empty for a candidate that no relation names
   std::string direction;  // "forward" when the source is the first document of the pair (or its first sentence)
@@ -91,6 +91,253 @@ std::span<const Option> exportOptions() {
   return options;
 }
 
+namespace {
+
+// What the rows leave for the checks after them.
+struct ExportTotals {
+  std::size_t written = 0, judgesSeen = 0, curatedSeen = 0;
+  std::size_t otherNumbering = 0;      // judges whose records number another segmentation
+  std::vector<std::string> changed;    // documents whose segmentation changed
+  std::vector<std::string> uncurated;  // the clusters without a curated file
+};
+
+// A cluster's rows as export writes them, one row at a time into `line`.
+class RowWriter {
+ public:
+  RowWriter(const ExportOptions& options, const ProjectCluster& cluster, const ClusterFiles& files)
+      : m_json(options.jsonl.has_value()),
+        m_sentences(files, m_json ? ClusterSentences::Form::Json : ClusterSentences::Form::Csv) {
+    m_clusterField = m_json ? jsonText(cluster.name) : csvField(cluster.name);
+    for (const ProjectDocument& document : cluster.documents)
+      m_documents.push_back(m_json ? jsonText(document.name) : csvField(document.name));
+  }
+
+  void write(std::string& line, const ExportRow& row) {
+    line.clear();
+    const std::string& sourceDocument = m_documents[row.source.document];
+    const std::string& targetDocument = m_documents[row.target.document];
+    const std::string& sourceText = m_sentences(row.source.document, row.source.sentence);
+    const std::string& targetText = m_sentences(row.target.document, row.target.sentence);
+    if (m_json) {
+      line += "{\"cluster\":";
+      line += m_clusterField;
+      line += ",\"source_document\":";
+      line += sourceDocument;
+      line += ",\"source_sentence\":";
+      line += std::to_string(row.source.sentence);
+      line += ",\"source_text\":";
+      line += sourceText;
+      line += ",\"target_document\":";
+      line += targetDocument;
+      line += ",\"target_sentence\":";
+      line += std::to_string(row.target.sentence);
+      line += ",\"target_text\":";
+      line += targetText;
+      line += ",\"type\":";
+      appendJsonText(line, row.type);
+      line += ",\"direction\":";
+      appendJsonText(line, row.direction);
+      line += ",\"judges\":[";
+      for (std::size_t k = 0; k < row.judges.size(); ++k) {
+        if (k > 0) line += ',';
+        appendJsonText(line, row.judges[k]);
+      }
+      line += "]}\n";
+    } else {
+      std::string judges;
+      for (const std::string& judge : row.judges) judges += (judges.empty() ? "" : ";") + judge;
+      line += m_clusterField;
+      line += ',';
+      line += sourceDocument;
+      line += ',';
+      line += std::to_string(row.source.sentence);
+      line += ',';
+      line += sourceText;
+      line += ',';
+      line += targetDocument;
+      line += ',';
+      line += std::to_string(row.target.sentence);
+      line += ',';
+      line += targetText;
+      line += ',';
+      line += csvField(row.type);
+      line += ',';
+      line += row.direction;
+      line += ',';
+      line += csvField(judges);
+      line += "\r\n";
+    }
+  }
+
+ private:
+  bool m_json;
+  ClusterSentences m_sentences;
+  std::string m_clusterField;
+  std::vector<std::string> m_documents;  // each document's name in the output's form
+};
+
+// Gives every row of the export to `emit`, cluster by cluster (the CSV form's header first),
+// telling on standard error what it leaves out; what the checks after the rows need goes into
+// `totals`. Holds one cluster at a time.
+void produceRows(const Arguments& arguments, const ExportOptions& options, const Project& project, ExportTotals& totals,
+                 const std::function<void(std::string_view)>& emit) {
+  std::optional<ProjectPass> finder;
+  if (options.negatives) finder.emplace(arguments.resources, project.threshold);
+  if (options.csv)
+    emit(
+        "cluster,source_document,source_sentence,source_text,target_document,target_sentence,target_text,type,"
+        "direction,judges\r\n");
+  std::string line;
+  for (const std::size_t c : listedClusters(project)) {
+    const ProjectCluster& cluster = project.clusters[c];
+    ClusterFiles loaded = readCluster(arguments.folder, cluster);
+    reportLinesOfNoRecord(loaded);
+    totals.changed.insert(totals.changed.end(), loaded.changed.begin(), loaded.changed.end());
+    if (options.judge) {
+      std::erase_if(loaded.judges, [&](const ClusterJudge& judge) { return judge.name != *options.judge; });
+      std::erase_if(loaded.otherNumbering, [&](const OtherNumbering& other) { return other.judge != *options.judge; });
+    }
+    // Records on another segmentation name other sentences: in every form but one judge's of
+    // another, nothing is exported (the curated records were decided on the judges').
+    totals.otherNumbering += reportOtherNumbering(loaded, "nothing was exported", false);
+    totals.judgesSeen += loaded.judges.size();
+    // The curated relations are read as one more judge's, named "curated"; the judges stay for
+    // the pairs they finished.
+    std::vector<ClusterJudge> curated;
+    if (options.curated) {
+      const std::string file = ProjectLayout(arguments.folder).curatedFile(cluster.name);
+      if (!fs::exists(file)) {
+        totals.uncurated.push_back(cluster.name);
+        continue;
+      }
+      curated.push_back({kCuratedName, file, readRelationsFile(file), {}});
+      ++totals.curatedSeen;
+    }
+    const std::vector<ClusterJudge>& sources = options.curated ? curated : loaded.judges;
+    std::vector<ExportRow> rows;
+    // Each judge's records (or the curated ones), or the consensus: what more than half of the
+    // cluster's judges recorded.
+    std::map<std::tuple<std::size_t, int, std::size_t, int, std::string>, std::vector<std::string>> recorded;
+    for (const ClusterJudge& judge : sources)
+      for (const ParsedRecord& record : judge.records.records)
+        if (const auto ends = endsOf(record, cluster, loaded.texts, judge)) {
+          auto& judges = recorded[{ends->first.document, ends->first.sentence, ends->second.document,
+                                   ends->second.sentence, record.type}];
+          // A record the judge repeated is one relation.
+          if (std::find(judges.begin(), judges.end(), judge.name) != judges.end()) continue;
+          judges.push_back(judge.name);
+        }
+    for (const auto& [key, judges] : recorded) {
+      const auto& [sd, ss, td, ts, type] = key;
+      const End source{sd, ss}, target{td, ts};
+      if (options.consensus) {
+        if (judges.size() * 2 > loaded.judges.size())
+          rows.push_back({source, target, type, directionOf(source, target), judges});
+      } else {
+        for (const std::string& judge : judges)
+          rows.push_back({source, target, type, directionOf(source, target), {judge}});
+      }
+    }
+    if (options.negatives) {
+      // The relations' rows by the document pair they join, either way round.
+      std::map<std::pair<std::size_t, std::size_t>, std::vector<std::size_t>> rowsOfPair;
+      for (std::size_t r = 0; r < rows.size(); ++r)
+        rowsOfPair[std::minmax(rows[r].source.document, rows[r].target.document)].push_back(r);
+      // The candidates of finished pairs that no exported relation names, for each judge who
+      // finished the pair (in consensus and curated, for the pairs every judge finished).
+      for (const auto& [a, b] : documentPairs(cluster)) {
+        const std::pair<std::string, std::string> names{cluster.documents[a].name, cluster.documents[b].name};
+        std::vector<std::string> finishedBy;
+        for (const ClusterJudge& judge : loaded.judges)
+          if (judge.finished.count(names)) finishedBy.push_back(judge.name);
+        const bool everyJudge = options.consensus || options.curated;
+        if (finishedBy.empty() || (everyJudge && finishedBy.size() != loaded.judges.size())) continue;
+        const PassResult pass = finder->run(loaded, a, b);
+        std::set<std::pair<std::pair<int, int>, std::string>> named;  // (pair, judge), judge empty in consensus
+        if (const auto found = rowsOfPair.find(std::minmax(a, b)); found != rowsOfPair.end())
+          for (const std::size_t r : found->second) {
+            const ExportRow& row = rows[r];
+            const bool ab = row.source.document == a && row.target.document == b;
+            const bool ba = row.source.document == b && row.target.document == a;
+            if (!ab && !ba) continue;
+            const std::pair<int, int> pair = ab ? std::pair{row.source.sentence, row.target.sentence}
+                                                : std::pair{row.target.sentence, row.source.sentence};
+            if (options.consensus)
+              named.insert({pair, ""});
+            else
+              for (const std::string& judge : row.judges) named.insert({pair, judge});
+          }
+        for (std::int64_t k = 0; k < pass.candidates.size(); ++k) {
+          const CandidateList::Pair pair = pass.candidates.at(k);
+          if (options.consensus) {
+            if (!named.count({{pair.i, pair.j}, ""})) rows.push_back({{a, pair.i}, {b, pair.j}, "", "", finishedBy});
+          } else if (options.curated) {
+            if (!named.count({{pair.i, pair.j}, kCuratedName}))
+              rows.push_back({{a, pair.i}, {b, pair.j}, "", "", {kCuratedName}});
+          } else {
+            for (const std::string& judge : finishedBy)
+              if (!named.count({{pair.i, pair.j}, judge})) rows.push_back({{a, pair.i}, {b, pair.j}, "", "", {judge}});
+          }
+        }
+      }
+    }
+    // By document pair (as pairs are listed, see listedDocumentPairs) and sentences, whichever
+    // end is the source; then type and judges.
+    std::map<std::pair<std::size_t, std::size_t>, std::size_t> listed;
+    for (const auto& pair : listedDocumentPairs(cluster)) listed.emplace(pair, listed.size());
+    const std::vector<std::size_t> documentOrder = listedDocuments(cluster);
+    for (const std::size_t d : documentOrder) listed.emplace(std::pair(d, d), listed.size());  // a document with itself
+    struct Keyed {
+      std::size_t pair;
+      int first, second;
+      const ExportRow* row;
+    };
+    std::vector<Keyed> order;
+    order.reserve(rows.size());
+    for (const ExportRow& row : rows) {
+      const bool sourceFirst =
+          std::tie(row.source.document, row.source.sentence) <= std::tie(row.target.document, row.target.sentence);
+      const End& first = sourceFirst ? row.source : row.target;
+      const End& second = sourceFirst ? row.target : row.source;
+      order.push_back({listed.at({first.document, second.document}), first.sentence, second.sentence, &row});
+    }
+    std::stable_sort(order.begin(), order.end(), [](const Keyed& x, const Keyed& y) {
+      return std::tie(x.pair, x.first, x.second, x.row->type, x.row->direction, x.row->judges) <
+             std::tie(y.pair, y.first, y.second, y.row->type, y.row->direction, y.row->judges);
+    });
+    RowWriter writer(options, cluster, loaded);
+    for (const Keyed& keyed : order) {
+      writer.write(line, *keyed.row);
+      emit(line);
+      ++totals.written;
+    }
+  }
+}
+
+// What follows the rows: exit status 3 for records that cannot be exported, a failure for a
+// source no cluster has, or nothing to go on with (after a note of the clusters left out).
+std::optional<int> refusal(const ExportOptions& options, const Project& project, const ExportTotals& totals) {
+  if (!totals.changed.empty() || totals.otherNumbering > 0) {
+    reportChanged(totals.changed, "nothing was exported");
+    return 3;
+  }
+  if (options.judge && totals.judgesSeen == 0) throw Failure("no cluster has a judge " + *options.judge);
+  if (options.curated && totals.curatedSeen == 0)
+    throw Failure("no cluster has curated relations (" + ProjectLayout({}).curatedFile("CLUSTER") + ")");
+  if (!totals.uncurated.empty())
+    std::fprintf(stderr, "%s: %zu of %zu clusters have no %s and add nothing: %s\n", kProgram, totals.uncurated.size(),
+                 project.clusters.size(), ProjectLayout::curatedFileInCluster().c_str(),
+                 joinedWithCommas(totals.uncurated).c_str());
+  return std::nullopt;
+}
+
+// Thrown out of the write to give it up, with the exit status.
+struct Refused {
+  int status;
+};
+
+}  // namespace
+
 int runExport(const Arguments& arguments) {
   if (arguments.has("--dataset")) {
     if (arguments.has("--jsonl") || arguments.has("--csv")) return usageError("--dataset excludes --jsonl and --csv");
@@ -115,160 +362,42 @@ int runExport(const Arguments& arguments) {
   const Project project = readProject(arguments.folder);
   if (const std::optional<std::string> own = projectFileAt(arguments.folder, project, output))
     throw Failure(output + " is the project's own " + *own + "; export writes to another file");
-  std::optional<ProjectPass> finder;
-  if (options.negatives) finder.emplace(arguments.resources, project.threshold);
-  std::vector<std::string> changed;
-  std::size_t otherNumbering = 0;  // judges whose records number another segmentation
-  std::string bytes;
-  if (options.csv)
-    bytes =
-        "cluster,source_document,source_sentence,source_text,target_document,target_sentence,target_text,type,"
-        "direction,judges\r\n";
-  std::size_t written = 0, judgesSeen = 0, curatedSeen = 0;
-  std::vector<std::string> uncurated;  // the clusters without a curated file
-  for (const std::size_t c : listedClusters(project)) {
-    const ProjectCluster& cluster = project.clusters[c];
-    ClusterFiles loaded = readCluster(arguments.folder, cluster);
-    reportLinesOfNoRecord(loaded);
-    changed.insert(changed.end(), loaded.changed.begin(), loaded.changed.end());
-    if (options.judge) {
-      std::erase_if(loaded.judges, [&](const ClusterJudge& judge) { return judge.name != *options.judge; });
-      std::erase_if(loaded.otherNumbering, [&](const OtherNumbering& other) { return other.judge != *options.judge; });
+
+  // The rows go straight into the file that replaces the output once they are all written and
+  // checked; a refusal or a failure gives that file up and leaves the output as it was.
+  ExportTotals totals;
+  bool produced = false;
+  auto rowsTo = [&](const std::function<void(std::string_view)>& emit) {
+    produced = true;
+    produceRows(arguments, options, project, totals, emit);
+    if (const std::optional<int> status = refusal(options, project, totals)) throw Refused{*status};
+  };
+  WriteResult result;
+  try {
+    if (isWrittenStraight(output)) {
+      // A FIFO or a device takes the bytes as they come: they wait in a scratch file until
+      // they may all be given.
+      const std::string scratch = fs::temp_directory_path().string();
+      SpoolFile spool(scratch);
+      rowsTo([&](std::string_view bytes) { spool.write(bytes); });
+      if (const int error = spool.error()) throwFileError(error, scratch);
+      result = writeFileReplacing(output, [&](ByteSink& sink) { spool.copyTo(sink, 0, spool.size()); });
+      if (const int error = spool.error(); error && result) throwFileError(error, scratch);
+    } else {
+      result = writeFileReplacing(output,
+                                  [&](ByteSink& sink) { rowsTo([&](std::string_view bytes) { sink.write(bytes); }); });
     }
-    // Records on another segmentation name other sentences: in every form but one judge's of
-    // another, nothing is exported (the curated records were decided on the judges').
-    otherNumbering += reportOtherNumbering(loaded, "nothing was exported", false);
-    judgesSeen += loaded.judges.size();
-    // The curated relations are read as one more judge's, named "curated"; the judges stay for
-    // the pairs they finished.
-    std::vector<ClusterJudge> curated;
-    if (options.curated) {
-      const std::string file = ProjectLayout(arguments.folder).curatedFile(cluster.name);
-      if (!fs::exists(file)) {
-        uncurated.push_back(cluster.name);
-        continue;
-      }
-      curated.push_back({kCuratedName, file, readRelationsFile(file), {}});
-      ++curatedSeen;
-    }
-    const std::vector<ClusterJudge>& sources = options.curated ? curated : loaded.judges;
-    std::vector<ExportRow> rows;
-    // Each judge's records (or the curated ones), or the consensus: what more than half of the
-    // cluster's judges recorded.
-    std::map<std::tuple<std::size_t, int, std::size_t, int, std::string>, std::vector<std::string>> recorded;
-    for (const ClusterJudge& judge : sources)
-      for (const ParsedRecord& record : judge.records.records)
-        if (const auto ends = endsOf(record, cluster, loaded.texts, judge)) {
-          auto& judges = recorded[{ends->first.document, ends->first.sentence, ends->second.document,
-                                   ends->second.sentence, record.type}];
-          // A record the judge repeated is one relation.
-          if (std::find(judges.begin(), judges.end(), judge.name) != judges.end()) continue;
-          judges.push_back(judge.name);
-        }
-    for (const auto& [key, judges] : recorded) {
-      const auto& [sd, ss, td, ts, type] = key;
-      const End source{sd, ss}, target{td, ts};
-      if (options.consensus) {
-        if (judges.size() * 2 > loaded.judges.size())
-          rows.push_back({cluster.name, source, target, type, directionOf(source, target), judges});
-      } else {
-        for (const std::string& judge : judges)
-          rows.push_back({cluster.name, source, target, type, directionOf(source, target), {judge}});
-      }
-    }
-    if (options.negatives) {
-      // The candidates of finished pairs that no exported relation names, for each judge who
-      // finished the pair (in consensus and curated, for the pairs every judge finished).
-      for (const auto& [a, b] : documentPairs(cluster)) {
-        const std::pair<std::string, std::string> names{cluster.documents[a].name, cluster.documents[b].name};
-        std::vector<std::string> finishedBy;
-        for (const ClusterJudge& judge : loaded.judges)
-          if (judge.finished.count(names)) finishedBy.push_back(judge.name);
-        const bool everyJudge = options.consensus || options.curated;
-        if (finishedBy.empty() || (everyJudge && finishedBy.size() != loaded.judges.size())) continue;
-        const PassResult pass = finder->run(loaded, a, b);
-        std::set<std::pair<std::pair<int, int>, std::string>> named;  // (pair, judge), judge empty in consensus
-        for (const ExportRow& row : rows) {
-          const bool ab = row.source.document == a && row.target.document == b;
-          const bool ba = row.source.document == b && row.target.document == a;
-          if (!ab && !ba) continue;
-          const std::pair<int, int> pair = ab ? std::pair{row.source.sentence, row.target.sentence}
-                                              : std::pair{row.target.sentence, row.source.sentence};
-          for (const std::string& judge : options.consensus ? std::vector<std::string>{""} : row.judges)
-            named.insert({pair, judge});
-        }
-        for (std::int64_t k = 0; k < pass.candidates.size(); ++k) {
-          const CandidateList::Pair pair = pass.candidates.at(k);
-          if (options.consensus) {
-            if (!named.count({{pair.i, pair.j}, ""}))
-              rows.push_back({cluster.name, {a, pair.i}, {b, pair.j}, "", "", finishedBy});
-          } else if (options.curated) {
-            if (!named.count({{pair.i, pair.j}, kCuratedName}))
-              rows.push_back({cluster.name, {a, pair.i}, {b, pair.j}, "", "", {kCuratedName}});
-          } else {
-            for (const std::string& judge : finishedBy)
-              if (!named.count({{pair.i, pair.j}, judge}))
-                rows.push_back({cluster.name, {a, pair.i}, {b, pair.j}, "", "", {judge}});
-          }
-        }
-      }
-    }
-    // By document pair (as pairs are listed, see listedDocumentPairs) and sentences, whichever
-    // end is the source; then type and judges.
-    std::map<std::pair<std::size_t, std::size_t>, std::size_t> listed;
-    for (const auto& pair : listedDocumentPairs(cluster)) listed.emplace(pair, listed.size());
-    const std::vector<std::size_t> documentOrder = listedDocuments(cluster);
-    for (const std::size_t d : documentOrder) listed.emplace(std::pair(d, d), listed.size());  // a document with itself
-    auto key = [&](const ExportRow& row) {
-      const bool sourceFirst =
-          std::tie(row.source.document, row.source.sentence) <= std::tie(row.target.document, row.target.sentence);
-      const End& first = sourceFirst ? row.source : row.target;
-      const End& second = sourceFirst ? row.target : row.source;
-      return std::tuple(listed.at({first.document, second.document}), first.sentence, second.sentence, row.type,
-                        row.direction, row.judges);
-    };
-    std::stable_sort(rows.begin(), rows.end(), [&](const ExportRow& x, const ExportRow& y) { return key(x) < key(y); });
-    for (const ExportRow& row : rows) {
-      const std::string& sourceDocument = cluster.documents[row.source.document].name;
-      const std::string& targetDocument = cluster.documents[row.target.document].name;
-      const std::string sourceText = sentenceText(loaded.texts[row.source.document], row.source.sentence);
-      const std::string targetText = sentenceText(loaded.texts[row.target.document], row.target.sentence);
-      if (options.jsonl) {
-        const Json line = {{"cluster", row.cluster},
-                           {"source_document", sourceDocument},
-                           {"source_sentence", row.source.sentence},
-                           {"source_text", sourceText},
-                           {"target_document", targetDocument},
-                           {"target_sentence", row.target.sentence},
-                           {"target_text", targetText},
-                           {"type", row.type},
-                           {"direction", row.direction},
-                           {"judges", row.judges}};
-        bytes += line.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
-      } else {
-        std::string judges;
-        for (const std::string& judge : row.judges) judges += (judges.empty() ? "" : ";") + judge;
-        bytes += csvField(row.cluster) + "," + csvField(sourceDocument) + "," + std::to_string(row.source.sentence) +
-                 "," + csvField(sourceText) + "," + csvField(targetDocument) + "," +
-                 std::to_string(row.target.sentence) + "," + csvField(targetText) + "," + csvField(row.type) + "," +
-                 row.direction + "," + csvField(judges) + "\r\n";
-      }
-      ++written;
-    }
+  } catch (const Refused& refused) {
+    return refused.status;
   }
-  if (!changed.empty() || otherNumbering > 0) {
-    reportChanged(changed, "nothing was exported");
-    return 3;
+  // An output that could not even be begun: the rows are gone through all the same, for what
+  // they tell and the refusals that come first.
+  if (!produced) {
+    produceRows(arguments, options, project, totals, [](std::string_view) {});
+    if (const std::optional<int> status = refusal(options, project, totals)) return *status;
   }
-  if (options.judge && judgesSeen == 0) throw Failure("no cluster has a judge " + *options.judge);
-  if (options.curated && curatedSeen == 0)
-    throw Failure("no cluster has curated relations (" + ProjectLayout({}).curatedFile("CLUSTER") + ")");
-  if (!uncurated.empty())
-    std::fprintf(stderr, "%s: %zu of %zu clusters have no %s and add nothing: %s\n", kProgram, uncurated.size(),
-                 project.clusters.size(), ProjectLayout::curatedFileInCluster().c_str(),
-                 joinedWithCommas(uncurated).c_str());
-  writeWholeFile(output, bytes);
-  std::printf("%zu rows written to %s\n", written, output.c_str());
+  if (!result) throwFileError(result.osError, output);
+  std::printf("%zu rows written to %s\n", totals.written, output.c_str());
   return 0;
 }
 
