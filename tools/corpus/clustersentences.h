@@ -16,7 +16,8 @@ class ClusterSentences {
  public:
   enum class Form { Json, Csv };  // a JSON string (see appendJsonText), a CSV field (see csvField)
 
-  ClusterSentences(const ClusterFiles& files, Form form) : m_files(files), m_form(form), m_sentences(files.texts.size()) {}
+  ClusterSentences(const ClusterFiles& files, Form form)
+      : m_files(files), m_form(form), m_sentences(files.texts.size()) {}
 
   // Sentence n (1-based) of document d, which has it.
   const std::string& operator()(std::size_t d, int n) {

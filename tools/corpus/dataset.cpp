@@ -133,10 +133,20 @@ int runExportDataset(const Arguments& arguments) {
     for (const ClusterJudge& j : files.judges) judgesSeen += !judge || j.name == *judge;
     // The judges' agreement as agree gives it, over the candidates and annotated pairs of
     // every finished pair.
+    // The candidates found for that are the units' too.
+    std::map<std::pair<std::size_t, std::size_t>, CandidateList> candidates;
     for (const auto& [a, b] : documentPairs(cluster))
-      if (someJudgeFinished(files, cluster.documents[a].name, cluster.documents[b].name))
-        corpusRatings.add(ratings.ratePair(cluster, files, a, b, pass.run(files, a, b).candidates));
-    const ClusterUnits units = labelledUnits(arguments.folder, cluster, files, source, pass, judge);
+      if (someJudgeFinished(files, cluster.documents[a].name, cluster.documents[b].name)) {
+        const CandidateList& found = candidates[{a, b}] = pass.run(files, a, b).candidates;
+        corpusRatings.add(ratings.ratePair(cluster, files, a, b, found));
+      }
+    const ClusterUnits units = labelledUnits(
+        arguments.folder, cluster, files, source,
+        [&](std::size_t a, std::size_t b) {
+          const auto found = candidates.find({a, b});
+          return found != candidates.end() ? std::move(found->second) : pass.run(files, a, b).candidates;
+        },
+        judge);
     if (!units.hasSource) {
       uncurated.push_back(cluster.name);
       continue;

@@ -59,9 +59,12 @@ std::set<PairRelation> recordsOnPair(const RelationsText& records, const Project
 void addUnits(std::vector<LabelledUnit>& units, std::size_t first, std::size_t second, const CandidateList& candidates,
               const std::set<std::pair<int, int>>& annotated, const std::set<PairRelation>& labels,
               const std::vector<std::string>& judges) {
-  std::set<std::pair<int, int>> all = annotated;
-  candidates.forEach([&](int i, int j) { all.insert({i, j}); });
-  for (const PairRelation& relation : labels) all.insert({relation.i, relation.j});
+  std::vector<std::pair<int, int>> all(annotated.begin(), annotated.end());
+  all.reserve(all.size() + static_cast<std::size_t>(candidates.size()) + labels.size());
+  candidates.forEach([&](int i, int j) { all.emplace_back(i, j); });
+  for (const PairRelation& relation : labels) all.emplace_back(relation.i, relation.j);
+  std::sort(all.begin(), all.end());
+  all.erase(std::unique(all.begin(), all.end()), all.end());
   for (const auto& [i, j] : all) {
     auto from = labels.lower_bound(PairRelation{i, j, "", ""});
     if (from == labels.end() || from->i != i || from->j != j) {
@@ -89,6 +92,14 @@ const char* sourceName(ExampleSource source) {
 
 ClusterUnits labelledUnits(const std::string& folder, const ProjectCluster& cluster, const ClusterFiles& files,
                            ExampleSource source, ProjectPass& pass, const std::optional<std::string>& judge) {
+  return labelledUnits(
+      folder, cluster, files, source, [&](std::size_t a, std::size_t b) { return pass.run(files, a, b).candidates; },
+      judge);
+}
+
+ClusterUnits labelledUnits(const std::string& folder, const ProjectCluster& cluster, const ClusterFiles& files,
+                           ExampleSource source, const PairCandidates& candidatesOf,
+                           const std::optional<std::string>& judge) {
   ClusterUnits out;
   std::vector<const ClusterJudge*> judges;
   for (const ClusterJudge& j : files.judges)
@@ -122,21 +133,21 @@ ClusterUnits labelledUnits(const std::string& folder, const ProjectCluster& clus
     if (finishedBy.empty()) continue;
     if (source != ExampleSource::Judges && finishedBy.size() != judges.size()) continue;
     ++out.finishedPairs;
-    const PassResult result = pass.run(files, a, b);
+    const CandidateList candidates = candidatesOf(a, b);
     if (source == ExampleSource::Judges) {
       for (const ClusterJudge* j : judges) {
         if (!j->finished.count(names)) continue;
         const std::set<PairRelation> labels = recordsOnPair(j->records, cluster, files, a, b);
-        addUnits(out.units, a, b, result.candidates, {}, labels, {j->name});
+        addUnits(out.units, a, b, candidates, {}, labels, {j->name});
       }
     } else if (source == ExampleSource::Consensus) {
       std::set<std::pair<int, int>> annotated;
       for (const ClusterJudge* j : judges)
         for (const PairRelation& relation : recordsOnPair(j->records, cluster, files, a, b))
           annotated.insert({relation.i, relation.j});
-      addUnits(out.units, a, b, result.candidates, annotated, recordsOnPair(*agreed, cluster, files, a, b), finishedBy);
+      addUnits(out.units, a, b, candidates, annotated, recordsOnPair(*agreed, cluster, files, a, b), finishedBy);
     } else {
-      addUnits(out.units, a, b, result.candidates, {}, recordsOnPair(*curated, cluster, files, a, b), {kCuratedName});
+      addUnits(out.units, a, b, candidates, {}, recordsOnPair(*curated, cluster, files, a, b), {kCuratedName});
     }
   }
   return out;

@@ -3,6 +3,7 @@
 // with the type recorded there (and its direction) or with "none".
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,6 +51,12 @@ struct [[nodiscard]] ClusterUnits {
 [[nodiscard]] ClusterUnits labelledUnits(const std::string& folder, const ProjectCluster& cluster,
                                          const ClusterFiles& files, ExampleSource source, ProjectPass& pass,
                                          const std::optional<std::string>& judge = std::nullopt);
+// The same with the candidates of each document pair (indexes in the cluster, in name order)
+// from `candidates`, for a caller that has them already.
+using PairCandidates = std::function<CandidateList(std::size_t first, std::size_t second)>;
+[[nodiscard]] ClusterUnits labelledUnits(const std::string& folder, const ProjectCluster& cluster,
+                                         const ClusterFiles& files, ExampleSource source,
+                                         const PairCandidates& candidates, const std::optional<std::string>& judge);
 
 // export --dataset DIR [--split F,F,F] [--seed N] [--license TEXT], with the source of
 // export's --judge, --consensus and --curated (dataset.cpp), and its options.

@@ -2,6 +2,7 @@
 // records, their consensus or the curated records, with the candidates no relation names.
 #include <algorithm>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -40,11 +41,30 @@ struct End {
   int sentence;
 };
 
+// A row of a cluster; its type and judges are held by the cluster's records and judges (see
+// ClusterRowNames) while the cluster is written.
 struct ExportRow {
   End source, target;
-  std::string type;       // empty for a candidate that no relation names
-  std::string direction;  // "forward" when the source is the first document of the pair (or its first sentence)
-  std::vector<std::string> judges;
+  const std::string* type;     // empty for a candidate that no relation names
+  std::string_view direction;  // "forward" when the source is the first document of the pair (or its first sentence)
+  const std::vector<std::string>* judges;
+};
+
+// What the rows of a cluster name: each judge's name alone, the judges of each consensus row,
+// the empty type.
+class ClusterRowNames {
+ public:
+  const std::vector<std::string>* judge(const std::string& name) {
+    for (const std::vector<std::string>& one : m_single)
+      if (one.front() == name) return &one;
+    return &m_single.emplace_back(std::vector<std::string>{name});
+  }
+  const std::vector<std::string>* judges(const std::vector<std::string>& names) { return &m_lists.emplace_back(names); }
+  const std::string* noType() const { return &m_empty; }
+
+ private:
+  std::deque<std::vector<std::string>> m_single, m_lists;  // a deque keeps its elements in place
+  std::string m_empty;
 };
 
 // A record's ends in the cluster's documents, or nothing (with a warning) when it names a
@@ -68,7 +88,7 @@ std::optional<std::pair<End, End>> endsOf(const ParsedRecord& record, const Proj
   return std::nullopt;
 }
 
-std::string directionOf(const End& source, const End& target) {
+std::string_view directionOf(const End& source, const End& target) {
   return std::tie(source.document, source.sentence) <= std::tie(target.document, target.sentence) ? "forward"
                                                                                                   : "backward";
 }
@@ -112,8 +132,8 @@ class RowWriter {
       m_documents.push_back(m_json ? jsonText(document.name) : csvField(document.name));
   }
 
+  // Appends the row to `line`.
   void write(std::string& line, const ExportRow& row) {
-    line.clear();
     const std::string& sourceDocument = m_documents[row.source.document];
     const std::string& targetDocument = m_documents[row.target.document];
     const std::string& sourceText = m_sentences(row.source.document, row.source.sentence);
@@ -134,18 +154,18 @@ class RowWriter {
       line += ",\"target_text\":";
       line += targetText;
       line += ",\"type\":";
-      appendJsonText(line, row.type);
+      appendJsonText(line, *row.type);
       line += ",\"direction\":";
       appendJsonText(line, row.direction);
       line += ",\"judges\":[";
-      for (std::size_t k = 0; k < row.judges.size(); ++k) {
+      for (std::size_t k = 0; k < row.judges->size(); ++k) {
         if (k > 0) line += ',';
-        appendJsonText(line, row.judges[k]);
+        appendJsonText(line, (*row.judges)[k]);
       }
       line += "]}\n";
     } else {
       std::string judges;
-      for (const std::string& judge : row.judges) judges += (judges.empty() ? "" : ";") + judge;
+      for (const std::string& judge : *row.judges) judges += (judges.empty() ? "" : ";") + judge;
       line += m_clusterField;
       line += ',';
       line += sourceDocument;
@@ -160,7 +180,7 @@ class RowWriter {
       line += ',';
       line += targetText;
       line += ',';
-      line += csvField(row.type);
+      line += csvField(*row.type);
       line += ',';
       line += row.direction;
       line += ',';
@@ -187,7 +207,10 @@ void produceRows(const Arguments& arguments, const ExportOptions& options, const
     emit(
         "cluster,source_document,source_sentence,source_text,target_document,target_sentence,target_text,type,"
         "direction,judges\r\n");
-  std::string line;
+  // Rows go out a megabyte or more at a time, which a ByteSink writes without copying.
+  constexpr std::size_t kChunk = std::size_t{1} << 20;
+  std::string chunk;
+  chunk.reserve(2 * kChunk);
   for (const std::size_t c : listedClusters(project)) {
     const ProjectCluster& cluster = project.clusters[c];
     ClusterFiles loaded = readCluster(arguments.folder, cluster);
@@ -215,6 +238,7 @@ void produceRows(const Arguments& arguments, const ExportOptions& options, const
     }
     const std::vector<ClusterJudge>& sources = options.curated ? curated : loaded.judges;
     std::vector<ExportRow> rows;
+    ClusterRowNames held;
     // Each judge's records (or the curated ones), or the consensus: what more than half of the
     // cluster's judges recorded.
     std::map<std::tuple<std::size_t, int, std::size_t, int, std::string>, std::vector<std::string>> recorded;
@@ -232,10 +256,10 @@ void produceRows(const Arguments& arguments, const ExportOptions& options, const
       const End source{sd, ss}, target{td, ts};
       if (options.consensus) {
         if (judges.size() * 2 > loaded.judges.size())
-          rows.push_back({source, target, type, directionOf(source, target), judges});
+          rows.push_back({source, target, &type, directionOf(source, target), &judges});
       } else {
         for (const std::string& judge : judges)
-          rows.push_back({source, target, type, directionOf(source, target), {judge}});
+          rows.push_back({source, target, &type, directionOf(source, target), held.judge(judge)});
       }
     }
     if (options.negatives) {
@@ -265,18 +289,24 @@ void produceRows(const Arguments& arguments, const ExportOptions& options, const
             if (options.consensus)
               named.insert({pair, ""});
             else
-              for (const std::string& judge : row.judges) named.insert({pair, judge});
+              for (const std::string& judge : *row.judges) named.insert({pair, judge});
           }
+        const std::vector<std::string>* everyFinisher = options.consensus ? held.judges(finishedBy) : nullptr;
+        const std::vector<std::string>* curator = options.curated ? held.judge(kCuratedName) : nullptr;
+        std::vector<const std::vector<std::string>*> finisher;
+        for (const std::string& judge : finishedBy) finisher.push_back(held.judge(judge));
         for (std::int64_t k = 0; k < pass.candidates.size(); ++k) {
           const CandidateList::Pair pair = pass.candidates.at(k);
           if (options.consensus) {
-            if (!named.count({{pair.i, pair.j}, ""})) rows.push_back({{a, pair.i}, {b, pair.j}, "", "", finishedBy});
+            if (!named.count({{pair.i, pair.j}, ""}))
+              rows.push_back({{a, pair.i}, {b, pair.j}, held.noType(), "", everyFinisher});
           } else if (options.curated) {
             if (!named.count({{pair.i, pair.j}, kCuratedName}))
-              rows.push_back({{a, pair.i}, {b, pair.j}, "", "", {kCuratedName}});
+              rows.push_back({{a, pair.i}, {b, pair.j}, held.noType(), "", curator});
           } else {
-            for (const std::string& judge : finishedBy)
-              if (!named.count({{pair.i, pair.j}, judge})) rows.push_back({{a, pair.i}, {b, pair.j}, "", "", {judge}});
+            for (std::size_t f = 0; f < finishedBy.size(); ++f)
+              if (!named.count({{pair.i, pair.j}, finishedBy[f]}))
+                rows.push_back({{a, pair.i}, {b, pair.j}, held.noType(), "", finisher[f]});
           }
         }
       }
@@ -302,16 +332,20 @@ void produceRows(const Arguments& arguments, const ExportOptions& options, const
       order.push_back({listed.at({first.document, second.document}), first.sentence, second.sentence, &row});
     }
     std::stable_sort(order.begin(), order.end(), [](const Keyed& x, const Keyed& y) {
-      return std::tie(x.pair, x.first, x.second, x.row->type, x.row->direction, x.row->judges) <
-             std::tie(y.pair, y.first, y.second, y.row->type, y.row->direction, y.row->judges);
+      return std::tie(x.pair, x.first, x.second, *x.row->type, x.row->direction, *x.row->judges) <
+             std::tie(y.pair, y.first, y.second, *y.row->type, y.row->direction, *y.row->judges);
     });
     RowWriter writer(options, cluster, loaded);
     for (const Keyed& keyed : order) {
-      writer.write(line, *keyed.row);
-      emit(line);
+      writer.write(chunk, *keyed.row);
       ++totals.written;
+      if (chunk.size() >= kChunk) {
+        emit(chunk);
+        chunk.clear();
+      }
     }
   }
+  if (!chunk.empty()) emit(chunk);
 }
 
 // What follows the rows: exit status 3 for records that cannot be exported, a failure for a

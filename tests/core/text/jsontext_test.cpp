@@ -30,7 +30,8 @@ TEST(JsonString, IsWhatDumpWritesForEveryKindOfByte) {
       {"other control characters in lower-case hex", std::string("\x00\x01\x0b\x0e\x1b\x1f", 6),
        R"("\u0000\u0001\u000b\u000e\u001b\u001f")"},
       {"DEL and the slash as they are", "\x7f/", "\"\x7f/\""},
-      {"two, three and four bytes", "S\xC3\xA3o \xE2\x82\xAC \xF0\x9F\x98\x80", "\"S\xC3\xA3o \xE2\x82\xAC \xF0\x9F\x98\x80\""},
+      {"two, three and four bytes", "S\xC3\xA3o \xE2\x82\xAC \xF0\x9F\x98\x80",
+       "\"S\xC3\xA3o \xE2\x82\xAC \xF0\x9F\x98\x80\""},
       {"the ends of the ranges", "\xC2\x80\xDF\xBF\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80\xF0\x90\x80\x80\xF4\x8F\xBF\xBF",
        "\"\xC2\x80\xDF\xBF\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80\xF0\x90\x80\x80\xF4\x8F\xBF\xBF\""},
       {"a lone continuation byte", "a\x80z", "\"a" + fffd + "z\""},
@@ -59,7 +60,7 @@ TEST(JsonString, IsWhatDumpWritesForEveryKindOfByte) {
 // Random strings drawn mostly from the bytes where the cases above lie: every one must be
 // written as dump() writes it.
 TEST(JsonString, IsWhatDumpWritesForRandomBytes) {
-  const unsigned char interesting[] = {0x00, 0x09, 0x0A, 0x1F, '"', '\\', 'a', 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0,
+  const unsigned char interesting[] = {0x00, 0x09, 0x0A, 0x1F, '"',  '\\', 'a',  0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0,
                                        0xBF, 0xC0, 0xC2, 0xDF, 0xE0, 0xE1, 0xED, 0xEF, 0xF0, 0xF4, 0xF5, 0xFF};
   std::mt19937 random(20261218);
   for (int n = 0; n < 20000; ++n) {
