@@ -33,7 +33,8 @@ class CorpusBigClusterTest : public CorpusToolTest {
     CorpusToolTest::SetUp();
     fs::create_directories(corpus + "/big/relations");
     const std::string common =
-        " disse \"basta\" \\ ao\tfim em S\xC3\xA3o Paulo \x01 a c\xC3\xA2mara municipal aprovou o or\xC3\xA7" "amento da "
+        " disse \"basta\" \\ ao\tfim em S\xC3\xA3o Paulo \x01 a c\xC3\xA2mara municipal aprovou o or\xC3\xA7"
+        "amento da "
         "cidade para o pr\xC3\xB3ximo ano com os votos da maioria e a oposi\xC3\xA7\xC3\xA3o \xE2\x82\xAC";
     a = {""};
     b = {""};

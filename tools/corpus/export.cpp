@@ -1,12 +1,12 @@
 // export: one row per relation with both sentences, as JSON lines or CSV, from each judge's
 // records, their consensus or the curated records, with the candidates no relation names.
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <set>
 #include <tuple>
 
 #include "clustersentences.h"
@@ -121,79 +121,79 @@ struct ExportTotals {
   std::vector<std::string> uncurated;  // the clusters without a curated file
 };
 
-// A cluster's rows as export writes them, one row at a time into `line`.
+// A cluster's rows as export writes them. What the rows share is put in the output's form once:
+// the cluster's and documents' names with the keys around them, each sentence, and the end of a
+// row (type, direction, judges), which the candidates of one judge all have alike.
 class RowWriter {
  public:
   RowWriter(const ExportOptions& options, const ProjectCluster& cluster, const ClusterFiles& files)
       : m_json(options.jsonl.has_value()),
         m_sentences(files, m_json ? ClusterSentences::Form::Json : ClusterSentences::Form::Csv) {
-    m_clusterField = m_json ? jsonText(cluster.name) : csvField(cluster.name);
-    for (const ProjectDocument& document : cluster.documents)
-      m_documents.push_back(m_json ? jsonText(document.name) : csvField(document.name));
+    for (const ProjectDocument& document : cluster.documents) {
+      if (m_json) {
+        m_sources.push_back("{\"cluster\":" + jsonText(cluster.name) +
+                            ",\"source_document\":" + jsonText(document.name) + ",\"source_sentence\":");
+        m_targets.push_back(",\"target_document\":" + jsonText(document.name) + ",\"target_sentence\":");
+      } else {
+        m_sources.push_back(csvField(cluster.name) + "," + csvField(document.name) + ",");
+        m_targets.push_back("," + csvField(document.name) + ",");
+      }
+    }
   }
 
   // Appends the row to `line`.
   void write(std::string& line, const ExportRow& row) {
-    const std::string& sourceDocument = m_documents[row.source.document];
-    const std::string& targetDocument = m_documents[row.target.document];
+    using namespace std::string_view_literals;
     const std::string& sourceText = m_sentences(row.source.document, row.source.sentence);
     const std::string& targetText = m_sentences(row.target.document, row.target.sentence);
-    if (m_json) {
-      line += "{\"cluster\":";
-      line += m_clusterField;
-      line += ",\"source_document\":";
-      line += sourceDocument;
-      line += ",\"source_sentence\":";
-      line += std::to_string(row.source.sentence);
-      line += ",\"source_text\":";
-      line += sourceText;
-      line += ",\"target_document\":";
-      line += targetDocument;
-      line += ",\"target_sentence\":";
-      line += std::to_string(row.target.sentence);
-      line += ",\"target_text\":";
-      line += targetText;
-      line += ",\"type\":";
-      appendJsonText(line, *row.type);
-      line += ",\"direction\":";
-      appendJsonText(line, row.direction);
-      line += ",\"judges\":[";
-      for (std::size_t k = 0; k < row.judges->size(); ++k) {
-        if (k > 0) line += ',';
-        appendJsonText(line, (*row.judges)[k]);
-      }
-      line += "]}\n";
-    } else {
-      std::string judges;
-      for (const std::string& judge : *row.judges) judges += (judges.empty() ? "" : ";") + judge;
-      line += m_clusterField;
-      line += ',';
-      line += sourceDocument;
-      line += ',';
-      line += std::to_string(row.source.sentence);
-      line += ',';
-      line += sourceText;
-      line += ',';
-      line += targetDocument;
-      line += ',';
-      line += std::to_string(row.target.sentence);
-      line += ',';
-      line += targetText;
-      line += ',';
-      line += csvField(*row.type);
-      line += ',';
-      line += row.direction;
-      line += ',';
-      line += csvField(judges);
-      line += "\r\n";
-    }
+    line += m_sources[row.source.document];
+    appendNumber(line, row.source.sentence);
+    line += m_json ? ",\"source_text\":"sv : ","sv;
+    line += sourceText;
+    line += m_targets[row.target.document];
+    appendNumber(line, row.target.sentence);
+    line += m_json ? ",\"target_text\":"sv : ","sv;
+    line += targetText;
+    line += tailOf(row);
   }
 
  private:
+  static void appendNumber(std::string& line, int n) {
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    line.append(digits, end);
+  }
+
+  const std::string& tailOf(const ExportRow& row) {
+    const TailKey key{row.type, row.direction.data(), row.judges};
+    if (m_lastTail && key == m_lastKey) return *m_lastTail;
+    std::string& tail = m_tails[key];
+    m_lastKey = key;
+    m_lastTail = &tail;
+    if (!tail.empty()) return tail;
+    if (m_json) {
+      tail = ",\"type\":" + jsonText(*row.type) + ",\"direction\":" + jsonText(row.direction) + ",\"judges\":[";
+      for (std::size_t k = 0; k < row.judges->size(); ++k) {
+        if (k > 0) tail += ',';
+        appendJsonText(tail, (*row.judges)[k]);
+      }
+      tail += "]}\n";
+    } else {
+      std::string judges;
+      for (const std::string& judge : *row.judges) judges += (judges.empty() ? "" : ";") + judge;
+      tail = "," + csvField(*row.type) + "," + std::string(row.direction) + "," + csvField(judges) + "\r\n";
+    }
+    return tail;
+  }
+
   bool m_json;
   ClusterSentences m_sentences;
-  std::string m_clusterField;
-  std::vector<std::string> m_documents;  // each document's name in the output's form
+  std::vector<std::string> m_sources, m_targets;  // by document: the row up to each end's sentence number
+  // The end of a row by its type, direction and judges, which the cluster holds while it is written.
+  using TailKey = std::tuple<const std::string*, const char*, const std::vector<std::string>*>;
+  std::map<TailKey, std::string> m_tails;
+  TailKey m_lastKey;
+  const std::string* m_lastTail = nullptr;
 };
 
 // Gives every row of the export to `emit`, cluster by cluster (the CSV form's header first),
@@ -277,7 +277,14 @@ void produceRows(const Arguments& arguments, const ExportOptions& options, const
         const bool everyJudge = options.consensus || options.curated;
         if (finishedBy.empty() || (everyJudge && finishedBy.size() != loaded.judges.size())) continue;
         const PassResult pass = finder->run(loaded, a, b);
-        std::set<std::pair<std::pair<int, int>, std::string>> named;  // (pair, judge), judge empty in consensus
+        const std::vector<std::string>* curator = options.curated ? held.judge(kCuratedName) : nullptr;
+        std::vector<const std::vector<std::string>*> finisher;
+        for (const std::string& judge : finishedBy) finisher.push_back(held.judge(judge));
+        // The sentences of each relation between the two documents with its row's judge (held
+        // by `held`), or none in consensus.
+        using Named = std::tuple<int, int, std::uintptr_t>;
+        auto whose = [](const std::vector<std::string>* judge) { return reinterpret_cast<std::uintptr_t>(judge); };
+        std::vector<Named> named;
         if (const auto found = rowsOfPair.find(std::minmax(a, b)); found != rowsOfPair.end())
           for (const std::size_t r : found->second) {
             const ExportRow& row = rows[r];
@@ -286,26 +293,24 @@ void produceRows(const Arguments& arguments, const ExportOptions& options, const
             if (!ab && !ba) continue;
             const std::pair<int, int> pair = ab ? std::pair{row.source.sentence, row.target.sentence}
                                                 : std::pair{row.target.sentence, row.source.sentence};
-            if (options.consensus)
-              named.insert({pair, ""});
-            else
-              for (const std::string& judge : *row.judges) named.insert({pair, judge});
+            named.emplace_back(pair.first, pair.second, options.consensus ? 0 : whose(row.judges));
           }
+        std::sort(named.begin(), named.end());
+        auto isNamed = [&](int i, int j, std::uintptr_t judge) {
+          return std::binary_search(named.begin(), named.end(), Named{i, j, judge});
+        };
         const std::vector<std::string>* everyFinisher = options.consensus ? held.judges(finishedBy) : nullptr;
-        const std::vector<std::string>* curator = options.curated ? held.judge(kCuratedName) : nullptr;
-        std::vector<const std::vector<std::string>*> finisher;
-        for (const std::string& judge : finishedBy) finisher.push_back(held.judge(judge));
         for (std::int64_t k = 0; k < pass.candidates.size(); ++k) {
           const CandidateList::Pair pair = pass.candidates.at(k);
           if (options.consensus) {
-            if (!named.count({{pair.i, pair.j}, ""}))
+            if (!isNamed(pair.i, pair.j, 0))
               rows.push_back({{a, pair.i}, {b, pair.j}, held.noType(), "", everyFinisher});
           } else if (options.curated) {
-            if (!named.count({{pair.i, pair.j}, kCuratedName}))
+            if (!isNamed(pair.i, pair.j, whose(curator)))
               rows.push_back({{a, pair.i}, {b, pair.j}, held.noType(), "", curator});
           } else {
             for (std::size_t f = 0; f < finishedBy.size(); ++f)
-              if (!named.count({{pair.i, pair.j}, finishedBy[f]}))
+              if (!isNamed(pair.i, pair.j, whose(finisher[f])))
                 rows.push_back({{a, pair.i}, {b, pair.j}, held.noType(), "", finisher[f]});
           }
         }
