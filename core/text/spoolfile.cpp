@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 namespace velnor {
@@ -26,6 +27,12 @@ int openSpool(const std::string& folder, int& error) {
 }
 
 }  // namespace
+
+std::string systemTemporaryFolder() {
+  std::error_code error;
+  const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+  return error ? std::string("/tmp") : folder.string();
+}
 
 SpoolFile::SpoolFile(const std::string& folder) : m_sink(-1) {
   m_fd = openSpool(folder, m_error);

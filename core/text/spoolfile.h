@@ -37,4 +37,8 @@ class SpoolFile {
   ByteSink m_sink;
 };
 
+// The system's folder for temporary files: TMPDIR (or TMP, TEMP, TEMPDIR) when it names a
+// folder, else /tmp.
+[[nodiscard]] std::string systemTemporaryFolder();
+
 }  // namespace velnor

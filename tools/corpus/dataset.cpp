@@ -117,7 +117,7 @@ int runExportDataset(const Arguments& arguments) {
   // The rows, cluster after cluster, wait in a scratch file: which split a cluster's rows go to
   // is known only once every cluster is read.
   std::optional<SpoolFile> spool(std::in_place, scratchFolderFor(output));
-  if (spool->error()) spool.emplace(fs::temp_directory_path().string());
+  if (spool->error()) spool.emplace(systemTemporaryFolder());
   std::vector<ClusterRows> clusterRows;  // of the clusters that have rows, in the project's order
   std::size_t rowCount = 0;
   std::string line;

@@ -416,7 +416,7 @@ int runExport(const Arguments& arguments) {
     if (isWrittenStraight(output)) {
       // A FIFO or a device takes the bytes as they come: they wait in a scratch file until
       // they may all be given.
-      const std::string scratch = fs::temp_directory_path().string();
+      const std::string scratch = systemTemporaryFolder();
       SpoolFile spool(scratch);
       rowsTo([&](std::string_view bytes) { spool.write(bytes); });
       if (const int error = spool.error()) throwFileError(error, scratch);
