@@ -132,8 +132,7 @@ int runExportDataset(const Arguments& arguments) {
     otherNumbering += reportOtherNumbering(files, "nothing was exported", false);
     for (const ClusterJudge& j : files.judges) judgesSeen += !judge || j.name == *judge;
     // The judges' agreement as agree gives it, over the candidates and annotated pairs of
-    // every finished pair.
-    // The candidates found for that are the units' too.
+    // every finished pair; the candidates found for it are the units' too.
     std::map<std::pair<std::size_t, std::size_t>, CandidateList> candidates;
     for (const auto& [a, b] : documentPairs(cluster))
       if (someJudgeFinished(files, cluster.documents[a].name, cluster.documents[b].name)) {
