@@ -453,14 +453,9 @@ void writeWholeFile(const std::string& osPath, std::string_view bytes) {
   if (const WriteResult result = writeFileReplacing(osPath, bytes); !result) throwFileError(result.osError, osPath);
 }
 
-bool isWrittenStraight(const std::string& osPath) {
-  struct stat existing {};
-  return ::stat(osPath.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode) && !S_ISDIR(existing.st_mode);
-}
-
 WriteResult writeFileReplacing(const std::string& osPath, const std::function<void(ByteSink&)>& produce) {
   struct stat existing {};
-  if (isWrittenStraight(osPath))
+  if (::stat(osPath.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode) && !S_ISDIR(existing.st_mode))
     if (std::optional<WriteResult> result = writeStraightTo(osPath, produce)) return *result;
 
   const LinkEnd link = followLinks(osPath);
@@ -503,6 +498,12 @@ WriteResult writeFileReplacing(const std::string& osPath, const std::function<vo
   if (!error) error = syncFolder(folderOf(target));
   if (error) return {error, WriteStage::Write};
   return {};
+}
+
+// The test writeFileReplacing makes first.
+bool isWrittenStraight(const std::string& osPath) {
+  struct stat existing {};
+  return ::stat(osPath.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode) && !S_ISDIR(existing.st_mode);
 }
 
 }  // namespace velnor
