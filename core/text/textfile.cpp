@@ -38,11 +38,13 @@ void ReadEnd::throwIfFailed() const {
   if (osError) throwFileError(osError, file);
 }
 
-int openRegularFile(const std::string& osPath) {
+namespace {
+
+// Opens a regular file as openRegularFile does, telling what fstat said of it.
+int openRegularFileLookingAt(const std::string& osPath, struct stat& st) {
   // Non-blocking, so that opening a FIFO without a writer does not wait for one.
   const int fd = ::open(osPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) throwFileError(errno, osPath);
-  struct stat st {};
   if (::fstat(fd, &st) != 0) {
     const int error = errno;
     ::close(fd);
@@ -54,6 +56,13 @@ int openRegularFile(const std::string& osPath) {
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;
+}
+
+}  // namespace
+
+int openRegularFile(const std::string& osPath) {
+  struct stat st {};
+  return openRegularFileLookingAt(osPath, st);
 }
 
 std::string readWholeFileOrFail(const std::string& osPath) {
@@ -68,11 +77,11 @@ std::optional<std::string> readFileIfThere(const std::string& osPath) {
 }
 
 FileBytes readWholeFile(const std::string& osPath) {
-  const int fd = openRegularFile(osPath);
+  struct stat st {};
+  const int fd = openRegularFileLookingAt(osPath, st);
   FileBytes result;
   result.end.file = osPath;
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && st.st_size > 0) result.bytes.reserve(static_cast<std::size_t>(st.st_size));
+  if (st.st_size > 0) result.bytes.reserve(static_cast<std::size_t>(st.st_size));
   char buffer[kReadBlockSize];
   for (;;) {
     ssize_t n = ::read(fd, buffer, sizeof buffer);

@@ -66,8 +66,7 @@ class ClusterPasses {
  public:
   ClusterPasses(const ProjectCluster& cluster, const ProjectLayout& files, const AnnotationSession& lexicon,
                 double threshold)
-      : m_cluster(cluster),
-        m_pairs(listedDocumentPairs(cluster)),
+      : m_pairs(listedDocumentPairs(cluster)),
         m_documents(cluster.documents.size()),
         m_tokens(lexicon.stopList(), lexicon.lemmas()),
         m_threshold(threshold) {
@@ -92,7 +91,6 @@ class ClusterPasses {
     }
   }
 
-  const ProjectCluster& cluster() const { return m_cluster; }
   std::size_t pairCount() const { return m_pairs.size(); }
   std::pair<std::size_t, std::size_t> pair(std::size_t k) const { return m_pairs[k]; }
   const Document& document(std::size_t d) const { return m_documents[d]; }
@@ -124,7 +122,6 @@ class ClusterPasses {
     }
   }
 
-  const ProjectCluster& m_cluster;
   std::vector<std::pair<std::size_t, std::size_t>> m_pairs;
   std::vector<Document> m_documents;
   TokenisedTexts m_tokens;
