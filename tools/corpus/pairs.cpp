@@ -3,10 +3,12 @@
 // writes the reports and tells of them in the project's order, so that what is written and
 // printed is the same however the work was shared, also when a run stops at a failure. The
 // reports are written without a sync each, and their file system is synced once at the end.
+#include <pthread.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -140,10 +142,11 @@ class PassPool {
   PassPool(const std::vector<const ProjectCluster*>& clusters, const ProjectLayout& files,
            const AnnotationSession& lexicon, double threshold)
       : m_clusters(clusters), m_files(files), m_lexicon(lexicon), m_threshold(threshold), m_slots(clusters.size()) {
-    const unsigned workers = std::max(1u, std::thread::hardware_concurrency());
+    const auto workers = std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()),
+                                               std::max<std::size_t>(1, clusters.size()));
     m_ahead = kClustersAheadPerWorker * workers;
     try {
-      for (unsigned t = 0; t < workers; ++t) m_threads.emplace_back([this] { work(); });
+      for (std::size_t t = 0; t < workers; ++t) m_threads.emplace_back([this] { work(); });
     } catch (...) {
       // No more threads to be had: the ones started share the clusters, or take() makes them.
     }
@@ -201,6 +204,13 @@ class PassPool {
   };
 
   void work() {
+    // SIGINT and SIGTERM go to the thread that writes the reports, which holds them back while a
+    // temporary file gets its name, so that their handler always knows the names to remove.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    ::pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     std::vector<PairPass> batch;
     for (;;) {
       std::unique_lock<std::mutex> lock(m_mutex);
