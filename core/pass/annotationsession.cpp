@@ -151,7 +151,7 @@ std::optional<AnnotationSession::PassOutcome> AnnotationSession::computePass(con
     return viewText(converted);
   };
   if (const std::optional<std::string> replaced = fileReplacedBy(reportPath)) {
-    outcome.reportFailure = Failure("The analysis report was not written: it would replace " + *replaced, reportPath);
+    outcome.reportFailure = reportNotWritten(*replaced, reportPath);
     return outcome;
   }
   const std::string path1 = pathOf(m_texts[0]), path2 = pathOf(m_texts[1]);
@@ -164,6 +164,10 @@ std::optional<AnnotationSession::PassOutcome> AnnotationSession::computePass(con
     outcome.reportFailure = failure;
   }
   return outcome;
+}
+
+Failure AnnotationSession::reportNotWritten(const std::string& what, const std::string& reportPath) {
+  return Failure("The analysis report was not written: it would replace " + what, reportPath);
 }
 
 std::optional<std::string> AnnotationSession::fileReplacedBy(const std::string& reportPath) const {

@@ -89,6 +89,10 @@ class AnnotationSession {
   // written, with a failure that says so.
   void findCandidatePairs(const std::string& reportPath);
 
+  // The failure of a report that is not written because it would replace `what` ("text 1",
+  // "the resource file PATH").
+  static Failure reportNotWritten(const std::string& what, const std::string& reportPath);
+
   // The same pass in two steps, so that the first can run off the window's thread: the
   // pass and its report, reading the session and changing nothing but the report file;
   // nothing when cancel was set, and then the report stays as it was.

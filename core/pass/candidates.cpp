@@ -125,6 +125,7 @@ struct TextWords {
   std::vector<std::size_t> start{0, 0};  // segments are numbered from 1
   std::vector<int> total{0};             // w: content words with repetitions
 
+  int count() const { return static_cast<int>(total.size()) - 1; }
   std::size_t begin(int k) const { return start[static_cast<std::size_t>(k)]; }
   std::size_t end(int k) const { return start[static_cast<std::size_t>(k) + 1]; }
   int w(int k) const { return total[static_cast<std::size_t>(k)]; }
@@ -322,11 +323,17 @@ struct CandidatePairFinder::Scratch {
 CandidatePairFinder::CandidatePairFinder() : m_scratch(std::make_unique<Scratch>()) {}
 CandidatePairFinder::~CandidatePairFinder() = default;
 
-PassResult CandidatePairFinder::run(const SegmentTable& text1, const SegmentTable& text2, const StopWordList& stopList,
-                                    const LemmaDictionary& lemmas, double threshold, unsigned threads,
-                                    const std::atomic<bool>* cancel) {
-  const int n1 = text1.count();
-  const int n2 = text2.count();
+// Builds the candidate lists of the passes.
+struct CandidateListBuilder {
+  // The pass over two texts' content words, their lemma ids counted from 0 below lemmaCount.
+  static PassResult passOnWords(const TextWords& words1, const TextWords& words2, int lemmaCount, double threshold,
+                                unsigned threads, const std::atomic<bool>* cancel);
+};
+
+PassResult CandidateListBuilder::passOnWords(const TextWords& words1, const TextWords& words2, int lemmaCount,
+                                             double threshold, unsigned threads, const std::atomic<bool>* cancel) {
+  const int n1 = words1.count();
+  const int n2 = words2.count();
   PassResult result;
   result.pairs = static_cast<std::int64_t>(n1) * n2;
   CandidateList& list = result.candidates;
@@ -334,16 +341,6 @@ PassResult CandidatePairFinder::run(const SegmentTable& text1, const SegmentTabl
   list.m_kind.assign(static_cast<std::size_t>(n1) + 1, CandidateList::RowKind::Explicit);
   list.m_offset.assign(static_cast<std::size_t>(n1) + 1, 0);
 
-  std::size_t bytes = 0;
-  for (int i = 1; i <= n1; ++i) bytes += text1[i].size();
-  for (int j = 1; j <= n2; ++j) bytes += text2[j].size();
-  const std::size_t expectedEntries = bytes / kBytesPerTableEntry;
-  WordInterner interner(stopList, lemmas, m_scratch->strings, expectedEntries);
-  TextWords words1, words2;
-  words1.counts.reserve(expectedEntries);
-  words2.counts.reserve(expectedEntries);
-  for (int i = 1; i <= n1; ++i) interner.addSegment(text1[i], words1);
-  for (int j = 1; j <= n2; ++j) interner.addSegment(text2[j], words2);
   for (int j = 1; j <= n2; ++j)
     if (words2.w(j) > 0) list.m_text2WithWords.push_back(static_cast<std::uint16_t>(j));
 
@@ -356,7 +353,6 @@ PassResult CandidatePairFinder::run(const SegmentTable& text1, const SegmentTabl
   } else if (threshold <= 1.0 && n1 > 0 && n2 > 0) {
     // Only pairs that share a lemma can reach a positive threshold: find them through an
     // inverted index of text 2 and accumulate the matched occurrences m per pair.
-    const int lemmaCount = interner.lemmaCount();
     std::vector<int> postStart(static_cast<std::size_t>(lemmaCount) + 1, 0);
     for (std::size_t k = 0; k < words2.counts.size(); ++k)
       ++postStart[static_cast<std::size_t>(words2.counts[k].first) + 1];
@@ -456,6 +452,44 @@ PassResult CandidatePairFinder::run(const SegmentTable& text1, const SegmentTabl
   }
   result.caption = pairsCaption(list.size(), result.pairs);
   return result;
+}
+
+PassResult CandidatePairFinder::run(const SegmentTable& text1, const SegmentTable& text2, const StopWordList& stopList,
+                                    const LemmaDictionary& lemmas, double threshold, unsigned threads,
+                                    const std::atomic<bool>* cancel) {
+  std::size_t bytes = 0;
+  for (int i = 1; i <= text1.count(); ++i) bytes += text1[i].size();
+  for (int j = 1; j <= text2.count(); ++j) bytes += text2[j].size();
+  const std::size_t expectedEntries = bytes / kBytesPerTableEntry;
+  WordInterner interner(stopList, lemmas, m_scratch->strings, expectedEntries);
+  TextWords words1, words2;
+  words1.counts.reserve(expectedEntries);
+  words2.counts.reserve(expectedEntries);
+  for (int i = 1; i <= text1.count(); ++i) interner.addSegment(text1[i], words1);
+  for (int j = 1; j <= text2.count(); ++j) interner.addSegment(text2[j], words2);
+  return CandidateListBuilder::passOnWords(words1, words2, interner.lemmaCount(), threshold, threads, cancel);
+}
+
+struct TokenisedTexts::Words {
+  Words(const StopWordList& stopList, const LemmaDictionary& lemmas) : interner(stopList, lemmas, strings, 0) {}
+  StringTable strings;
+  WordInterner interner;  // one table for every text, so that their lemma ids agree
+  std::vector<TextWords> texts;
+};
+
+TokenisedTexts::TokenisedTexts(const StopWordList& stopList, const LemmaDictionary& lemmas)
+    : m_words(std::make_unique<Words>(stopList, lemmas)) {}
+TokenisedTexts::~TokenisedTexts() = default;
+
+std::size_t TokenisedTexts::add(const SegmentTable& text) {
+  TextWords& words = m_words->texts.emplace_back();
+  for (int k = 1; k <= text.count(); ++k) m_words->interner.addSegment(text[k], words);
+  return m_words->texts.size() - 1;
+}
+
+PassResult TokenisedTexts::pass(std::size_t first, std::size_t second, double threshold) const {
+  return CandidateListBuilder::passOnWords(m_words->texts[first], m_words->texts[second],
+                                           m_words->interner.lemmaCount(), threshold, 1, nullptr);
 }
 
 PassResult FindCandidatePairs(const SegmentTable& text1, const SegmentTable& text2, const StopWordList& stopList,

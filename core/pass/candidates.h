@@ -67,7 +67,7 @@ class CandidateList {
   }
 
  private:
-  friend class CandidatePairFinder;
+  friend struct CandidateListBuilder;
   enum class RowKind : std::uint8_t { Explicit, AllOfText2, Text2WithWords };
 
   std::int64_t rowSize(int i) const {
@@ -107,6 +107,27 @@ class CandidatePairFinder {
  private:
   struct Scratch;
   std::unique_ptr<Scratch> m_scratch;
+};
+
+// The content words of several texts, each read once, for passes between any two of them (the
+// documents of a cluster): a pass finds what CandidatePairFinder::run finds for the two texts'
+// segments, without reading them again.
+class TokenisedTexts {
+ public:
+  // The lexicon stays the caller's and must outlive this.
+  TokenisedTexts(const StopWordList& stopList, const LemmaDictionary& lemmas);
+  ~TokenisedTexts();
+  TokenisedTexts(const TokenisedTexts&) = delete;
+  TokenisedTexts& operator=(const TokenisedTexts&) = delete;
+
+  // Reads the content words of a text's segments; the text's index, from 0 in the order added.
+  std::size_t add(const SegmentTable& text);
+  // The pass of text `first` as text 1 against text `second` as text 2, on the calling thread.
+  PassResult pass(std::size_t first, std::size_t second, double threshold) const;
+
+ private:
+  struct Words;
+  std::unique_ptr<Words> m_words;
 };
 
 // One pass as CandidatePairFinder::run makes it, with working memory of its own.

@@ -7,6 +7,7 @@
 
 #include "core/common/resources.h"
 #include "core/pass/candidates.h"
+#include "core/text/textfile.h"
 
 namespace velnor {
 
@@ -26,5 +27,8 @@ struct ReportCancelled {};
 // Writes the report to the file, replacing it whole once it is complete. A failure is raised
 // with the file error message of the operating system's error.
 void WriteAnalysisReport(const std::string& osPath, const ReportContent& content);
+// The same without syncing the file (see writeFileReplacingUnsynced), for a run of many reports
+// synced once at its end.
+void writeAnalysisReportUnsynced(const std::string& osPath, const ReportContent& content, PendingSyncs& syncs);
 
 }  // namespace velnor

@@ -38,11 +38,13 @@ void ReadEnd::throwIfFailed() const {
   if (osError) throwFileError(osError, file);
 }
 
-int openRegularFile(const std::string& osPath) {
+namespace {
+
+// Opens a regular file as openRegularFile does, telling what fstat said of it.
+int openRegularFileLookingAt(const std::string& osPath, struct stat& st) {
   // Non-blocking, so that opening a FIFO without a writer does not wait for one.
   const int fd = ::open(osPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) throwFileError(errno, osPath);
-  struct stat st {};
   if (::fstat(fd, &st) != 0) {
     const int error = errno;
     ::close(fd);
@@ -54,6 +56,13 @@ int openRegularFile(const std::string& osPath) {
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;
+}
+
+}  // namespace
+
+int openRegularFile(const std::string& osPath) {
+  struct stat st {};
+  return openRegularFileLookingAt(osPath, st);
 }
 
 std::string readWholeFileOrFail(const std::string& osPath) {
@@ -68,11 +77,11 @@ std::optional<std::string> readFileIfThere(const std::string& osPath) {
 }
 
 FileBytes readWholeFile(const std::string& osPath) {
-  const int fd = openRegularFile(osPath);
+  struct stat st {};
+  const int fd = openRegularFileLookingAt(osPath, st);
   FileBytes result;
   result.end.file = osPath;
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && st.st_size > 0) result.bytes.reserve(static_cast<std::size_t>(st.st_size));
+  if (st.st_size > 0) result.bytes.reserve(static_cast<std::size_t>(st.st_size));
   char buffer[kReadBlockSize];
   for (;;) {
     ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -358,11 +367,21 @@ std::string procPathOf(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 // would do: the path of the file systems without unnamed files, for the tests.
 bool namedTemporaryWanted() { return std::getenv("VELNOR_NAMED_TEMPORARY") != nullptr; }
 
+// Whether /proc/self/fd names this process's files, as linking an unnamed file needs; asked
+// until it once does, which it then goes on doing.
+bool procFdNames(int fd) {
+  static std::atomic<bool> seen{false};
+  if (seen.load(std::memory_order_relaxed)) return true;
+  if (::access(procPathOf(fd).c_str(), F_OK) != 0) return false;
+  seen.store(true, std::memory_order_relaxed);
+  return true;
+}
+
 Temporary createTemporary(const std::string& target) {
   if (!namedTemporaryWanted()) {
     const int fd = ::open(folderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     // Linked by its /proc/self/fd name later; without /proc the named file is the safe way.
-    if (fd >= 0 && ::access(procPathOf(fd).c_str(), F_OK) == 0) return {fd, {}};
+    if (fd >= 0 && procFdNames(fd)) return {fd, {}};
     if (fd >= 0) ::close(fd);
   }
   std::random_device random;
@@ -445,23 +464,29 @@ void removeTemporaryFilesOnSignals() {
   }
 }
 
-WriteResult writeFileReplacing(const std::string& osPath, std::string_view bytes) {
-  return writeFileReplacing(osPath, [bytes](ByteSink& sink) { sink.write(bytes); });
-}
+namespace {
 
-void writeWholeFile(const std::string& osPath, std::string_view bytes) {
-  if (const WriteResult result = writeFileReplacing(osPath, bytes); !result) throwFileError(result.osError, osPath);
-}
-
-WriteResult writeFileReplacing(const std::string& osPath, const std::function<void(ByteSink&)>& produce) {
+// Writes the file whole through a temporary beside it (see writeFileReplacing); syncs the file
+// and its folder, or, given pending syncs, notes its file system there instead.
+WriteResult replaceFile(const std::string& osPath, const std::function<void(ByteSink&)>& produce,
+                        PendingSyncs* unsynced) {
   struct stat existing {};
-  if (::stat(osPath.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode) && !S_ISDIR(existing.st_mode))
-    if (std::optional<WriteResult> result = writeStraightTo(osPath, produce)) return *result;
-
-  const LinkEnd link = followLinks(osPath);
-  if (link.osError) return {link.osError, WriteStage::Create};
-  const std::string& target = link.path;
-  const bool exists = ::stat(target.c_str(), &existing) == 0;
+  std::string target;
+  bool exists = false;
+  if (::lstat(osPath.c_str(), &existing) != 0) {
+    // Nothing there, nor a link: what stat and following links would find too.
+    target = osPath;
+  } else if (!S_ISLNK(existing.st_mode) && (S_ISREG(existing.st_mode) || S_ISDIR(existing.st_mode))) {
+    target = osPath;
+    exists = true;
+  } else {
+    if (::stat(osPath.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode) && !S_ISDIR(existing.st_mode))
+      if (std::optional<WriteResult> result = writeStraightTo(osPath, produce)) return *result;
+    const LinkEnd link = followLinks(osPath);
+    if (link.osError) return {link.osError, WriteStage::Create};
+    target = link.path;
+    exists = ::stat(target.c_str(), &existing) == 0;
+  }
   if (exists && S_ISDIR(existing.st_mode)) return {EISDIR, WriteStage::Create};
   if (!target.empty() && target.back() == '/') return {EISDIR, WriteStage::Create};
 
@@ -486,7 +511,11 @@ WriteResult writeFileReplacing(const std::string& osPath, const std::function<vo
     throw;
   }
   if (!error && exists) keepOwnerAndMode(temp.fd, existing);
-  if (!error && ::fsync(temp.fd) != 0 && errno != EINVAL && errno != EROFS) error = errno;
+  if (unsynced) {
+    if (!error) unsynced->noteFolder(folderOf(target), temp.fd);
+  } else if (!error && ::fsync(temp.fd) != 0 && errno != EINVAL && errno != EROFS) {
+    error = errno;
+  }
   if (named) {
     if (::close(temp.fd) != 0 && !error) error = errno;
     if (!error && ::rename(temp.name.c_str(), target.c_str()) != 0) error = errno;
@@ -495,9 +524,64 @@ WriteResult writeFileReplacing(const std::string& osPath, const std::function<vo
     if (!error) error = nameUnnamed(temp.fd, target);
     if (::close(temp.fd) != 0 && !error) error = errno;
   }
-  if (!error) error = syncFolder(folderOf(target));
+  if (!error && !unsynced) error = syncFolder(folderOf(target));
   if (error) return {error, WriteStage::Write};
   return {};
+}
+
+}  // namespace
+
+WriteResult writeFileReplacing(const std::string& osPath, std::string_view bytes) {
+  return writeFileReplacing(osPath, [bytes](ByteSink& sink) { sink.write(bytes); });
+}
+
+void writeWholeFile(const std::string& osPath, std::string_view bytes) {
+  if (const WriteResult result = writeFileReplacing(osPath, bytes); !result) throwFileError(result.osError, osPath);
+}
+
+WriteResult writeFileReplacing(const std::string& osPath, const std::function<void(ByteSink&)>& produce) {
+  return replaceFile(osPath, produce, nullptr);
+}
+
+WriteResult writeFileReplacingUnsynced(const std::string& osPath, const std::function<void(ByteSink&)>& produce,
+                                       PendingSyncs& syncs) {
+  return replaceFile(osPath, produce, &syncs);
+}
+
+WriteResult writeFileReplacingUnsynced(const std::string& osPath, std::string_view bytes, PendingSyncs& syncs) {
+  return replaceFile(
+      osPath, [bytes](ByteSink& sink) { sink.write(bytes); }, &syncs);
+}
+
+PendingSyncs::~PendingSyncs() {
+  for (const Kept& kept : m_kept) ::close(kept.fd);
+}
+
+void PendingSyncs::note(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return;  // a descriptor that cannot be looked at was never open
+  const auto device = static_cast<unsigned long long>(st.st_dev);
+  for (const Kept& kept : m_kept)
+    if (kept.device == device) return;
+  const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (copy >= 0) m_kept.push_back({device, copy});
+}
+
+void PendingSyncs::noteFolder(const std::string& folder, int fd) {
+  if (!m_lastFolder.empty() && folder == m_lastFolder) return;
+  note(fd);
+  m_lastFolder = folder;
+}
+
+int PendingSyncs::syncAll() {
+  int error = 0;
+  for (const Kept& kept : m_kept) {
+    if (::syncfs(kept.fd) != 0 && !error) error = errno;
+    ::close(kept.fd);
+  }
+  m_kept.clear();
+  m_lastFolder.clear();
+  return error;
 }
 
 // The test writeFileReplacing makes first.

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velnor {
 
@@ -138,6 +139,41 @@ WriteResult writeFileReplacing(const std::string& osPath, std::string_view bytes
 [[nodiscard]] bool isWrittenStraight(const std::string& osPath);
 // The same, failing (see throwFileError) with the file error of a write that did not succeed.
 void writeWholeFile(const std::string& osPath, std::string_view bytes);
+
+// The file systems that writes without a sync reached, each to be synced once when they are
+// done (syncfs): one sync for a run of many files rather than two for each. Not thread-safe.
+class PendingSyncs {
+ public:
+  PendingSyncs() = default;
+  ~PendingSyncs();
+  PendingSyncs(const PendingSyncs&) = delete;
+  PendingSyncs& operator=(const PendingSyncs&) = delete;
+
+  // The file system of an open file (or folder) is to be synced; a descriptor on it is kept
+  // unless one on the same file system is kept already.
+  void note(int fd);
+  // The same for a file written in the folder; while the folders noted follow one another
+  // unchanged, their file system is not looked at again.
+  void noteFolder(const std::string& folder, int fd);
+  // Syncs each file system noted and forgets them: the first error (errno), 0 when all went.
+  [[nodiscard]] int syncAll();
+
+ private:
+  struct Kept {
+    unsigned long long device;
+    int fd;
+  };
+  std::vector<Kept> m_kept;
+  std::string m_lastFolder;
+};
+
+// Replaces the file as writeFileReplacing does, but syncs neither the file nor its folder: whatever
+// ends the process, the target holds its old content or all of the new bytes, but a crash of the
+// system may leave it old, empty or missing until the file system noted in `syncs` is synced.
+// For a run that writes many files and syncs them once at its end.
+WriteResult writeFileReplacingUnsynced(const std::string& osPath, const std::function<void(ByteSink&)>& produce,
+                                       PendingSyncs& syncs);
+WriteResult writeFileReplacingUnsynced(const std::string& osPath, std::string_view bytes, PendingSyncs& syncs);
 
 // Makes SIGINT and SIGTERM remove the named temporary files of the writes under way, then end
 // the process by the same signal as they would have. A signal that is ignored (as in a

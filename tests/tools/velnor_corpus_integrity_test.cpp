@@ -183,5 +183,105 @@ TEST_F(CorpusToolTest, PairsThatFailLeaveNoEmptyFolderBehind) {
   EXPECT_FALSE(fs::exists(corpus + "/c1/pairs"));
 }
 
+// A report that is a text of its pair or a resource file under another name (a link, a hard
+// link) is not written, and the file stays as it was.
+TEST_F(CorpusToolTest, PairsWritesNoReportInPlaceOfItsTextsOrTheResourceFiles) {
+  makeCorpus();
+  ASSERT_EQ(run({"init", corpus}).status, 0) << error();
+  const struct {
+    std::string target, replaced;
+  } cases[] = {
+      {corpus + "/c1/a.seg", "text 1"},
+      {corpus + "/c1/b.seg", "text 2"},
+      {resources + "/stoplist.txt", "the resource file " + resources + "/stoplist.txt"},
+      {resources + "/relations.txt", "the resource file " + resources + "/relations.txt"},
+  };
+  const std::string report = corpus + "/c1/pairs/a--b.txt";
+  for (const auto& c : cases)
+    for (const bool hard : {false, true}) {
+      SCOPED_TRACE(c.target + (hard ? ", hard link" : ", link"));
+      fs::remove_all(corpus + "/c1/pairs");
+      fs::create_directories(corpus + "/c1/pairs");
+      if (hard)
+        fs::create_hard_link(c.target, report);
+      else
+        fs::create_symlink(c.target, report);
+      const std::string bytes = readBytes(c.target);
+      EXPECT_EQ(run({"pairs", corpus}).status, 1);
+      EXPECT_NE(error().find("The analysis report was not written: it would replace " + c.replaced), std::string::npos)
+          << error();
+      EXPECT_EQ(readBytes(c.target), bytes);
+      EXPECT_EQ(fs::is_symlink(report), !hard);
+    }
+}
+
+// Many clusters, whose passes are made on several threads: each report is its own pair's, the
+// lines come in the project's order, and a run that fails stops where it failed, with nothing
+// written or told of the pairs after it.
+TEST_F(CorpusToolTest, PairsWritesAndTellsInTheProjectsOrderAndStopsAtItsFirstFailure) {
+  constexpr int kClusters = 30;
+  const std::vector<std::pair<std::string, std::string>> pairsOfACluster = {{"a", "b"}, {"a", "c"}, {"b", "c"}};
+  for (int c = 1; c <= kClusters; ++c) {
+    const std::string cluster = "C" + std::to_string(c);
+    fs::create_directories(corpus + "/" + cluster);
+    const std::string number = std::to_string(c);
+    folder.write("corpus/" + cluster + "/a.seg", "O gato " + number + " dorme.\r\nA casa caiu.\r\n");
+    folder.write("corpus/" + cluster + "/b.seg", "Os gatos " + number + " dormem.\r\n");
+    folder.write("corpus/" + cluster + "/c.seg",
+                 std::string(static_cast<std::size_t>(c % 4), '\n') + "A casa " + number + ".\r\nNada.\r\nO gato.\r\n");
+  }
+  ASSERT_EQ(run({"init", corpus}).status, 0) << error();
+  auto lineOf = [&](int c, const std::pair<std::string, std::string>& pair) {
+    return "C" + std::to_string(c) + "/pairs/" + pair.first + "--" + pair.second + ".txt: Segment pairs (";
+  };
+  auto linesOf = [](const std::string& out) {
+    std::vector<std::string> lines;
+    for (std::size_t start = 0, end; (end = out.find('\n', start)) != std::string::npos; start = end + 1)
+      lines.push_back(out.substr(start, end - start));
+    return lines;
+  };
+
+  const ToolRun all = run({"pairs", corpus});
+  ASSERT_EQ(all.status, 0) << error();
+  const std::vector<std::string> lines = linesOf(all.out);
+  ASSERT_EQ(lines.size(), kClusters * pairsOfACluster.size() + 1) << all.out;
+  std::size_t k = 0;
+  for (int c = 1; c <= kClusters; ++c)
+    for (const auto& pair : pairsOfACluster) {
+      EXPECT_TRUE(lines[k++].starts_with(lineOf(c, pair))) << lines[k - 1];
+      const std::string folderOfCluster = fs::absolute(corpus).lexically_normal().string() + "/C" + std::to_string(c);
+      const std::string report =
+          readBytes(corpus + "/C" + std::to_string(c) + "/pairs/" + pair.first + "--" + pair.second + ".txt");
+      EXPECT_TRUE(report.starts_with(folderOfCluster + "/" + pair.first + ".seg\r\n\r\n")) << report;
+      EXPECT_NE(report.find("\r\n" + folderOfCluster + "/" + pair.second + ".seg\r\n\r\n"), std::string::npos)
+          << report;
+    }
+  EXPECT_EQ(lines.back(), "90 reports written");
+
+  // C17's third text unreadable: its first pair and the clusters before it are written, nothing after.
+  for (int c = 1; c <= kClusters; ++c) fs::remove_all(corpus + "/C" + std::to_string(c) + "/pairs");
+  fs::remove(corpus + "/C17/c.seg");
+  fs::create_directory(corpus + "/C17/c.seg");
+  const ToolRun failed = run({"pairs", corpus});
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_NE(error().find("C17/c.seg"), std::string::npos) << error();
+  const std::vector<std::string> told = linesOf(failed.out);
+  ASSERT_EQ(told.size(), 16 * pairsOfACluster.size() + 1) << failed.out;
+  EXPECT_TRUE(told.back().starts_with(lineOf(17, {"a", "b"}))) << failed.out;
+  for (int c = 1; c <= kClusters; ++c) {
+    SCOPED_TRACE("C" + std::to_string(c));
+    std::vector<std::string> reports;
+    if (fs::exists(corpus + "/C" + std::to_string(c) + "/pairs"))
+      for (const auto& entry : fs::directory_iterator(corpus + "/C" + std::to_string(c) + "/pairs"))
+        reports.push_back(entry.path().filename().string());
+    std::sort(reports.begin(), reports.end());
+    const std::vector<std::string> expected = c < 17    ? std::vector<std::string>{"a--b.txt", "a--c.txt", "b--c.txt"}
+                                              : c == 17 ? std::vector<std::string>{"a--b.txt"}
+                                                        : std::vector<std::string>{};
+    EXPECT_EQ(reports, expected);
+    EXPECT_EQ(fs::exists(corpus + "/C" + std::to_string(c) + "/pairs"), c <= 17);
+  }
+}
+
 }  // namespace
 }  // namespace velnor

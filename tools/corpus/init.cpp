@@ -62,13 +62,19 @@ int runInit(const Arguments& arguments) {
   const SegmenterRules rules = loadRules(joinPath(arguments.resources, kSegmenterRulesFile), warnings);
   for (const std::string& warning : warnings)
     std::fprintf(stderr, "%s: segmenter.txt: %s\n", kProgram, warning.c_str());
+  // Nothing is synced file by file: everything before the project file is synced at once right
+  // before it is written, which makes the folder a project.
+  PendingSyncs syncs;
   int segmented = 0;
   for (const CorpusLayout::Cluster& cluster : layout.clusters)
     for (const auto& [plain, document] : cluster.plain) {
       const std::string in = files.clusterFile(cluster.name, plain), out = files.clusterFile(cluster.name, document);
-      const WriteResult result = SegmentFile(in, out, rules, [&](const std::string& warning) {
-        std::fprintf(stderr, "%s: %s: %s\n", kProgram, in.c_str(), warning.c_str());
-      });
+      const WriteResult result = SegmentFile(
+          in, out, rules,
+          [&](const std::string& warning) {
+            std::fprintf(stderr, "%s: %s: %s\n", kProgram, in.c_str(), warning.c_str());
+          },
+          {}, &syncs);
       if (!result) throwFileError(result.osError, out);
       ++segmented;
     }
@@ -76,6 +82,7 @@ int runInit(const Arguments& arguments) {
   // Each segmented text's fingerprint, and a copy of it by which its records can be followed
   // when it is segmented again.
   std::size_t documents = 0, pairs = 0;
+  bool copiesFolderThere = false;
   for (const CorpusLayout::Cluster& found : layout.clusters) {
     ProjectCluster cluster{found.name, {}};
     std::set<std::string> names(found.segmented.begin(), found.segmented.end());
@@ -83,8 +90,13 @@ int runInit(const Arguments& arguments) {
     for (const std::string& name : names) {
       const std::string bytes = readWholeFileOrFail(files.clusterFile(found.name, name));
       ProjectDocument document{name, sha256Hex(bytes)};
-      fs::create_directories(files.segmentationsFolder());
-      writeWholeFile(files.segmentationCopy(document.fingerprint), bytes);
+      if (!copiesFolderThere) {
+        fs::create_directories(files.segmentationsFolder());
+        copiesFolderThere = true;
+      }
+      const std::string copy = files.segmentationCopy(document.fingerprint);
+      if (const WriteResult result = writeFileReplacingUnsynced(copy, bytes, syncs); !result)
+        throwFileError(result.osError, copy);
       cluster.documents.push_back(std::move(document));
     }
     documents += cluster.documents.size();
@@ -94,6 +106,7 @@ int runInit(const Arguments& arguments) {
   // Only what a project is read as is written: plain names, a threshold within 0..1.
   const std::string projectText = projectFileText(project);
   (void)parseProjectFile(projectText);
+  if (const int error = syncs.syncAll()) throwFileError(error, folder);
   writeWholeFile(files.projectFile(), projectText);
   std::printf("%s: %zu clusters, %zu documents (%d segmented now), %zu document pairs\n", project.name.c_str(),
               project.clusters.size(), documents, segmented, pairs);

@@ -101,10 +101,12 @@ struct [[nodiscard]] SegmentedText {
 // and replacing the output whole or not at all. An output that is the input under another
 // name (a link, a hard link) fails (Failure) before anything is read, as does a file that
 // cannot be read; the result tells how writing went. When stopRequested answers true between
-// two blocks, the run ends with SegmentingStopped and the output stays as it was.
+// two blocks, the run ends with SegmentingStopped and the output stays as it was. Given pending
+// syncs, the output is written without a sync of its own (writeFileReplacingUnsynced).
 struct SegmentingStopped {};
 [[nodiscard]] WriteResult SegmentFile(const std::string& inputPath, const std::string& outputPath,
                                       const SegmenterRules& rules, const Segmenter::Warn& warn,
-                                      const std::function<bool()>& stopRequested = {});
+                                      const std::function<bool()>& stopRequested = {},
+                                      PendingSyncs* unsynced = nullptr);
 
 }  // namespace velnor

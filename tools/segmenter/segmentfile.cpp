@@ -85,7 +85,8 @@ SegmentedText SegmentText(std::string_view input, const SegmenterRules& rules) {
 }
 
 WriteResult SegmentFile(const std::string& inputPath, const std::string& outputPath, const SegmenterRules& rules,
-                        const Segmenter::Warn& warn, const std::function<bool()>& stopRequested) {
+                        const Segmenter::Warn& warn, const std::function<bool()>& stopRequested,
+                        PendingSyncs* unsynced) {
   auto checkStop = [&] {
     if (stopRequested && stopRequested()) throw SegmentingStopped{};
   };
@@ -100,7 +101,7 @@ WriteResult SegmentFile(const std::string& inputPath, const std::string& outputP
   });
   input.rewind();
   // A stop thrown while writing takes the temporary file away with it.
-  return writeFileReplacing(outputPath, [&](ByteSink& sink) {
+  const auto produce = [&](ByteSink& sink) {
     Segmenter segmenter(
         rules, detector.encoding(), [&](std::string_view bytes) { sink.write(bytes); }, warn);
     // A write that failed is reported at the end; reading on would be wasted.
@@ -109,6 +110,8 @@ WriteResult SegmentFile(const std::string& inputPath, const std::string& outputP
       return segmenter.feed(block) && !sink.error();
     });
     segmenter.finish();
-  });
+  };
+  return unsynced ? writeFileReplacingUnsynced(outputPath, produce, *unsynced)
+                  : writeFileReplacing(outputPath, produce);
 }
 }  // namespace velnor

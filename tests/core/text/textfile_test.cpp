@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <optional>
 #include <random>
 #include <utility>
 #include <vector>
@@ -356,6 +357,74 @@ TEST(WriteFileReplacing, FollowsLinksAndKeepsThem) {
   ASSERT_EQ(::stat(old.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
   EXPECT_FALSE(testing::fileExists(folder.file("missing")));
+}
+
+std::size_t openDescriptors() {
+  return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}));
+}
+
+// The write without a sync replaces a file as the synced one does (whole, through a link, keeping
+// its permissions, the old file kept when it fails), and its file systems are held once each, one
+// descriptor apiece, until they are synced.
+TEST(WriteFileReplacingUnsynced, ReplacesAsTheSyncedWriteAndHoldsEachFileSystemOnce) {
+  TempFolder folder;
+  std::filesystem::create_directories(folder.file("a"));
+  std::filesystem::create_directories(folder.file("b"));
+  const std::string old = folder.write("a/old.txt", "a much longer old content");
+  ::chmod(old.c_str(), 0640);
+  std::filesystem::create_symlink("old.txt", folder.file("a/to-old"));
+  const std::size_t before = openDescriptors();
+  PendingSyncs syncs;
+  for (const bool named : {false, true}) {
+    SCOPED_TRACE(named ? "named" : "unnamed");
+    const NamedTemporary wanted(named);
+    ASSERT_TRUE(writeFileReplacingUnsynced(old, "new", syncs));
+    EXPECT_EQ(testing::readBytes(old), "new");
+    ASSERT_TRUE(writeFileReplacingUnsynced(folder.file("a/to-old"), "via the link", syncs));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.file("a/to-old")));
+    EXPECT_EQ(testing::readBytes(old), "via the link");
+    std::filesystem::remove(folder.file("b/new.txt"));
+    ASSERT_TRUE(writeFileReplacingUnsynced(
+        folder.file("b/new.txt"), [](ByteSink& sink) { sink.write("made"); }, syncs));
+    EXPECT_EQ(testing::readBytes(folder.file("b/new.txt")), "made");
+    EXPECT_EQ(writeFileReplacingUnsynced(folder.file("c/new.txt"), "x", syncs).osError, ENOENT);
+  }
+  struct stat st {};
+  ASSERT_EQ(::stat(old.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(namesIn(folder.file("a")), (std::vector<std::string>{"old.txt", "to-old"}));  // no temporary left
+
+  // Cut short by a file size limit: the old bytes stay.
+  struct rlimit limit {};
+  ::getrlimit(RLIMIT_FSIZE, &limit);
+  auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = limit;
+  small.rlim_cur = 16;
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  const WriteResult cut = writeFileReplacingUnsynced(old, std::string(100, 'x'), syncs);
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+  std::signal(SIGXFSZ, previous);
+  EXPECT_EQ(cut.osError, EFBIG);
+  EXPECT_EQ(testing::readBytes(old), "via the link");
+
+  // Two folders of one file system: one descriptor held; another file system, a second one.
+  std::size_t fileSystems = 1;
+  struct stat here {
+  }, shm{};
+  std::optional<TempFolder> elsewhere;
+  if (::stat("/dev/shm", &shm) == 0 && ::stat(folder.path().c_str(), &here) == 0 && shm.st_dev != here.st_dev &&
+      ::access("/dev/shm", W_OK) == 0) {
+    ::setenv("TMPDIR", "/dev/shm", 1);
+    elsewhere.emplace();
+    ::unsetenv("TMPDIR");
+    ASSERT_TRUE(writeFileReplacingUnsynced(elsewhere->file("there.txt"), "there", syncs));
+    ASSERT_TRUE(writeFileReplacingUnsynced(old, "back here", syncs));
+    ++fileSystems;
+  }
+  EXPECT_EQ(openDescriptors(), before + fileSystems);
+  EXPECT_EQ(syncs.syncAll(), 0);
+  EXPECT_EQ(openDescriptors(), before);
+  EXPECT_EQ(syncs.syncAll(), 0);  // nothing left to sync
 }
 
 // A character device that discards what it is given. The machine's own /dev/null only when
