@@ -8,13 +8,21 @@
 // 10,000 records per judge.
 //
 // Usage:
-//   velnor_corpus_bench [--clusters N,N...] [--folder DIR] [--runs R] [--no-wide] [--warm]
-//                       [--velnor-corpus PROGRAM] [--allow-tmpfs] [--keep]
+//   velnor_corpus_bench [--clusters N,N...] [--folder DIR] [--runs R] [--only STEP,STEP...]
+//                       [--skip STEP,STEP...] [--no-wide] [--warm] [--memory-limit MIB]
+//                       [--velnor-corpus PROGRAM] [--resources DIR] [--allow-tmpfs] [--keep]
 //   velnor_corpus_bench --make DIR [--clusters N] [--wide] [--velnor-corpus PROGRAM]
+// Sizes default to 300,1000,3000,10000; the folder to $TMPDIR/velnor-corpus-bench (when TMPDIR is
+// set and not tmpfs), else /work/velnor-corpus-bench, else /var/tmp/velnor-corpus-bench; a folder
+// on tmpfs is refused without --allow-tmpfs. STEP is a command's name as the table prints it
+// ("export --jsonl --negatives"). Each command may take MIB of address space (default 8192, 0 for
+// no limit), so that one that would take more than the machine has fails alone. --warm leaves the
+// page cache as the command before left it; --keep leaves the projects in the folder.
 // --make writes one project to DIR (which must not exist or be empty) and stops: N clusters (and
 // with --wide the wide cluster beside them; --clusters 0 --wide gives it alone), made a project
 // by `velnor-corpus init`.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
@@ -26,6 +34,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <random>
@@ -58,11 +67,6 @@ void write(const fs::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary);
   out << bytes;
   if (!out) fail("cannot write " + path.string());
-}
-
-std::string readAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // The relation types of a resources folder's relations.txt, in its order.
@@ -347,33 +351,44 @@ void dropCaches(const std::vector<fs::path>& folders) {
     }
 }
 
-// The seconds of writing the files' bytes afresh into scratch: one write a file, then one sync
-// of the file system. The folders are made and the bytes read before the clock starts.
+// The seconds of writing the files' bytes afresh into scratch: one write a file (of at most
+// 256 MiB, so that a file of gigabytes needs no more memory than that), then one sync of the file
+// system. The folders are made and each file's bytes read before its write, off the clock.
 double writingCost(const std::vector<std::string>& files, const fs::path& scratch) {
-  std::vector<std::pair<std::string, std::string>> copies;
+  constexpr std::size_t kBlock = std::size_t{256} << 20;
+  std::string bytes;
+  Clock::duration took{};
   for (std::size_t k = 0; k < files.size(); ++k) {
     const fs::path target = scratch / std::to_string(k / 1000) / std::to_string(k);
     fs::create_directories(target.parent_path());
-    copies.emplace_back(target.string(), readAll(files[k]));
+    std::ifstream in(files[k], std::ios::binary);
+    int fd = -1;
+    do {
+      bytes.resize(kBlock);
+      in.read(bytes.data(), static_cast<std::streamsize>(kBlock));
+      bytes.resize(static_cast<std::size_t>(in.gcount()));
+      const auto start = Clock::now();
+      if (fd < 0) fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (fd < 0) fail("cannot write " + target.string());
+      for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0) fail("cannot write " + target.string());
+        done += static_cast<std::size_t>(n);
+      }
+      took += Clock::now() - start;
+    } while (in && bytes.size() == kBlock);
+    const auto start = Clock::now();
+    ::close(fd);
+    took += Clock::now() - start;
   }
   const auto start = Clock::now();
-  for (const auto& [path, bytes] : copies) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0) fail("cannot write " + path);
-    for (std::size_t done = 0; done < bytes.size();) {
-      const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-      if (n <= 0) fail("cannot write " + path);
-      done += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-  }
   const int fd = ::open(scratch.c_str(), O_RDONLY | O_DIRECTORY);
   ::syncfs(fd);
   ::close(fd);
-  const double took = seconds(Clock::now() - start);
+  took += Clock::now() - start;
   std::error_code error;
   fs::remove_all(scratch, error);
-  return took;
+  return seconds(took);
 }
 
 struct Options {
@@ -382,6 +397,8 @@ struct Options {
   std::string program = VELNOR_CORPUS;
   fs::path resources = VELNOR_BUILD_RESOURCES;
   int runs = 1;
+  std::size_t memoryLimitMiB = 8192;
+  std::set<std::string> only, skip;  // step names
   bool wide = true, warm = false, allowTmpfs = false, keep = false;
   std::optional<fs::path> make;
 };
@@ -390,6 +407,7 @@ struct Step {
   std::string name;
   std::vector<std::string> arguments;  // after the program
   std::vector<fs::path> outputs;       // removed before each run
+  std::function<void()> prepare = {};  // before each run, off the clock
 };
 
 struct Measure {
@@ -422,10 +440,12 @@ class Bench {
     std::printf("%-28s %9s %9s %10s %7s %12s %8s\n", "command", "seconds", "peak MiB", "wrote MB", "files",
                 "writing it s", "ratio");
     for (const Step& step : steps) {
+      if (!wanted(step.name)) continue;
       Measure m;
       for (int r = 0; r < m_options.runs; ++r) {
         std::error_code error;
         for (const fs::path& output : step.outputs) fs::remove_all(output, error);
+        if (step.prepare) step.prepare();
         if (!m_options.warm) dropCaches({work / "project", m_options.resources});
         const Snapshot before = snapshot(work);
         std::vector<std::string> args = {m_options.program};
@@ -454,7 +474,10 @@ class Bench {
         const auto [lo, hi] = std::minmax_element(m.seconds.begin(), m.seconds.end());
         std::printf("   (%d runs, %.3f-%.3f s)", m_options.runs, *lo, *hi);
       }
-      if (m.status != 0) std::printf("   EXIT STATUS %d: %s", m.status, m.stderrLine.c_str());
+      if (m.status != 0)
+        std::printf("   FAILED (%s): %s",
+                    m.status < 0 ? "ended by a signal" : ("exit status " + std::to_string(m.status)).c_str(),
+                    m.stderrLine.c_str());
       std::printf("\n");
       std::fflush(stdout);
       results[step.name] = m;
@@ -462,11 +485,16 @@ class Bench {
     return results;
   }
 
+  bool wanted(const std::string& step) const {
+    return !m_options.skip.count(step) && (m_options.only.empty() || m_options.only.count(step));
+  }
+
  private:
   const Options& m_options;
 };
 
-std::vector<Step> corpusSteps(const fs::path& work, const std::string& resources) {
+// suggest needs a model: when learn is not measured, the one a smaller project trained.
+std::vector<Step> corpusSteps(const fs::path& work, const std::string& resources, const fs::path& spareModel) {
   const std::string project = (work / "project").string();
   const fs::path velnor = work / "project" / ".velnor";
   return {
@@ -485,7 +513,13 @@ std::vector<Step> corpusSteps(const fs::path& work, const std::string& resources
        {"export", "--resources", resources, "--dataset", (work / "dataset").string(), project},
        {work / "dataset"}},
       {"learn", {"learn", "--resources", resources, project}, {}},
-      {"suggest", {"suggest", "--resources", resources, project}, {}},
+      {"suggest",
+       {"suggest", "--resources", resources, project},
+       {},
+       [=] {
+         const fs::path model = velnor / "model.json";
+         if (!spareModel.empty() && !fs::exists(model)) fs::copy_file(spareModel, model);
+       }},
   };
 }
 
@@ -515,6 +549,16 @@ std::vector<std::size_t> parseSizes(const std::string& text) {
   return sizes;
 }
 
+std::set<std::string> names(const std::string& text) {
+  std::set<std::string> result;
+  for (std::size_t start = 0; start <= text.size();) {
+    const std::size_t end = std::min(text.find(',', start), text.size());
+    result.insert(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return result;
+}
+
 Options parse(int argc, char* argv[]) {
   Options o;
   bool sizesGiven = false;
@@ -536,6 +580,12 @@ Options parse(int argc, char* argv[]) {
       o.resources = value();
     else if (a == "--make")
       o.make = value();
+    else if (a == "--only")
+      o.only = names(value());
+    else if (a == "--skip")
+      o.skip = names(value());
+    else if (a == "--memory-limit")
+      o.memoryLimitMiB = static_cast<std::size_t>(std::stoul(value()));
     else if (a == "--wide")
       o.wide = true;
     else if (a == "--no-wide")
@@ -575,6 +625,7 @@ void printSummary(const std::vector<std::size_t>& sizes, const std::vector<std::
   if (ratio) std::printf(" %8s", "ratio");
   std::printf("\n");
   for (const Step& step : steps) {
+    if (!results.front().count(step.name)) continue;
     std::printf("%-28s", step.name.c_str());
     for (const auto& r : results) {
       const Measure& m = r.at(step.name);
@@ -594,9 +645,16 @@ void printSummary(const std::vector<std::size_t>& sizes, const std::vector<std::
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  const Options options = parse(argc, argv);
+  // A command that would take more memory than the machine can give fails instead of calling
+  // the kernel's killer onto other processes.
+  if (options.memoryLimitMiB) {
+    const rlim_t bytes = static_cast<rlim_t>(options.memoryLimitMiB) << 20;
+    const rlimit limit{bytes, bytes};
+    ::setrlimit(RLIMIT_AS, &limit);
+  }
   // Forked before anything is generated, so that the programs' peaks are their own.
   Launcher launcher;
-  const Options options = parse(argc, argv);
   if (!fs::exists(options.program)) fail(options.program + " does not exist");
 
   if (options.make) {
@@ -628,13 +686,25 @@ int main(int argc, char* argv[]) {
   const std::string resources = options.resources.string();
   std::vector<std::map<std::string, Measure>> results;
   std::vector<Step> steps;
+  fs::path spareModel;
+  if (bench.wanted("suggest") && !bench.wanted("learn")) {
+    const fs::path project = work / "model" / "project";
+    makeProject(launcher, options, project, 100, false, true);
+    const ProcessRun p = launcher.run({options.program, "learn", "--resources", resources, project.string()});
+    if (p.status != 0) fail("velnor-corpus learn failed on " + project.string());
+    spareModel = work / "model.json";
+    fs::copy_file(project / ".velnor" / "model.json", spareModel);
+    fs::remove_all(work / "model");
+    std::printf("suggest uses the model learn trained on 100 clusters (learn itself is not measured)\n");
+  }
   for (std::size_t clusters : options.sizes) {
     const fs::path sizeWork = work / std::to_string(clusters);
     const auto start = Clock::now();
-    const Counts counts = makeProject(launcher, options, sizeWork / "project", clusters, false, false);
+    // When init is not measured it still makes the project, off the clock.
+    const Counts counts = makeProject(launcher, options, sizeWork / "project", clusters, false, !bench.wanted("init"));
     std::printf("\n%zu clusters: %s; written in %.1f s\n", clusters, describe(counts).c_str(),
                 seconds(Clock::now() - start));
-    steps = corpusSteps(sizeWork, resources);
+    steps = corpusSteps(sizeWork, resources, spareModel);
     results.push_back(bench.run(launcher, sizeWork, steps));
     if (!options.keep) fs::remove_all(sizeWork, error);
   }
