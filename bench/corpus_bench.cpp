@@ -9,19 +9,21 @@
 //
 // Usage:
 //   velnor_corpus_bench [--clusters N,N...] [--folder DIR] [--runs R] [--only STEP,STEP...]
-//                       [--skip STEP,STEP...] [--no-wide] [--warm] [--memory-limit MIB]
+//                       [--skip STEP,STEP...] [--no-wide] [--warm] [--memory-limit MIB] [--cores N]
 //                       [--velnor-corpus PROGRAM] [--resources DIR] [--allow-tmpfs] [--keep]
 //   velnor_corpus_bench --make DIR [--clusters N] [--wide] [--velnor-corpus PROGRAM]
 // Sizes default to 300,1000,3000,10000; the folder to $TMPDIR/velnor-corpus-bench (when TMPDIR is
 // set and not tmpfs), else /work/velnor-corpus-bench, else /var/tmp/velnor-corpus-bench; a folder
 // on tmpfs is refused without --allow-tmpfs. STEP is a command's name as the table prints it
 // ("export --jsonl --negatives"). Each command may take MIB of address space (default 8192, 0 for
-// no limit), so that one that would take more than the machine has fails alone. --warm leaves the
+// no limit), so that one that would take more than the machine has fails alone. --cores N keeps
+// the commands to the first N processors, as on a machine of N cores. --warm leaves the
 // page cache as the command before left it; --keep leaves the projects in the folder.
 // --make writes one project to DIR (which must not exist or be empty) and stops: N clusters (and
 // with --wide the wide cluster beside them; --clusters 0 --wide gives it alone), made a project
 // by `velnor-corpus init`.
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -362,11 +364,13 @@ double writingCost(const std::vector<std::string>& files, const fs::path& scratc
     const fs::path target = scratch / std::to_string(k / 1000) / std::to_string(k);
     fs::create_directories(target.parent_path());
     std::ifstream in(files[k], std::ios::binary);
+    std::uintmax_t left = fs::file_size(files[k]);
     int fd = -1;
     do {
-      bytes.resize(kBlock);
-      in.read(bytes.data(), static_cast<std::streamsize>(kBlock));
-      bytes.resize(static_cast<std::size_t>(in.gcount()));
+      bytes.resize(static_cast<std::size_t>(std::min<std::uintmax_t>(left, kBlock)));
+      in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      if (static_cast<std::size_t>(in.gcount()) != bytes.size()) fail("cannot read " + files[k]);
+      left -= bytes.size();
       const auto start = Clock::now();
       if (fd < 0) fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       if (fd < 0) fail("cannot write " + target.string());
@@ -376,7 +380,7 @@ double writingCost(const std::vector<std::string>& files, const fs::path& scratc
         done += static_cast<std::size_t>(n);
       }
       took += Clock::now() - start;
-    } while (in && bytes.size() == kBlock);
+    } while (left > 0);
     const auto start = Clock::now();
     ::close(fd);
     took += Clock::now() - start;
@@ -398,6 +402,7 @@ struct Options {
   fs::path resources = VELNOR_BUILD_RESOURCES;
   int runs = 1;
   std::size_t memoryLimitMiB = 8192;
+  int cores = 0;                     // 0: every processor
   std::set<std::string> only, skip;  // step names
   bool wide = true, warm = false, allowTmpfs = false, keep = false;
   std::optional<fs::path> make;
@@ -584,6 +589,8 @@ Options parse(int argc, char* argv[]) {
       o.only = names(value());
     else if (a == "--skip")
       o.skip = names(value());
+    else if (a == "--cores")
+      o.cores = std::max(0, std::atoi(value().c_str()));
     else if (a == "--memory-limit")
       o.memoryLimitMiB = static_cast<std::size_t>(std::stoul(value()));
     else if (a == "--wide")
@@ -630,10 +637,13 @@ void printSummary(const std::vector<std::size_t>& sizes, const std::vector<std::
     for (const auto& r : results) {
       const Measure& m = r.at(step.name);
       char cell[64];
-      std::snprintf(cell, sizeof cell, "%.2f s / %.0f", m.median(), m.peak());
+      if (m.status != 0)
+        std::snprintf(cell, sizeof cell, "failed");
+      else
+        std::snprintf(cell, sizeof cell, "%.2f s / %.0f", m.median(), m.peak());
       std::printf(" %18s", cell);
     }
-    if (ratio) {
+    if (ratio && results.back().at(step.name).status == 0 && results[results.size() - 2].at(step.name).status == 0) {
       const double last = results.back().at(step.name).median(),
                    before = results[results.size() - 2].at(step.name).median();
       std::printf(" %7.2fx", last / std::max(before, 1e-6));
@@ -652,6 +662,14 @@ int main(int argc, char* argv[]) {
     const rlim_t bytes = static_cast<rlim_t>(options.memoryLimitMiB) << 20;
     const rlimit limit{bytes, bytes};
     ::setrlimit(RLIMIT_AS, &limit);
+  }
+  // The launcher and every command it starts keep to the first processors, as on a smaller machine.
+  if (options.cores > 0) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (int c = 0; c < options.cores; ++c) CPU_SET(c, &set);
+    if (::sched_setaffinity(0, sizeof set, &set) != 0)
+      fail("cannot keep to " + std::to_string(options.cores) + " processors");
   }
   // Forked before anything is generated, so that the programs' peaks are their own.
   Launcher launcher;
@@ -672,8 +690,12 @@ int main(int argc, char* argv[]) {
   std::error_code error;
   fs::remove_all(work, error);
   fs::create_directories(work);
-  std::printf("velnor-corpus: %s\nfolder: %s (%s), %ld processors online\n", options.program.c_str(), work.c_str(),
+  std::printf("velnor-corpus: %s\nfolder: %s (%s), %ld processors online, ", options.program.c_str(), work.c_str(),
               onTmpfs(work) ? "tmpfs" : "on disk", ::sysconf(_SC_NPROCESSORS_ONLN));
+  if (options.cores > 0)
+    std::printf("the commands kept to processors 0-%d (--cores %d)\n", options.cores - 1, options.cores);
+  else
+    std::printf("the commands free to use them all\n");
   std::printf("%s\n", options.warm
                           ? "warm cache: each command finds the files the ones before it read in the page cache"
                           : "before each command: sync, and the project's and the resources' files dropped from the "
