@@ -12,9 +12,11 @@
 //                       [--skip STEP,STEP...] [--no-wide] [--warm] [--memory-limit MIB] [--cores N]
 //                       [--velnor-corpus PROGRAM] [--resources DIR] [--allow-tmpfs] [--keep]
 //   velnor_corpus_bench --make DIR [--clusters N] [--wide] [--velnor-corpus PROGRAM]
-// Sizes default to 300,1000,3000,10000; the folder to $TMPDIR/velnor-corpus-bench (when TMPDIR is
-// set and not tmpfs), else /work/velnor-corpus-bench, else /var/tmp/velnor-corpus-bench; a folder
-// on tmpfs is refused without --allow-tmpfs. STEP is a command's name as the table prints it
+// Sizes default to 300,1000,3000,10000; the folder to $TMPDIR/velnor-corpus-bench-PID (when
+// TMPDIR is set and not tmpfs), else /work/velnor-corpus-bench-PID, else /var/tmp/...; a folder
+// on tmpfs is refused without --allow-tmpfs, and one that holds files the bench did not make is
+// refused too (the bench empties its folder at the start and removes it at the end). STEP is a command's name as the
+// table prints it
 // ("export --jsonl --negatives"). Each command may take MIB of address space (default 8192, 0 for
 // no limit), so that one that would take more than the machine has fails alone. --cores N keeps
 // the commands to the first N processors, as on a machine of N cores. --warm leaves the
@@ -615,9 +617,11 @@ Options parse(int argc, char* argv[]) {
   }
   if (o.folder.empty()) {
     const char* tmp = std::getenv("TMPDIR");
-    o.folder = tmp && *tmp && !onTmpfs(tmp) ? fs::path(tmp) / "velnor-corpus-bench"
-               : fs::exists("/work")        ? fs::path("/work/velnor-corpus-bench")
-                                            : fs::path("/var/tmp/velnor-corpus-bench");
+    // One of its own for each run, so that two runs at once do not meet.
+    const std::string name = "velnor-corpus-bench-" + std::to_string(::getpid());
+    o.folder = tmp && *tmp && !onTmpfs(tmp) ? fs::path(tmp) / name
+               : fs::exists("/work")        ? fs::path("/work") / name
+                                            : fs::path("/var/tmp") / name;
   }
   return o;
 }
@@ -687,9 +691,14 @@ int main(int argc, char* argv[]) {
   const fs::path work = options.folder;
   if (!options.allowTmpfs && (onTmpfs(work) || fs::absolute(work).string().rfind("/dev/shm", 0) == 0))
     fail(work.string() + " is on tmpfs, which no user's corpus is; --allow-tmpfs measures there anyway");
+  // Only a folder this bench made (or an empty one) is emptied.
+  const fs::path marker = work / ".velnor-corpus-bench";
+  if (fs::exists(work) && !fs::is_empty(work) && !fs::exists(marker))
+    fail(work.string() + " exists and holds files this bench did not make; give another --folder");
   std::error_code error;
   fs::remove_all(work, error);
   fs::create_directories(work);
+  write(marker, "");
   std::printf("velnor-corpus: %s\nfolder: %s (%s), %ld processors online, ", options.program.c_str(), work.c_str(),
               onTmpfs(work) ? "tmpfs" : "on disk", ::sysconf(_SC_NPROCESSORS_ONLN));
   if (options.cores > 0)
