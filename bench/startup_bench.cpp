@@ -1,12 +1,14 @@
 // Times start-up's reading of the three resource files (relations.txt, stoplist.txt, lemmas.txt)
-// through the session, as the window and velnor-pairs start: once from a folder with the lemma
-// file's compiled form beside it (the build's resources/, as installed) and once from the text
-// files alone (the source tree's resources/). Prints the medians beside the goal of 20 ms for
-// the lexicon, and the memory the process held and its peak after the runs.
+// through the session, as the window and velnor-pairs start: from a folder with the lemma file's
+// compiled form beside it (the build's resources/, as installed), from the text files alone (the
+// source tree's resources/) and from the earlier release's stop list and lemmas
+// (bench/lexicon/old-resources, beside the shipped relations.txt). Prints the medians beside the
+// goal of 20 ms for the lexicon, and the memory the process held and its peak after the runs.
 // Usage: velnor_startup_bench [COMPILED_FOLDER [TEXT_FOLDER [RUNS]]]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -56,6 +58,17 @@ int main(int argc, char* argv[]) {
   const long heldCompiled = ProcStatusKb("VmRSS:") - heldBefore, peakCompiled = ProcStatusKb("VmHWM:");
   const Timing text = time(textFolder, runs);
   const long peakText = ProcStatusKb("VmHWM:");
+  // The earlier files in a folder of their own, with the shipped relation types.
+  namespace fs = std::filesystem;
+  const fs::path earlierFolder = fs::temp_directory_path() / "velnor-startup-bench-earlier";
+  fs::create_directories(earlierFolder);
+  for (const char* file : {"stoplist.txt", "lemmas.txt"})
+    fs::copy_file(fs::path(VELNOR_BENCH_DIR) / "lexicon/old-resources" / file, earlierFolder / file,
+                  fs::copy_options::overwrite_existing);
+  fs::copy_file(fs::path(textFolder) / "relations.txt", earlierFolder / "relations.txt",
+                fs::copy_options::overwrite_existing);
+  const Timing earlier = time(earlierFolder.string(), runs);
+  fs::remove_all(earlierFolder);
   std::printf("reading relations.txt, stoplist.txt and lemmas.txt (%zu lemma entries), median of %d runs:\n",
               compiled.entries, runs);
   std::printf("  %-34s %8.1f ms (min %.1f, max %.1f)  goal under %.0f ms: %s\n",
@@ -64,6 +77,8 @@ int main(int argc, char* argv[]) {
               compiled.compiled && compiled.median < kGoal ? "met" : "MISSED");
   std::printf("  %-34s %8.1f ms (min %.1f, max %.1f)\n", "from the text files", text.median * 1e3, text.min * 1e3,
               text.max * 1e3);
+  std::printf("  %-34s %8.1f ms (min %.1f, max %.1f)  (%zu lemma entries)\n", "from the earlier release's files",
+              earlier.median * 1e3, earlier.min * 1e3, earlier.max * 1e3, earlier.entries);
   std::printf("memory: %.1f MiB held after the compiled runs, peak %.1f MiB; peak %.1f MiB after the text runs\n",
               static_cast<double>(heldCompiled) / 1024, static_cast<double>(peakCompiled) / 1024,
               static_cast<double>(peakText) / 1024);

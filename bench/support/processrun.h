@@ -45,10 +45,10 @@ class Launcher {
   Launcher(const Launcher&) = delete;
   Launcher& operator=(const Launcher&) = delete;
 
-  // Runs the program (args[0], a path) with its standard output into `out` (or thrown away
-  // when empty) and its standard error thrown away.
-  ProcessRun run(const std::vector<std::string>& args, const std::string& out = "") {
-    std::string request = out + '\0';
+  // Runs the program (args[0], a path) with its standard output into `out` and its standard
+  // error into `err` (each thrown away when empty).
+  ProcessRun run(const std::vector<std::string>& args, const std::string& out = "", const std::string& err = "") {
+    std::string request = out + '\0' + err + '\0';
     for (const std::string& a : args) request += a + '\0';
     const std::size_t size = request.size();
     writeAll(m_to, &size, sizeof size);
@@ -93,13 +93,14 @@ class Launcher {
       const auto start = std::chrono::steady_clock::now();
       const pid_t pid = ::fork();
       if (pid == 0) {
-        const int fd = parts[0].empty() ? ::open("/dev/null", O_WRONLY)
-                                        : ::open(parts[0].c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(fd, 1);
-        ::dup2(null, 2);
+        const auto openOutput = [](const std::string& path) {
+          return path.empty() ? ::open("/dev/null", O_WRONLY)
+                              : ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        };
+        ::dup2(openOutput(parts[0]), 1);
+        ::dup2(openOutput(parts[1]), 2);
         std::vector<char*> argv;
-        for (std::size_t k = 1; k < parts.size(); ++k) argv.push_back(parts[k].data());
+        for (std::size_t k = 2; k < parts.size(); ++k) argv.push_back(parts[k].data());
         argv.push_back(nullptr);
         ::execv(argv[0], argv.data());
         _exit(127);

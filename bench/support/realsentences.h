@@ -22,6 +22,7 @@ class RealSentences {
   }
 
   std::size_t size() const { return m_sentences.size(); }
+  const std::string& operator[](std::size_t k) const { return m_sentences[k]; }
 
   // n sentences drawn at random, one a line, CR LF.
   std::string segmented(int n, unsigned seed) const {
