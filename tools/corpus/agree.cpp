@@ -201,7 +201,7 @@ int runAgree(const Arguments& arguments) {
     for (const auto& [judge, count] : unfinishedBy)
       byJudge.push_back({{"judge", judge}, {"pairs", count.pairs}, {"of", count.of}});
     out["not_finished"] = {{"pairs", nobody.pairs}, {"of", nobody.of}, {"judges", std::move(byJudge)}};
-    printJsonWithArrays(out, {{"document_pairs", &pairsJson}, {"clusters", &clustersJson}});
+    printJsonWithArrays(out, {pairsJson.member("document_pairs"), clustersJson.member("clusters")});
     return changed.empty() && otherNumbering == 0
                ? 0
                : 3;  // as status and export: the figures may count the wrong sentences

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -33,6 +34,7 @@ class Spool {
     m_memory.append(bytes);
   }
   bool empty() const { return m_size == 0; }
+  std::size_t size() const { return m_size; }
 
   // Reading from the start, after the writing is done.
   void rewind() {
@@ -150,41 +152,71 @@ inline std::string indentedJson(const nlohmann::ordered_json& value, std::size_t
   return out;
 }
 
+// An array member of a JSON object whose elements are written one by one: the object holds it
+// as an empty array, and `write` writes the elements through the sink, each as indentedJson sets
+// it down two levels within the object, joined by ",\n".
+struct ArrayMember {
+  std::string key;
+  bool empty = true;
+  std::function<void(const std::function<void(std::string_view)>& sink)> write;
+};
+
+// Writes `text`, an object as indentedJson sets it down at `depth` (0: dump(2)), through `sink`,
+// with each of `arrays` (members of that object, in the order they stand) holding its elements.
+inline void writeJsonWithArrays(const std::string& text, std::size_t depth, const std::vector<ArrayMember>& arrays,
+                                const std::function<void(std::string_view)>& sink) {
+  const std::string margin(2 * depth + 2, ' ');
+  const std::string_view all(text);
+  std::size_t at = 0;
+  for (const ArrayMember& array : arrays) {
+    // Only a member of this object starts a line with this margin and a quote; no string value
+    // holds a line break.
+    const std::string member = "\n" + margin + nlohmann::ordered_json(array.key).dump() + ": []";
+    const std::size_t found = text.find(member, at);
+    if (found == std::string::npos || array.empty) continue;
+    const std::size_t close = found + member.size() - 1;  // the "]"
+    sink(all.substr(at, close - at));
+    sink("\n");
+    array.write(sink);
+    sink("\n" + margin);
+    at = close;
+  }
+  sink(all.substr(at));
+}
+
 // The elements of a JSON array written one by one, as they stand in the document dumped with
 // two-space indents where the array is a member of the outermost object.
 class JsonArraySpool {
  public:
-  void add(const nlohmann::ordered_json& element) {
+  // The element with its own array members written as it is set down (see writeJsonWithArrays).
+  void add(const nlohmann::ordered_json& element, const std::vector<ArrayMember>& arrays = {}) {
     m_spool.write(m_spool.empty() ? "" : ",\n");
-    m_spool.write(indentedJson(element, 2));
+    writeJsonWithArrays(indentedJson(element, 2), 2, arrays, [this](std::string_view bytes) { m_spool.write(bytes); });
   }
   bool empty() const { return m_spool.empty(); }
-  void copyTo(std::FILE* out) { m_spool.copyTo(out); }
+  // The spool as an array member of the outermost object.
+  ArrayMember member(std::string key) {
+    return {std::move(key), empty(), [this](const std::function<void(std::string_view)>& sink) {
+              m_spool.rewind();
+              char buffer[1 << 16];
+              for (std::size_t left = m_spool.size(); left > 0;) {
+                const std::size_t n = std::min(left, sizeof buffer);
+                m_spool.read(buffer, n);
+                sink(std::string_view(buffer, n));
+                left -= n;
+              }
+            }};
+  }
 
  private:
   Spool m_spool;
 };
 
-// Prints `document` as dump(2) prints it, with a newline, each member named in `arrays` (one of
-// the outermost object's, left an empty array in `document`) holding its spool's elements.
-inline void printJsonWithArrays(const nlohmann::ordered_json& document,
-                                const std::vector<std::pair<std::string, JsonArraySpool*>>& arrays) {
-  const std::string text = document.dump(2);
-  std::size_t at = 0;
-  for (const auto& [key, spool] : arrays) {
-    // Only a member of the outermost object starts a line with two spaces and a quote; no string
-    // value holds a line break.
-    const std::string member = "\n  " + nlohmann::ordered_json(key).dump() + ": []";
-    const std::size_t found = text.find(member, at);
-    if (found == std::string::npos || spool->empty()) continue;
-    const std::size_t open = found + member.size() - 1;  // the "]"
-    std::fwrite(text.data() + at, 1, open - at, stdout);
-    std::fputs("\n", stdout);
-    spool->copyTo(stdout);
-    std::fputs("\n  ", stdout);
-    at = open;
-  }
-  std::fwrite(text.data() + at, 1, text.size() - at, stdout);
+// Prints `document` as dump(2) prints it, with a newline, each of `arrays` (members of the
+// outermost object, left empty arrays in it) holding its elements.
+inline void printJsonWithArrays(const nlohmann::ordered_json& document, const std::vector<ArrayMember>& arrays) {
+  writeJsonWithArrays(document.dump(2), 0, arrays,
+                      [](std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), stdout); });
   std::fputs("\n", stdout);
 }
 

@@ -178,20 +178,25 @@ int runStatus(const Arguments& arguments) {
     JsonArraySpool clusters;
     for (const std::size_t c : listedClusters(project)) {
       const ProjectCluster& cluster = project.clusters[c];
-      Json pairs = Json::array();
-      for (std::size_t r = clusterRows[c].first; r < clusterRows[c].first + clusterRows[c].second; ++r) {
-        const PairStatus& row = rows[r];
-        Json judges = Json::object();
-        for (const auto& [judge, f] : row.judges)
-          judges[names.name(judge)] = {
-              {"relations", f.relations}, {"annotated", f.annotated}, {"finished", f.finished}};
-        pairs.push_back({{"documents", {cluster.documents[row.first].name, cluster.documents[row.second].name}},
-                         {"segments", {row.segments1, row.segments2}},
-                         {"candidates", row.candidates},
-                         {"judges", std::move(judges)}});
-        if (row.assigned) pairs.back()["assigned"] = *row.assigned;
-      }
-      clusters.add({{"name", cluster.name}, {"pairs", std::move(pairs)}, {"curation", curationJson(curation[c])}});
+      // Its pairs are written one by one too: a cluster may have tens of thousands.
+      auto writePairs = [&](const std::function<void(std::string_view)>& sink) {
+        for (std::size_t r = clusterRows[c].first; r < clusterRows[c].first + clusterRows[c].second; ++r) {
+          const PairStatus& row = rows[r];
+          Json judges = Json::object();
+          for (const auto& [judge, f] : row.judges)
+            judges[names.name(judge)] = {
+                {"relations", f.relations}, {"annotated", f.annotated}, {"finished", f.finished}};
+          Json pair = {{"documents", {cluster.documents[row.first].name, cluster.documents[row.second].name}},
+                       {"segments", {row.segments1, row.segments2}},
+                       {"candidates", row.candidates},
+                       {"judges", std::move(judges)}};
+          if (row.assigned) pair["assigned"] = *row.assigned;
+          if (r > clusterRows[c].first) sink(",\n");
+          sink(indentedJson(pair, 4));
+        }
+      };
+      clusters.add({{"name", cluster.name}, {"pairs", Json::array()}, {"curation", curationJson(curation[c])}},
+                   {{"pairs", clusterRows[c].second == 0, writePairs}});
     }
     Json judges = Json::object();
     for (const std::string& judge : allJudges)
@@ -219,7 +224,7 @@ int runStatus(const Arguments& arguments) {
       withReview["model"] = {{"date", model.summary->date}, {"source", model.summary->source}};
     else
       withReview["model"] = model.problem ? Json{{"problem", *model.problem}} : Json(nullptr);
-    printJsonWithArrays(withReview, {{"clusters", &clusters}});
+    printJsonWithArrays(withReview, {clusters.member("clusters")});
   } else {
     std::printf("%s: threshold %.2f, %zu clusters, %zu document pairs, judges: %s\n\n", project.name.c_str(),
                 project.threshold, project.clusters.size(), rows.size(),

@@ -352,16 +352,18 @@ void ProjectNavigator::countLikely() {
 
 void ProjectNavigator::showCounts(int c, const std::vector<CandidateList>* passes) {
   const ProjectCluster& cluster = m_project.clusters[static_cast<std::size_t>(c)];
-  const RelationsText& records = m_records[static_cast<std::size_t>(c)];
+  // The judge's records grouped by document pair once: each row reads its own pair's.
+  std::vector<std::string> documents;
+  for (const ProjectDocument& document : cluster.documents) documents.push_back(document.name);
+  const DocumentPairRecords records(m_records[static_cast<std::size_t>(c)], std::move(documents));
   const auto [first, count] = m_model->clusterRows(c);
   for (int r = first; r < first + count; ++r) {
     ProjectPairsModel::Row row = m_model->rows()[static_cast<std::size_t>(r)];
-    const std::string& a = cluster.documents[static_cast<std::size_t>(row.pair.first)].name;
-    const std::string& b = cluster.documents[static_cast<std::size_t>(row.pair.second)].name;
     // The rows of a cluster stand in the order of its pairs.
     const CandidateList* candidates = passes ? &(*passes)[static_cast<std::size_t>(r - first)] : nullptr;
     const JudgePairProgress progress =
-        judgeProgressOnPair(records, m_finished[static_cast<std::size_t>(c)], a, b, candidates);
+        judgeProgressOnPair(records, m_finished[static_cast<std::size_t>(c)], static_cast<std::size_t>(row.pair.first),
+                            static_cast<std::size_t>(row.pair.second), candidates);
     row.relations = static_cast<int>(progress.relations);
     row.finished = progress.finished;
     if (candidates) {
