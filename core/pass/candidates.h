@@ -23,6 +23,8 @@ std::vector<std::string> ContentWords(std::string_view segment, const StopWordLi
 // "i - j".
 std::string PairLabel(int i, int j);
 
+struct PassOverWords;
+
 // The candidates of one pass in list order (ascending i, then j), stored by rows so that even
 // every pair of two 10000-segment texts takes little memory.
 class CandidateList {
@@ -68,6 +70,7 @@ class CandidateList {
 
  private:
   friend class CandidatePairFinder;
+  friend struct PassOverWords;
   enum class RowKind : std::uint8_t { Explicit, AllOfText2, Text2WithWords };
 
   std::int64_t rowSize(int i) const {
@@ -107,6 +110,26 @@ class CandidatePairFinder {
  private:
   struct Scratch;
   std::unique_ptr<Scratch> m_scratch;
+};
+
+// Passes over many pairs of the same texts (a cluster's): each text's content words are found
+// once, not once for every pair it stands in. A pass finds the candidates CandidatePairFinder
+// finds on the same two texts.
+class TextsPass {
+ public:
+  // The texts must outlive the passes.
+  TextsPass(std::vector<const SegmentTable*> texts, const StopWordList& stopList, const LemmaDictionary& lemmas);
+  ~TextsPass();
+  TextsPass(TextsPass&&) noexcept;
+  TextsPass(const TextsPass&) = delete;
+  TextsPass& operator=(const TextsPass&) = delete;
+
+  // The pass of texts `first` (text 1) and `second` (text 2).
+  PassResult run(std::size_t first, std::size_t second, double threshold, unsigned threads = 1) const;
+
+ private:
+  struct Words;
+  std::unique_ptr<Words> m_words;
 };
 
 // One pass as CandidatePairFinder::run makes it, with working memory of its own.

@@ -161,6 +161,7 @@ int runAgree(const Arguments& arguments) {
     changed.insert(changed.end(), loaded.changed.begin(), loaded.changed.end());
     // Each judge's records grouped by document pair once; each pair reads its own.
     const std::vector<DocumentPairRecords> records = ProjectRatings::recordsByPair(cluster, loaded);
+    const TextsPass pass = finder.cluster(loaded);
     RatingSums clusterSums;
     for (const auto& [a, b] : listedDocumentPairs(cluster)) {
       const std::string& first = cluster.documents[a].name;
@@ -168,7 +169,7 @@ int runAgree(const Arguments& arguments) {
       const bool finished = someJudgeFinished(loaded, first, second);
       // The units: the candidates at the project's threshold and every pair a judge annotated.
       Ratings pair;
-      if (finished) pair = ratings.ratePair(cluster, loaded, records, a, b, finder.run(loaded, a, b).candidates);
+      if (finished) pair = ratings.ratePair(cluster, loaded, records, a, b, finder.run(pass, a, b).candidates);
       ++nobody.of;
       nobody.pairs += !finished;
       for (const ClusterJudge& judge : loaded.judges) {

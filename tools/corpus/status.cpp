@@ -112,15 +112,16 @@ int runStatus(const Arguments& arguments) {
       byPair.emplace_back(judge.records, documents);
       judgeNumbers.push_back(names.numberOf(judge.name));
     }
+    const TextsPass pass = finder.cluster(loaded);
     clusterRows[c].first = rows.size();
     for (const auto& [a, b] : listedDocumentPairs(cluster)) {
       PairStatus row{c, a, b, texts[a].segments.count(), texts[b].segments.count(), 0, {}};
       const std::string& first = cluster.documents[a].name;
       const std::string& second = cluster.documents[b].name;
-      const PassResult pass = finder.run(loaded, a, b);
-      row.candidates = pass.candidates.size();
+      const CandidateList pairCandidates = finder.run(pass, a, b).candidates;
+      row.candidates = pairCandidates.size();
       for (std::size_t j = 0; j < judges.size(); ++j) {
-        const JudgePairProgress progress = judgeProgressOnPair(byPair[j], judges[j].finished, a, b, &pass.candidates);
+        const JudgePairProgress progress = judgeProgressOnPair(byPair[j], judges[j].finished, a, b, &pairCandidates);
         row.judges.emplace_back(judgeNumbers[j],
                                 JudgeFigures{progress.relations, *progress.annotated, progress.finished});
       }
