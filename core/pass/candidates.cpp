@@ -530,11 +530,12 @@ TextsPass::TextsPass(std::vector<const SegmentTable*> texts, const StopWordList&
 TextsPass::~TextsPass() = default;
 TextsPass::TextsPass(TextsPass&&) noexcept = default;
 
-PassResult TextsPass::run(std::size_t first, std::size_t second, double threshold, unsigned threads) const {
+PassResult TextsPass::run(std::size_t first, std::size_t second, double threshold, unsigned threads,
+                          const std::atomic<bool>* cancel) const {
   PassResult result;
   PassOverWords::run(m_words->texts[first], m_words->texts[second], m_words->counts[first], m_words->counts[second],
                      m_words->lemmaCount, m_words->postings.empty() ? nullptr : &m_words->postings[second], threshold,
-                     threads, nullptr, result);
+                     threads, cancel, result);
   return result;
 }
 

@@ -124,8 +124,10 @@ class TextsPass {
   TextsPass(const TextsPass&) = delete;
   TextsPass& operator=(const TextsPass&) = delete;
 
-  // The pass of texts `first` (text 1) and `second` (text 2).
-  PassResult run(std::size_t first, std::size_t second, double threshold, unsigned threads = 1) const;
+  // The pass of texts `first` (text 1) and `second` (text 2); stopped early, with a list of no
+  // use, when cancel is set during it.
+  PassResult run(std::size_t first, std::size_t second, double threshold, unsigned threads = 1,
+                 const std::atomic<bool>* cancel = nullptr) const;
 
  private:
   struct Words;
