@@ -1,6 +1,7 @@
 #include "core/agreement/projectagreement.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "core/agreement/kappasums.h"
 #include "core/relations/pairrecords.h"
@@ -37,25 +38,43 @@ Ratings ProjectRatings::ratePair(const ProjectCluster& cluster, const ClusterFil
     if (files.judges[j].finished.count({first, second}) > 0) finishers.push_back(j);
   Ratings ratings;
   if (finishers.empty()) return ratings;
-  // The units, each with every finishing judge's set of types on it.
+  // The units, in order of their segments: the candidates and the pairs any judge recorded.
   const int n1 = files.texts[a].segments.count(), n2 = files.texts[b].segments.count();
-  std::map<std::pair<int, int>, std::vector<std::set<std::string>>> units;
-  candidates.forEach([&](int i, int j) { units[{i, j}].resize(finishers.size()); });
+  auto keyOf = [](int i, int j) {
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(i)) << 32) | static_cast<std::uint32_t>(j);
+  };
+  std::vector<std::uint64_t> units;
+  units.reserve(static_cast<std::size_t>(candidates.size()));
+  candidates.forEach([&](int i, int j) { units.push_back(keyOf(i, j)); });
   for (std::size_t j = 0; j < files.judges.size(); ++j)
     for (const DocumentPairRecords::Joining& record : records[j].of(a, b))
       if (record.first >= 1 && record.first <= n1 && record.second >= 1 && record.second <= n2)
-        units[{record.first, record.second}].resize(finishers.size());
-  // The finishing judges' records on the units, for the direction figure.
+        units.push_back(keyOf(record.first, record.second));
+  std::sort(units.begin(), units.end());
+  units.erase(std::unique(units.begin(), units.end()), units.end());
+  // Each finishing judge's types on the units, and the judge's records there for the direction
+  // figure.
+  struct Typed {
+    std::size_t unit, finisher;
+    const std::string* type;
+  };
+  std::vector<Typed> typed;
   std::vector<RelationsText> onUnits(finishers.size());
   for (std::size_t k = 0; k < finishers.size(); ++k) {
     const std::vector<ParsedRecord>& text = files.judges[finishers[k]].records.records;
     for (const DocumentPairRecords::Joining& record : records[finishers[k]].of(a, b)) {
-      const auto unit = units.find({record.first, record.second});
-      if (unit == units.end()) continue;
-      unit->second[k].insert(text[record.record].type);
+      const std::uint64_t key = keyOf(record.first, record.second);
+      const auto unit = std::lower_bound(units.begin(), units.end(), key);
+      if (unit == units.end() || *unit != key) continue;
+      typed.push_back({static_cast<std::size_t>(unit - units.begin()), k, &text[record.record].type});
       onUnits[k].records.push_back(text[record.record]);
     }
   }
+  std::sort(typed.begin(), typed.end(), [](const Typed& x, const Typed& y) {
+    if (x.unit != y.unit) return x.unit < y.unit;
+    if (x.finisher != y.finisher) return x.finisher < y.finisher;
+    return *x.type < *y.type;
+  });
   if (finishers.size() >= 2) {
     const DirectionAgreement direction = JudgeComparison(onUnits).figures().direction;
     ratings.directionUnits = direction.units;
@@ -67,22 +86,33 @@ Ratings ProjectRatings::ratePair(const ProjectCluster& cluster, const ClusterFil
     if (added) m_judges.push_back(files.judges[j].name);
     finisherIndex.push_back(at->second);
   }
-  for (const auto& [pair, judgesSets] : units) {
-    std::vector<Rating> unit;
-    for (std::size_t k = 0; k < judgesSets.size(); ++k) {
-      const auto [set, added] = m_sets.try_emplace(judgesSets[k], m_sets.size());
-      if (added) {
-        // The set's types, each numbered once.
-        std::vector<std::size_t>& types = m_setTypes.emplace_back();
-        for (const std::string& type : judgesSets[k]) {
-          const auto [at, newType] = m_typeIndex.try_emplace(type, m_types.size());
-          if (newType) m_types.push_back(type);
-          types.push_back(at->second);
+  // Each unit rated by every finishing judge with the set of types the judge recorded there,
+  // the sets numbered as they come.
+  ratings.units.reserve(units.size());
+  std::size_t next = 0;  // in typed
+  for (std::size_t u = 0; u < units.size(); ++u) {
+    std::vector<Rating>& unit = ratings.units.emplace_back();
+    unit.reserve(finishers.size());
+    for (std::size_t k = 0; k < finishers.size(); ++k) {
+      std::size_t category = 0;  // the empty set
+      if (next < typed.size() && typed[next].unit == u && typed[next].finisher == k) {
+        std::set<std::string> types;
+        for (; next < typed.size() && typed[next].unit == u && typed[next].finisher == k; ++next)
+          types.insert(*typed[next].type);
+        const auto [set, added] = m_sets.try_emplace(types, m_sets.size());
+        if (added) {
+          // The set's types, each numbered once.
+          std::vector<std::size_t>& numbers = m_setTypes.emplace_back();
+          for (const std::string& type : types) {
+            const auto [at, newType] = m_typeIndex.try_emplace(type, m_types.size());
+            if (newType) m_types.push_back(type);
+            numbers.push_back(at->second);
+          }
         }
+        category = set->second;
       }
-      unit.push_back({finisherIndex[k], set->second});
+      unit.push_back({finisherIndex[k], category});
     }
-    ratings.units.push_back(std::move(unit));
   }
   ratings.judgesRating = finishers.size();
   return ratings;

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <numeric>
 #include <set>
+#include <span>
 
 #include "core/common/naturalorder.h"
 #include "core/project/assignment.h"
@@ -31,13 +32,16 @@ struct JudgeFigures {
   bool finished = false;
 };
 
-// A document pair's row, small: its cluster and documents by index, its judges by number (see
-// JudgeNames), in name order.
+// A judge on a document pair: the judge's number (see JudgeNames) and figures.
+using PairJudge = std::pair<std::uint32_t, JudgeFigures>;
+
+// A document pair's row, small: its cluster and documents by index, and where its judges stand
+// among all rows' judges (in name order), so that a corpus's rows hold no memory of their own.
 struct PairStatus {
   std::size_t cluster = 0, first = 0, second = 0;
   int segments1 = 0, segments2 = 0;
   std::int64_t candidates = 0;
-  std::vector<std::pair<std::uint32_t, JudgeFigures>> judges;
+  std::size_t judgesFrom = 0, judgeCount = 0;
   const std::vector<std::string>* assigned = nullptr;  // the judges assigned to it, when the project has assignments
 };
 
@@ -81,7 +85,12 @@ int runStatus(const Arguments& arguments) {
   static const std::vector<std::string> kNobody;
   ProjectPass finder(arguments.resources, project.threshold);
   std::vector<PairStatus> rows;
+  std::vector<PairJudge> pairJudges;  // every row's, one row after the other
+  auto judgesOf = [&](const PairStatus& row) {
+    return std::span<const PairJudge>(pairJudges.data() + row.judgesFrom, row.judgeCount);
+  };
   JudgeNames names;
+  std::vector<PairJudge> judgesHere;
   std::vector<std::string> changed;
   std::size_t otherNumbering = 0;          // judges left out of a cluster for it
   std::vector<CurationProgress> curation;  // by cluster
@@ -115,14 +124,15 @@ int runStatus(const Arguments& arguments) {
     const TextsPass pass = finder.cluster(loaded);
     clusterRows[c].first = rows.size();
     for (const auto& [a, b] : listedDocumentPairs(cluster)) {
-      PairStatus row{c, a, b, texts[a].segments.count(), texts[b].segments.count(), 0, {}};
+      PairStatus row{c, a, b, texts[a].segments.count(), texts[b].segments.count(), 0, 0, 0};
+      judgesHere.clear();
       const std::string& first = cluster.documents[a].name;
       const std::string& second = cluster.documents[b].name;
       const CandidateList pairCandidates = finder.run(pass, a, b).candidates;
       row.candidates = pairCandidates.size();
       for (std::size_t j = 0; j < judges.size(); ++j) {
         const JudgePairProgress progress = judgeProgressOnPair(byPair[j], judges[j].finished, a, b, &pairCandidates);
-        row.judges.emplace_back(judgeNumbers[j],
+        judgesHere.emplace_back(judgeNumbers[j],
                                 JudgeFigures{progress.relations, *progress.annotated, progress.finished});
       }
       if (assigned) {
@@ -130,14 +140,17 @@ int runStatus(const Arguments& arguments) {
         row.assigned = found == project.assignments.end() ? &kNobody : &found->second;
         for (const std::string& judge : *row.assigned) {
           const std::uint32_t number = names.numberOf(judge);
-          if (std::none_of(row.judges.begin(), row.judges.end(), [&](const auto& j) { return j.first == number; }))
-            row.judges.emplace_back(number, JudgeFigures{});
+          if (std::none_of(judgesHere.begin(), judgesHere.end(), [&](const auto& j) { return j.first == number; }))
+            judgesHere.emplace_back(number, JudgeFigures{});
         }
       }
-      std::sort(row.judges.begin(), row.judges.end(),
+      std::sort(judgesHere.begin(), judgesHere.end(),
                 [&](const auto& x, const auto& y) { return names.name(x.first) < names.name(y.first); });
       candidates += row.candidates;
-      for (const auto& [judge, figures] : row.judges) {
+      row.judgesFrom = pairJudges.size();
+      row.judgeCount = judgesHere.size();
+      pairJudges.insert(pairJudges.end(), judgesHere.begin(), judgesHere.end());
+      for (const auto& [judge, figures] : judgesHere) {
         JudgeFigures& total = totals[names.name(judge)];
         total.relations += figures.relations;
         total.annotated += figures.annotated;
@@ -147,7 +160,7 @@ int runStatus(const Arguments& arguments) {
         for (const std::string& judge : *row.assigned) {
           ++assignedPairs[judge];
           const std::uint32_t number = names.numberOf(judge);
-          for (const auto& [j, figures] : row.judges)
+          for (const auto& [j, figures] : judgesHere)
             if (j == number) finishedAssigned[judge] += figures.finished;
         }
       rows.push_back(std::move(row));
@@ -184,7 +197,7 @@ int runStatus(const Arguments& arguments) {
         for (std::size_t r = clusterRows[c].first; r < clusterRows[c].first + clusterRows[c].second; ++r) {
           const PairStatus& row = rows[r];
           Json judges = Json::object();
-          for (const auto& [judge, f] : row.judges)
+          for (const auto& [judge, f] : judgesOf(row))
             judges[names.name(judge)] = {
                 {"relations", f.relations}, {"annotated", f.annotated}, {"finished", f.finished}};
           Json pair = {{"documents", {cluster.documents[row.first].name, cluster.documents[row.second].name}},
@@ -255,7 +268,7 @@ int runStatus(const Arguments& arguments) {
         std::printf("%s  %s  %9s  %10lld", paddedTo(project.clusters[c].name, clusterWidth).c_str(),
                     paddedTo(pair, pairWidth).c_str(), segments.c_str(), static_cast<long long>(row.candidates));
         bool first = true;
-        for (const auto& [number, f] : row.judges) {
+        for (const auto& [number, f] : judgesOf(row)) {
           const std::string& judge = names.name(number);
           if (!first)
             std::printf("%s  %s  %9s  %10s", paddedTo("", clusterWidth).c_str(), paddedTo("", pairWidth).c_str(), "",
