@@ -121,6 +121,11 @@ std::optional<double> krippendorffAlpha(const std::vector<std::vector<std::size_
     }
     values += static_cast<Wide>(ratings);
   }
+  return kappa::krippendorffOf(within, totals, values);
+}
+
+std::optional<double> kappa::krippendorffOf(const std::map<std::size_t, Wide>& within, std::span<const Wide> totals,
+                                            Wide values) {
   Wide overall = 0;
   for (Wide total : totals) overall += total * (total - (total > 0));
   const Wide denominator = values * (values - 1) - overall;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <span>
 #include <vector>
@@ -26,6 +27,12 @@ Agreement fleissOf(std::size_t units, std::size_t raters, Wide sumSquares, std::
 // Nominal alpha of units each rated by all `raters`, from the same sums as fleissOf.
 std::optional<double> alphaOf(std::size_t units, std::size_t raters, Wide sumSquares,
                               std::span<const std::size_t> totals);
+
+// Nominal alpha of units rated by any number of raters, from its sums over the units with two
+// ratings or more: per number of ratings m, the sum over its units and categories of
+// n_uc(n_uc-1); per category, its values n_c; and all the values.
+std::optional<double> krippendorffOf(const std::map<std::size_t, Wide>& within, std::span<const Wide> totals,
+                                     Wide values);
 
 // Cohen's kappa from its sums: units N, units on which the raters agree, and each rater's
 // units per category.

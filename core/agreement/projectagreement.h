@@ -13,9 +13,11 @@
 #include <vector>
 
 #include "core/agreement/agreement.h"
+#include "core/agreement/kappasums.h"
 #include "core/pass/candidates.h"
 #include "core/project/project.h"
 #include "core/project/projectfiles.h"
+#include "core/relations/pairrecords.h"
 
 namespace velnor {
 
@@ -41,6 +43,49 @@ struct [[nodiscard]] Ratings {
     directionUnits += other.directionUnits;
     directionAgreeing += other.directionAgreeing;
   }
+};
+
+// What the figures of some units are worked out from, without the units: the sums of alpha over
+// the sets of types and per type, of each two judges' kappa, each judge's coverage and the
+// direction counts. The sums of a scope are those of its parts added up, and give exactly the
+// figures its units give, so that a corpus need not hold its units.
+class RatingSums {
+ public:
+  std::size_t units() const { return m_units; }
+  void add(const RatingSums& other);
+
+ private:
+  friend class ProjectRatings;
+  // Krippendorff's alpha: per number of ratings of a unit (2 or more), the sum over its units
+  // and categories of n(n-1); per category its values; the values.
+  struct AlphaSums {
+    std::map<std::size_t, kappa::Wide> within;
+    std::vector<kappa::Wide> totals;
+    kappa::Wide values = 0;
+  };
+  struct Coverage {
+    std::size_t units = 0, recorded = 0;
+  };
+  // Two judges on the units both rated: those units, those on which they agree, and each one's
+  // units per category.
+  struct PairSums {
+    std::size_t units = 0, agreeing = 0;
+    std::vector<std::size_t> first, second;
+  };
+  // A type against the units as if none of them held it: per number of ratings what its units
+  // add to the sum of n(n-1), and the values that hold it.
+  struct TypeSums {
+    std::map<std::size_t, kappa::Wide> within;
+    kappa::Wide holding = 0;
+  };
+
+  std::size_t m_units = 0;
+  std::size_t m_directionUnits = 0, m_directionAgreeing = 0;
+  AlphaSums m_sets;
+  std::map<std::size_t, std::size_t> m_unitsByRatings;              // units per number of ratings, 2 or more
+  std::map<std::size_t, Coverage> m_judges;                         // by judge
+  std::map<std::pair<std::size_t, std::size_t>, PairSums> m_pairs;  // the judge whose name sorts first first
+  std::map<std::size_t, TypeSums> m_types;                          // by type number, each type recorded
 };
 
 // Cohen's kappa of two judges over the units both rated, the categories being the sets of types.
@@ -81,6 +126,19 @@ class ProjectRatings {
   // pair, as velnor-agree compares their files; none with fewer than two of them.
   [[nodiscard]] Ratings ratePair(const ProjectCluster& cluster, const ClusterFiles& files, std::size_t first,
                                  std::size_t second, const CandidateList& candidates);
+  // The same with each judge's records (those of files.judges, in their order) grouped by
+  // document pair once for the cluster (see recordsByPair): only the pair's records are read.
+  [[nodiscard]] Ratings ratePair(const ProjectCluster& cluster, const ClusterFiles& files,
+                                 const std::vector<DocumentPairRecords>& records, std::size_t first, std::size_t second,
+                                 const CandidateList& candidates);
+  // Each judge's records of files.judges grouped by document pair of the cluster.
+  [[nodiscard]] static std::vector<DocumentPairRecords> recordsByPair(const ProjectCluster& cluster,
+                                                                      const ClusterFiles& files);
+
+  // The sums of the ratings' units; their figures, as those of the ratings.
+  [[nodiscard]] RatingSums sums(const Ratings& ratings) const;
+  [[nodiscard]] std::optional<double> alpha(const RatingSums& sums) const;
+  [[nodiscard]] ScopeFigures figures(const RatingSums& sums) const;
 
   // Krippendorff's alpha over the sets of types.
   [[nodiscard]] std::optional<double> alpha(const Ratings& ratings) const;
@@ -90,7 +148,10 @@ class ProjectRatings {
 
  private:
   std::map<std::set<std::string>, std::size_t> m_sets{{{}, 0}};  // each set of types, the empty set first
-  std::map<std::string, std::size_t> m_judgeIndex;               // each judge who rated a unit, in m_judges
+  std::vector<std::vector<std::size_t>> m_setTypes{{}};          // by set: its types' numbers
+  std::map<std::string, std::size_t> m_typeIndex;                // each type of some set, in m_types
+  std::vector<std::string> m_types;
+  std::map<std::string, std::size_t> m_judgeIndex;  // each judge who rated a unit, in m_judges
   std::vector<std::string> m_judges;
 };
 

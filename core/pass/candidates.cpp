@@ -125,7 +125,6 @@ struct TextWords {
   std::vector<std::size_t> start{0, 0};  // segments are numbered from 1
   std::vector<int> total{0};             // w: content words with repetitions
 
-  int count() const { return static_cast<int>(total.size()) - 1; }
   std::size_t begin(int k) const { return start[static_cast<std::size_t>(k)]; }
   std::size_t end(int k) const { return start[static_cast<std::size_t>(k) + 1]; }
   int w(int k) const { return total[static_cast<std::size_t>(k)]; }
@@ -323,24 +322,52 @@ struct CandidatePairFinder::Scratch {
 CandidatePairFinder::CandidatePairFinder() : m_scratch(std::make_unique<Scratch>()) {}
 CandidatePairFinder::~CandidatePairFinder() = default;
 
-// Builds the candidate lists of the passes.
-struct CandidateListBuilder {
-  // The pass over two texts' content words, their lemma ids counted from 0 below lemmaCount.
-  static PassResult passOnWords(const TextWords& words1, const TextWords& words2, int lemmaCount, double threshold,
-                                unsigned threads, const std::atomic<bool>* cancel);
+namespace {
+
+// Text 2's inverted index: for each lemma id, from start[id] to start[id + 1], the segments that
+// hold it, in order, with its occurrences there.
+struct Postings {
+  std::vector<int> start;
+  std::vector<std::pair<std::uint16_t, int>> entries;
 };
 
-PassResult CandidateListBuilder::passOnWords(const TextWords& words1, const TextWords& words2, int lemmaCount,
-                                             double threshold, unsigned threads, const std::atomic<bool>* cancel) {
-  const int n1 = words1.count();
-  const int n2 = words2.count();
-  PassResult result;
+Postings postingsOf(const TextWords& words2, int n2, int lemmaCount) {
+  Postings postings;
+  std::vector<int>& postStart = postings.start;
+  postStart.assign(static_cast<std::size_t>(lemmaCount) + 1, 0);
+  for (std::size_t k = 0; k < words2.counts.size(); ++k)
+    ++postStart[static_cast<std::size_t>(words2.counts[k].first) + 1];
+  for (int id = 0; id < lemmaCount; ++id)
+    postStart[static_cast<std::size_t>(id) + 1] += postStart[static_cast<std::size_t>(id)];
+  postings.entries.resize(static_cast<std::size_t>(postStart.back()));
+  std::vector<int> fill(postStart.begin(), postStart.end() - 1);
+  for (int j = 1; j <= n2; ++j)
+    for (std::size_t k = words2.begin(j); k < words2.end(j); ++k) {
+      auto [id, c] = words2.counts[k];
+      postings.entries[static_cast<std::size_t>(fill[static_cast<std::size_t>(id)]++)] = {static_cast<std::uint16_t>(j),
+                                                                                          c};
+    }
+  return postings;
+}
+
+}  // namespace
+
+struct PassOverWords {
+  static void run(const TextWords& words1, const TextWords& words2, int n1, int n2, int lemmaCount,
+                  const Postings* postings, double threshold, unsigned threads, const std::atomic<bool>* cancel,
+                  PassResult& result);
+};
+
+// The pass over two texts' content words, found by one interner: the candidates into `result`,
+// whose pairs are set. Text 2's inverted index is built here unless given.
+void PassOverWords::run(const TextWords& words1, const TextWords& words2, int n1, int n2, int lemmaCount,
+                        const Postings* postings, double threshold, unsigned threads, const std::atomic<bool>* cancel,
+                        PassResult& result) {
   result.pairs = static_cast<std::int64_t>(n1) * n2;
   CandidateList& list = result.candidates;
   list.m_rowStart.assign(static_cast<std::size_t>(n1) + 2, 0);
   list.m_kind.assign(static_cast<std::size_t>(n1) + 1, CandidateList::RowKind::Explicit);
   list.m_offset.assign(static_cast<std::size_t>(n1) + 1, 0);
-
   for (int j = 1; j <= n2; ++j)
     if (words2.w(j) > 0) list.m_text2WithWords.push_back(static_cast<std::uint16_t>(j));
 
@@ -353,21 +380,13 @@ PassResult CandidateListBuilder::passOnWords(const TextWords& words1, const Text
   } else if (threshold <= 1.0 && n1 > 0 && n2 > 0) {
     // Only pairs that share a lemma can reach a positive threshold: find them through an
     // inverted index of text 2 and accumulate the matched occurrences m per pair.
-    std::vector<int> postStart(static_cast<std::size_t>(lemmaCount) + 1, 0);
-    for (std::size_t k = 0; k < words2.counts.size(); ++k)
-      ++postStart[static_cast<std::size_t>(words2.counts[k].first) + 1];
-    for (int id = 0; id < lemmaCount; ++id)
-      postStart[static_cast<std::size_t>(id) + 1] += postStart[static_cast<std::size_t>(id)];
-    std::vector<std::pair<std::uint16_t, int>> postings(static_cast<std::size_t>(postStart.back()));
-    {
-      std::vector<int> fill(postStart.begin(), postStart.end() - 1);
-      for (int j = 1; j <= n2; ++j)
-        for (std::size_t k = words2.begin(j); k < words2.end(j); ++k) {
-          auto [id, c] = words2.counts[k];
-          postings[static_cast<std::size_t>(fill[static_cast<std::size_t>(id)]++)] = {static_cast<std::uint16_t>(j), c};
-        }
+    Postings built;
+    if (!postings) {
+      built = postingsOf(words2, n2, lemmaCount);
+      postings = &built;
     }
-
+    const std::vector<int>& postStart = postings->start;
+    const std::vector<std::pair<std::uint16_t, int>>& entries = postings->entries;
     std::atomic<int> nextBlock{0};
     auto work = [&] {
       std::vector<int> matched(static_cast<std::size_t>(n2) + 1, 0);
@@ -382,7 +401,7 @@ PassResult CandidateListBuilder::passOnWords(const TextWords& words1, const Text
             auto [id, c1] = words1.counts[k];
             for (int p = postStart[static_cast<std::size_t>(id)]; p < postStart[static_cast<std::size_t>(id) + 1];
                  ++p) {
-              auto [j, c2] = postings[static_cast<std::size_t>(p)];
+              auto [j, c2] = entries[static_cast<std::size_t>(p)];
               if (matched[j] == 0) touched.push_back(j);
               matched[j] += std::min(c1, c2);
             }
@@ -451,45 +470,73 @@ PassResult CandidateListBuilder::passOnWords(const TextWords& words1, const Text
     list.m_rowStart[static_cast<std::size_t>(i) + 1] = list.m_rowStart[static_cast<std::size_t>(i)] + n;
   }
   result.caption = pairsCaption(list.size(), result.pairs);
-  return result;
 }
 
 PassResult CandidatePairFinder::run(const SegmentTable& text1, const SegmentTable& text2, const StopWordList& stopList,
                                     const LemmaDictionary& lemmas, double threshold, unsigned threads,
                                     const std::atomic<bool>* cancel) {
+  const int n1 = text1.count();
+  const int n2 = text2.count();
+  PassResult result;
   std::size_t bytes = 0;
-  for (int i = 1; i <= text1.count(); ++i) bytes += text1[i].size();
-  for (int j = 1; j <= text2.count(); ++j) bytes += text2[j].size();
+  for (int i = 1; i <= n1; ++i) bytes += text1[i].size();
+  for (int j = 1; j <= n2; ++j) bytes += text2[j].size();
   const std::size_t expectedEntries = bytes / kBytesPerTableEntry;
   WordInterner interner(stopList, lemmas, m_scratch->strings, expectedEntries);
   TextWords words1, words2;
   words1.counts.reserve(expectedEntries);
   words2.counts.reserve(expectedEntries);
-  for (int i = 1; i <= text1.count(); ++i) interner.addSegment(text1[i], words1);
-  for (int j = 1; j <= text2.count(); ++j) interner.addSegment(text2[j], words2);
-  return CandidateListBuilder::passOnWords(words1, words2, interner.lemmaCount(), threshold, threads, cancel);
+  for (int i = 1; i <= n1; ++i) interner.addSegment(text1[i], words1);
+  for (int j = 1; j <= n2; ++j) interner.addSegment(text2[j], words2);
+  PassOverWords::run(words1, words2, n1, n2, interner.lemmaCount(), nullptr, threshold, threads, cancel, result);
+  return result;
 }
 
-struct TokenisedTexts::Words {
-  Words(const StopWordList& stopList, const LemmaDictionary& lemmas) : interner(stopList, lemmas, strings, 0) {}
-  StringTable strings;
-  WordInterner interner;  // one table for every text, so that their lemma ids agree
+// Each text's content words, found by one interner, and its inverted index.
+struct TextsPass::Words {
   std::vector<TextWords> texts;
+  std::vector<int> counts;         // by text: its segments
+  std::vector<Postings> postings;  // by text, when kept (see kPostingsKept)
+  int lemmaCount = 0;
 };
 
-TokenisedTexts::TokenisedTexts(const StopWordList& stopList, const LemmaDictionary& lemmas)
-    : m_words(std::make_unique<Words>(stopList, lemmas)) {}
-TokenisedTexts::~TokenisedTexts() = default;
+namespace {
 
-std::size_t TokenisedTexts::add(const SegmentTable& text) {
-  TextWords& words = m_words->texts.emplace_back();
-  for (int k = 1; k <= text.count(); ++k) m_words->interner.addSegment(text[k], words);
-  return m_words->texts.size() - 1;
+// The inverted indexes of a cluster's texts hold a start per lemma of all the texts each; past
+// this many starts in all they are built pass by pass instead.
+constexpr std::size_t kPostingsKept = std::size_t{1} << 24;
+
+}  // namespace
+
+TextsPass::TextsPass(std::vector<const SegmentTable*> texts, const StopWordList& stopList,
+                     const LemmaDictionary& lemmas)
+    : m_words(std::make_unique<Words>()) {
+  std::size_t bytes = 0;
+  for (const SegmentTable* text : texts)
+    for (int i = 1; i <= text->count(); ++i) bytes += (*text)[i].size();
+  StringTable strings;
+  WordInterner interner(stopList, lemmas, strings, bytes / kBytesPerTableEntry);
+  for (const SegmentTable* text : texts) {
+    TextWords& words = m_words->texts.emplace_back();
+    for (int i = 1; i <= text->count(); ++i) interner.addSegment((*text)[i], words);
+    m_words->counts.push_back(text->count());
+  }
+  m_words->lemmaCount = interner.lemmaCount();
+  if (texts.size() * (static_cast<std::size_t>(m_words->lemmaCount) + 1) <= kPostingsKept)
+    for (std::size_t t = 0; t < texts.size(); ++t)
+      m_words->postings.push_back(postingsOf(m_words->texts[t], m_words->counts[t], m_words->lemmaCount));
 }
 
-PassResult TokenisedTexts::pass(std::size_t first, std::size_t second, double threshold) const {
-  return CandidateListBuilder::passOnWords(m_words->texts[first], m_words->texts[second],
-                                           m_words->interner.lemmaCount(), threshold, 1, nullptr);
+TextsPass::~TextsPass() = default;
+TextsPass::TextsPass(TextsPass&&) noexcept = default;
+
+PassResult TextsPass::run(std::size_t first, std::size_t second, double threshold, unsigned threads,
+                          const std::atomic<bool>* cancel) const {
+  PassResult result;
+  PassOverWords::run(m_words->texts[first], m_words->texts[second], m_words->counts[first], m_words->counts[second],
+                     m_words->lemmaCount, m_words->postings.empty() ? nullptr : &m_words->postings[second], threshold,
+                     threads, cancel, result);
+  return result;
 }
 
 PassResult FindCandidatePairs(const SegmentTable& text1, const SegmentTable& text2, const StopWordList& stopList,

@@ -23,6 +23,8 @@ std::vector<std::string> ContentWords(std::string_view segment, const StopWordLi
 // "i - j".
 std::string PairLabel(int i, int j);
 
+struct PassOverWords;
+
 // The candidates of one pass in list order (ascending i, then j), stored by rows so that even
 // every pair of two 10000-segment texts takes little memory.
 class CandidateList {
@@ -67,7 +69,8 @@ class CandidateList {
   }
 
  private:
-  friend struct CandidateListBuilder;
+  friend class CandidatePairFinder;
+  friend struct PassOverWords;
   enum class RowKind : std::uint8_t { Explicit, AllOfText2, Text2WithWords };
 
   std::int64_t rowSize(int i) const {
@@ -109,21 +112,22 @@ class CandidatePairFinder {
   std::unique_ptr<Scratch> m_scratch;
 };
 
-// The content words of several texts, each read once, for passes between any two of them (the
-// documents of a cluster): a pass finds what CandidatePairFinder::run finds for the two texts'
-// segments, without reading them again.
-class TokenisedTexts {
+// Passes over many pairs of the same texts (a cluster's): each text's content words are found
+// once, not once for every pair it stands in. A pass finds the candidates CandidatePairFinder
+// finds on the same two texts.
+class TextsPass {
  public:
-  // The lexicon stays the caller's and must outlive this.
-  TokenisedTexts(const StopWordList& stopList, const LemmaDictionary& lemmas);
-  ~TokenisedTexts();
-  TokenisedTexts(const TokenisedTexts&) = delete;
-  TokenisedTexts& operator=(const TokenisedTexts&) = delete;
+  // The texts are read here only: the passes need none of them.
+  TextsPass(std::vector<const SegmentTable*> texts, const StopWordList& stopList, const LemmaDictionary& lemmas);
+  ~TextsPass();
+  TextsPass(TextsPass&&) noexcept;
+  TextsPass(const TextsPass&) = delete;
+  TextsPass& operator=(const TextsPass&) = delete;
 
-  // Reads the content words of a text's segments; the text's index, from 0 in the order added.
-  std::size_t add(const SegmentTable& text);
-  // The pass of text `first` as text 1 against text `second` as text 2, on the calling thread.
-  PassResult pass(std::size_t first, std::size_t second, double threshold) const;
+  // The pass of texts `first` (text 1) and `second` (text 2); stopped early, with a list of no
+  // use, when cancel is set during it.
+  PassResult run(std::size_t first, std::size_t second, double threshold, unsigned threads = 1,
+                 const std::atomic<bool>* cancel = nullptr) const;
 
  private:
   struct Words;

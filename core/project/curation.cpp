@@ -270,11 +270,15 @@ std::map<CurationKey, std::vector<CuratedRelation>> curatedRelations(const Relat
                                                                      const ProjectCluster& cluster,
                                                                      const ClusterFiles& files) {
   std::map<CurationKey, std::vector<CuratedRelation>> units;
+  // The records grouped by document pair once; each pair reads its own.
+  std::vector<std::string> names;
+  for (const ProjectDocument& document : cluster.documents) names.push_back(document.name);
+  const DocumentPairRecords byPair(text, std::move(names));
   for (const auto& [a, b] : documentPairs(cluster)) {
     const int firstCount = files.texts[a].segments.count(), secondCount = files.texts[b].segments.count();
-    for (const ParsedRecord& record : text.records)
-      if (auto unit =
-              curationRecord(record, cluster.documents[a].name, cluster.documents[b].name, firstCount, secondCount)) {
+    for (const DocumentPairRecords::Joining& joining : byPair.of(a, b))
+      if (auto unit = curationRecord(text.records[joining.record], cluster.documents[a].name, cluster.documents[b].name,
+                                     firstCount, secondCount)) {
         auto& relations = units[unit->first];
         if (std::find(relations.begin(), relations.end(), unit->second) == relations.end())
           relations.push_back(std::move(unit->second));

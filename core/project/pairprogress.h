@@ -8,6 +8,7 @@
 
 #include "core/pass/candidates.h"
 #include "core/project/project.h"
+#include "core/relations/pairrecords.h"
 #include "core/relations/relations.h"
 
 namespace velnor {
@@ -22,6 +23,11 @@ struct [[nodiscard]] JudgePairProgress {
 // judge's records and finished pairs; `candidates`, when given, are the pair's.
 [[nodiscard]] JudgePairProgress judgeProgressOnPair(const RelationsText& records, const FinishedPairs& finished,
                                                     const std::string& first, const std::string& second,
+                                                    const CandidateList* candidates = nullptr);
+// The same on the documents a and b (a < b) of the judge's records grouped by document pair:
+// the records of that pair only are read, not the judge's whole text.
+[[nodiscard]] JudgePairProgress judgeProgressOnPair(const DocumentPairRecords& records, const FinishedPairs& finished,
+                                                    std::size_t a, std::size_t b,
                                                     const CandidateList* candidates = nullptr);
 
 }  // namespace velnor

@@ -80,6 +80,30 @@ std::vector<std::uint32_t> PairRecords::annotatedCandidates(const CandidateList&
   return indexes;
 }
 
+DocumentPairRecords::DocumentPairRecords(const RelationsText& text, std::vector<std::string> documents)
+    : m_documents(std::move(documents)) {
+  std::unordered_map<std::string_view, std::size_t> indexOf;
+  for (std::size_t d = 0; d < m_documents.size(); ++d) indexOf.try_emplace(m_documents[d], d);
+  for (std::size_t k = 0; k < text.records.size(); ++k) {
+    const ParsedRecord& record = text.records[k];
+    const auto source = indexOf.find(record.sourceDocument);
+    const auto target = indexOf.find(record.targetDocument);
+    if (source == indexOf.end() || target == indexOf.end() || source->second == target->second) continue;
+    const int sourceSegment = segmentNumber(record.sourceSegment), targetSegment = segmentNumber(record.targetSegment);
+    if (sourceSegment == 0 || targetSegment == 0) continue;
+    const bool forward = source->second < target->second;
+    const std::size_t a = forward ? source->second : target->second, b = forward ? target->second : source->second;
+    m_byPair[(static_cast<std::uint64_t>(a) << 32) | b].push_back(
+        {forward ? sourceSegment : targetSegment, forward ? targetSegment : sourceSegment, k});
+  }
+}
+
+const std::vector<DocumentPairRecords::Joining>& DocumentPairRecords::of(std::size_t a, std::size_t b) const {
+  static const std::vector<Joining> none;
+  const auto at = m_byPair.find((static_cast<std::uint64_t>(a) << 32) | b);
+  return at == m_byPair.end() ? none : at->second;
+}
+
 std::shared_ptr<const RelationsReading> readRelations(std::shared_ptr<const RelationsSnapshot> snapshot,
                                                       std::string document1, std::string document2,
                                                       const CandidateList& candidates) {

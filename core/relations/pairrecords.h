@@ -61,6 +61,28 @@ class PairRecords {
   std::vector<std::string> m_types;  // by record
 };
 
+// The records of a relations text grouped, in one pass over it, by the pair of documents of a
+// list (a cluster's, of distinct names) that they join: for the documents a and b (a before b in
+// the list) what PairOfRecord finds of each record on (document a, document b), in text order.
+class DocumentPairRecords {
+ public:
+  struct Joining {
+    int first = 0, second = 0;  // the segment of document a, that of document b
+    std::size_t record = 0;     // index in the text's records
+  };
+
+  DocumentPairRecords() = default;
+  DocumentPairRecords(const RelationsText& text, std::vector<std::string> documents);
+
+  const std::vector<std::string>& documents() const { return m_documents; }
+  // The records joining documents a and b, a < b.
+  const std::vector<Joining>& of(std::size_t a, std::size_t b) const;
+
+ private:
+  std::vector<std::string> m_documents;
+  std::unordered_map<std::uint64_t, std::vector<Joining>> m_byPair;  // by a and b, a in the high half
+};
+
 // A relations snapshot read against the open texts: the records of each of their pairs and
 // the candidates they annotate. Immutable once made, like the snapshot it holds, so that a
 // sort off the window's thread can read it while the window reads the text again.

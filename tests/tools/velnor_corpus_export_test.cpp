@@ -299,6 +299,18 @@ TEST_F(CorpusToolTest, AgreeGivesTheDirectionAmongTheJudgesWhoFinishedEachPairAs
   EXPECT_EQ(figures["corpus"]["direction"], nlohmann::json::parse(R"({"units": 4, "agreeing": 2, "share": 0.5})"));
 }
 
+// agree and status set their JSON down cluster by cluster; what they print is still one
+// document as dump(2) prints it, every scope in it.
+TEST_F(CorpusExportTest, AgreeAndStatusPrintTheirJsonAsOneDocumentDumpedWhole) {
+  for (const char* command : {"agree", "status"}) {
+    const ToolRun json = run({command, "--json", corpus});
+    ASSERT_EQ(json.status, 0) << error();
+    const nlohmann::ordered_json document = nlohmann::ordered_json::parse(json.out);
+    EXPECT_EQ(json.out, document.dump(2) + "\n") << command;
+    EXPECT_EQ(document["clusters"].size(), 2u) << command;
+  }
+}
+
 TEST_F(CorpusExportTest, AgreeGivesKappasCoverageAndAlphaPerTypeAmongTheJudgesWhoRatedEachScope) {
   // c1: Ana and Eva finish a - b (as above); Rui finishes a - c, whose one unit is Ana's
   // annotated 1 - 1, where Rui recorded nothing. c2: Ana and Rui finish x - y, whose units are

@@ -16,6 +16,7 @@
 #include "core/project/projectfiles.h"
 #include "core/text/encoding.h"
 #include "corpus.h"
+#include "spool.h"
 
 namespace velnor::corpus {
 
@@ -29,14 +30,120 @@ int runAgree(const Arguments& arguments) {
   const Project project = readProject(arguments.folder);
   ProjectPass finder(arguments.resources, project.threshold);
   ProjectRatings ratings;
-  struct Row {
-    std::string cluster, pair;
-    Ratings ratings;
-    bool finished = false;
-    ScopeFigures figures;
+  const bool json = arguments.has("--json");
+  const std::vector<std::string>& judges = ratings.judges();
+  auto number4 = [](std::optional<double> figure) {
+    return figure ? Json(std::stod(figureText4(figure))) : Json(nullptr);
   };
-  std::vector<Row> rows;  // the pairs of each cluster, then the cluster
-  Ratings corpus;
+  // After the members a scope always had: alpha per type, Cohen's kappa of every two judges
+  // and each judge's coverage.
+  auto addFigures = [&](Json& scope, const ScopeFigures& figures, bool types) {
+    if (types) {
+      Json list = Json::array();
+      for (const auto& [type, alpha] : figures.types)
+        list.push_back({{"type", Utf8Text(type, TextEncoding::Utf8)}, {"alpha", number4(alpha)}});
+      scope["types"] = std::move(list);
+    }
+    Json pairs = Json::array();
+    for (const JudgePairKappa& pair : figures.pairs)
+      pairs.push_back({{"judges", Json::array({judges[pair.first], judges[pair.second]})},
+                       {"units", pair.units},
+                       {"observed", number4(pair.cohen.observed)},
+                       {"expected", number4(pair.cohen.expected)},
+                       {"kappa", number4(pair.cohen.kappa)}});
+    scope["cohen_pairs"] = std::move(pairs);
+    Json coverage = Json::array();
+    for (const JudgeUnitShare& judge : figures.coverage)
+      coverage.push_back({{"judge", judges[judge.judge]},
+                          {"units", judge.units},
+                          {"recorded", judge.recorded},
+                          {"share", number4(judge.share)}});
+    scope["coverage"] = std::move(coverage);
+    scope["direction"] = {{"units", figures.direction.units},
+                          {"agreeing", figures.direction.agreeing},
+                          {"share", number4(figures.direction.share)}};
+  };
+  // For a document pair, cluster or the corpus with units, the figures among the judges who
+  // rated its units.
+  auto scopeText = [&](const std::string& title, const ScopeFigures& figures, std::size_t units, bool types) {
+    auto counted = [](std::size_t n, const char* what) { return std::to_string(n) + " " + what + (n == 1 ? "" : "s"); };
+    std::string text =
+        "\n" + title + ": " + counted(figures.coverage.size(), "judge") + ", " + counted(units, "unit") + "\n";
+    if (figures.coverage.size() < 2) {
+      text += "Cohen's kappa: no pair of judges\n";
+    } else {
+      text += "Cohen's kappa of each pair of judges, over the sets of types, on the units both rated:\n";
+      std::vector<std::vector<std::string>> matrix = {{""}};
+      std::map<std::size_t, std::size_t> place;  // judge, its row and column
+      for (const JudgeUnitShare& judge : figures.coverage) {
+        place[judge.judge] = matrix.size();
+        matrix[0].push_back(judges[judge.judge]);
+        matrix.push_back({judges[judge.judge]});
+        matrix.back().resize(figures.coverage.size() + 1, "-");
+      }
+      for (const JudgePairKappa& pair : figures.pairs) {
+        const std::string kappa = figureText(pair.cohen.kappa);
+        matrix[place[pair.first]][place[pair.second]] = kappa;
+        matrix[place[pair.second]][place[pair.first]] = kappa;
+      }
+      std::vector<bool> right(matrix[0].size(), true);
+      right[0] = false;
+      text += columnsText(matrix, right);
+    }
+    text += "coverage:\n";
+    std::vector<std::vector<std::string>> coverage = {{"judge", "units", "recorded", "share"}};
+    for (const JudgeUnitShare& judge : figures.coverage)
+      coverage.push_back(
+          {judges[judge.judge], std::to_string(judge.units), std::to_string(judge.recorded), figureText(judge.share)});
+    text += columnsText(coverage, {false, true, true, true});
+    if (types && !figures.types.empty()) {
+      text += "alpha per type (recorded it or not):\n";
+      std::vector<std::vector<std::string>> alphas = {{"type", "alpha"}};
+      for (const auto& [type, alpha] : figures.types)
+        alphas.push_back({Utf8Text(type, TextEncoding::Utf8), figureText(alpha)});
+      text += columnsText(alphas, {false, true});
+    }
+    return text;
+  };
+  auto directionRow = [](std::string cluster, std::string pair, const DirectionAgreement& direction) {
+    return std::vector<std::string>{std::move(cluster), std::move(pair), std::to_string(direction.units),
+                                    std::to_string(direction.agreeing), figureText(direction.share)};
+  };
+
+  // What each pair and cluster prints, set down as its cluster is read: the clusters are let go
+  // one by one, and the corpus keeps only the sums of their figures.
+  JsonArraySpool pairsJson, clustersJson;
+  ColumnSpool table({false, false, true, true, true}), directions({false, false, true, true, true});
+  Spool scopes;
+  table.add({"cluster", "document pair", "judges", "units", "alpha"});
+  directions.add({"cluster", "document pair", "units", "agreeing", "direction"});
+  // A pair (named) or a cluster (pair empty) and its sums.
+  auto setDown = [&](const std::string& cluster, const std::string& pair, bool finished, std::size_t judgesRating,
+                     const RatingSums& sums) {
+    const ScopeFigures figures = ratings.figures(sums);
+    const std::optional<double> alpha = ratings.alpha(sums);
+    if (json) {
+      Json scope;
+      if (pair.empty()) {
+        scope = {{"cluster", cluster}, {"units", sums.units()}, {"alpha", number4(alpha)}};
+      } else {
+        scope = {{"cluster", cluster},     {"pair", pair},          {"finished", finished},
+                 {"judges", judgesRating}, {"units", sums.units()}, {"alpha", number4(alpha)}};
+      }
+      addFigures(scope, figures, true);
+      (pair.empty() ? clustersJson : pairsJson).add(scope);
+      return;
+    }
+    if (pair.empty())
+      table.add({cluster, "(cluster)", "", std::to_string(sums.units()), figureText(alpha)});
+    else if (finished)
+      table.add({cluster, pair, std::to_string(judgesRating), std::to_string(sums.units()), figureText(alpha)});
+    if (sums.units() > 0)
+      scopes.write(scopeText(cluster + "  " + (pair.empty() ? "(cluster)" : pair), figures, sums.units(), true));
+    if (finished) directions.add(directionRow(cluster, pair.empty() ? "(cluster)" : pair, figures.direction));
+  };
+
+  RatingSums corpus;
   std::vector<std::string> changed;
   std::size_t otherNumbering = 0;  // judges left out of a cluster for it
   // The document pairs no judge finished, and per judge those the judge did not, of the pairs
@@ -52,115 +159,58 @@ int runAgree(const Arguments& arguments) {
     otherNumbering += reportOtherNumbering(loaded, kOtherNumberingLeftOut, true);
     reportLinesOfNoRecord(loaded);
     changed.insert(changed.end(), loaded.changed.begin(), loaded.changed.end());
-    Ratings clusterRatings;
+    // Each judge's records grouped by document pair once; each pair reads its own.
+    const std::vector<DocumentPairRecords> records = ProjectRatings::recordsByPair(cluster, loaded);
+    const TextsPass pass = finder.cluster(loaded);
+    RatingSums clusterSums;
     for (const auto& [a, b] : listedDocumentPairs(cluster)) {
       const std::string& first = cluster.documents[a].name;
       const std::string& second = cluster.documents[b].name;
-      Row row{cluster.name, first + " - " + second, {}, someJudgeFinished(loaded, first, second), {}};
+      const bool finished = someJudgeFinished(loaded, first, second);
       // The units: the candidates at the project's threshold and every pair a judge annotated.
-      if (row.finished) row.ratings = ratings.ratePair(cluster, loaded, a, b, finder.run(loaded, a, b).candidates);
+      Ratings pair;
+      if (finished) pair = ratings.ratePair(cluster, loaded, records, a, b, finder.run(pass, a, b).candidates);
       ++nobody.of;
-      nobody.pairs += !row.finished;
+      nobody.pairs += !finished;
       for (const ClusterJudge& judge : loaded.judges) {
         Unfinished& by = unfinishedBy[judge.name];
         ++by.of;
         by.pairs += judge.finished.count({first, second}) == 0;
       }
-      clusterRatings.add(row.ratings);
-      rows.push_back(std::move(row));
+      const RatingSums sums = ratings.sums(pair);
+      setDown(cluster.name, first + " - " + second, finished, pair.judgesRating, sums);
+      clusterSums.add(sums);
     }
-    corpus.add(clusterRatings);
-    rows.push_back({cluster.name, "", std::move(clusterRatings), true, {}});
+    setDown(cluster.name, "", true, 0, clusterSums);
+    corpus.add(clusterSums);
   }
   reportChanged(changed, "its figures may name the wrong sentences");
 
-  for (Row& row : rows) row.figures = ratings.figures(row.ratings);
   const ScopeFigures corpusFigures = ratings.figures(corpus);
-  const std::vector<std::string>& judges = ratings.judges();
-
-  auto alphaOfSets = [&](const Ratings& scope) { return ratings.alpha(scope); };
-  auto figure = [&](const Ratings& scope) { return figureText(alphaOfSets(scope)); };
-  auto number4 = [](std::optional<double> figure) {
-    return figure ? Json(std::stod(figureText4(figure))) : Json(nullptr);
-  };
+  const std::optional<double> corpusAlpha = ratings.alpha(corpus);
   const std::string rule = "candidates of each finished document pair at threshold " +
                            ThresholdText(project.threshold, '.') +
                            " and every annotated pair; a judge who has not finished a pair is missing on its units";
-  if (arguments.has("--json")) {
-    // After the members a scope always had: alpha per type, Cohen's kappa of every two judges
-    // and each judge's coverage.
-    auto addFigures = [&](Json& scope, const ScopeFigures& figures, bool types) {
-      if (types) {
-        Json list = Json::array();
-        for (const auto& [type, alpha] : figures.types)
-          list.push_back({{"type", Utf8Text(type, TextEncoding::Utf8)}, {"alpha", number4(alpha)}});
-        scope["types"] = std::move(list);
-      }
-      Json pairs = Json::array();
-      for (const JudgePairKappa& pair : figures.pairs)
-        pairs.push_back({{"judges", Json::array({judges[pair.first], judges[pair.second]})},
-                         {"units", pair.units},
-                         {"observed", number4(pair.cohen.observed)},
-                         {"expected", number4(pair.cohen.expected)},
-                         {"kappa", number4(pair.cohen.kappa)}});
-      scope["cohen_pairs"] = std::move(pairs);
-      Json coverage = Json::array();
-      for (const JudgeUnitShare& judge : figures.coverage)
-        coverage.push_back({{"judge", judges[judge.judge]},
-                            {"units", judge.units},
-                            {"recorded", judge.recorded},
-                            {"share", number4(judge.share)}});
-      scope["coverage"] = std::move(coverage);
-      scope["direction"] = {{"units", figures.direction.units},
-                            {"agreeing", figures.direction.agreeing},
-                            {"share", number4(figures.direction.share)}};
-    };
-    Json pairs = Json::array(), clusters = Json::array();
-    for (const Row& row : rows) {
-      Json scope;
-      if (row.pair.empty()) {
-        scope = {{"cluster", row.cluster},
-                 {"units", row.ratings.units.size()},
-                 {"alpha", number4(alphaOfSets(row.ratings))}};
-      } else {
-        scope = {{"cluster", row.cluster},
-                 {"pair", row.pair},
-                 {"finished", row.finished},
-                 {"judges", row.ratings.judgesRating},
-                 {"units", row.ratings.units.size()},
-                 {"alpha", number4(alphaOfSets(row.ratings))}};
-      }
-      addFigures(scope, row.figures, true);
-      (row.pair.empty() ? clusters : pairs).push_back(std::move(scope));
-    }
-    Json corpusScope = {{"units", corpus.units.size()}, {"alpha", number4(alphaOfSets(corpus))}};
+  if (json) {
+    Json corpusScope = {{"units", corpus.units()}, {"alpha", number4(corpusAlpha)}};
     addFigures(corpusScope, corpusFigures, true);
     Json out = {{"unit_rule", "project candidates"},
-                {"document_pairs", pairs},
-                {"clusters", clusters},
+                {"document_pairs", Json::array()},
+                {"clusters", Json::array()},
                 {"corpus", corpusScope}};
     Json byJudge = Json::array();
     for (const auto& [judge, count] : unfinishedBy)
       byJudge.push_back({{"judge", judge}, {"pairs", count.pairs}, {"of", count.of}});
     out["not_finished"] = {{"pairs", nobody.pairs}, {"of", nobody.of}, {"judges", std::move(byJudge)}};
-    std::printf("%s\n", out.dump(2).c_str());
+    printJsonWithArrays(out, {pairsJson.member("document_pairs"), clustersJson.member("clusters")});
     return changed.empty() && otherNumbering == 0
                ? 0
                : 3;  // as status and export: the figures may count the wrong sentences
   }
   std::printf("unit rule: %s\n\nKrippendorff's alpha (nominal) over the sets of types:\n", rule.c_str());
-  std::vector<std::vector<std::string>> table = {{"cluster", "document pair", "judges", "units", "alpha"}};
-  for (const Row& row : rows) {
-    if (row.pair.empty()) {
-      table.push_back({row.cluster, "(cluster)", "", std::to_string(row.ratings.units.size()), figure(row.ratings)});
-    } else if (row.finished) {
-      table.push_back({row.cluster, row.pair, std::to_string(row.ratings.judgesRating),
-                       std::to_string(row.ratings.units.size()), figure(row.ratings)});
-    }
-  }
-  table.push_back({"(corpus)", "", "", std::to_string(corpus.units.size()), figure(corpus)});
+  table.add({"(corpus)", "", "", std::to_string(corpus.units()), figureText(corpusAlpha)});
   // Padded by display width, so that a cluster named "São Paulo" keeps its row in line.
-  std::fputs(columnsText(table, {false, false, true, true, true}).c_str(), stdout);
+  table.copyTo(stdout);
   // The pairs left out of the table: a count, not a row each.
   if (nobody.pairs > 0) {
     std::printf("\ndocument pairs not finished (no units, not in the table):\n");
@@ -184,67 +234,17 @@ int runAgree(const Arguments& arguments) {
 
   // Then, for each document pair and cluster with units and for the corpus, the figures among
   // the judges who rated its units; the corpus's alpha per type is above.
-  auto printScope = [&](const std::string& title, const ScopeFigures& figures, std::size_t units, bool types) {
-    auto counted = [](std::size_t n, const char* what) { return std::to_string(n) + " " + what + (n == 1 ? "" : "s"); };
-    std::printf("\n%s: %s, %s\n", title.c_str(), counted(figures.coverage.size(), "judge").c_str(),
-                counted(units, "unit").c_str());
-    if (figures.coverage.size() < 2) {
-      std::printf("Cohen's kappa: no pair of judges\n");
-    } else {
-      std::printf("Cohen's kappa of each pair of judges, over the sets of types, on the units both rated:\n");
-      std::vector<std::vector<std::string>> matrix = {{""}};
-      std::map<std::size_t, std::size_t> place;  // judge, its row and column
-      for (const JudgeUnitShare& judge : figures.coverage) {
-        place[judge.judge] = matrix.size();
-        matrix[0].push_back(judges[judge.judge]);
-        matrix.push_back({judges[judge.judge]});
-        matrix.back().resize(figures.coverage.size() + 1, "-");
-      }
-      for (const JudgePairKappa& pair : figures.pairs) {
-        const std::string kappa = figureText(pair.cohen.kappa);
-        matrix[place[pair.first]][place[pair.second]] = kappa;
-        matrix[place[pair.second]][place[pair.first]] = kappa;
-      }
-      std::vector<bool> right(matrix[0].size(), true);
-      right[0] = false;
-      std::fputs(columnsText(matrix, right).c_str(), stdout);
-    }
-    std::printf("coverage:\n");
-    std::vector<std::vector<std::string>> coverage = {{"judge", "units", "recorded", "share"}};
-    for (const JudgeUnitShare& judge : figures.coverage)
-      coverage.push_back(
-          {judges[judge.judge], std::to_string(judge.units), std::to_string(judge.recorded), figureText(judge.share)});
-    std::fputs(columnsText(coverage, {false, true, true, true}).c_str(), stdout);
-    if (types && !figures.types.empty()) {
-      std::printf("alpha per type (recorded it or not):\n");
-      std::vector<std::vector<std::string>> alphas = {{"type", "alpha"}};
-      for (const auto& [type, alpha] : figures.types)
-        alphas.push_back({Utf8Text(type, TextEncoding::Utf8), figureText(alpha)});
-      std::fputs(columnsText(alphas, {false, true}).c_str(), stdout);
-    }
-  };
-  if (!corpus.units.empty()) {
+  if (corpus.units() > 0) {
     std::printf("\nper document pair, per cluster and over the corpus, among the judges who rated its units:\n");
-    for (const Row& row : rows)
-      if (!row.ratings.units.empty())
-        printScope(row.cluster + "  " + (row.pair.empty() ? "(cluster)" : row.pair), row.figures,
-                   row.ratings.units.size(), true);
-    printScope("(corpus)", corpusFigures, corpus.units.size(), false);
+    scopes.copyTo(stdout);
+    std::fputs(scopeText("(corpus)", corpusFigures, corpus.units(), false).c_str(), stdout);
   }
   // Last, velnor-agree's direction figure for the same scopes.
   std::printf(
       "\ndirection, among the judges who finished each document pair, on the units where each of them recorded "
       "the same single type:\n");
-  std::vector<std::vector<std::string>> directions = {{"cluster", "document pair", "units", "agreeing", "direction"}};
-  auto directionRow = [](std::string cluster, std::string pair, const DirectionAgreement& direction) {
-    return std::vector<std::string>{std::move(cluster), std::move(pair), std::to_string(direction.units),
-                                    std::to_string(direction.agreeing), figureText(direction.share)};
-  };
-  for (const Row& row : rows)
-    if (row.finished)
-      directions.push_back(directionRow(row.cluster, row.pair.empty() ? "(cluster)" : row.pair, row.figures.direction));
-  directions.push_back(directionRow("(corpus)", "", corpusFigures.direction));
-  std::fputs(columnsText(directions, {false, false, true, true, true}).c_str(), stdout);
+  directions.add(directionRow("(corpus)", "", corpusFigures.direction));
+  directions.copyTo(stdout);
   return changed.empty() && otherNumbering == 0 ? 0 : 3;
 }
 

@@ -17,6 +17,12 @@ PassResult ProjectPass::run(const ClusterFiles& files, std::size_t first, std::s
                       m_lexicon.lemmas(), m_threshold, 1);
 }
 
+TextsPass ProjectPass::cluster(const ClusterFiles& files) const {
+  std::vector<const SegmentTable*> texts;
+  for (const AnnotationSession::Text& text : files.texts) texts.push_back(&text.segments);
+  return TextsPass(std::move(texts), m_lexicon.stopList(), m_lexicon.lemmas());
+}
+
 std::span<const Option> jsonOptions() {
   static const Option options[] = {{"--json", {}}};
   return options;

@@ -114,6 +114,11 @@ class ProjectPass {
   ProjectPass(const std::string& resources, double threshold);
   // The candidates of a document pair of a cluster read whole.
   [[nodiscard]] PassResult run(const ClusterFiles& files, std::size_t first, std::size_t second);
+  // The same for many pairs of one cluster: each text's words are found once, by cluster().
+  [[nodiscard]] TextsPass cluster(const ClusterFiles& files) const;
+  [[nodiscard]] PassResult run(const TextsPass& texts, std::size_t first, std::size_t second) const {
+    return texts.run(first, second, m_threshold, 1);
+  }
   [[nodiscard]] const StopWordList& stopList() const { return m_lexicon.stopList(); }
   [[nodiscard]] const LemmaDictionary& lemmas() const { return m_lexicon.lemmas(); }
 

@@ -68,15 +68,20 @@ class ClusterPasses {
  public:
   ClusterPasses(const ProjectCluster& cluster, const ProjectLayout& files, const AnnotationSession& lexicon,
                 double threshold)
-      : m_pairs(listedDocumentPairs(cluster)),
-        m_documents(cluster.documents.size()),
-        m_tokens(lexicon.stopList(), lexicon.lemmas()),
-        m_threshold(threshold) {
+      : m_pairs(listedDocumentPairs(cluster)), m_documents(cluster.documents.size()), m_threshold(threshold) {
     std::vector<bool> paired(cluster.documents.size(), false);
     for (const auto& [a, b] : m_pairs) paired[a] = paired[b] = true;
     for (std::size_t d = 0; d < m_documents.size(); ++d)
       if (paired[d])
         read(m_documents[d], tool::absolutePath(files.clusterFile(cluster.name, cluster.documents[d].name)));
+    // Every text that could be read is tokenised once, with one table of words for them all.
+    std::vector<const SegmentTable*> texts;
+    for (std::size_t d = 0; d < m_documents.size(); ++d)
+      if (paired[d] && !m_documents[d].failure) {
+        m_documents[d].words = texts.size();
+        texts.push_back(&m_documents[d].text.segments);
+      }
+    m_tokens.emplace(std::move(texts), lexicon.stopList(), lexicon.lemmas());
     // A Windows-1252 text beside a UTF-8 one is shown in UTF-8, so that nothing in the report is replaced.
     for (const auto& [a, b] : m_pairs)
       for (Document* document : {&m_documents[a], &m_documents[b]})
@@ -106,7 +111,7 @@ class ClusterPasses {
     for (const std::size_t d : {a, b})
       if (m_documents[d].failure) return {m_documents[d].failure, {}};
     try {
-      return {nullptr, m_tokens.pass(m_documents[a].words, m_documents[b].words, m_threshold)};
+      return {nullptr, m_tokens->run(m_documents[a].words, m_documents[b].words, m_threshold)};
     } catch (...) {
       return {std::current_exception(), {}};
     }
@@ -118,7 +123,6 @@ class ClusterPasses {
       AnnotationSession::readText(document.text, path, path).end.throwIfFailed();
       document.identity = FileIdentity::of(path);
       document.view = viewText(document.text.lines());
-      document.words = m_tokens.add(document.text.segments);
     } catch (...) {
       document.failure = std::current_exception();
     }
@@ -126,7 +130,7 @@ class ClusterPasses {
 
   std::vector<std::pair<std::size_t, std::size_t>> m_pairs;
   std::vector<Document> m_documents;
-  TokenisedTexts m_tokens;
+  std::optional<TextsPass> m_tokens;
   double m_threshold;
 };
 

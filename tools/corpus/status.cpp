@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <numeric>
 #include <set>
+#include <span>
 
 #include "core/common/naturalorder.h"
 #include "core/project/assignment.h"
@@ -16,6 +18,7 @@
 #include "core/relations/pairrecords.h"
 #include "core/text/encoding.h"
 #include "corpus.h"
+#include "spool.h"
 
 namespace velnor::corpus {
 
@@ -29,12 +32,32 @@ struct JudgeFigures {
   bool finished = false;
 };
 
+// A judge on a document pair: the judge's number (see JudgeNames) and figures.
+using PairJudge = std::pair<std::uint32_t, JudgeFigures>;
+
+// A document pair's row, small: its cluster and documents by index, and where its judges stand
+// among all rows' judges (in name order), so that a corpus's rows hold no memory of their own.
 struct PairStatus {
-  std::string cluster, first, second;
+  std::size_t cluster = 0, first = 0, second = 0;
   int segments1 = 0, segments2 = 0;
   std::int64_t candidates = 0;
-  std::map<std::string, JudgeFigures> judges;
+  std::size_t judgesFrom = 0, judgeCount = 0;
   const std::vector<std::string>* assigned = nullptr;  // the judges assigned to it, when the project has assignments
+};
+
+// The judges' names, each numbered once.
+class JudgeNames {
+ public:
+  std::uint32_t numberOf(const std::string& name) {
+    const auto [at, added] = m_numbers.try_emplace(name, static_cast<std::uint32_t>(m_names.size()));
+    if (added) m_names.push_back(&at->first);
+    return at->second;
+  }
+  const std::string& name(std::uint32_t number) const { return *m_names[number]; }
+
+ private:
+  std::map<std::string, std::uint32_t> m_numbers;
+  std::vector<const std::string*> m_names;
 };
 
 }  // namespace
@@ -62,12 +85,24 @@ int runStatus(const Arguments& arguments) {
   static const std::vector<std::string> kNobody;
   ProjectPass finder(arguments.resources, project.threshold);
   std::vector<PairStatus> rows;
+  std::vector<PairJudge> pairJudges;  // every row's, one row after the other
+  auto judgesOf = [&](const PairStatus& row) {
+    return std::span<const PairJudge>(pairJudges.data() + row.judgesFrom, row.judgeCount);
+  };
+  JudgeNames names;
+  std::vector<PairJudge> judgesHere;
   std::vector<std::string> changed;
   std::size_t otherNumbering = 0;          // judges left out of a cluster for it
   std::vector<CurationProgress> curation;  // by cluster
   CurationProgress curationTotal;
   std::set<std::string> allJudges = assignedJudges(project.assignments);
-  for (const ProjectCluster& cluster : project.clusters) {
+  // Totals per judge, gathered cluster by cluster.
+  std::map<std::string, JudgeFigures> totals;
+  std::map<std::string, std::size_t> finishedPairs, assignedPairs, finishedAssigned;
+  std::int64_t candidates = 0;
+  std::vector<std::pair<std::size_t, std::size_t>> clusterRows(project.clusters.size());  // first row, count
+  for (std::size_t c = 0; c < project.clusters.size(); ++c) {
+    const ProjectCluster& cluster = project.clusters[c];
     ClusterFiles loaded = readCluster(arguments.folder, cluster);
     otherNumbering += reportOtherNumbering(loaded, kOtherNumberingLeftOut, true);
     reportLinesOfNoRecord(loaded);
@@ -77,50 +112,60 @@ int runStatus(const Arguments& arguments) {
     const std::vector<ClusterJudge>& judges = loaded.judges;
     changed.insert(changed.end(), loaded.changed.begin(), loaded.changed.end());
     for (const ClusterJudge& judge : judges) allJudges.insert(judge.name);
+    // Each judge's records grouped by document pair once; each pair reads its own.
+    std::vector<std::string> documents;
+    for (const ProjectDocument& document : cluster.documents) documents.push_back(document.name);
+    std::vector<DocumentPairRecords> byPair;
+    std::vector<std::uint32_t> judgeNumbers;
+    for (const ClusterJudge& judge : judges) {
+      byPair.emplace_back(judge.records, documents);
+      judgeNumbers.push_back(names.numberOf(judge.name));
+    }
+    const TextsPass pass = finder.cluster(loaded);
+    clusterRows[c].first = rows.size();
     for (const auto& [a, b] : listedDocumentPairs(cluster)) {
-      PairStatus row{cluster.name,
-                     cluster.documents[a].name,
-                     cluster.documents[b].name,
-                     texts[a].segments.count(),
-                     texts[b].segments.count(),
-                     0,
-                     {}};
-      const PassResult pass = finder.run(loaded, a, b);
-      row.candidates = pass.candidates.size();
-      for (const ClusterJudge& judge : judges) {
-        const JudgePairProgress progress =
-            judgeProgressOnPair(judge.records, judge.finished, row.first, row.second, &pass.candidates);
-        row.judges.emplace(judge.name, JudgeFigures{progress.relations, *progress.annotated, progress.finished});
+      PairStatus row{c, a, b, texts[a].segments.count(), texts[b].segments.count(), 0, 0, 0};
+      judgesHere.clear();
+      const std::string& first = cluster.documents[a].name;
+      const std::string& second = cluster.documents[b].name;
+      const CandidateList pairCandidates = finder.run(pass, a, b).candidates;
+      row.candidates = pairCandidates.size();
+      for (std::size_t j = 0; j < judges.size(); ++j) {
+        const JudgePairProgress progress = judgeProgressOnPair(byPair[j], judges[j].finished, a, b, &pairCandidates);
+        judgesHere.emplace_back(judgeNumbers[j],
+                                JudgeFigures{progress.relations, *progress.annotated, progress.finished});
       }
       if (assigned) {
-        const auto found = project.assignments.find({cluster.name, row.first, row.second});
+        const auto found = project.assignments.find({cluster.name, first, second});
         row.assigned = found == project.assignments.end() ? &kNobody : &found->second;
-        for (const std::string& judge : *row.assigned) row.judges.try_emplace(judge);
+        for (const std::string& judge : *row.assigned) {
+          const std::uint32_t number = names.numberOf(judge);
+          if (std::none_of(judgesHere.begin(), judgesHere.end(), [&](const auto& j) { return j.first == number; }))
+            judgesHere.emplace_back(number, JudgeFigures{});
+        }
       }
+      std::sort(judgesHere.begin(), judgesHere.end(),
+                [&](const auto& x, const auto& y) { return names.name(x.first) < names.name(y.first); });
+      candidates += row.candidates;
+      row.judgesFrom = pairJudges.size();
+      row.judgeCount = judgesHere.size();
+      pairJudges.insert(pairJudges.end(), judgesHere.begin(), judgesHere.end());
+      for (const auto& [judge, figures] : judgesHere) {
+        JudgeFigures& total = totals[names.name(judge)];
+        total.relations += figures.relations;
+        total.annotated += figures.annotated;
+        finishedPairs[names.name(judge)] += figures.finished;
+      }
+      if (row.assigned)
+        for (const std::string& judge : *row.assigned) {
+          ++assignedPairs[judge];
+          const std::uint32_t number = names.numberOf(judge);
+          for (const auto& [j, figures] : judgesHere)
+            if (j == number) finishedAssigned[judge] += figures.finished;
+        }
       rows.push_back(std::move(row));
     }
-  }
-
-  // Listed as a person reads the names: C2 before C10 (see listedClusters).
-  std::stable_sort(rows.begin(), rows.end(),
-                   [](const PairStatus& x, const PairStatus& y) { return naturalLess(x.cluster, y.cluster); });
-
-  // Totals per judge.
-  std::map<std::string, JudgeFigures> totals;
-  std::map<std::string, std::size_t> finishedPairs, assignedPairs, finishedAssigned;
-  std::int64_t candidates = 0;
-  for (const PairStatus& row : rows) {
-    candidates += row.candidates;
-    for (const auto& [judge, figures] : row.judges) {
-      totals[judge].relations += figures.relations;
-      totals[judge].annotated += figures.annotated;
-      finishedPairs[judge] += figures.finished;
-    }
-    if (row.assigned)
-      for (const std::string& judge : *row.assigned) {
-        ++assignedPairs[judge];
-        finishedAssigned[judge] += row.judges.at(judge).finished;
-      }
+    clusterRows[c].second = rows.size() - clusterRows[c].first;
   }
   auto curationJson = [](const CurationProgress& p) {
     return Json{{"units", p.units},
@@ -137,24 +182,35 @@ int runStatus(const Arguments& arguments) {
       reviewUnits += review.units.size();
       openReviews.push_back(review.date);
     }
+  auto pairText = [&](const PairStatus& row) {
+    const ProjectCluster& cluster = project.clusters[row.cluster];
+    return cluster.documents[row.first].name + " - " + cluster.documents[row.second].name;
+  };
   if (arguments.has("--json")) {
-    Json clusters = Json::array();
+    // Listed as a person reads the names: C2 before C10 (see listedClusters); written cluster by
+    // cluster, not held as one document.
+    JsonArraySpool clusters;
     for (const std::size_t c : listedClusters(project)) {
       const ProjectCluster& cluster = project.clusters[c];
-      Json pairs = Json::array();
-      for (const PairStatus& row : rows) {
-        if (row.cluster != cluster.name) continue;
-        Json judges = Json::object();
-        for (const auto& [judge, f] : row.judges)
-          judges[judge] = {{"relations", f.relations}, {"annotated", f.annotated}, {"finished", f.finished}};
-        pairs.push_back({{"documents", {row.first, row.second}},
-                         {"segments", {row.segments1, row.segments2}},
-                         {"candidates", row.candidates},
-                         {"judges", std::move(judges)}});
-        if (row.assigned) pairs.back()["assigned"] = *row.assigned;
-      }
-      clusters.push_back(
-          {{"name", cluster.name}, {"pairs", std::move(pairs)}, {"curation", curationJson(curation[c])}});
+      // Its pairs are written one by one too: a cluster may have tens of thousands.
+      auto writePairs = [&](const std::function<void(std::string_view)>& sink) {
+        for (std::size_t r = clusterRows[c].first; r < clusterRows[c].first + clusterRows[c].second; ++r) {
+          const PairStatus& row = rows[r];
+          Json judges = Json::object();
+          for (const auto& [judge, f] : judgesOf(row))
+            judges[names.name(judge)] = {
+                {"relations", f.relations}, {"annotated", f.annotated}, {"finished", f.finished}};
+          Json pair = {{"documents", {cluster.documents[row.first].name, cluster.documents[row.second].name}},
+                       {"segments", {row.segments1, row.segments2}},
+                       {"candidates", row.candidates},
+                       {"judges", std::move(judges)}};
+          if (row.assigned) pair["assigned"] = *row.assigned;
+          if (r > clusterRows[c].first) sink(",\n");
+          sink(indentedJson(pair, 4));
+        }
+      };
+      clusters.add({{"name", cluster.name}, {"pairs", Json::array()}, {"curation", curationJson(curation[c])}},
+                   {{"pairs", clusterRows[c].second == 0, writePairs}});
     }
     Json judges = Json::object();
     for (const std::string& judge : allJudges)
@@ -168,7 +224,7 @@ int runStatus(const Arguments& arguments) {
       }
     const Json out = {{"project", project.name},
                       {"threshold", project.threshold},
-                      {"clusters", std::move(clusters)},
+                      {"clusters", Json::array()},
                       {"changed", changed},
                       {"totals",
                        {{"document_pairs", rows.size()},
@@ -182,7 +238,7 @@ int runStatus(const Arguments& arguments) {
       withReview["model"] = {{"date", model.summary->date}, {"source", model.summary->source}};
     else
       withReview["model"] = model.problem ? Json{{"problem", *model.problem}} : Json(nullptr);
-    std::printf("%s\n", withReview.dump(2).c_str());
+    printJsonWithArrays(withReview, {clusters.member("clusters")});
   } else {
     std::printf("%s: threshold %.2f, %zu clusters, %zu document pairs, judges: %s\n\n", project.name.c_str(),
                 project.threshold, project.clusters.size(), rows.size(),
@@ -190,33 +246,43 @@ int runStatus(const Arguments& arguments) {
     // Columns as wide as their longest entry in characters (names are UTF-8), not in bytes.
     std::size_t clusterWidth = 7, pairWidth = 13, judgeWidth = 5;
     for (const PairStatus& row : rows) {
-      clusterWidth = std::max(clusterWidth, displayWidth(row.cluster));
-      pairWidth = std::max(pairWidth, displayWidth(row.first + " - " + row.second));
+      clusterWidth = std::max(clusterWidth, displayWidth(project.clusters[row.cluster].name));
+      pairWidth = std::max(pairWidth, displayWidth(pairText(row)));
     }
     for (const std::string& judge : allJudges) judgeWidth = std::max(judgeWidth, displayWidth(judge));
     std::printf("%s  %s  %9s  %10s  %s  %9s  %9s  %s%s\n", paddedTo("cluster", clusterWidth).c_str(),
                 paddedTo("document pair", pairWidth).c_str(), "segments", "candidates",
                 paddedTo("judge", judgeWidth).c_str(), "relations", "annotated", "finished",
                 assigned ? "  assigned" : "");
-    for (const PairStatus& row : rows) {
-      const std::string pair = row.first + " - " + row.second;
-      const std::string segments = std::to_string(row.segments1) + " x " + std::to_string(row.segments2);
-      std::printf("%s  %s  %9s  %10lld", paddedTo(row.cluster, clusterWidth).c_str(), paddedTo(pair, pairWidth).c_str(),
-                  segments.c_str(), static_cast<long long>(row.candidates));
-      bool first = true;
-      for (const auto& [judge, f] : row.judges) {
-        if (!first)
-          std::printf("%s  %s  %9s  %10s", paddedTo("", clusterWidth).c_str(), paddedTo("", pairWidth).c_str(), "", "");
-        std::printf("  %s  %9zu  %9zu  %s", paddedTo(judge, judgeWidth).c_str(), f.relations, f.annotated,
-                    f.finished ? "yes" : "no");
-        if (row.assigned)
-          std::printf("%s  %s", f.finished ? "     " : "      ",
-                      std::binary_search(row.assigned->begin(), row.assigned->end(), judge) ? "yes" : "no");
-        std::printf("\n");
-        first = false;
+    // The clusters in the order of their names, those of names that read alike as they stand.
+    std::vector<std::size_t> order(project.clusters.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+      return naturalLess(project.clusters[x].name, project.clusters[y].name);
+    });
+    for (const std::size_t c : order)
+      for (std::size_t r = clusterRows[c].first; r < clusterRows[c].first + clusterRows[c].second; ++r) {
+        const PairStatus& row = rows[r];
+        const std::string pair = pairText(row);
+        const std::string segments = std::to_string(row.segments1) + " x " + std::to_string(row.segments2);
+        std::printf("%s  %s  %9s  %10lld", paddedTo(project.clusters[c].name, clusterWidth).c_str(),
+                    paddedTo(pair, pairWidth).c_str(), segments.c_str(), static_cast<long long>(row.candidates));
+        bool first = true;
+        for (const auto& [number, f] : judgesOf(row)) {
+          const std::string& judge = names.name(number);
+          if (!first)
+            std::printf("%s  %s  %9s  %10s", paddedTo("", clusterWidth).c_str(), paddedTo("", pairWidth).c_str(), "",
+                        "");
+          std::printf("  %s  %9zu  %9zu  %s", paddedTo(judge, judgeWidth).c_str(), f.relations, f.annotated,
+                      f.finished ? "yes" : "no");
+          if (row.assigned)
+            std::printf("%s  %s", f.finished ? "     " : "      ",
+                        std::binary_search(row.assigned->begin(), row.assigned->end(), judge) ? "yes" : "no");
+          std::printf("\n");
+          first = false;
+        }
+        if (first) std::printf("\n");
       }
-      if (first) std::printf("\n");
-    }
     std::printf("\ntotal: %zu document pairs, %lld candidates\n", rows.size(), static_cast<long long>(candidates));
     for (const std::string& judge : allJudges)
       if (assigned)

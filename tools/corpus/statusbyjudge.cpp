@@ -58,6 +58,8 @@ int runStatusByJudge(const Arguments& arguments) {
     const ClusterFiles loaded = readCluster(arguments.folder, cluster);
     reportLinesOfNoRecord(loaded);
     changed.insert(changed.end(), loaded.changed.begin(), loaded.changed.end());
+    std::vector<std::string> documents;
+    for (const ProjectDocument& document : cluster.documents) documents.push_back(document.name);
     for (const ClusterJudge& judge : loaded.judges) {
       JudgeTeamFigures& figures = judges[judge.name];
       for (const std::string& file :
@@ -65,9 +67,9 @@ int runStatusByJudge(const Arguments& arguments) {
         if (const std::optional<std::time_t> at = modifiedAt(file);
             at && (!figures.lastChange || *at > *figures.lastChange))
           figures.lastChange = at;
+      const DocumentPairRecords byPair(judge.records, documents);
       for (const auto& [a, b] : documentPairs(cluster)) {
-        const JudgePairProgress progress =
-            judgeProgressOnPair(judge.records, judge.finished, cluster.documents[a].name, cluster.documents[b].name);
+        const JudgePairProgress progress = judgeProgressOnPair(byPair, judge.finished, a, b);
         figures.relations += progress.relations;
         figures.finished += progress.finished;
       }

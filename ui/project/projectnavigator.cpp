@@ -282,13 +282,15 @@ std::function<ProjectNavigator::Passes(const std::atomic<bool>&)> ProjectNavigat
     // A text that cannot be read whole fails the cluster's count, which keeps its "...".
     for (std::size_t d = 0; d < paths.size() && !cancel; ++d)
       AnnotationSession::readText(texts[d], paths[d], paths[d]).end.throwIfFailed();
-    CandidatePairFinder finder;
+    if (cancel) return Passes();
+    // Each text's words found once for all the cluster's pairs.
+    std::vector<const SegmentTable*> segments;
+    for (const AnnotationSession::Text& text : texts) segments.push_back(&text.segments);
+    const TextsPass pass(std::move(segments), lexicon->stopList, lexicon->lemmas);
     Passes passes;
     for (const auto& [a, b] : pairs) {
       if (cancel) return Passes();  // of no use: dropped
-      passes.push_back(
-          finder.run(texts[a].segments, texts[b].segments, lexicon->stopList, lexicon->lemmas, threshold, 1, &cancel)
-              .candidates);
+      passes.push_back(pass.run(a, b, threshold, 1, &cancel).candidates);
     }
     return passes;
   };
@@ -352,23 +354,29 @@ void ProjectNavigator::countLikely() {
 
 void ProjectNavigator::showCounts(int c, const std::vector<CandidateList>* passes) {
   const ProjectCluster& cluster = m_project.clusters[static_cast<std::size_t>(c)];
-  const RelationsText& records = m_records[static_cast<std::size_t>(c)];
+  // The judge's records grouped by document pair once: each row reads its own pair's.
+  std::vector<std::string> documents;
+  for (const ProjectDocument& document : cluster.documents) documents.push_back(document.name);
+  const DocumentPairRecords records(m_records[static_cast<std::size_t>(c)], std::move(documents));
   const auto [first, count] = m_model->clusterRows(c);
   for (int r = first; r < first + count; ++r) {
-    ProjectPairsModel::Row row = m_model->rows()[static_cast<std::size_t>(r)];
-    const std::string& a = cluster.documents[static_cast<std::size_t>(row.pair.first)].name;
-    const std::string& b = cluster.documents[static_cast<std::size_t>(row.pair.second)].name;
+    const ProjectPairsModel::Row& shown = m_model->rows()[static_cast<std::size_t>(r)];
+    ProjectPairsModel::Row row = shown;
     // The rows of a cluster stand in the order of its pairs.
     const CandidateList* candidates = passes ? &(*passes)[static_cast<std::size_t>(r - first)] : nullptr;
     const JudgePairProgress progress =
-        judgeProgressOnPair(records, m_finished[static_cast<std::size_t>(c)], a, b, candidates);
+        judgeProgressOnPair(records, m_finished[static_cast<std::size_t>(c)], static_cast<std::size_t>(row.pair.first),
+                            static_cast<std::size_t>(row.pair.second), candidates);
     row.relations = static_cast<int>(progress.relations);
     row.finished = progress.finished;
     if (candidates) {
       row.candidates = static_cast<int>(candidates->size());
       row.annotated = static_cast<int>(*progress.annotated);
     }
-    m_model->setRow(r, row);
+    // Only the rows whose figures changed: an edit changes one pair's of a cluster's thousands.
+    if (row.relations != shown.relations || row.finished != shown.finished || row.candidates != shown.candidates ||
+        row.annotated != shown.annotated)
+      m_model->setRow(r, row);
   }
 }
 

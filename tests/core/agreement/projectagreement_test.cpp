@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/pass/candidates.h"
 #include "core/project/pairprogress.h"
 #include "core/relations/relations.h"
@@ -98,6 +100,131 @@ TEST_F(ProjectRatingsTest, JudgesOfDifferentPairsShareNoUnitAndGetNoKappa) {
   EXPECT_EQ(figures.pairs[0].units, 0u);
   EXPECT_FALSE(figures.pairs[0].cohen.kappa.has_value());
   EXPECT_EQ(ratings.judges()[figures.pairs[0].first], "ana");
+}
+
+// Sums over parts, added up, against the units of the whole themselves: ana, eva and rui finish
+// one - two, ana and rui one - three, ana alone three - two (units of one rating, no pairable
+// values); some units hold two types at once.
+TEST_F(ProjectRatingsTest, TheSumsOfThePartsGiveTheFiguresOfTheWholesUnits) {
+  addJudge("ana",
+           rec("one.seg", 1, "two.seg", 1, "E") + rec("one.seg", 1, "two.seg", 1, "S") +
+               rec("two.seg", 2, "one.seg", 2, "S") + rec("one.seg", 1, "three.seg", 1, "E") +
+               rec("three.seg", 1, "two.seg", 3, "E"),
+           {{"one.seg", "two.seg"}, {"one.seg", "three.seg"}, {"three.seg", "two.seg"}});
+  addJudge("eva", rec("one.seg", 1, "two.seg", 1, "E") + rec("one.seg", 3, "two.seg", 3, "S"),
+           {{"one.seg", "two.seg"}});
+  addJudge("rui",
+           rec("one.seg", 1, "two.seg", 1, "E") + rec("one.seg", 2, "two.seg", 2, "S") +
+               rec("one.seg", 2, "two.seg", 2, "E") + rec("three.seg", 1, "one.seg", 1, "S"),
+           {{"one.seg", "two.seg"}, {"one.seg", "three.seg"}});
+  ProjectRatings ratings;
+  const std::vector<DocumentPairRecords> records = ProjectRatings::recordsByPair(cluster, files);
+  std::vector<Ratings> parts;
+  for (const auto& [a, b] : std::vector<std::pair<std::size_t, std::size_t>>{{0, 2}, {0, 1}, {1, 2}})
+    parts.push_back(ratings.ratePair(cluster, files, records, a, b, candidates(a, b)));
+  Ratings whole;
+  RatingSums sums;
+  for (const Ratings& part : parts) {
+    whole.add(part);
+    sums.add(ratings.sums(part));
+  }
+  ASSERT_EQ(sums.units(), whole.units.size());
+
+  // The sets of types by category, as they came: {}, then those of one - two 1 - 1 ({E, S},
+  // {E}) and 2 - 2 ({S}, {E, S} again).
+  const std::vector<std::set<std::string>> sets = {{}, {"E", "S"}, {"E"}, {"S"}};
+  ASSERT_EQ(parts[0].units[0].size(), 3u);
+  EXPECT_EQ(parts[0].units[0][0].category, 1u);
+  EXPECT_EQ(parts[0].units[0][1].category, 2u);
+  std::size_t categories = 0;
+  for (const auto& unit : whole.units)
+    for (const Rating& rating : unit) categories = std::max(categories, rating.category + 1);
+  ASSERT_EQ(categories, sets.size());
+  auto alphaOfUnits = [&](const std::function<std::size_t(std::size_t)>& category, std::size_t count) {
+    std::vector<std::vector<std::size_t>> counts;
+    for (const auto& unit : whole.units) {
+      counts.emplace_back(count);
+      for (const Rating& rating : unit) ++counts.back()[category(rating.category)];
+    }
+    return krippendorffAlpha(counts);
+  };
+  const std::optional<double> alpha = ratings.alpha(sums);
+  ASSERT_TRUE(alpha.has_value());
+  EXPECT_EQ(alpha, alphaOfUnits([](std::size_t c) { return c; }, categories));
+
+  const ScopeFigures figures = ratings.figures(sums);
+  ASSERT_EQ(figures.types.size(), 2u);
+  for (const auto& [type, typeAlpha] : figures.types)
+    EXPECT_EQ(typeAlpha, alphaOfUnits([&](std::size_t c) { return sets[c].count(type) > 0 ? 1 : 0; }, 2)) << type;
+  ASSERT_EQ(figures.pairs.size(), 3u);
+  for (const JudgePairKappa& pair : figures.pairs) {
+    std::vector<std::pair<std::size_t, std::size_t>> both;
+    for (const auto& unit : whole.units) {
+      std::optional<std::size_t> first, second;
+      for (const Rating& rating : unit) {
+        if (rating.judge == pair.first) first = rating.category;
+        if (rating.judge == pair.second) second = rating.category;
+      }
+      if (first && second) both.emplace_back(*first, *second);
+    }
+    const Agreement expected = cohenKappaOfRatings(both);
+    EXPECT_EQ(pair.units, both.size());
+    EXPECT_EQ(pair.cohen.observed, expected.observed);
+    EXPECT_EQ(pair.cohen.expected, expected.expected);
+    EXPECT_EQ(pair.cohen.kappa, expected.kappa);
+  }
+  ASSERT_EQ(figures.coverage.size(), 3u);
+  for (const JudgeUnitShare& judge : figures.coverage) {
+    std::size_t units = 0, recorded = 0;
+    for (const auto& unit : whole.units)
+      for (const Rating& rating : unit)
+        if (rating.judge == judge.judge) {
+          ++units;
+          recorded += rating.category != 0;
+        }
+    EXPECT_EQ(judge.units, units);
+    EXPECT_EQ(judge.recorded, recorded);
+  }
+  EXPECT_EQ(figures.direction.units, whole.directionUnits);
+  EXPECT_EQ(figures.direction.agreeing, whole.directionAgreeing);
+  // The whole's own figures are those of its sums.
+  EXPECT_EQ(ratings.alpha(whole), alpha);
+}
+
+// The records grouped by document pair once count each pair as a pass over the whole text does,
+// whichever way a record runs, and leave out what joins no two of the documents.
+TEST(JudgeProgressOnPair, TheRecordsGroupedByDocumentPairCountAsTheWholeText) {
+  SegmentTable one, two;
+  for (const char* segment : {"sol mar", "lua rio", "pedra"}) one.append(segment);
+  for (const char* segment : {"sol", "lua rio", "mar"}) two.append(segment);
+  const CandidateList candidates = FindCandidatePairs(one, two, StopWordList(), LemmaDictionary(), 0.5).candidates;
+  const RelationsText records =
+      parseRelationsText(rec("one.seg", 1, "two.seg", 1, "E") + rec("two.seg", 1, "one.seg", 1, "S") +
+                         rec("one.seg", 1, "two.seg", 1, "E") + rec("one.seg", 3, "two.seg", 2, "E") +
+                         rec("two.seg", 3, "one.seg", 1, "E") + rec("six.seg", 1, "two.seg", 1, "E") +
+                         rec("one.seg", 1, "one.seg", 2, "E") + rec("one.seg", 0, "two.seg", 1, "E") +
+                         rec("two.seg", 2, "zzz.seg", 1, "S") +
+                         RelationRecord({"two.seg", "x", "one.seg", "1"}, "E", "J") + "\r\nnote\r\n");
+  const FinishedPairs finished = {{"one.seg", "two.seg"}, {"two.seg", "zzz.seg"}};
+  const std::vector<std::string> documents = {"one.seg", "two.seg", "zzz.seg"};
+  const DocumentPairRecords grouped(records, documents);
+  for (std::size_t a = 0; a < documents.size(); ++a)
+    for (std::size_t b = a + 1; b < documents.size(); ++b) {
+      const CandidateList* given = a == 0 && b == 1 ? &candidates : nullptr;
+      const JudgePairProgress whole = judgeProgressOnPair(records, finished, documents[a], documents[b], given);
+      const JudgePairProgress byPair = judgeProgressOnPair(grouped, finished, a, b, given);
+      EXPECT_EQ(byPair.relations, whole.relations) << a << " - " << b;
+      EXPECT_EQ(byPair.annotated, whole.annotated) << a << " - " << b;
+      EXPECT_EQ(byPair.finished, whole.finished) << a << " - " << b;
+    }
+  // one - two: 1 - 1 three times (once backward), 3 - 2 and 1 - 3 (backward); candidates
+  // 1 - 1 and 1 - 3 of them.
+  const JudgePairProgress oneTwo = judgeProgressOnPair(grouped, finished, 0, 1, &candidates);
+  EXPECT_EQ(oneTwo.relations, 5u);
+  EXPECT_EQ(oneTwo.annotated, 2u);
+  EXPECT_EQ(judgeProgressOnPair(grouped, finished, 1, 2).relations, 1u);
+  EXPECT_TRUE(judgeProgressOnPair(grouped, finished, 1, 2).finished);
+  EXPECT_EQ(grouped.of(0, 2).size(), 0u);
 }
 
 TEST(JudgeProgressOnPair, CountsTheRecordsEitherWayTheAnnotatedCandidatesAndTheMark) {

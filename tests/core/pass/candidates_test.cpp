@@ -180,43 +180,40 @@ TEST(FindCandidatePairs, GivesExactlyTheListOfThePlainNestedLoop) {
   }
 }
 
-// Several texts read once, as the documents of a cluster are: every pass between two of them, in
-// either order and a text with itself, gives the plain nested loop's list and caption.
-TEST(TokenisedTexts, GiveEachPairOfTextsTheListOfThePlainNestedLoop) {
+// A cluster's texts prepared once, then passed pair by pair in both orders, each text with
+// itself too: the lists of the plain nested loop, although the texts' words share one table.
+TEST(TextsPass, GivesEachPairTheListOfThePlainNestedLoop) {
   std::mt19937 random(20261218);
-  const std::vector<std::string> vocabulary = {"o",   "a",      "De",     "gato", "Gatos", "GATO", "casa",
-                                               "cao", "c\xE3o", "C\xC3O", "foi",  "ser",   "x",    "\xE1gua"};
+  const std::vector<std::string> vocabulary = {"o",     "a",      "De",     "gato", "Gatos", "casa",
+                                               "casas", "c\xE3o", "C\xC3O", "foi",  "ser",   "x"};
   LemmaDictionary lemmas;
-  lemmas.loadFrom("gatos,gato\r\nfoi,ser\r\n\xE1gua,x\r\n");
-  StopWordList stopList = stops({"o", "a", "de"});
-  auto text = [&] {
-    std::vector<std::string> lines;
-    for (int n = static_cast<int>(random() % 7); n > 0; --n) {
-      std::string s;
-      for (int k = static_cast<int>(random() % 6); k > 0; --k) s += vocabulary[random() % vocabulary.size()] + " ";
-      lines.push_back(s.empty() ? "?" : s);
-    }
-    return table(lines);
+  lemmas.loadFrom("gatos,gato\r\ncasas,casa\r\nfoi,ser\r\nx,gato\r\n");
+  StopWordList stopList = stops({"o", "a", "de", "ser"});
+  auto segment = [&] {
+    std::string s;
+    for (int k = static_cast<int>(random() % 6); k > 0; --k) s += vocabulary[random() % vocabulary.size()] + " ";
+    return s;
   };
-  for (const double threshold : {0.0, 0.25, 0.5, 1.0}) {
-    for (int round = 0; round < 20; ++round) {
-      std::vector<SegmentTable> texts;
-      TokenisedTexts tokens(stopList, lemmas);
-      for (int k = 0; k < 4; ++k) {
-        texts.push_back(text());
-        ASSERT_EQ(tokens.add(texts.back()), static_cast<std::size_t>(k));
-      }
-      for (std::size_t a = 0; a < texts.size(); ++a)
-        for (std::size_t b = 0; b < texts.size(); ++b) {
-          SCOPED_TRACE("threshold " + std::to_string(threshold) + ", round " + std::to_string(round) + ", texts " +
-                       std::to_string(a) + " and " + std::to_string(b));
-          const testing::ReferenceResult expected =
-              testing::referencePass(texts[a], texts[b], stopList.words(), lemmas, threshold);
-          const PassResult actual = tokens.pass(a, b, threshold);
-          ASSERT_EQ(labels(actual.candidates), expected.labels);
-          ASSERT_EQ(actual.caption, expected.caption);
-        }
+  const std::vector<double> thresholds = {0.0, 1.0, 1.5, 0.25, 0.5, 2.0 / 3.0};
+  for (int round = 0; round < 60; ++round) {
+    std::vector<SegmentTable> texts;
+    for (int t = static_cast<int>(random() % 4) + 1; t > 0; --t) {
+      std::vector<std::string> lines;
+      for (int k = static_cast<int>(random() % 9); k > 0; --k) lines.push_back(segment());
+      texts.push_back(table(lines));
     }
+    std::vector<const SegmentTable*> pointers;
+    for (const SegmentTable& text : texts) pointers.push_back(&text);
+    const TextsPass pass(pointers, stopList, lemmas);
+    const double threshold = thresholds[static_cast<std::size_t>(round) % thresholds.size()];
+    for (std::size_t a = 0; a < texts.size(); ++a)
+      for (std::size_t b = 0; b < texts.size(); ++b) {
+        const testing::ReferenceResult expected =
+            testing::referencePass(texts[a], texts[b], stopList.words(), lemmas, threshold);
+        const PassResult actual = pass.run(a, b, threshold, 1 + round % 2);
+        ASSERT_EQ(labels(actual.candidates), expected.labels) << "round " << round << ", " << a << " - " << b;
+        ASSERT_EQ(actual.caption, expected.caption) << "round " << round;
+      }
   }
 }
 
