@@ -217,7 +217,9 @@ void ProjectController::openProjectPair(const ProjectPair& pair) {
   const std::string folder = osPath(m_navigator->folder());
   const std::string judge = m_navigator->judge().toStdString();
   // Read under the project's lock, so that no remap moves the records between the relations file
-  // and what says which segmentation they number; the saves made meanwhile hold it already.
+  // and what says which segmentation they number; the saves made meanwhile hold it already. A
+  // save under way holds it until it is on the disk.
+  m_page.relationsPanel().relations().finishSaving();
   ProjectLock::Attempt attempt = ProjectLock::tryTake(folder, "velnor (opening a pair of " + judge + ")");
   if (!attempt.lock)
     failWith(tr("The project is being changed by %1; open the pair again once that is done.")
@@ -340,11 +342,13 @@ KeptFileGuard::Turn ProjectController::beginSave() {
   return turn;
 }
 
-void ProjectController::beforeWrite() {
-  if (!m_navigator || !m_kept) return;
+std::function<void()> ProjectController::beforeWrite() {
+  if (!m_navigator || !m_kept) return {};
   // The judge's progress file names what the records number and a revision one higher, so that
   // a later save is never taken for an earlier one; written first, so that it never says less.
-  (void)rewriteProgressFile(osPath(m_navigator->folder()), m_keptCluster, m_navigator->judge().toStdString());
+  return [folder = osPath(m_navigator->folder()), cluster = m_keptCluster, judge = m_navigator->judge().toStdString()] {
+    (void)rewriteProgressFile(folder, cluster, judge);
+  };
 }
 
 void ProjectController::keptFileRenumbered(int toLook) {
@@ -376,6 +380,8 @@ void ProjectController::openNextUnfinishedPair() {
 }
 
 void ProjectController::toggleFinished() {
+  // The save under way holds the project's lock: the mark is written once it is on the disk.
+  m_page.relationsPanel().relations().finishSaving();
   if (m_navigator) m_navigator->toggleFinished();
 }
 

@@ -62,7 +62,7 @@ class ProjectController : public QObject, public KeptFileGuard {
   // Raises the main window and gives it the focus, back where it was in it.
   void activateMainWindow();
   KeptFileGuard::Turn beginSave() override;
-  void beforeWrite() override;
+  std::function<void()> beforeWrite() override;
   // The editor moved its text to the segmentation a remap moved the file to: the pair is opened
   // again on it, and the judge told.
   void keptFileRenumbered(int toLook);

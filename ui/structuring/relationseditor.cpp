@@ -8,6 +8,8 @@
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <cerrno>
+#include <utility>
 
 #include "core/common/failure.h"
 #include "core/relations/keptfile.h"
@@ -37,6 +39,11 @@ bool isRedoKey(const QKeyEvent* key) {
 }
 
 }  // namespace
+
+RelationsEditor::~RelationsEditor() {
+  // A save under way ends before the window goes: its lock and its file are not left half done.
+  if (m_writing.valid()) m_writing.wait();
+}
 
 RelationsEditor::RelationsEditor(QPlainTextEdit* box, QObject* parent) : QObject(parent), m_box(box) {
   // The document keeps the history: the box's own would undo typing but not Include.
@@ -106,10 +113,28 @@ bool RelationsEditor::saveKept() { return saveKept(KeptSave::Whole); }
 bool RelationsEditor::saveKept(KeptSave how) {
   m_keep.stop();
   if (!keepsSaved()) return true;
+  if (how == KeptSave::Whole) {
+    m_saves.finish();  // the save under way ends first: saves go one at a time, in order
+  } else if (m_saving) {
+    m_saveWhenDone = true;  // the window never waits for the disk: saved again once that save ends
+    return true;
+  }
+  for (bool again = false;; again = true) {
+    const SaveStart started = startSave(how);
+    if (started != SaveStart::Started) return started == SaveStart::Nothing;
+    if (how == KeptSave::ButLineBeingTyped) return true;  // its end is delivered later
+    m_saves.finish();
+    // A file that was not as known is read and saved again, once.
+    if (m_lastSave != SaveEnd::NotAsKnown || again) return m_lastSave == SaveEnd::Saved;
+  }
+}
+
+RelationsEditor::SaveStart RelationsEditor::startSave(KeptSave how) {
+  m_keep.stop();
   flush();
   if (!m_document.isModified()) {
     keptSaveSucceeded();
-    return true;
+    return SaveStart::Nothing;
   }
   const std::string path = osPath(m_keptFile);
   m_waiting = false;
@@ -119,55 +144,152 @@ bool RelationsEditor::saveKept(KeptSave how) {
       turn = m_guard->beginSave();
     } catch (const Failure& failure) {
       keptSaveRefused(translateCoreMessage(QString::fromStdString(failure.what())));
-      return false;
+      return SaveStart::Failed;
     }
     if (!turn.wait.isEmpty()) {
       keptSaveWaits(turn.wait);
-      return false;
+      return SaveStart::Failed;
     }
     if (turn.renumber) renumberKept(turn.renumber);
   }
   // Never over a version this window did not read: records another writer appended are taken
   // in first; anything else stops the save.
-  if (!takeInOtherWriters(path)) return false;
-  std::string text = m_document.text();
+  if (!takeInOtherWriters(path)) return SaveStart::Failed;
+  const std::shared_ptr<const RelationsSnapshot> now = m_document.snapshot();
   // A record the judge is typing is kept back (it stays in the box and the recovery file)
   // until it is complete or the cursor leaves it.
   m_heldBack.reset();
-  if (how == KeptSave::ButLineBeingTyped)
-    if (const std::optional<ByteRange> typing = lineBeingTyped(text, m_box->textCursor().blockNumber() + 1)) {
-      text.erase(typing->begin, typing->end - typing->begin);
-      m_heldBack = m_box->textCursor().blockNumber();
-    }
-  std::string bytes(byteOrderMarkOf(m_document.encoding()));
-  bytes += text;
-  if (bytes != m_keptKnown) {
-    QDir().mkpath(QFileInfo(m_keptFile).absolutePath());
-    if (m_guard) try {
-        m_guard->beforeWrite();
-      } catch (const Failure& failure) {
-        keptSaveFailed(failure);
-        return false;
-      }
-    // Replaced whole, as every save is: a kill in the middle leaves the file as it was.
-    if (const WriteResult written = writeFileReplacing(path, bytes); !written) {
-      keptSaveFailed(written.osError);
-      return false;
-    }
-    m_keptKnown = std::move(bytes);
-    m_keptStamp = stampOf(path);
+  std::optional<ByteRange> typing;
+  if (how == KeptSave::ButLineBeingTyped) {
+    typing = lineBeingTyped(now->bytes(), now->parsed.malformed, m_box->textCursor().blockNumber() + 1);
+    if (typing) m_heldBack = m_box->textCursor().blockNumber();
   }
+  auto bytes = std::make_shared<std::string>(byteOrderMarkOf(m_document.encoding()));
+  const std::string_view text(now->bytes());
+  bytes->reserve(bytes->size() + text.size());
+  if (typing) {
+    *bytes += text.substr(0, typing->begin);
+    *bytes += text.substr(typing->end);
+  } else {
+    *bytes += text;
+  }
+  if (*bytes == m_keptKnown) {
+    savedAs(now, m_heldBack.has_value());
+    return SaveStart::Nothing;
+  }
+  QDir().mkpath(QFileInfo(m_keptFile).absolutePath());
+  std::function<void()> beside;
+  if (m_guard) try {
+      beside = m_guard->beforeWrite();
+    } catch (const Failure& failure) {
+      keptSaveFailed(failure);
+      return SaveStart::Failed;
+    }
+  // What the file holds gains records at its end only: they are appended; anything else
+  // replaces it whole, so that a kill in the middle leaves the file as it was.
+  const bool append = m_keptKnown && m_keptStamp.exists && bytes->size() > m_keptKnown->size() &&
+                      std::string_view(*bytes).starts_with(*m_keptKnown);
+  auto known = append ? std::make_shared<const std::string>(*m_keptKnown) : nullptr;
+  auto lock = std::make_shared<std::optional<ProjectLock>>(std::move(turn.lock));
+  auto ended = std::make_shared<std::promise<void>>();
+  m_writing = ended->get_future().share();
+  m_saving = true;
+  m_saveWhenDone = false;
+  const bool sayFailure = how == KeptSave::ButLineBeingTyped;
+  const bool heldBack = m_heldBack.has_value();
+  const FileStamp knownStamp = m_keptStamp;
+  std::shared_ptr<const std::string> written = bytes;
+  m_saves.start(
+      [path, written, known, knownStamp, beside, lock, ended](const std::atomic<bool>&) {
+        WriteOutcome outcome;
+        // The project's lock goes, and the window hears of the end, whatever happens here.
+        const std::unique_ptr<void, std::function<void(void*)>> done(reinterpret_cast<void*>(1), [&](void*) {
+          lock->reset();
+          ended->set_value();
+        });
+        try {
+          if (known) {
+            // The file is looked at before anything is written: one not as known is read again
+            // on the window's thread, and then nothing was written for this save.
+            const AppendResult appended =
+                appendToKeptFile(path, *known, knownStamp, std::string_view(*written).substr(known->size()), beside);
+            if (appended.kind == AppendResult::Kind::Appended) {
+              outcome.end = SaveEnd::Saved;
+              outcome.stamp = appended.stamp;
+            } else if (appended.kind == AppendResult::Kind::NotAsKnown) {
+              outcome.end = SaveEnd::NotAsKnown;
+            } else {
+              outcome.osError = appended.osError;
+            }
+            return outcome;
+          }
+          if (beside) beside();
+          if (const WriteResult result = writeFileReplacing(path, *written); !result) {
+            outcome.osError = result.osError;
+            return outcome;
+          }
+          outcome.end = SaveEnd::Saved;
+          outcome.stamp = stampOf(path);
+        } catch (const Failure& failure) {
+          outcome.failure = failure;
+        }
+        return outcome;
+      },
+      [this, now, written, sayFailure, heldBack](WriteOutcome outcome) {
+        writeEnded(std::move(outcome), now, written, sayFailure, heldBack);
+      },
+      [this, sayFailure](std::exception_ptr) {
+        WriteOutcome outcome;
+        outcome.osError = ENOMEM;
+        writeEnded(std::move(outcome), nullptr, nullptr, sayFailure, false);
+      });
+  return SaveStart::Started;
+}
+
+void RelationsEditor::writeEnded(WriteOutcome outcome, const std::shared_ptr<const RelationsSnapshot>& saved,
+                                 const std::shared_ptr<const std::string>& bytes, bool sayFailure, bool heldBack) {
+  m_saving = false;
+  m_lastSave = outcome.end;
+  const bool saveAgain = std::exchange(m_saveWhenDone, false);
+  if (!keepsSaved()) return;
+  if (outcome.end == SaveEnd::Saved) {
+    m_keptKnown = *bytes;
+    m_keptStamp = outcome.stamp;
+    savedAs(saved, heldBack);
+    if (saveAgain || m_document.isModified()) m_keep.start(saveAgain ? 0 : kSaveAfterChangeMs);
+    return;
+  }
+  if (outcome.end == SaveEnd::NotAsKnown) {
+    // Read again at the next save, which takes in what another writer appended.
+    m_readKeptAgain = true;
+    m_keep.start(0);
+    return;
+  }
+  if (outcome.failure)
+    keptSaveFailed(*outcome.failure);
+  else
+    keptSaveFailed(outcome.osError);
+  // Said once in a box; the status line keeps saying it until a save succeeds.
+  if (sayFailure && !m_failureShown && m_keptWindow && !m_waiting) {
+    m_failureShown = true;
+    m_keptWindow->showMessage(m_keptFailure, MessageIcon::Warning);
+  }
+}
+
+void RelationsEditor::savedAs(const std::shared_ptr<const RelationsSnapshot>& saved, bool heldBack) {
   keptSaveSucceeded();
-  if (!m_heldBack) {
-    m_document.markSaved(m_keptFile.toStdString());
+  if (!heldBack) {
+    m_document.markSaved(m_keptFile.toStdString(), saved->text, saved->encoding);
     emit fileChanged();
   }  // else the text is not all in the file yet: still modified
   emit keptSaved();
-  return true;
 }
+
+void RelationsEditor::finishSaving() { m_saves.finish(); }
 
 void RelationsEditor::knowKeptFile() {
   const std::string path = osPath(m_keptFile);
+  m_readKeptAgain = false;
   m_keptStamp = stampOf(path);
   try {
     m_keptKnown = readFileIfThere(path);
@@ -177,7 +299,7 @@ void RelationsEditor::knowKeptFile() {
 }
 
 bool RelationsEditor::takeInOtherWriters(const std::string& path) {
-  if (stampOf(path) == m_keptStamp) return true;
+  if (!std::exchange(m_readKeptAgain, false) && stampOf(path) == m_keptStamp) return true;
   std::optional<std::string> disk;
   try {
     disk = readFileIfThere(path);
@@ -277,7 +399,8 @@ void RelationsEditor::keptSaveConflict() {
 }
 
 void RelationsEditor::autosave() {
-  // A save that waits for another writer is said in the status line only.
+  // A save that waits for another writer is said in the status line only; one that fails on the
+  // disk is said when its end is delivered.
   if (saveKept(KeptSave::ButLineBeingTyped) || m_failureShown || !m_keptWindow || m_waiting) return;
   // Said once in a box; the status line keeps saying it until a save succeeds.
   m_failureShown = true;
