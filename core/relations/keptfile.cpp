@@ -68,8 +68,9 @@ std::optional<ByteRange> lineBeingTyped(std::string_view text, const std::vector
   return ByteRange{lines[first - 1].begin, lines[last - 1].next};
 }
 
-AppendResult appendToKeptFile(const std::string& osPath, std::string_view known, const FileStamp& knownStamp,
-                              std::string_view added, const std::function<void()>& beforeWriting) {
+AppendResult appendToKeptFile(const std::string& osPath, std::uint64_t knownSize, std::string_view knownTail,
+                              const FileStamp& knownStamp, std::string_view added,
+                              const std::function<void()>& beforeWriting) {
   AppendResult result;
   if (!knownStamp.exists) return result;
   const int fd = ::open(osPath.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
@@ -85,20 +86,19 @@ AppendResult appendToKeptFile(const std::string& osPath, std::string_view known,
   struct stat st {};
   if (::fstat(fd, &st) != 0) return {AppendResult::Kind::Failed, errno, {}};
   const FileStamp now = stampOfStat(st);
-  if (!S_ISREG(st.st_mode) || now != knownStamp || now.size != known.size()) return result;
+  if (!S_ISREG(st.st_mode) || now != knownStamp || now.size != knownSize || knownTail.size() > knownSize) return result;
   // The stamp can stay when a writer puts other bytes of the same length within the clock's
   // tick: the end of the file, where an append follows, is compared too.
-  constexpr std::size_t kTail = 4096;
-  const std::size_t tail = std::min(kTail, known.size());
+  const std::size_t tail = knownTail.size();
   std::string onDisk(tail, '\0');
   std::size_t read = 0;
   while (read < tail) {
-    const ssize_t n = ::pread(fd, onDisk.data() + read, tail - read, static_cast<off_t>(known.size() - tail + read));
+    const ssize_t n = ::pread(fd, onDisk.data() + read, tail - read, static_cast<off_t>(knownSize - tail + read));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return result;
     read += static_cast<std::size_t>(n);
   }
-  if (onDisk != known.substr(known.size() - tail)) return result;
+  if (onDisk != knownTail) return result;
   if (beforeWriting) beforeWriting();
   int error = 0;
   for (std::size_t written = 0; written < added.size() && !error;) {
@@ -112,7 +112,7 @@ AppendResult appendToKeptFile(const std::string& osPath, std::string_view known,
   if (!error && ::fdatasync(fd) != 0 && errno != EINVAL && errno != EROFS) error = errno;
   if (error) {
     // Back to what the file held, so that a failed save leaves no part of a record behind.
-    if (::ftruncate(fd, static_cast<off_t>(known.size())) == 0) (void)::fdatasync(fd);
+    if (::ftruncate(fd, static_cast<off_t>(knownSize)) == 0) (void)::fdatasync(fd);
     return {AppendResult::Kind::Failed, error, {}};
   }
   result.kind = AppendResult::Kind::Appended;

@@ -53,18 +53,22 @@ std::optional<ByteRange> lineBeingTyped(std::string_view text, const std::vector
                                         std::size_t cursorLine);
 
 // Appends bytes to a kept file and syncs them, when the file holds what the window last read or
-// wrote there: `known` (its size and its last bytes compared) at the stamp it had then. A file
-// that holds anything else, or is no plain file, is left as it is (NotAsKnown): the save then
-// reads it and replaces it whole. beforeWriting, when given, runs once the file was found as
-// known, before the bytes go (what is kept beside the file); what it throws goes to the caller,
-// nothing appended. A write or sync that fails cuts the file back to `known`.
+// wrote there: `knownSize` bytes ending in `knownTail` (at most a few thousand of its last
+// bytes), at the stamp it had then. A file that holds anything else, or is no plain file, is
+// left as it is (NotAsKnown): the save then reads it and replaces it whole. beforeWriting, when
+// given, runs once the file was found as known, before the bytes go (what is kept beside the
+// file); what it throws goes to the caller, nothing appended. A write or sync that fails cuts
+// the file back to what it held.
 struct [[nodiscard]] AppendResult {
   enum class Kind { Appended, NotAsKnown, Failed };
   Kind kind = Kind::NotAsKnown;
   int osError = 0;  // for Failed
   FileStamp stamp;  // for Appended: the file's stamp after the write
 };
-AppendResult appendToKeptFile(const std::string& osPath, std::string_view known, const FileStamp& knownStamp,
-                              std::string_view added, const std::function<void()>& beforeWriting = {});
+// How much of the end of what is known the append compares with the file.
+inline constexpr std::size_t kAppendTailCompared = 4096;
+AppendResult appendToKeptFile(const std::string& osPath, std::uint64_t knownSize, std::string_view knownTail,
+                              const FileStamp& knownStamp, std::string_view added,
+                              const std::function<void()>& beforeWriting = {});
 
 }  // namespace velnor

@@ -76,13 +76,20 @@ class ProjectController : public QObject, public KeptFileGuard {
   };
   std::optional<Kept> m_kept;
   ProjectCluster m_keptCluster;  // as the project file stood at the last save's start
-  bool m_holdingLock = false;    // while a pair is opened: the saves it makes need not take the lock
+  struct ProjectRead {
+    FileStamp stamp;
+    Project project;
+  };
+  std::optional<ProjectRead> m_projectRead;  // the project file as the last save read it
+  bool m_holdingLock = false;                // while a pair is opened: the saves it makes need not take the lock
 
   StructuringPage& m_page;
   WindowServices& m_window;
   FileDialog m_projectDialog;
   ProjectNavigator* m_navigator = nullptr;
   CuratorWindow* m_curator = nullptr;
+  // The judge's records for the navigator's counts, read on the pool; last, so that it goes first.
+  BackgroundWork m_counted;
 };
 
 }  // namespace velnor

@@ -91,6 +91,8 @@ bool RelationsEditor::keepSavedTo(const QString& path, WindowServices& window, K
   // A project's file may number other segmentations than the text it replaced (another cluster's,
   // or one a remap moved): undo never brings that text back into it.
   if (m_guard) m_document.forgetHistory();
+  // Parsed now, with the opening, rather than at the first Include.
+  (void)m_document.snapshot();
   return true;
 }
 
@@ -164,16 +166,25 @@ RelationsEditor::SaveStart RelationsEditor::startSave(KeptSave how) {
     typing = lineBeingTyped(now->bytes(), now->parsed.malformed, m_box->textCursor().blockNumber() + 1);
     if (typing) m_heldBack = m_box->textCursor().blockNumber();
   }
-  auto bytes = std::make_shared<std::string>(byteOrderMarkOf(m_document.encoding()));
-  const std::string_view text(now->bytes());
-  bytes->reserve(bytes->size() + text.size());
+  // The bytes to save: the byte-order mark, then the text (without a line kept back). Compared
+  // with what the file holds as they stand: an append copies only what it adds.
+  const std::string_view bom = byteOrderMarkOf(m_document.encoding());
+  std::string withoutTyping;
+  std::string_view text(now->bytes());
   if (typing) {
-    *bytes += text.substr(0, typing->begin);
-    *bytes += text.substr(typing->end);
-  } else {
-    *bytes += text;
+    withoutTyping.reserve(text.size());
+    withoutTyping += text.substr(0, typing->begin);
+    withoutTyping += text.substr(typing->end);
+    text = withoutTyping;
   }
-  if (*bytes == m_keptKnown) {
+  const std::size_t size = bom.size() + text.size();
+  const auto beginsThem = [&](std::string_view bytes) {
+    if (bytes.size() > size) return false;
+    const std::size_t inMark = std::min(bytes.size(), bom.size());
+    return bytes.substr(0, inMark) == bom.substr(0, inMark) && text.starts_with(bytes.substr(inMark));
+  };
+  const bool knownBegins = m_keptKnown && beginsThem(*m_keptKnown);
+  if (knownBegins && m_keptKnown->size() == size) {
     savedAs(now, m_heldBack.has_value());
     return SaveStart::Nothing;
   }
@@ -187,9 +198,22 @@ RelationsEditor::SaveStart RelationsEditor::startSave(KeptSave how) {
     }
   // What the file holds gains records at its end only: they are appended; anything else
   // replaces it whole, so that a kill in the middle leaves the file as it was.
-  const bool append = m_keptKnown && m_keptStamp.exists && bytes->size() > m_keptKnown->size() &&
-                      std::string_view(*bytes).starts_with(*m_keptKnown);
-  auto known = append ? std::make_shared<const std::string>(*m_keptKnown) : nullptr;
+  const bool append = knownBegins && m_keptStamp.exists;
+  // An append needs the end of what the file holds and what follows it; a replacement all.
+  SavedBytes saved;
+  saved.appended = append;
+  std::string knownTail;
+  if (append) {
+    saved.knownSize = m_keptKnown->size();
+    knownTail = m_keptKnown->substr(saved.knownSize - std::min<std::size_t>(kAppendTailCompared, saved.knownSize));
+    saved.added = std::make_shared<const std::string>(saved.knownSize < bom.size()
+                                                          ? std::string(bom.substr(saved.knownSize)) + std::string(text)
+                                                          : std::string(text.substr(saved.knownSize - bom.size())));
+  } else {
+    auto whole = std::make_shared<std::string>(bom);
+    *whole += text;
+    saved.whole = std::move(whole);
+  }
   auto lock = std::make_shared<std::optional<ProjectLock>>(std::move(turn.lock));
   auto ended = std::make_shared<std::promise<void>>();
   m_writing = ended->get_future().share();
@@ -198,9 +222,9 @@ RelationsEditor::SaveStart RelationsEditor::startSave(KeptSave how) {
   const bool sayFailure = how == KeptSave::ButLineBeingTyped;
   const bool heldBack = m_heldBack.has_value();
   const FileStamp knownStamp = m_keptStamp;
-  std::shared_ptr<const std::string> written = bytes;
   m_saves.start(
-      [path, written, known, knownStamp, beside, lock, ended](const std::atomic<bool>&) {
+      [path, append, knownSize = saved.knownSize, knownTail = std::move(knownTail), added = saved.added,
+       whole = saved.whole, knownStamp, beside, lock, ended](const std::atomic<bool>&) {
         WriteOutcome outcome;
         // The project's lock goes, and the window hears of the end, whatever happens here.
         const std::unique_ptr<void, std::function<void(void*)>> done(reinterpret_cast<void*>(1), [&](void*) {
@@ -208,11 +232,10 @@ RelationsEditor::SaveStart RelationsEditor::startSave(KeptSave how) {
           ended->set_value();
         });
         try {
-          if (known) {
+          if (append) {
             // The file is looked at before anything is written: one not as known is read again
             // on the window's thread, and then nothing was written for this save.
-            const AppendResult appended =
-                appendToKeptFile(path, *known, knownStamp, std::string_view(*written).substr(known->size()), beside);
+            const AppendResult appended = appendToKeptFile(path, knownSize, knownTail, knownStamp, *added, beside);
             if (appended.kind == AppendResult::Kind::Appended) {
               outcome.end = SaveEnd::Saved;
               outcome.stamp = appended.stamp;
@@ -224,7 +247,7 @@ RelationsEditor::SaveStart RelationsEditor::startSave(KeptSave how) {
             return outcome;
           }
           if (beside) beside();
-          if (const WriteResult result = writeFileReplacing(path, *written); !result) {
+          if (const WriteResult result = writeFileReplacing(path, *whole); !result) {
             outcome.osError = result.osError;
             return outcome;
           }
@@ -235,25 +258,30 @@ RelationsEditor::SaveStart RelationsEditor::startSave(KeptSave how) {
         }
         return outcome;
       },
-      [this, now, written, sayFailure, heldBack](WriteOutcome outcome) {
-        writeEnded(std::move(outcome), now, written, sayFailure, heldBack);
+      [this, now, saved, sayFailure, heldBack](WriteOutcome outcome) {
+        writeEnded(std::move(outcome), now, saved, sayFailure, heldBack);
       },
       [this, sayFailure](std::exception_ptr) {
         WriteOutcome outcome;
         outcome.osError = ENOMEM;
-        writeEnded(std::move(outcome), nullptr, nullptr, sayFailure, false);
+        writeEnded(std::move(outcome), nullptr, {}, sayFailure, false);
       });
   return SaveStart::Started;
 }
 
 void RelationsEditor::writeEnded(WriteOutcome outcome, const std::shared_ptr<const RelationsSnapshot>& saved,
-                                 const std::shared_ptr<const std::string>& bytes, bool sayFailure, bool heldBack) {
+                                 const SavedBytes& bytes, bool sayFailure, bool heldBack) {
   m_saving = false;
   m_lastSave = outcome.end;
   const bool saveAgain = std::exchange(m_saveWhenDone, false);
   if (!keepsSaved()) return;
   if (outcome.end == SaveEnd::Saved) {
-    m_keptKnown = *bytes;
+    if (!bytes.appended)
+      m_keptKnown = *bytes.whole;
+    else if (m_keptKnown && m_keptKnown->size() == bytes.knownSize)
+      *m_keptKnown += *bytes.added;
+    else
+      m_readKeptAgain = true;  // known otherwise meanwhile: the next save reads the file
     m_keptStamp = outcome.stamp;
     savedAs(saved, heldBack);
     if (saveAgain || m_document.isModified()) m_keep.start(saveAgain ? 0 : kSaveAfterChangeMs);

@@ -150,8 +150,15 @@ class RelationsEditor : public QObject {
     std::optional<Failure> failure;  // writing what is kept beside it failed
     FileStamp stamp;                 // for Saved: the file's stamp after it
   };
-  void writeEnded(WriteOutcome outcome, const std::shared_ptr<const RelationsSnapshot>& saved,
-                  const std::shared_ptr<const std::string>& bytes, bool sayFailure, bool heldBack);
+  // What a save writes: bytes appended to those known, or the whole file.
+  struct SavedBytes {
+    bool appended = false;
+    std::size_t knownSize = 0;                 // appended: the size of the file before
+    std::shared_ptr<const std::string> added;  // appended: the bytes after it
+    std::shared_ptr<const std::string> whole;  // else
+  };
+  void writeEnded(WriteOutcome outcome, const std::shared_ptr<const RelationsSnapshot>& saved, const SavedBytes& bytes,
+                  bool sayFailure, bool heldBack);
   // The file holds the snapshot's text now (but a line kept back).
   void savedAs(const std::shared_ptr<const RelationsSnapshot>& saved, bool heldBack);
   // Takes what the kept file holds now as the version this window knows.
