@@ -271,7 +271,8 @@ void ProjectNavigator::countAll() {
     m_counting.start(
         passesOf(c),
         [this, c, pairs](Passes passes) {
-          if (passes.size() == pairs) showCounts(c, &passes);
+          // Counted against the records on the pool too: a cluster of many pairs holds no window.
+          if (passes.size() == pairs) showCountsLater(c, std::make_shared<const Passes>(std::move(passes)));
         },
         [](std::exception_ptr) {
           // A text that cannot be read now keeps its "..."; opening its pair says why.

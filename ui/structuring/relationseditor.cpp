@@ -227,10 +227,14 @@ RelationsEditor::SaveStart RelationsEditor::startSave(KeptSave how) {
        whole = saved.whole, knownStamp, beside, lock, ended](const std::atomic<bool>&) {
         WriteOutcome outcome;
         // The project's lock goes, and the window hears of the end, whatever happens here.
-        const std::unique_ptr<void, std::function<void(void*)>> done(reinterpret_cast<void*>(1), [&](void*) {
-          lock->reset();
-          ended->set_value();
-        });
+        struct AtEnd {
+          const std::shared_ptr<std::optional<ProjectLock>>& lock;
+          const std::shared_ptr<std::promise<void>>& ended;
+          ~AtEnd() {
+            lock->reset();
+            ended->set_value();
+          }
+        } atEnd{lock, ended};
         try {
           if (append) {
             // The file is looked at before anything is written: one not as known is read again
