@@ -424,8 +424,23 @@ void ProjectController::relationsChanged() {
   RelationsEditor& relations = m_page.relationsPanel().relations();
   if (!relations.keepsSaved()) return;
   // The navigator's counts follow on the pool: a judge's file of many records is read there,
-  // never at every Include on the window's thread. The latest text wins.
+  // never at every Include on the window's thread. The latest text wins. The text is taken once
+  // the change's other followers let go of the one before, which its records then move from.
   const int cluster = m_navigator->currentPair()->cluster;
+  if (m_countsAsked) return;
+  m_countsAsked = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this, cluster, navigator = QPointer<ProjectNavigator>(m_navigator)] {
+        m_countsAsked = false;
+        if (navigator && navigator == m_navigator && m_page.relationsPanel().relations().keepsSaved())
+          countRelations(cluster);
+      },
+      Qt::QueuedConnection);
+}
+
+void ProjectController::countRelations(int cluster) {
+  RelationsEditor& relations = m_page.relationsPanel().relations();
   m_counted.supersede();
   m_counted.start(
       [text = relations.snapshotAsTaken()](const std::atomic<bool>&) {

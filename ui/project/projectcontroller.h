@@ -66,6 +66,8 @@ class ProjectController : public QObject, public KeptFileGuard {
   // The editor moved its text to the segmentation a remap moved the file to: the pair is opened
   // again on it, and the judge told.
   void keptFileRenumbered(int toLook);
+  // Gives the navigator the records of the text as it stands, read on the pool, for a cluster.
+  void countRelations(int cluster);
 
   // The relations file the editor keeps saved for the open pair: its cluster, the segmentation
   // its text in the window numbers on each document, and the pair's documents.
@@ -82,6 +84,7 @@ class ProjectController : public QObject, public KeptFileGuard {
   };
   std::optional<ProjectRead> m_projectRead;  // the project file as the last save read it
   bool m_holdingLock = false;                // while a pair is opened: the saves it makes need not take the lock
+  bool m_countsAsked = false;                // the navigator's counts follow once the change's other followers are done
 
   StructuringPage& m_page;
   WindowServices& m_window;

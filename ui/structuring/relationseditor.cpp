@@ -196,113 +196,98 @@ RelationsEditor::SaveStart RelationsEditor::startSave(KeptSave how) {
       keptSaveFailed(failure);
       return SaveStart::Failed;
     }
-  // What the file holds gains records at its end only: they are appended; anything else
-  // replaces it whole, so that a kill in the middle leaves the file as it was.
-  const bool append = knownBegins && m_keptStamp.exists;
-  // An append needs the end of what the file holds and what follows it; a replacement all.
-  SavedBytes saved;
-  saved.appended = append;
-  std::string knownTail;
-  if (append) {
-    saved.knownSize = m_keptKnown->size();
-    knownTail = m_keptKnown->substr(saved.knownSize - std::min<std::size_t>(kAppendTailCompared, saved.knownSize));
-    saved.added = std::make_shared<const std::string>(saved.knownSize < bom.size()
-                                                          ? std::string(bom.substr(saved.knownSize)) + std::string(text)
-                                                          : std::string(text.substr(saved.knownSize - bom.size())));
-  } else {
-    auto whole = std::make_shared<std::string>(bom);
-    *whole += text;
-    saved.whole = std::move(whole);
+  // What the file holds gains bytes at its end only: they are appended; anything else replaces
+  // it whole, here, as every save did, so that a kill in the middle leaves the file as it was.
+  const bool heldBack = m_heldBack.has_value();
+  if (!knownBegins || !m_keptStamp.exists) {
+    try {
+      if (beside) beside();
+    } catch (const Failure& failure) {
+      keptSaveFailed(failure);
+      return SaveStart::Failed;
+    }
+    std::string whole(bom);
+    whole += text;
+    if (const WriteResult written = writeFileReplacing(path, whole); !written) {
+      keptSaveFailed(written.osError);
+      return SaveStart::Failed;
+    }
+    m_keptKnown = std::move(whole);
+    m_keptStamp = stampOf(path);
+    savedAs(now, heldBack);
+    return SaveStart::Nothing;
   }
-  auto lock = std::make_shared<std::optional<ProjectLock>>(std::move(turn.lock));
+  // An append: what is kept beside the file (the progress file, replaced whole and synced) is
+  // written on the saving thread first, holding the turn's lock; then the bytes are appended and
+  // synced once that is done, and the window takes in the file as it is then, at that moment.
+  Append append;
+  append.knownSize = m_keptKnown->size();
+  append.knownTail =
+      m_keptKnown->substr(append.knownSize - std::min<std::size_t>(kAppendTailCompared, append.knownSize));
+  append.added = append.knownSize < bom.size() ? std::string(bom.substr(append.knownSize)) + std::string(text)
+                                               : std::string(text.substr(append.knownSize - bom.size()));
+  append.knownStamp = m_keptStamp;
+  append.lock = std::make_shared<std::optional<ProjectLock>>(std::move(turn.lock));
+  append.saved = now;
+  append.sayFailure = how == KeptSave::ButLineBeingTyped;
+  append.heldBack = heldBack;
   auto ended = std::make_shared<std::promise<void>>();
   m_writing = ended->get_future().share();
   m_saving = true;
   m_saveWhenDone = false;
-  const bool sayFailure = how == KeptSave::ButLineBeingTyped;
-  const bool heldBack = m_heldBack.has_value();
-  const FileStamp knownStamp = m_keptStamp;
+  auto shared = std::make_shared<const Append>(std::move(append));
   m_saves.start(
-      [path, append, knownSize = saved.knownSize, knownTail = std::move(knownTail), added = saved.added,
-       whole = saved.whole, knownStamp, beside, lock, ended](const std::atomic<bool>&) {
-        WriteOutcome outcome;
-        // The project's lock goes, and the window hears of the end, whatever happens here.
+      [beside, ended](const std::atomic<bool>&) {
         struct AtEnd {
-          const std::shared_ptr<std::optional<ProjectLock>>& lock;
           const std::shared_ptr<std::promise<void>>& ended;
-          ~AtEnd() {
-            lock->reset();
-            ended->set_value();
-          }
-        } atEnd{lock, ended};
+          ~AtEnd() { ended->set_value(); }
+        } atEnd{ended};
+        std::optional<Failure> failed;
         try {
-          if (append) {
-            // The file is looked at before anything is written: one not as known is read again
-            // on the window's thread, and then nothing was written for this save.
-            const AppendResult appended = appendToKeptFile(path, knownSize, knownTail, knownStamp, *added, beside);
-            if (appended.kind == AppendResult::Kind::Appended) {
-              outcome.end = SaveEnd::Saved;
-              outcome.stamp = appended.stamp;
-            } else if (appended.kind == AppendResult::Kind::NotAsKnown) {
-              outcome.end = SaveEnd::NotAsKnown;
-            } else {
-              outcome.osError = appended.osError;
-            }
-            return outcome;
-          }
           if (beside) beside();
-          if (const WriteResult result = writeFileReplacing(path, *whole); !result) {
-            outcome.osError = result.osError;
-            return outcome;
-          }
-          outcome.end = SaveEnd::Saved;
-          outcome.stamp = stampOf(path);
         } catch (const Failure& failure) {
-          outcome.failure = failure;
+          failed = failure;
         }
-        return outcome;
+        return failed;
       },
-      [this, now, saved, sayFailure, heldBack](WriteOutcome outcome) {
-        writeEnded(std::move(outcome), now, saved, sayFailure, heldBack);
-      },
-      [this, sayFailure](std::exception_ptr) {
-        WriteOutcome outcome;
-        outcome.osError = ENOMEM;
-        writeEnded(std::move(outcome), nullptr, {}, sayFailure, false);
-      });
+      [this, shared](std::optional<Failure> failed) { appendAfterBeside(*shared, failed); },
+      [this, shared](std::exception_ptr) { appendAfterBeside(*shared, Failure(fileErrorMessage(ENOMEM))); });
   return SaveStart::Started;
 }
 
-void RelationsEditor::writeEnded(WriteOutcome outcome, const std::shared_ptr<const RelationsSnapshot>& saved,
-                                 const SavedBytes& bytes, bool sayFailure, bool heldBack) {
+void RelationsEditor::appendAfterBeside(const Append& append, const std::optional<Failure>& failed) {
   m_saving = false;
-  m_lastSave = outcome.end;
   const bool saveAgain = std::exchange(m_saveWhenDone, false);
   if (!keepsSaved()) return;
-  if (outcome.end == SaveEnd::Saved) {
-    if (!bytes.appended)
-      m_keptKnown = *bytes.whole;
-    else if (m_keptKnown && m_keptKnown->size() == bytes.knownSize)
-      *m_keptKnown += *bytes.added;
+  AppendResult appended;
+  if (!failed)
+    appended =
+        appendToKeptFile(osPath(m_keptFile), append.knownSize, append.knownTail, append.knownStamp, append.added);
+  append.lock->reset();  // both files written: other writers may go on
+  m_lastSave = SaveEnd::Failed;
+  if (failed) {
+    keptSaveFailed(*failed);
+  } else if (appended.kind == AppendResult::Kind::Appended) {
+    m_lastSave = SaveEnd::Saved;
+    if (m_keptKnown && m_keptKnown->size() == append.knownSize)
+      *m_keptKnown += append.added;
     else
       m_readKeptAgain = true;  // known otherwise meanwhile: the next save reads the file
-    m_keptStamp = outcome.stamp;
-    savedAs(saved, heldBack);
+    m_keptStamp = appended.stamp;
+    savedAs(append.saved, append.heldBack);
     if (saveAgain || m_document.isModified()) m_keep.start(saveAgain ? 0 : kSaveAfterChangeMs);
     return;
-  }
-  if (outcome.end == SaveEnd::NotAsKnown) {
+  } else if (appended.kind == AppendResult::Kind::NotAsKnown) {
     // Read again at the next save, which takes in what another writer appended.
+    m_lastSave = SaveEnd::NotAsKnown;
     m_readKeptAgain = true;
     m_keep.start(0);
     return;
+  } else {
+    keptSaveFailed(appended.osError);
   }
-  if (outcome.failure)
-    keptSaveFailed(*outcome.failure);
-  else
-    keptSaveFailed(outcome.osError);
   // Said once in a box; the status line keeps saying it until a save succeeds.
-  if (sayFailure && !m_failureShown && m_keptWindow && !m_waiting) {
+  if (append.sayFailure && !m_failureShown && m_keptWindow && !m_waiting) {
     m_failureShown = true;
     m_keptWindow->showMessage(m_keptFailure, MessageIcon::Warning);
   }

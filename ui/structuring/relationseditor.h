@@ -98,7 +98,8 @@ class RelationsEditor : public QObject {
   bool keepsSaved() const { return !m_keptFile.isEmpty(); }
   // Saves a change not yet saved now (a project's file), all of it; false when writing failed
   // or the file changed on disk in a way that cannot be taken in. Waits for the disk; the saves
-  // that follow changes do not (they are written off the window's thread, one at a time).
+  // that follow changes write what is kept beside an appended file off the window's thread, one
+  // save at a time.
   [[nodiscard]] bool saveKept();
   // Waits until the save under way, if any, is on the disk, and takes in how it ended: before
   // anything else takes the project's lock, which that save holds.
@@ -142,23 +143,20 @@ class RelationsEditor : public QObject {
   // writing (said), Started when its write went to the saving thread.
   enum class SaveStart { Nothing, Failed, Started };
   SaveStart startSave(KeptSave how);
-  // How a write on the saving thread ended.
+  // How the last save's write ended.
   enum class SaveEnd { Saved, NotAsKnown, Failed };
-  struct WriteOutcome {
-    SaveEnd end = SaveEnd::Failed;
-    int osError = 0;                 // writing the kept file failed
-    std::optional<Failure> failure;  // writing what is kept beside it failed
-    FileStamp stamp;                 // for Saved: the file's stamp after it
+  // A save that appends, once what is kept beside the file was written on the saving thread.
+  struct Append {
+    std::uint64_t knownSize = 0;  // the file as known: its size, its last bytes and its stamp
+    std::string knownTail;
+    FileStamp knownStamp;
+    std::string added;                                 // the bytes appended
+    std::shared_ptr<std::optional<ProjectLock>> lock;  // the save's turn, held until the append
+    std::shared_ptr<const RelationsSnapshot> saved;    // the text saved
+    bool sayFailure = false, heldBack = false;
   };
-  // What a save writes: bytes appended to those known, or the whole file.
-  struct SavedBytes {
-    bool appended = false;
-    std::size_t knownSize = 0;                 // appended: the size of the file before
-    std::shared_ptr<const std::string> added;  // appended: the bytes after it
-    std::shared_ptr<const std::string> whole;  // else
-  };
-  void writeEnded(WriteOutcome outcome, const std::shared_ptr<const RelationsSnapshot>& saved, const SavedBytes& bytes,
-                  bool sayFailure, bool heldBack);
+  // failed: writing what is kept beside the file failed, and nothing is appended.
+  void appendAfterBeside(const Append& append, const std::optional<Failure>& failed);
   // The file holds the snapshot's text now (but a line kept back).
   void savedAs(const std::shared_ptr<const RelationsSnapshot>& saved, bool heldBack);
   // Takes what the kept file holds now as the version this window knows.
