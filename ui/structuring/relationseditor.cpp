@@ -456,6 +456,8 @@ const RelationsDocument& RelationsEditor::document() {
 
 QString RelationsEditor::filePath() const { return QString::fromStdString(m_document.path()); }
 
+QString RelationsEditor::boxText() const { return m_pause.isActive() ? m_box->document()->toRawText() : m_shown; }
+
 bool RelationsEditor::flush() {
   if (!m_pause.isActive()) return false;
   m_pause.stop();

@@ -67,6 +67,9 @@ class RelationsEditor : public QObject {
   bool isModified() { return document().isModified(); }
   // The file the text was opened from or saved to last; empty for a text begun here.
   QString filePath() const;
+  // The box's text as it stands (what the box's document gives as raw text), shared: read from
+  // the box only while typing into a long text waits to be taken in.
+  QString boxText() const;
 
   // Takes what was typed into a long text since the last pause in typing into the document now;
   // false when nothing was waiting.
