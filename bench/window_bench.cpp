@@ -7,6 +7,7 @@
 // and the goals beside the steps that have one; velnor-pairs on the same texts is timed for
 // the goal of opening text 2.
 // Usage: velnor_window_bench [WORK_FOLDER]   (a tmpfs keeps the disk out of the figures)
+// VELNOR_BENCH_INCLUDE_ONLY=1 runs the Include in a project alone (=plain or =wide: one of its two).
 #include <sys/wait.h>
 #include <unistd.h>
 #include <QAbstractItemView>
@@ -20,6 +21,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 #include <chrono>
 #include <cstdio>
@@ -30,6 +32,7 @@
 
 #include "core/common/sha256.h"
 #include "core/project/project.h"
+#include "core/relations/relations.h"
 #include "fakeplatform.h"
 #include "procstatus.h"
 #include "realsentences.h"
@@ -90,6 +93,44 @@ T* child(QWidget& root, const char* name) {
   return root.findChild<T*>(name);
 }
 
+// The longest the event loop was held: the widest gap between the ticks of a 1 ms timer.
+class LoopWatch {
+ public:
+  LoopWatch() {
+    m_tick.setInterval(1);
+    m_tick.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&m_tick, &QTimer::timeout, [this] { tick(); });
+  }
+  void start() {
+    m_longest = 0;
+    m_clock.start();
+    m_last = 0;
+    m_tick.start();
+  }
+  // Milliseconds.
+  double longest() {
+    tick();
+    return m_longest / 1e6;
+  }
+  void stop() { m_tick.stop(); }
+
+ private:
+  void tick() {
+    const qint64 now = m_clock.nsecsElapsed();
+    m_longest = std::max(m_longest, now - m_last);
+    m_last = now;
+  }
+  QTimer m_tick;
+  QElapsedTimer m_clock;
+  qint64 m_last = 0, m_longest = 0;
+};
+
+std::uintmax_t sizeOf(const std::string& path) {
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  return error ? 0 : size;
+}
+
 struct Timer {
   QElapsedTimer clock;
   long rssBefore = ProcStatusKb();
@@ -127,7 +168,9 @@ int main(int argc, char* argv[]) {
   const RealSentences sentences;
   const QString one = write("one.seg", sentences.segmented(10000, 1)),
                 two = write("two.seg", sentences.segmented(10000, 2));
-  const double pairs = pairsSeconds(folder, one.toStdString(), two.toStdString(), folder + "/pairs-report.txt");
+  const bool includeOnly = qEnvironmentVariableIsSet("VELNOR_BENCH_INCLUDE_ONLY");
+  const double pairs =
+      includeOnly ? 0 : pairsSeconds(folder, one.toStdString(), two.toStdString(), folder + "/pairs-report.txt");
   std::printf("velnor-pairs on the same two texts at threshold 0: %.3f s (median of 3)\n", pairs);
 
   FakePlatform platform;
@@ -148,7 +191,7 @@ int main(int argc, char* argv[]) {
   };
   std::printf("empty window: %ld MB resident\n", ProcStatusKb() / 1024);
 
-  {
+  if (!includeOnly) {
     child<QLineEdit>(window, "Edit6")->setText("0");
     QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
     QApplication::sendEvent(child<QWidget>(window, "Edit6"), &out);
@@ -162,7 +205,7 @@ int main(int argc, char* argv[]) {
     std::snprintf(goal, sizeof goal, "at most %.2f s (1.2 x velnor-pairs)", 1.2 * pairs);
     t.report("open text 2 at threshold 0 (pass of 10^8 pairs, report)", goal);
   }
-  {
+  if (!includeOnly) {
     auto* pairs = child<QComboBox>(window, "ComboBox1");
     Timer t;
     pairs->showPopup();
@@ -174,7 +217,7 @@ int main(int argc, char* argv[]) {
     u.report("scroll the drop-down to its end");
     pairs->hidePopup();
   }
-  {
+  if (!includeOnly) {
     Timer t;
     QTest::keyClick(child<QWidget>(window, "Memo1"), Qt::Key_F2);
     settle();
@@ -198,7 +241,7 @@ int main(int argc, char* argv[]) {
         (ProcStatusKb() - emptyWindow) / 1024.0, (peakSinceEmpty() - emptyWindow) / 1024.0);
     window.findChild<velnor::PairReviewWindow*>()->close();
   }
-  {
+  if (!includeOnly) {
     child<QLineEdit>(window, "Edit6")->setText("0,12");
     QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
     QApplication::sendEvent(child<QWidget>(window, "Edit6"), &out);
@@ -209,7 +252,7 @@ int main(int argc, char* argv[]) {
     settle();
     t.report("open a 10000-segment text while the other is open (0,12)");
   }
-  {
+  if (!includeOnly) {
     std::string line(10 * 1024 * 1024, 'a');
     for (std::size_t k = 7; k < line.size(); k += 8) line[k] = ' ';
     const QString longLine = write("line.seg", line + "\r\n");
@@ -219,7 +262,7 @@ int main(int argc, char* argv[]) {
     settle();
     t.report("open a text of one 10 MB line");
   }
-  {
+  if (!includeOnly) {
     // A relations text of 100000 records (about 11 MB): Include, a key typed by hand, undo,
     // the recovery file and a save.
     std::string records;
@@ -235,6 +278,7 @@ int main(int argc, char* argv[]) {
     settle();
     t.report("open a relations file of 100000 records (11 MB)");
     child<QComboBox>(window, "ComboBox1")->setEditText("1 - 1");
+    child<QComboBox>(window, "ComboBox3")->setCurrentIndex(0);
     child<QLineEdit>(window, "Edit3")->setText("Rui");
     Timer u;
     click("BitBtn1");
@@ -270,7 +314,7 @@ int main(int argc, char* argv[]) {
                                                               ? "saved.qor differs"
                                                               : platform.messages.back().text.toStdString().c_str());
   }
-  {
+  if (!includeOnly) {
     // Below the length up to which every key is taken in at once.
     auto* memo = child<QPlainTextEdit>(window, "Memo4");
     std::string records;
@@ -286,7 +330,7 @@ int main(int argc, char* argv[]) {
     for (int k = 0; k < 100; ++k) QTest::keyClick(memo, Qt::Key_X);
     t.report("type 100 keys into a relations text of 480000 characters");
   }
-  {
+  if (!includeOnly) {
     // A corpus project of 3000 clusters (10000 documents of 40 sentences): the navigator opens,
     // then counts the candidates of every pair a slice at a time.
     const std::string corpus = folder + "/corpus";
@@ -329,6 +373,133 @@ int main(int argc, char* argv[]) {
     while (pairs->model()->index(rows - 1, 3).data().toString() == "...") QApplication::processEvents();
     u.report("count the candidates of its 12000 pairs, in slices");
     (void)documents;
+  }
+  {
+    // Include in a project. A cluster's documents of real sentences, its judges' relations files
+    // and progress files, the navigator opened as ana, the cluster's
+    // first pair opened; then Includes one after the other, each waited for on the disk.
+    struct Corpus {
+      const char* what;
+      int documents, sentences, records;
+      std::vector<std::string> judges;
+    };
+    const std::vector<Corpus> corpora = {
+        {"a judge's file of 100000 records (11 MB), two documents", 2, 400, 100000, {"ana"}},
+        {"a cluster of 300 documents, 10000 records of each of 3 judges", 300, 40, 10000, {"ana", "bia", "caio"}},
+    };
+    int round = 0;
+    const QString only = qEnvironmentVariable("VELNOR_BENCH_INCLUDE_ONLY");
+    for (const Corpus& corpus : corpora) {
+      const std::string root = folder + "/project" + std::to_string(++round);
+      if ((only == "plain" && round != 1) || (only == "wide" && round != 2)) continue;
+      velnor::Project project;
+      project.name = "bench";
+      velnor::ProjectCluster cluster{"c1", {}};
+      std::filesystem::create_directories(root + "/c1/relations");
+      for (int d = 0; d < corpus.documents; ++d) {
+        const std::string bytes = sentences.segmented(corpus.sentences, static_cast<unsigned>(1000 + d));
+        char name[16];
+        std::snprintf(name, sizeof name, "d%03d.seg", d);
+        std::ofstream(root + "/c1/" + name, std::ios::binary) << bytes;
+        cluster.documents.push_back({name, velnor::sha256Hex(bytes)});
+      }
+      std::mt19937 random(11);
+      for (const std::string& judge : corpus.judges) {
+        std::string text;
+        velnor::JudgeProgress progress;
+        for (int k = 0; k < corpus.records; ++k) {
+          int a = 0, b = 1, i = 0, j = 0;
+          if (corpus.documents == 2) {
+            // Every record on another segment pair of the two documents.
+            i = k % corpus.sentences + 1;
+            j = k / corpus.sentences + 1;
+          } else {
+            a = static_cast<int>(random() % static_cast<unsigned>(corpus.documents));
+            do b = static_cast<int>(random() % static_cast<unsigned>(corpus.documents));
+            while (b == a);
+            if (a > b) std::swap(a, b);
+            i = static_cast<int>(random() % 40) + 1;
+            j = static_cast<int>(random() % 40) + 1;
+          }
+          text += velnor::RelationRecord(
+                      {cluster.documents[a].name, std::to_string(i), cluster.documents[b].name, std::to_string(j)},
+                      k % 3 ? "Elaboration" : "Follow-up", judge) +
+                  "\r\n";
+          if (k % 50 == 0) progress.finished.insert({cluster.documents[a].name, cluster.documents[b].name});
+        }
+        std::ofstream(root + "/c1/relations/" + judge + ".qor", std::ios::binary) << text;
+        progress.revision = 1;
+        std::ofstream(root + "/c1/relations/" + judge + ".progress.json", std::ios::binary)
+            << velnor::progressFileText(progress);
+      }
+      project.clusters.push_back(std::move(cluster));
+      std::ofstream(root + "/velnor-project.json", std::ios::binary) << velnor::projectFileText(project);
+      const std::string file = root + "/c1/relations/ana.qor";
+
+      auto* page = window.findChild<velnor::StructuringPage*>();
+      platform.messages.clear();
+      platform.answerDialog(QString::fromStdString(root + "/velnor-project.json"));
+      platform.textAnswers.push_back(QString("ana"));
+      platform.questionAnswers = {velnor::Answer::No, velnor::Answer::No};  // what the box held is let go
+      window.findChild<QTabWidget*>()->setCurrentIndex(1);
+      QApplication::setActiveWindow(&window);
+      child<QWidget>(window, "Memo1")->setFocus();
+      Timer t;
+      QTest::keyClick(child<QWidget>(window, "Memo1"), Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+      auto* pairs = page->navigator() ? page->navigator()->findChild<QAbstractItemView*>("projectPairs") : nullptr;
+      if (!pairs || page->navigator()->folder() != QString::fromStdString(root)) {
+        std::printf("the navigator of %s did not open\n", corpus.what);
+        return 1;
+      }
+      pairs->setCurrentIndex(pairs->model()->index(0, 0));
+      QTest::keyClick(pairs, Qt::Key_Return);
+      settle();
+      std::printf("%s:\n", corpus.what);
+      t.report("  open the project and its first pair");
+      platform.questionAnswers.clear();
+      if (page->relations().filePath() != QString::fromStdString(file)) {
+        std::printf("  the pair did not open (%s; the box stands for %s)\n",
+                    platform.messages.empty() ? "no message" : platform.messages.back().text.toStdString().c_str(),
+                    page->relations().filePath().toStdString().c_str());
+        return 1;
+      }
+      LoopWatch watch;
+      std::vector<double> toDisk, held, windowPart;
+      for (int k = 0; k < 6; ++k) {
+        child<QComboBox>(window, "ComboBox1")->setEditText(QString("%1 - %2").arg(k + 1).arg(corpus.sentences));
+        child<QComboBox>(window, "ComboBox3")->setCurrentIndex(0);
+        const std::uintmax_t before = sizeOf(file);
+        watch.start();
+        QElapsedTimer clock;
+        clock.start();
+        click("BitBtn1");
+        windowPart.push_back(clock.nsecsElapsed() / 1e6);
+        while (sizeOf(file) == before && clock.elapsed() < 60000) QTest::qWait(1);
+        toDisk.push_back(clock.nsecsElapsed() / 1e6);
+        while (clock.elapsed() < 1500) QTest::qWait(1);
+        held.push_back(watch.longest());
+        watch.stop();
+        if (qEnvironmentVariableIsSet("VELNOR_BENCH_EACH"))
+          std::printf("    %d: %.1f ms to disk, held %.1f ms\n", k, toDisk.back(), held.back());
+      }
+      if (!platform.messages.empty()) std::printf("  said: %s\n", platform.messages.back().text.toStdString().c_str());
+      // The first Include's figures apart: it is the first save of the file opened.
+      auto figures = [](std::vector<double> values) {
+        char text[96];
+        const double first = values.front();
+        values.erase(values.begin());
+        std::sort(values.begin(), values.end());
+        std::snprintf(text, sizeof text, "first %7.1f ms, then median %7.1f ms, most %7.1f ms", first,
+                      values[values.size() / 2], values.back());
+        return std::string(text);
+      };
+      std::printf("  %-44s %s\n", "Include: the click's handler", figures(windowPart).c_str());
+      std::printf("  %-44s %s   goal: 200 ms pause + 50 ms\n", "Include: the record on the disk",
+                  figures(toDisk).c_str());
+      std::printf("  %-44s %s   goal: at most 16 ms\n", "Include: the event loop held, to 1.5 s after",
+                  figures(held).c_str());
+      std::fflush(stdout);
+    }
   }
   if (qEnvironmentVariableIsSet("VELNOR_BENCH_BIG")) {
     std::string big;

@@ -88,11 +88,11 @@ MainWindow::MainWindow(Platform& platform, QString applicationTitle, QWidget* pa
   start();
 
   RelationsEditor& relations = m_structuringPage->relations();
-  m_relationsKeeper =
-      new RecoveryKeeper(relations.box(), "relations",
-                         {[&relations] { return relations.isModified(); },
-                          [&relations] { return relations.filePath(); }, [&relations] { return relations.encoding(); }},
-                         m_platform, this);
+  m_relationsKeeper = new RecoveryKeeper(
+      relations.box(), "relations",
+      {[&relations] { return relations.isModified(); }, [&relations] { return relations.filePath(); },
+       [&relations] { return relations.encoding(); }, [&relations] { return relations.boxText(); }},
+      m_platform, this);
   SegmentationPage* page = m_segmentationPage;
   m_segmentationKeeper = new RecoveryKeeper(
       page->box(), "segmentation",

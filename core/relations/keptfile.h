@@ -5,11 +5,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velnor {
+
+struct MalformedLine;
 
 // What identifies a version of a file on disk without reading it.
 struct FileStamp {
@@ -43,5 +47,28 @@ struct ByteRange {
   std::size_t begin = 0, end = 0;
 };
 std::optional<ByteRange> lineBeingTyped(std::string_view text, std::size_t cursorLine);
+// The same, with the text's lines of no record as parsing found them (in text order): the text
+// is read only when the cursor is on or just below one of them.
+std::optional<ByteRange> lineBeingTyped(std::string_view text, const std::vector<MalformedLine>& malformed,
+                                        std::size_t cursorLine);
+
+// Appends bytes to a kept file and syncs them, when the file holds what the window last read or
+// wrote there: `knownSize` bytes ending in `knownTail` (at most a few thousand of its last
+// bytes), at the stamp it had then. A file that holds anything else, or is no plain file, is
+// left as it is (NotAsKnown): the save then reads it and replaces it whole. beforeWriting, when
+// given, runs once the file was found as known, before the bytes go (what is kept beside the
+// file); what it throws goes to the caller, nothing appended. A write or sync that fails cuts
+// the file back to what it held.
+struct [[nodiscard]] AppendResult {
+  enum class Kind { Appended, NotAsKnown, Failed };
+  Kind kind = Kind::NotAsKnown;
+  int osError = 0;  // for Failed
+  FileStamp stamp;  // for Appended: the file's stamp after the write
+};
+// How much of the end of what is known the append compares with the file.
+inline constexpr std::size_t kAppendTailCompared = 4096;
+AppendResult appendToKeptFile(const std::string& osPath, std::uint64_t knownSize, std::string_view knownTail,
+                              const FileStamp& knownStamp, std::string_view added,
+                              const std::function<void()>& beforeWriting = {});
 
 }  // namespace velnor

@@ -1,6 +1,8 @@
 #include "core/relations/relationsdocument.h"
 
 #include <algorithm>
+#include <functional>
+#include <limits>
 
 #include "core/relations/pairrecords.h"
 #include "core/text/texts.h"
@@ -11,20 +13,110 @@ namespace {
 
 bool hasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
 
+std::uint64_t valuesHash(const ParsedRecord& r) {
+  std::uint64_t hash = 0;
+  for (const std::string* value :
+       {&r.sourceDocument, &r.sourceSegment, &r.targetDocument, &r.targetSegment, &r.type, &r.judge})
+    hash = (hash ^ std::hash<std::string>()(*value)) * 0x100000001B3ull + 0x9E3779B97F4A7C15ull;
+  return hash;
+}
+
 }  // namespace
 
-RelationsDocument::RelationsDocument() : m_text(std::make_shared<std::string>()), m_savedText(m_text) {}
+void RelationsDocument::findDuplicates(const std::vector<ParsedRecord>& records, std::size_t from,
+                                       std::vector<std::size_t>& duplicates, FirstRecords& first) {
+  duplicates.reserve(records.size());
+  for (std::size_t k = from; k < records.size(); ++k) {
+    const std::uint64_t hash = valuesHash(records[k]);
+    std::size_t line = 0;
+    for (auto [at, end] = first.equal_range(hash); at != end; ++at)
+      if (records[at->second].sameRelation(records[k])) {
+        line = records[at->second].line;
+        break;
+      }
+    if (line == 0) first.emplace(hash, k);
+    duplicates.push_back(line);
+  }
+}
 
-std::shared_ptr<const RelationsSnapshot> RelationsDocument::snapshot() const {
-  if (m_snapshot && m_snapshot->revision == m_revision) return m_snapshot;
+std::shared_ptr<RelationsSnapshot> RelationsDocument::parsedAgain() const {
   auto made = std::make_shared<RelationsSnapshot>();
   made->text = m_text;
   made->encoding = m_encoding;
   made->revision = m_revision;
-  made->parsed = parseRelationsText(*m_text);
-  made->duplicates = DuplicateLines(made->parsed.records);
-  m_snapshot = std::move(made);
+  const std::string_view text(*m_text);
+  // The records kept: those that end on a line break in the part of the text that did not
+  // change, so that the lines after them split as they did.
+  std::size_t kept = 0;
+  if (m_snapshot && m_unchangedBefore > 0) {
+    const std::vector<ParsedRecord>& before = m_snapshot->parsed.records;
+    kept = static_cast<std::size_t>(
+        std::upper_bound(before.begin(), before.end(), m_unchangedBefore,
+                         [](std::size_t at, const ParsedRecord& record) { return at < record.end; }) -
+        before.begin());
+    // A record that ends just where the change begins keeps its end only after a whole CR LF or LF.
+    if (kept > 0 && before[kept - 1].end == m_unchangedBefore && m_snapshot->bytes()[m_unchangedBefore - 1] != '\n')
+      --kept;
+  }
+  if (kept == 0) {
+    made->parsed = parseRelationsText(text);
+    m_firstRecords.clear();
+    findDuplicates(made->parsed.records, 0, made->duplicates, m_firstRecords);
+    return made;
+  }
+  const ParsedRecord& last = m_snapshot->parsed.records[kept - 1];
+  const std::size_t from = last.end, firstLine = last.line + 3;  // a record is three lines
+  // The records after the kept ones are no longer the first of their relation.
+  for (std::size_t k = kept; k < m_snapshot->parsed.records.size(); ++k)
+    if (m_snapshot->duplicates[k] == 0)
+      for (auto [at, end] = m_firstRecords.equal_range(valuesHash(m_snapshot->parsed.records[k])); at != end; ++at)
+        if (at->second == k) {
+          m_firstRecords.erase(at);
+          break;
+        }
+  // The records before are taken from the snapshot before: moved when nothing else holds it.
+  if (m_snapshot.use_count() == 1) {
+    auto& owned = const_cast<RelationsSnapshot&>(*m_snapshot);  // made here, never const
+    made->parsed.records = std::move(owned.parsed.records);
+    made->parsed.records.resize(kept);
+    made->duplicates = std::move(owned.duplicates);
+    made->duplicates.resize(kept);
+  } else {
+    made->parsed.records.assign(m_snapshot->parsed.records.begin(), m_snapshot->parsed.records.begin() + kept);
+    made->duplicates.assign(m_snapshot->duplicates.begin(), m_snapshot->duplicates.begin() + kept);
+  }
+  for (const MalformedLine& line : m_snapshot->parsed.malformed)
+    if (line.number < firstLine) made->parsed.malformed.push_back(line);
+  RelationsText rest = parseRelationsText(text.substr(from));
+  made->parsed.records.reserve(kept + rest.records.size());
+  for (ParsedRecord& record : rest.records) {
+    record.line += firstLine - 1;
+    record.begin += from;
+    record.end += from;
+    made->parsed.records.push_back(std::move(record));
+  }
+  for (MalformedLine& line : rest.malformed) {
+    line.number += firstLine - 1;
+    made->parsed.malformed.push_back(std::move(line));
+  }
+  findDuplicates(made->parsed.records, kept, made->duplicates, m_firstRecords);
+  return made;
+}
+
+RelationsDocument::RelationsDocument() : m_text(std::make_shared<std::string>()), m_savedText(m_text) {}
+
+std::shared_ptr<const RelationsSnapshot> RelationsDocument::snapshot() const {
+  if (m_snapshot && m_snapshot->revision == m_revision && m_snapshot->text == m_text) return m_snapshot;
+  m_snapshot = parsedAgain();
+  m_unchangedBefore = std::numeric_limits<std::size_t>::max();
   return m_snapshot;
+}
+
+std::size_t RelationsDocument::lineOfSameRelation(const ParsedRecord& record) const {
+  const std::shared_ptr<const RelationsSnapshot> now = snapshot();
+  for (auto [at, end] = m_firstRecords.equal_range(valuesHash(record)); at != end; ++at)
+    if (now->parsed.records[at->second].sameRelation(record)) return now->parsed.records[at->second].line;
+  return 0;
 }
 
 bool RelationsDocument::isModified() const {
@@ -33,7 +125,8 @@ bool RelationsDocument::isModified() const {
 }
 
 std::string& RelationsDocument::writableText() {
-  m_snapshot.reset();  // stale from here on; whoever else holds it keeps it
+  // The snapshot is stale from here on (whoever else holds it keeps it): the next one is parsed
+  // again from it.
   // Snapshots and the saved text share the bytes: they keep theirs, the edit gets a copy.
   if (m_text.use_count() > 1) m_text = std::make_shared<std::string>(*m_text);
   return *m_text;
@@ -43,6 +136,7 @@ TextChange RelationsDocument::splice(std::size_t offset, std::size_t length, std
   std::string& text = writableText();
   offset = std::min(offset, text.size());
   length = std::min(length, text.size() - offset);
+  m_unchangedBefore = std::min(m_unchangedBefore, offset);
   text.replace(offset, length, inserted);
   return {offset, length, std::string(inserted)};
 }
@@ -202,6 +296,13 @@ void RelationsDocument::markSaved(std::string path) {
   m_savedText = m_text;
   m_savedEncoding = m_encoding;
   m_typingOpen = false;
+}
+
+void RelationsDocument::markSaved(std::string path, std::shared_ptr<const std::string> text, TextEncoding encoding) {
+  m_path = std::move(path);
+  m_savedText = std::move(text);
+  m_savedEncoding = encoding;
+  if (m_savedText == m_text) m_typingOpen = false;
 }
 
 void RelationsDocument::forgetHistory() {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/relations/relations.h"
@@ -47,8 +48,12 @@ class RelationsDocument {
   const std::string& path() const { return m_path; }
   // Grows with every change of the text or its encoding.
   std::uint64_t revision() const { return m_revision; }
-  // The text as it stands, parsed on the first request after a change.
+  // The text as it stands, parsed on the first request after a change. Only what changed since
+  // the snapshot before is parsed again: from the last record that ends before the first byte
+  // changed, so that appending a record reads the record alone.
   std::shared_ptr<const RelationsSnapshot> snapshot() const;
+  // The line of the first record of the text that holds the same relation, or 0 when none does.
+  [[nodiscard]] std::size_t lineOfSameRelation(const ParsedRecord& record) const;
 
   // Whether the text or its encoding differ from what was last opened or saved: undoing back
   // to it makes the document unmodified again.
@@ -84,6 +89,9 @@ class RelationsDocument {
 
   // The text was written to the file (in the document's encoding): it now stands for it.
   void markSaved(std::string path);
+  // A version of the text (shared from a snapshot, in that encoding) was written to the file:
+  // the document stands for it, and counts as modified when it moved on since.
+  void markSaved(std::string path, std::shared_ptr<const std::string> text, TextEncoding encoding);
   // Nothing before this point can be undone any more (the text stays as it is): for a text whose
   // earlier versions number another segmentation, which must not come back.
   void forgetHistory();
@@ -103,6 +111,13 @@ class RelationsDocument {
   TextChange splice(std::size_t offset, std::size_t length, std::string_view inserted);
   std::string& writableText();
   void changed();
+  // Parses the text as it stands, from the snapshot before where the change left it as it was.
+  std::shared_ptr<RelationsSnapshot> parsedAgain() const;
+  // The first record of each relation, for the duplicates: hash of its values -> its index.
+  using FirstRecords = std::unordered_multimap<std::uint64_t, std::size_t>;
+  // Records from `from` on (indexes into `records`): their duplicates, each first one indexed.
+  static void findDuplicates(const std::vector<ParsedRecord>& records, std::size_t from,
+                             std::vector<std::size_t>& duplicates, FirstRecords& first);
 
   std::shared_ptr<std::string> m_text;
   TextEncoding m_encoding = TextEncoding::Windows1252;
@@ -113,7 +128,11 @@ class RelationsDocument {
   std::vector<Step> m_history;
   std::size_t m_done = 0;     // steps in effect; those after it can be redone
   bool m_typingOpen = false;  // the last step is typing that more typing may join
+  // The snapshot made last; once the text changed, what the next one is parsed again from.
   mutable std::shared_ptr<const RelationsSnapshot> m_snapshot;
+  // The bytes before this offset are those of m_snapshot's text still.
+  mutable std::size_t m_unchangedBefore = 0;
+  mutable FirstRecords m_firstRecords;  // of m_snapshot's records
 };
 
 }  // namespace velnor

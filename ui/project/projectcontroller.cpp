@@ -7,14 +7,19 @@
 #include <QSettings>
 #include <filesystem>
 
+#include <QPointer>
 #include <QTimer>
+#include <algorithm>
 
 #include "core/common/threshold.h"
 #include "core/pass/annotationsession.h"
 #include "core/project/curation.h"
 #include "core/project/numbering.h"
 #include "core/project/projectfiles.h"
+#include "core/projectio/projectchange.h"
+#include "core/relations/keptfile.h"
 #include "core/relations/relations.h"
+#include "core/text/textfile.h"
 #include "platform/controlmap.h"
 #include "platform/textcodec.h"
 #include "ui/project/curatorwindow.h"
@@ -44,6 +49,29 @@ const ProjectCluster* clusterNamed(const Project& project, const std::string& na
   for (const ProjectCluster& cluster : project.clusters)
     if (cluster.name == name) return &cluster;
   return nullptr;
+}
+
+// A Windows-1252 relations text's records with their values in UTF-8: the same records as the
+// text converted would give, since the conversion keeps every ASCII byte, which alone make a
+// record's form. Their places (line, bytes) stay those of the text.
+RelationsText inUtf8(const RelationsText& text) {
+  RelationsText converted;
+  converted.records.reserve(text.records.size());
+  auto utf8 = [](std::string& value) {
+    if (std::any_of(value.begin(), value.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+      value = fromWindows1252(value, TextEncoding::Utf8);
+  };
+  for (ParsedRecord record : text.records) {
+    for (std::string* value : {&record.sourceDocument, &record.sourceSegment, &record.targetDocument,
+                               &record.targetSegment, &record.type, &record.judge})
+      utf8(*value);
+    converted.records.push_back(std::move(record));
+  }
+  for (MalformedLine line : text.malformed) {
+    utf8(line.text);
+    converted.malformed.push_back(std::move(line));
+  }
+  return converted;
 }
 
 const ProjectDocument* documentNamed(const ProjectCluster& cluster, const std::string& name) {
@@ -217,7 +245,9 @@ void ProjectController::openProjectPair(const ProjectPair& pair) {
   const std::string folder = osPath(m_navigator->folder());
   const std::string judge = m_navigator->judge().toStdString();
   // Read under the project's lock, so that no remap moves the records between the relations file
-  // and what says which segmentation they number; the saves made meanwhile hold it already.
+  // and what says which segmentation they number; the saves made meanwhile hold it already. A
+  // save under way holds it until it is on the disk.
+  m_page.relationsPanel().relations().finishSaving();
   ProjectLock::Attempt attempt = ProjectLock::tryTake(folder, "velnor (opening a pair of " + judge + ")");
   if (!attempt.lock)
     failWith(tr("The project is being changed by %1; open the pair again once that is done.")
@@ -297,7 +327,13 @@ KeptFileGuard::Turn ProjectController::beginSave() {
     }
     turn.lock = std::move(attempt.lock);
   }
-  const Project project = readProjectHoldingLock(folder);
+  // The project file is parsed again only when it changed since the last save read it: a
+  // project of thousands of clusters would take that time at every save.
+  (void)finishInterruptedChange(folder);
+  const std::string projectFile = ProjectLayout(folder).projectFile();
+  if (const FileStamp stamp = stampOf(projectFile); !m_projectRead || m_projectRead->stamp != stamp || !stamp.exists)
+    m_projectRead = ProjectRead{stamp, parseProjectFile(readWholeFileOrFail(projectFile))};
+  const Project& project = m_projectRead->project;
   const ProjectCluster* cluster = clusterNamed(project, m_kept->cluster);
   if (!cluster) failWith(tr("The project no longer has a cluster %1.").arg(QString::fromStdString(m_kept->cluster)));
   const Numbering now =
@@ -340,11 +376,13 @@ KeptFileGuard::Turn ProjectController::beginSave() {
   return turn;
 }
 
-void ProjectController::beforeWrite() {
-  if (!m_navigator || !m_kept) return;
+std::function<void()> ProjectController::beforeWrite() {
+  if (!m_navigator || !m_kept) return {};
   // The judge's progress file names what the records number and a revision one higher, so that
   // a later save is never taken for an earlier one; written first, so that it never says less.
-  (void)rewriteProgressFile(osPath(m_navigator->folder()), m_keptCluster, m_navigator->judge().toStdString());
+  return [folder = osPath(m_navigator->folder()), cluster = m_keptCluster, judge = m_navigator->judge().toStdString()] {
+    (void)rewriteProgressFile(folder, cluster, judge);
+  };
 }
 
 void ProjectController::keptFileRenumbered(int toLook) {
@@ -376,6 +414,8 @@ void ProjectController::openNextUnfinishedPair() {
 }
 
 void ProjectController::toggleFinished() {
+  // The save under way holds the project's lock: the mark is written once it is on the disk.
+  m_page.relationsPanel().relations().finishSaving();
   if (m_navigator) m_navigator->toggleFinished();
 }
 
@@ -383,11 +423,34 @@ void ProjectController::relationsChanged() {
   if (!m_navigator || !m_navigator->currentPair()) return;
   RelationsEditor& relations = m_page.relationsPanel().relations();
   if (!relations.keepsSaved()) return;
-  const std::shared_ptr<const RelationsSnapshot> text = relations.snapshotAsTaken();
-  // The project names its documents in UTF-8.
-  m_navigator->relationsChanged(
-      m_navigator->currentPair()->cluster,
-      isUtf8(text->encoding) ? text->parsed : parseRelationsText(fromWindows1252(text->bytes(), TextEncoding::Utf8)));
+  // The navigator's counts follow on the pool: a judge's file of many records is read there,
+  // never at every Include on the window's thread. The latest text wins. The text is taken once
+  // the change's other followers let go of the one before, which its records then move from.
+  const int cluster = m_navigator->currentPair()->cluster;
+  if (m_countsAsked) return;
+  m_countsAsked = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this, cluster, navigator = QPointer<ProjectNavigator>(m_navigator)] {
+        m_countsAsked = false;
+        if (navigator && navigator == m_navigator && m_page.relationsPanel().relations().keepsSaved())
+          countRelations(cluster);
+      },
+      Qt::QueuedConnection);
+}
+
+void ProjectController::countRelations(int cluster) {
+  RelationsEditor& relations = m_page.relationsPanel().relations();
+  m_counted.supersede();
+  m_counted.start(
+      [text = relations.snapshotAsTaken()](const std::atomic<bool>&) {
+        // The project names its documents in UTF-8.
+        return isUtf8(text->encoding) ? text->parsed : inUtf8(text->parsed);
+      },
+      [this, cluster, navigator = QPointer<ProjectNavigator>(m_navigator)](RelationsText records) {
+        if (navigator && navigator == m_navigator) m_navigator->relationsChanged(cluster, std::move(records));
+      },
+      [](std::exception_ptr) {});
 }
 
 }  // namespace velnor

@@ -62,10 +62,12 @@ class ProjectController : public QObject, public KeptFileGuard {
   // Raises the main window and gives it the focus, back where it was in it.
   void activateMainWindow();
   KeptFileGuard::Turn beginSave() override;
-  void beforeWrite() override;
+  std::function<void()> beforeWrite() override;
   // The editor moved its text to the segmentation a remap moved the file to: the pair is opened
   // again on it, and the judge told.
   void keptFileRenumbered(int toLook);
+  // Gives the navigator the records of the text as it stands, read on the pool, for a cluster.
+  void countRelations(int cluster);
 
   // The relations file the editor keeps saved for the open pair: its cluster, the segmentation
   // its text in the window numbers on each document, and the pair's documents.
@@ -76,13 +78,21 @@ class ProjectController : public QObject, public KeptFileGuard {
   };
   std::optional<Kept> m_kept;
   ProjectCluster m_keptCluster;  // as the project file stood at the last save's start
-  bool m_holdingLock = false;    // while a pair is opened: the saves it makes need not take the lock
+  struct ProjectRead {
+    FileStamp stamp;
+    Project project;
+  };
+  std::optional<ProjectRead> m_projectRead;  // the project file as the last save read it
+  bool m_holdingLock = false;                // while a pair is opened: the saves it makes need not take the lock
+  bool m_countsAsked = false;                // the navigator's counts follow once the change's other followers are done
 
   StructuringPage& m_page;
   WindowServices& m_window;
   FileDialog m_projectDialog;
   ProjectNavigator* m_navigator = nullptr;
   CuratorWindow* m_curator = nullptr;
+  // The judge's records for the navigator's counts, read on the pool; last, so that it goes first.
+  BackgroundWork m_counted;
 };
 
 }  // namespace velnor

@@ -158,6 +158,14 @@ void ProjectPairsModel::setRow(int row, const Row& values) {
   emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
+void ProjectPairsModel::setCounts(int first, const std::vector<Row>& values) {
+  if (values.empty()) return;
+  std::copy(values.begin(), values.end(), m_rows.begin() + first);
+  // The cluster and the pair stay: the views sort or filter on them again only when they must.
+  emit dataChanged(index(first, RelationsColumn),
+                   index(first + static_cast<int>(values.size()) - 1, columnCount() - 1));
+}
+
 ProjectNavigator::ProjectNavigator(QString folder, Project project, QString judge, const AnnotationSession& lexicon,
                                    Platform& platform, QWidget* parent)
     : QWidget(parent, Qt::Window),
@@ -230,7 +238,8 @@ ProjectNavigator::ProjectNavigator(QString folder, Project project, QString judg
   for (std::size_t c = 0; c < m_project.clusters.size(); ++c) {
     const ProjectLayout layout(m_folder.toStdString());
     m_finished[c] = readProgressFile(layout.progressFile(m_project.clusters[c].name, m_judge.toStdString())).finished;
-    m_records[c] = readRelationsFile(layout.relationsFile(m_project.clusters[c].name, m_judge.toStdString()));
+    m_records[c] = std::make_shared<const RelationsText>(
+        readRelationsFile(layout.relationsFile(m_project.clusters[c].name, m_judge.toStdString())));
     showCounts(static_cast<int>(c), nullptr);
   }
   showTotals();
@@ -262,7 +271,8 @@ void ProjectNavigator::countAll() {
     m_counting.start(
         passesOf(c),
         [this, c, pairs](Passes passes) {
-          if (passes.size() == pairs) showCounts(c, &passes);
+          // Counted against the records on the pool too: a cluster of many pairs holds no window.
+          if (passes.size() == pairs) showCountsLater(c, std::make_shared<const Passes>(std::move(passes)));
         },
         [](std::exception_ptr) {
           // A text that cannot be read now keeps its "..."; opening its pair says why.
@@ -352,51 +362,111 @@ void ProjectNavigator::countLikely() {
       });
 }
 
-void ProjectNavigator::showCounts(int c, const std::vector<CandidateList>* passes) {
-  const ProjectCluster& cluster = m_project.clusters[static_cast<std::size_t>(c)];
-  // The judge's records grouped by document pair once: each row reads its own pair's.
-  std::vector<std::string> documents;
-  for (const ProjectDocument& document : cluster.documents) documents.push_back(document.name);
-  const DocumentPairRecords records(m_records[static_cast<std::size_t>(c)], std::move(documents));
-  const auto [first, count] = m_model->clusterRows(c);
-  for (int r = first; r < first + count; ++r) {
-    const ProjectPairsModel::Row& shown = m_model->rows()[static_cast<std::size_t>(r)];
-    ProjectPairsModel::Row row = shown;
-    // The rows of a cluster stand in the order of its pairs.
-    const CandidateList* candidates = passes ? &(*passes)[static_cast<std::size_t>(r - first)] : nullptr;
-    const JudgePairProgress progress =
-        judgeProgressOnPair(records, m_finished[static_cast<std::size_t>(c)], static_cast<std::size_t>(row.pair.first),
-                            static_cast<std::size_t>(row.pair.second), candidates);
-    row.relations = static_cast<int>(progress.relations);
-    row.finished = progress.finished;
-    if (candidates) {
-      row.candidates = static_cast<int>(candidates->size());
-      row.annotated = static_cast<int>(*progress.annotated);
-    }
-    // Only the rows whose figures changed: an edit changes one pair's of a cluster's thousands.
-    if (row.relations != shown.relations || row.finished != shown.finished || row.candidates != shown.candidates ||
-        row.annotated != shown.annotated)
-      m_model->setRow(r, row);
+std::vector<ProjectNavigator::Counts> ProjectNavigator::countsOf(const ProjectCluster& cluster,
+                                                                 const RelationsText& records,
+                                                                 const FinishedPairs& finished,
+                                                                 const std::vector<ProjectPair>& pairs,
+                                                                 const Passes* passes) {
+  // The records by the two documents they join, in either order, read once for all pairs: a
+  // pair's progress counts only records of its own documents.
+  std::map<std::pair<std::string_view, std::string_view>, RelationsText> byDocuments;
+  for (const ParsedRecord& record : records.records) {
+    const std::string_view one = record.sourceDocument, other = record.targetDocument;
+    byDocuments[std::minmax(one, other)].records.push_back(record);
   }
+  const RelationsText none;
+  std::vector<Counts> counts;
+  counts.reserve(pairs.size());
+  for (std::size_t k = 0; k < pairs.size(); ++k) {
+    const std::string& a = cluster.documents[static_cast<std::size_t>(pairs[k].first)].name;
+    const std::string& b = cluster.documents[static_cast<std::size_t>(pairs[k].second)].name;
+    const auto held = byDocuments.find(std::minmax(std::string_view(a), std::string_view(b)));
+    // The rows of a cluster stand in the order of its pairs.
+    const CandidateList* candidates = passes ? &(*passes)[k] : nullptr;
+    const JudgePairProgress progress =
+        judgeProgressOnPair(held == byDocuments.end() ? none : held->second, finished, a, b, candidates);
+    Counts pair;
+    pair.relations = static_cast<int>(progress.relations);
+    pair.finished = progress.finished;
+    if (candidates) {
+      pair.candidates = static_cast<int>(candidates->size());
+      pair.annotated = static_cast<int>(*progress.annotated);
+    }
+    counts.push_back(pair);
+  }
+  return counts;
+}
+
+void ProjectNavigator::showCounts(int c, const std::vector<Counts>& counts) {
+  const auto [first, count] = m_model->clusterRows(c);
+  if (static_cast<int>(counts.size()) != count) return;
+  // Only the rows whose figures moved are told to the views (an Include moves one), all in one.
+  std::vector<ProjectPairsModel::Row> rows(m_model->rows().begin() + first, m_model->rows().begin() + first + count);
+  int low = count, high = -1;
+  for (int k = 0; k < count; ++k) {
+    ProjectPairsModel::Row& row = rows[static_cast<std::size_t>(k)];
+    const Counts& now = counts[static_cast<std::size_t>(k)];
+    const bool withCandidates = now.candidates >= 0;
+    if (row.relations == now.relations && row.finished == now.finished &&
+        (!withCandidates || (row.candidates == now.candidates && row.annotated == now.annotated)))
+      continue;
+    row.relations = now.relations;
+    row.finished = now.finished;
+    if (withCandidates) {
+      row.candidates = now.candidates;
+      row.annotated = now.annotated;
+    }
+    low = std::min(low, k);
+    high = k;
+  }
+  if (high >= low)
+    m_model->setCounts(first + low, std::vector<ProjectPairsModel::Row>(rows.begin() + low, rows.begin() + high + 1));
+}
+
+void ProjectNavigator::showCounts(int c, const std::vector<CandidateList>* passes) {
+  // Counts asked for earlier come first, so that none shows over these.
+  if (m_recounting.pending()) m_recounting.finish();
+  const auto [first, count] = m_model->clusterRows(c);
+  std::vector<ProjectPair> pairs;
+  for (int r = first; r < first + count; ++r) pairs.push_back(m_model->rows()[static_cast<std::size_t>(r)].pair);
+  showCounts(c, countsOf(m_project.clusters[static_cast<std::size_t>(c)], *m_records[static_cast<std::size_t>(c)],
+                         m_finished[static_cast<std::size_t>(c)], pairs, passes));
+}
+
+void ProjectNavigator::showCountsLater(int c, std::shared_ptr<const Passes> passes) {
+  // Another cluster's counts under way are shown first; this cluster's are made stale.
+  if (m_recounting.pending() && m_recountingCluster != c)
+    m_recounting.finish();
+  else
+    m_recounting.supersede();
+  m_recountingCluster = c;
+  const auto [first, count] = m_model->clusterRows(c);
+  std::vector<ProjectPair> pairs;
+  for (int r = first; r < first + count; ++r) pairs.push_back(m_model->rows()[static_cast<std::size_t>(r)].pair);
+  m_recounting.start(
+      [cluster = m_project.clusters[static_cast<std::size_t>(c)], records = m_records[static_cast<std::size_t>(c)],
+       finished = m_finished[static_cast<std::size_t>(c)], pairs = std::move(pairs), passes = std::move(passes)](
+          const std::atomic<bool>&) { return countsOf(cluster, *records, finished, pairs, passes.get()); },
+      [this, c](std::vector<Counts> counts) { showCounts(c, counts); }, [](std::exception_ptr) {});
 }
 
 std::map<std::string, int> ProjectNavigator::typeUses() const {
   std::map<std::string, int> uses;
-  for (const RelationsText& records : m_records)
-    for (const ParsedRecord& record : records.records) ++uses[record.type];
+  for (const std::shared_ptr<const RelationsText>& records : m_records)
+    for (const ParsedRecord& record : records->records) ++uses[record.type];
   return uses;
 }
 
-void ProjectNavigator::relationsChanged(int cluster, const RelationsText& records) {
+void ProjectNavigator::relationsChanged(int cluster, RelationsText records) {
   if (cluster < 0 || cluster >= static_cast<int>(m_project.clusters.size())) return;
-  m_records[static_cast<std::size_t>(cluster)] = records;
+  m_records[static_cast<std::size_t>(cluster)] = std::make_shared<const RelationsText>(std::move(records));
   // The judge edits one cluster at a time: its passes are made once, on the pool, not at every
   // key. Until they come, the relations show and the candidates' figures stay as they were.
   if (m_passesCluster == cluster) {
-    showCounts(cluster, &m_passes);
+    showCountsLater(cluster, m_passes);
     return;
   }
-  showCounts(cluster, nullptr);
+  showCountsLater(cluster, nullptr);
   if (m_passesAsked == cluster) return;
   m_passesAsked = cluster;
   m_editedPasses.supersede();
@@ -406,9 +476,9 @@ void ProjectNavigator::relationsChanged(int cluster, const RelationsText& record
       [this, cluster, pairs](Passes passes) {
         m_passesAsked = -1;
         if (passes.size() != pairs) return;
-        m_passes = std::move(passes);
+        m_passes = std::make_shared<const Passes>(std::move(passes));
         m_passesCluster = cluster;
-        showCounts(cluster, &m_passes);  // with the records as they are now
+        showCountsLater(cluster, m_passes);  // with the records as they are now
       },
       [this](std::exception_ptr) { m_passesAsked = -1; });
 }
@@ -443,6 +513,7 @@ std::optional<ProjectPair> ProjectNavigator::nextUnfinished() const {
 
 void ProjectNavigator::toggleFinished() {
   if (!m_current || m_judge.isEmpty()) return;
+  if (m_recounting.pending()) m_recounting.finish();  // counted with the marks as they were
   const ProjectCluster& cluster = m_project.clusters[static_cast<std::size_t>(m_current->cluster)];
   const std::pair<std::string, std::string> names{cluster.documents[static_cast<std::size_t>(m_current->first)].name,
                                                   cluster.documents[static_cast<std::size_t>(m_current->second)].name};

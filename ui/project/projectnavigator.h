@@ -69,6 +69,9 @@ class ProjectPairsModel : public QAbstractTableModel {
   // The rows of a cluster: from its first row, as many as it has pairs.
   std::pair<int, int> clusterRows(int cluster) const;
   void setRow(int row, const Row& values);
+  // Rows from `first` on that differ in their figures only (relations, progress, finished,
+  // likely), told to the views as one change.
+  void setCounts(int first, const std::vector<Row>& values);
   void showLikelyColumn();
 
  private:
@@ -109,8 +112,8 @@ class ProjectNavigator : public QWidget {
   std::optional<ProjectPair> nextUnfinished() const;
   // Marks the current pair finished, or not finished again, in the judge's progress file.
   void toggleFinished();
-  // The judge's relations text of a cluster changed: its counts follow.
-  void relationsChanged(int cluster, const RelationsText& records);
+  // The judge's relations text of a cluster changed: its counts follow, counted on the pool.
+  void relationsChanged(int cluster, RelationsText records);
   // How many of the judge's records in the project use each type: the judge's relations files
   // as read when the navigator opened, each cluster's as changed in the window since.
   std::map<std::string, int> typeUses() const;
@@ -130,6 +133,17 @@ class ProjectNavigator : public QWidget {
   std::function<Passes(const std::atomic<bool>& cancel)> passesOf(int cluster) const;
   // Shows a cluster's counts from the judge's records, and the candidates' when passes are given.
   void showCounts(int cluster, const std::vector<CandidateList>* passes);
+  // The same, counted on the pool from copies of what it reads; the latest request wins.
+  void showCountsLater(int cluster, std::shared_ptr<const Passes> passes);
+  // A pair's figures, in the order of a cluster's rows; candidates -1 without passes.
+  struct Counts {
+    int relations = 0, candidates = -1, annotated = -1;
+    bool finished = false;
+  };
+  static std::vector<Counts> countsOf(const ProjectCluster& cluster, const RelationsText& records,
+                                      const FinishedPairs& finished, const std::vector<ProjectPair>& pairs,
+                                      const Passes* passes);
+  void showCounts(int cluster, const std::vector<Counts>& counts);
   // With the project's learned model: counts on the pool, for every pair, the candidates it
   // finds likely to hold a relation (p(any) >= 0.5), over the IDF of the project's sentences.
   void countLikely();
@@ -157,10 +171,10 @@ class ProjectNavigator : public QWidget {
   TeamProgressModel* m_team = nullptr;
   int m_assigned = 0;  // pairs assigned to the judge
   QLabel* m_totals;
-  std::vector<FinishedPairs> m_finished;  // the judge's, by cluster
-  std::vector<RelationsText> m_records;   // the judge's, by cluster
-  int m_passesCluster = -1;               // the cluster whose passes are kept, the one being edited
-  std::vector<CandidateList> m_passes;
+  std::vector<FinishedPairs> m_finished;                        // the judge's, by cluster
+  std::vector<std::shared_ptr<const RelationsText>> m_records;  // the judge's, by cluster
+  int m_passesCluster = -1;  // the cluster whose passes are kept, the one being edited
+  std::shared_ptr<const Passes> m_passes;
   int m_passesAsked = -1;  // the cluster whose passes are being made for that
   std::optional<ProjectPair> m_current;
   std::shared_ptr<PassLexicon> m_lexiconCopy;
@@ -168,6 +182,8 @@ class ProjectNavigator : public QWidget {
   BackgroundWork m_counting;      // every cluster's counts, in order
   BackgroundWork m_editedPasses;  // the passes of the cluster being edited; the latest wins
   BackgroundWork m_likely;        // the likely relations of every pair
+  BackgroundWork m_recounting;    // the counts of the cluster being edited; the latest wins
+  int m_recountingCluster = -1;   // the cluster of the latest request there
 };
 
 }  // namespace velnor

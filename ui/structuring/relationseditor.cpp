@@ -8,6 +8,8 @@
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <cerrno>
+#include <utility>
 
 #include "core/common/failure.h"
 #include "core/relations/keptfile.h"
@@ -37,6 +39,11 @@ bool isRedoKey(const QKeyEvent* key) {
 }
 
 }  // namespace
+
+RelationsEditor::~RelationsEditor() {
+  // A save under way ends before the window goes: its lock and its file are not left half done.
+  if (m_writing.valid()) m_writing.wait();
+}
 
 RelationsEditor::RelationsEditor(QPlainTextEdit* box, QObject* parent) : QObject(parent), m_box(box) {
   // The document keeps the history: the box's own would undo typing but not Include.
@@ -84,6 +91,8 @@ bool RelationsEditor::keepSavedTo(const QString& path, WindowServices& window, K
   // A project's file may number other segmentations than the text it replaced (another cluster's,
   // or one a remap moved): undo never brings that text back into it.
   if (m_guard) m_document.forgetHistory();
+  // Parsed now, with the opening, rather than at the first Include.
+  (void)m_document.snapshot();
   return true;
 }
 
@@ -106,10 +115,28 @@ bool RelationsEditor::saveKept() { return saveKept(KeptSave::Whole); }
 bool RelationsEditor::saveKept(KeptSave how) {
   m_keep.stop();
   if (!keepsSaved()) return true;
+  if (how == KeptSave::Whole) {
+    m_saves.finish();  // the save under way ends first: saves go one at a time, in order
+  } else if (m_saving) {
+    m_saveWhenDone = true;  // the window never waits for the disk: saved again once that save ends
+    return true;
+  }
+  for (bool again = false;; again = true) {
+    const SaveStart started = startSave(how);
+    if (started != SaveStart::Started) return started == SaveStart::Nothing;
+    if (how == KeptSave::ButLineBeingTyped) return true;  // its end is delivered later
+    m_saves.finish();
+    // A file that was not as known is read and saved again, once.
+    if (m_lastSave != SaveEnd::NotAsKnown || again) return m_lastSave == SaveEnd::Saved;
+  }
+}
+
+RelationsEditor::SaveStart RelationsEditor::startSave(KeptSave how) {
+  m_keep.stop();
   flush();
   if (!m_document.isModified()) {
     keptSaveSucceeded();
-    return true;
+    return SaveStart::Nothing;
   }
   const std::string path = osPath(m_keptFile);
   m_waiting = false;
@@ -119,55 +146,167 @@ bool RelationsEditor::saveKept(KeptSave how) {
       turn = m_guard->beginSave();
     } catch (const Failure& failure) {
       keptSaveRefused(translateCoreMessage(QString::fromStdString(failure.what())));
-      return false;
+      return SaveStart::Failed;
     }
     if (!turn.wait.isEmpty()) {
       keptSaveWaits(turn.wait);
-      return false;
+      return SaveStart::Failed;
     }
     if (turn.renumber) renumberKept(turn.renumber);
   }
   // Never over a version this window did not read: records another writer appended are taken
   // in first; anything else stops the save.
-  if (!takeInOtherWriters(path)) return false;
-  std::string text = m_document.text();
+  if (!takeInOtherWriters(path)) return SaveStart::Failed;
+  const std::shared_ptr<const RelationsSnapshot> now = m_document.snapshot();
   // A record the judge is typing is kept back (it stays in the box and the recovery file)
   // until it is complete or the cursor leaves it.
   m_heldBack.reset();
-  if (how == KeptSave::ButLineBeingTyped)
-    if (const std::optional<ByteRange> typing = lineBeingTyped(text, m_box->textCursor().blockNumber() + 1)) {
-      text.erase(typing->begin, typing->end - typing->begin);
-      m_heldBack = m_box->textCursor().blockNumber();
-    }
-  std::string bytes(byteOrderMarkOf(m_document.encoding()));
-  bytes += text;
-  if (bytes != m_keptKnown) {
-    QDir().mkpath(QFileInfo(m_keptFile).absolutePath());
-    if (m_guard) try {
-        m_guard->beforeWrite();
-      } catch (const Failure& failure) {
-        keptSaveFailed(failure);
-        return false;
-      }
-    // Replaced whole, as every save is: a kill in the middle leaves the file as it was.
-    if (const WriteResult written = writeFileReplacing(path, bytes); !written) {
-      keptSaveFailed(written.osError);
-      return false;
-    }
-    m_keptKnown = std::move(bytes);
-    m_keptStamp = stampOf(path);
+  std::optional<ByteRange> typing;
+  if (how == KeptSave::ButLineBeingTyped) {
+    typing = lineBeingTyped(now->bytes(), now->parsed.malformed, m_box->textCursor().blockNumber() + 1);
+    if (typing) m_heldBack = m_box->textCursor().blockNumber();
   }
+  // The bytes to save: the byte-order mark, then the text (without a line kept back). Compared
+  // with what the file holds as they stand: an append copies only what it adds.
+  const std::string_view bom = byteOrderMarkOf(m_document.encoding());
+  std::string withoutTyping;
+  std::string_view text(now->bytes());
+  if (typing) {
+    withoutTyping.reserve(text.size());
+    withoutTyping += text.substr(0, typing->begin);
+    withoutTyping += text.substr(typing->end);
+    text = withoutTyping;
+  }
+  const std::size_t size = bom.size() + text.size();
+  const auto beginsThem = [&](std::string_view bytes) {
+    if (bytes.size() > size) return false;
+    const std::size_t inMark = std::min(bytes.size(), bom.size());
+    return bytes.substr(0, inMark) == bom.substr(0, inMark) && text.starts_with(bytes.substr(inMark));
+  };
+  const bool knownBegins = m_keptKnown && beginsThem(*m_keptKnown);
+  if (knownBegins && m_keptKnown->size() == size) {
+    savedAs(now, m_heldBack.has_value());
+    return SaveStart::Nothing;
+  }
+  QDir().mkpath(QFileInfo(m_keptFile).absolutePath());
+  std::function<void()> beside;
+  if (m_guard) try {
+      beside = m_guard->beforeWrite();
+    } catch (const Failure& failure) {
+      keptSaveFailed(failure);
+      return SaveStart::Failed;
+    }
+  // What the file holds gains bytes at its end only: they are appended; anything else replaces
+  // it whole, here, as every save did, so that a kill in the middle leaves the file as it was.
+  const bool heldBack = m_heldBack.has_value();
+  if (!knownBegins || !m_keptStamp.exists) {
+    try {
+      if (beside) beside();
+    } catch (const Failure& failure) {
+      keptSaveFailed(failure);
+      return SaveStart::Failed;
+    }
+    std::string whole(bom);
+    whole += text;
+    if (const WriteResult written = writeFileReplacing(path, whole); !written) {
+      keptSaveFailed(written.osError);
+      return SaveStart::Failed;
+    }
+    m_keptKnown = std::move(whole);
+    m_keptStamp = stampOf(path);
+    savedAs(now, heldBack);
+    return SaveStart::Nothing;
+  }
+  // An append: what is kept beside the file (the progress file, replaced whole and synced) is
+  // written on the saving thread first, holding the turn's lock; then the bytes are appended and
+  // synced once that is done, and the window takes in the file as it is then, at that moment.
+  Append append;
+  append.knownSize = m_keptKnown->size();
+  append.knownTail =
+      m_keptKnown->substr(append.knownSize - std::min<std::size_t>(kAppendTailCompared, append.knownSize));
+  append.added = append.knownSize < bom.size() ? std::string(bom.substr(append.knownSize)) + std::string(text)
+                                               : std::string(text.substr(append.knownSize - bom.size()));
+  append.knownStamp = m_keptStamp;
+  append.lock = std::make_shared<std::optional<ProjectLock>>(std::move(turn.lock));
+  append.saved = now;
+  append.sayFailure = how == KeptSave::ButLineBeingTyped;
+  append.heldBack = heldBack;
+  auto ended = std::make_shared<std::promise<void>>();
+  m_writing = ended->get_future().share();
+  m_saving = true;
+  m_saveWhenDone = false;
+  auto shared = std::make_shared<const Append>(std::move(append));
+  m_saves.start(
+      [beside, ended](const std::atomic<bool>&) {
+        struct AtEnd {
+          const std::shared_ptr<std::promise<void>>& ended;
+          ~AtEnd() { ended->set_value(); }
+        } atEnd{ended};
+        std::optional<Failure> failed;
+        try {
+          if (beside) beside();
+        } catch (const Failure& failure) {
+          failed = failure;
+        }
+        return failed;
+      },
+      [this, shared](std::optional<Failure> failed) { appendAfterBeside(*shared, failed); },
+      [this, shared](std::exception_ptr) { appendAfterBeside(*shared, Failure(fileErrorMessage(ENOMEM))); });
+  return SaveStart::Started;
+}
+
+void RelationsEditor::appendAfterBeside(const Append& append, const std::optional<Failure>& failed) {
+  m_saving = false;
+  const bool saveAgain = std::exchange(m_saveWhenDone, false);
+  if (!keepsSaved()) return;
+  AppendResult appended;
+  if (!failed)
+    appended =
+        appendToKeptFile(osPath(m_keptFile), append.knownSize, append.knownTail, append.knownStamp, append.added);
+  append.lock->reset();  // both files written: other writers may go on
+  m_lastSave = SaveEnd::Failed;
+  if (failed) {
+    keptSaveFailed(*failed);
+  } else if (appended.kind == AppendResult::Kind::Appended) {
+    m_lastSave = SaveEnd::Saved;
+    if (m_keptKnown && m_keptKnown->size() == append.knownSize)
+      *m_keptKnown += append.added;
+    else
+      m_readKeptAgain = true;  // known otherwise meanwhile: the next save reads the file
+    m_keptStamp = appended.stamp;
+    savedAs(append.saved, append.heldBack);
+    if (saveAgain || m_document.isModified()) m_keep.start(saveAgain ? 0 : kSaveAfterChangeMs);
+    return;
+  } else if (appended.kind == AppendResult::Kind::NotAsKnown) {
+    // Read again at the next save, which takes in what another writer appended.
+    m_lastSave = SaveEnd::NotAsKnown;
+    m_readKeptAgain = true;
+    m_keep.start(0);
+    return;
+  } else {
+    keptSaveFailed(appended.osError);
+  }
+  // Said once in a box; the status line keeps saying it until a save succeeds.
+  if (append.sayFailure && !m_failureShown && m_keptWindow && !m_waiting) {
+    m_failureShown = true;
+    m_keptWindow->showMessage(m_keptFailure, MessageIcon::Warning);
+  }
+}
+
+void RelationsEditor::savedAs(const std::shared_ptr<const RelationsSnapshot>& saved, bool heldBack) {
   keptSaveSucceeded();
-  if (!m_heldBack) {
-    m_document.markSaved(m_keptFile.toStdString());
+  if (!heldBack) {
+    m_document.markSaved(m_keptFile.toStdString(), saved->text, saved->encoding);
     emit fileChanged();
   }  // else the text is not all in the file yet: still modified
   emit keptSaved();
-  return true;
 }
+
+void RelationsEditor::finishSaving() { m_saves.finish(); }
 
 void RelationsEditor::knowKeptFile() {
   const std::string path = osPath(m_keptFile);
+  m_readKeptAgain = false;
   m_keptStamp = stampOf(path);
   try {
     m_keptKnown = readFileIfThere(path);
@@ -177,7 +316,7 @@ void RelationsEditor::knowKeptFile() {
 }
 
 bool RelationsEditor::takeInOtherWriters(const std::string& path) {
-  if (stampOf(path) == m_keptStamp) return true;
+  if (!std::exchange(m_readKeptAgain, false) && stampOf(path) == m_keptStamp) return true;
   std::optional<std::string> disk;
   try {
     disk = readFileIfThere(path);
@@ -277,7 +416,8 @@ void RelationsEditor::keptSaveConflict() {
 }
 
 void RelationsEditor::autosave() {
-  // A save that waits for another writer is said in the status line only.
+  // A save that waits for another writer is said in the status line only; one that fails on the
+  // disk is said when its end is delivered.
   if (saveKept(KeptSave::ButLineBeingTyped) || m_failureShown || !m_keptWindow || m_waiting) return;
   // Said once in a box; the status line keeps saying it until a save succeeds.
   m_failureShown = true;
@@ -315,6 +455,8 @@ const RelationsDocument& RelationsEditor::document() {
 }
 
 QString RelationsEditor::filePath() const { return QString::fromStdString(m_document.path()); }
+
+QString RelationsEditor::boxText() const { return m_pause.isActive() ? m_box->document()->toRawText() : m_shown; }
 
 bool RelationsEditor::flush() {
   if (!m_pause.isActive()) return false;

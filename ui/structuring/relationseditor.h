@@ -8,21 +8,23 @@
 #include <QString>
 #include <QTimer>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/common/failure.h"
 #include "core/project/remap.h"
 #include "core/projectio/projectlock.h"
 #include "core/relations/keptfile.h"
 #include "core/relations/relationsdocument.h"
+#include "platform/backgroundwork.h"
 
 class QPlainTextEdit;
 
 namespace velnor {
 
-class Failure;
 class Platform;
 class WindowServices;
 
@@ -43,15 +45,17 @@ class KeptFileGuard {
   };
   // Before a save writes anything. Fails (Failure, its message said) when the save must not be made.
   [[nodiscard]] virtual Turn beginSave() = 0;
-  // Just before the file is written: what the project keeps beside it is written first. Fails
-  // (Failure, with the file and the system's error) when that cannot be written.
-  virtual void beforeWrite() = 0;
+  // Just before the file is written: what the project keeps beside it, to be written first. The
+  // work returned runs where the file is written, off the window's thread, while the turn's lock
+  // is held; it fails (Failure, with the file and the system's error) when that cannot be written.
+  [[nodiscard]] virtual std::function<void()> beforeWrite() = 0;
 };
 
 class RelationsEditor : public QObject {
   Q_OBJECT
  public:
   explicit RelationsEditor(QPlainTextEdit* box, QObject* parent = nullptr);
+  ~RelationsEditor() override;
 
   QPlainTextEdit* box() const { return m_box; }
   // The document with every edit typed in the box so far.
@@ -63,6 +67,9 @@ class RelationsEditor : public QObject {
   bool isModified() { return document().isModified(); }
   // The file the text was opened from or saved to last; empty for a text begun here.
   QString filePath() const;
+  // The box's text as it stands (what the box's document gives as raw text), shared: read from
+  // the box only while typing into a long text waits to be taken in.
+  QString boxText() const;
 
   // Takes what was typed into a long text since the last pause in typing into the document now;
   // false when nothing was waiting.
@@ -93,8 +100,13 @@ class RelationsEditor : public QObject {
   [[nodiscard]] bool stopKeepingSaved(WindowServices* askIfUnsaved);
   bool keepsSaved() const { return !m_keptFile.isEmpty(); }
   // Saves a change not yet saved now (a project's file), all of it; false when writing failed
-  // or the file changed on disk in a way that cannot be taken in.
+  // or the file changed on disk in a way that cannot be taken in. Waits for the disk; the saves
+  // that follow changes write what is kept beside an appended file off the window's thread, one
+  // save at a time.
   [[nodiscard]] bool saveKept();
+  // Waits until the save under way, if any, is on the disk, and takes in how it ended: before
+  // anything else takes the project's lock, which that save holds.
+  void finishSaving();
   // Why the last save to the kept file failed; empty when it did not.
   const QString& keptSaveFailure() const { return m_keptFailure; }
 
@@ -130,6 +142,26 @@ class RelationsEditor : public QObject {
   void autosave();
   enum class KeptSave { Whole, ButLineBeingTyped };
   bool saveKept(KeptSave how);
+  // Begins a save: Nothing when there was nothing to write, Failed when it stopped before
+  // writing (said), Started when its write went to the saving thread.
+  enum class SaveStart { Nothing, Failed, Started };
+  SaveStart startSave(KeptSave how);
+  // How the last save's write ended.
+  enum class SaveEnd { Saved, NotAsKnown, Failed };
+  // A save that appends, once what is kept beside the file was written on the saving thread.
+  struct Append {
+    std::uint64_t knownSize = 0;  // the file as known: its size, its last bytes and its stamp
+    std::string knownTail;
+    FileStamp knownStamp;
+    std::string added;                                 // the bytes appended
+    std::shared_ptr<std::optional<ProjectLock>> lock;  // the save's turn, held until the append
+    std::shared_ptr<const RelationsSnapshot> saved;    // the text saved
+    bool sayFailure = false, heldBack = false;
+  };
+  // failed: writing what is kept beside the file failed, and nothing is appended.
+  void appendAfterBeside(const Append& append, const std::optional<Failure>& failed);
+  // The file holds the snapshot's text now (but a line kept back).
+  void savedAs(const std::shared_ptr<const RelationsSnapshot>& saved, bool heldBack);
   // Takes what the kept file holds now as the version this window knows.
   void knowKeptFile();
   // Takes in records another writer appended to the kept file; false (said) when the file
@@ -178,9 +210,15 @@ class RelationsEditor : public QObject {
   bool m_failureShown = false;             // the failure was said in a box since the last good save
   std::optional<std::string> m_keptKnown;  // the kept file's bytes as last read or written here
   FileStamp m_keptStamp;                   // and its stamp then
+  bool m_readKeptAgain = false;            // the file was found otherwise than known: read at the next save
   std::optional<int> m_heldBack;           // the box's line (0-based) whose record was kept back being typed
   KeptFileGuard* m_guard = nullptr;        // takes part in the saves to the kept file, when set
   bool m_waiting = false;                  // the last save waits for another writer of the project
+  bool m_saving = false;                   // a save's write is under way on the saving thread
+  bool m_saveWhenDone = false;             // a change came meanwhile: saved once it ends
+  SaveEnd m_lastSave = SaveEnd::Saved;     // how the last write ended
+  std::shared_future<void> m_writing;      // ready once the last write ended
+  BackgroundWork m_saves;                  // the saving thread's lane; last, so that it goes first
 };
 
 }  // namespace velnor

@@ -541,10 +541,8 @@ void StructuringPage::includeRelation() {
   // The same record twice is one relation counted twice: refused, with the line that holds it.
   const RelationsText added = parseRelationsText(record);
   if (added.records.size() == 1)
-    for (const ParsedRecord& held : relations.snapshot()->parsed.records)
-      if (held.sameRelation(added.records[0]))
-        failWith(tr("No relation was included: line %1 of the relations text holds the same record already.")
-                     .arg(held.line));
+    if (const std::size_t held = relations.document().lineOfSameRelation(added.records[0]))
+      failWith(tr("No relation was included: line %1 of the relations text holds the same record already.").arg(held));
   panel->chooseRelationType(typeName);  // a new type joins the list once its record is made
   const std::int64_t included = panel->chosenCandidate();
   relations.appendRecords({record});

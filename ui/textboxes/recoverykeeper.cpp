@@ -59,8 +59,8 @@ void RecoveryKeeper::keepNow() {
   m_written = file;
   // The box's text as it stands now; converted and written on the pool, after the writes asked
   // for before. UTF-8 whatever the file's encoding: a character the file could not hold is kept too.
-  auto write = [text = m_box->document()->toRawText(), recovery = std::move(recovery), path = osPath(file),
-                moved](const std::atomic<bool>&) mutable {
+  auto write = [text = m_source.text ? m_source.text() : m_box->document()->toRawText(), recovery = std::move(recovery),
+                path = osPath(file), moved](const std::atomic<bool>&) mutable {
     // Written whole to a temporary and renamed: a kill in the middle leaves the last whole one.
     // A full disk, a folder that cannot be written or too little memory leave the text in the
     // box only, and the next edit tries again.

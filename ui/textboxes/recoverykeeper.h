@@ -26,6 +26,9 @@ class RecoveryKeeper : public QObject {
     std::function<bool()> modified;
     std::function<QString()> filePath;
     std::function<TextEncoding()> encoding;
+    // The box's text, when its owner keeps it at hand (shared, without reading the box, which
+    // takes a while for a long text); asked after modified(). None: the box is read.
+    std::function<QString()> text = {};
   };
 
   // box: "relations" or "segmentation", as the files are named.

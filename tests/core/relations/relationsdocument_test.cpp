@@ -6,6 +6,8 @@
 
 #include <functional>
 
+#include "core/relations/pairrecords.h"
+
 namespace velnor {
 namespace {
 
@@ -216,6 +218,79 @@ TEST(RelationsDocument, SnapshotsStayAsTheyWereMadeWhileTheDocumentChanges) {
   EXPECT_EQ(now->parsed.malformed.size(), 1u);
   EXPECT_EQ(now->parsed.records.size(), 2u);  // the first one deleted
   EXPECT_EQ(now->parsed.malformed[0].text, "typed broken");
+}
+
+// A snapshot parsed again from the one before reads as the whole text parsed anew: the records
+// with their places, the lines of no record, the duplicates and the first record of a relation,
+// whatever the edit and wherever it falls.
+TEST(RelationsDocument, ASnapshotParsedFromTheOneBeforeIsTheTextParsedAnew) {
+  const std::string r1 = record("a", 1, "b", 2), r2 = record("a", 3, "b", 4), r3 = record("b", 5, "a", 6);
+  const std::string opened = r1 + "\r\nnote\r\n" + r2 + "\r\n" + r1 + "\r\n";
+  struct Step {
+    const char* what;
+    std::function<void(RelationsDocument&)> edit;
+  };
+  const auto replace = [](std::size_t offset, std::size_t length, std::string text) {
+    return [=](RelationsDocument& d) { (void)d.replace(offset, length, text); };
+  };
+  const auto atEnd = [](std::string text) {
+    return [=](RelationsDocument& d) { (void)d.replace(d.text().size(), 0, text); };
+  };
+  const std::vector<Step> steps = {
+      {"Include", [&](RelationsDocument& d) { (void)d.appendRecords({r3}); }},
+      {"Include of a duplicate",
+       [&](RelationsDocument& d) {
+         (void)d.appendRecords({r2, r1});
+       }},
+      {"typing a record at the end", atEnd("<R SDID=\"a\" SSENT=\"9\"")},
+      {"the record typed on", atEnd(" TDID=\"b\" TSENT=\"9\">\r\n<RELATION TYPE=\"T\" JUDGE=\"Ana\"/>\r\n</R>")},
+      {"its line break", atEnd("\r\n")},
+      {"Backspace at the end", [](RelationsDocument& d) { (void)d.replace(d.text().size() - 1, 1, ""); }},
+      {"a lone LF after the CR left", atEnd("\n")},
+      {"a stray word at the end", atEnd("stray")},
+      {"Include after it", [&](RelationsDocument& d) { (void)d.appendRecords({r3}); }},
+      {"undo", [](RelationsDocument& d) { (void)d.undo(); }},
+      {"redo", [](RelationsDocument& d) { (void)d.redo(); }},
+      {"an edit inside the second record", replace(opened.find("SSENT=\"3\"") + 7, 1, "7")},
+      {"the first record cut short", replace(r1.size() - 3, 3, "")},
+      {"a line break before everything", replace(0, 0, "\r\n")},
+      {"a record deleted", [](RelationsDocument& d) { (void)d.deleteRecords({2}); }},
+      {"the encoding alone", [](RelationsDocument& d) { (void)d.replaceAll(d.text(), TextEncoding::Utf8); }},
+      {"clear", [](RelationsDocument& d) { (void)d.clear(); }},
+      {"Include into nothing",
+       [&](RelationsDocument& d) {
+         (void)d.appendRecords({r1, r1});
+       }},
+  };
+  // Each step once with a snapshot taken after every edit, once with several edits between two.
+  for (const int every : {1, 3}) {
+    RelationsDocument document;
+    (void)document.open(opened, TextEncoding::Utf8WithBom, "/c/a.qor");
+    (void)document.snapshot();
+    for (std::size_t k = 0; k < steps.size(); ++k) {
+      SCOPED_TRACE(std::string(steps[k].what) + (every == 1 ? ", each snapshot" : ", every third"));
+      steps[k].edit(document);
+      if ((k + 1) % every != 0) continue;
+      const std::shared_ptr<const RelationsSnapshot> now = document.snapshot();
+      const RelationsText anew = parseRelationsText(document.text());
+      ASSERT_EQ(now->parsed.records.size(), anew.records.size()) << document.text();
+      for (std::size_t r = 0; r < anew.records.size(); ++r) {
+        const ParsedRecord &a = now->parsed.records[r], &b = anew.records[r];
+        EXPECT_TRUE(a.line == b.line && a.begin == b.begin && a.end == b.end && a.sameRelation(b)) << "record " << r;
+        // The first record of its relation: an earlier one it repeats, else itself.
+        const std::vector<std::size_t> duplicates = DuplicateLines(anew.records);
+        EXPECT_EQ(document.lineOfSameRelation(b), duplicates[r] ? duplicates[r] : b.line) << "record " << r;
+      }
+      ASSERT_EQ(now->parsed.malformed.size(), anew.malformed.size());
+      for (std::size_t m = 0; m < anew.malformed.size(); ++m) {
+        EXPECT_EQ(now->parsed.malformed[m].number, anew.malformed[m].number);
+        EXPECT_EQ(now->parsed.malformed[m].text, anew.malformed[m].text);
+      }
+      EXPECT_EQ(now->duplicates, DuplicateLines(anew.records));
+    }
+  }
+  RelationsDocument empty;
+  EXPECT_EQ(empty.lineOfSameRelation(parseRelationsText(r1).records[0]), 0u);
 }
 
 }  // namespace

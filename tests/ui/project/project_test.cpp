@@ -1,7 +1,9 @@
 // A corpus project in the window: the navigator, a document pair opened from it, relations
 // saved as they are made, the next pair not finished, finished marks, a changed segmentation
 // refused, and the judge's name asked once.
+#include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 
 #include <QAbstractItemView>
 #include <QLabel>
@@ -15,10 +17,13 @@
 #include "core/project/project.h"
 #include "core/project/projectfiles.h"
 #include "core/projectio/projectlock.h"
+#include "core/relations/keptfile.h"
+#include "core/relations/recovery.h"
 #include "core/relations/relations.h"
 #include "ui/project/projectnavigator.h"
 #include "ui/structuring/relationseditor.h"
 #include "ui/structuring/structuringpage.h"
+#include "ui/textboxes/recoverykeeper.h"
 #include "ui/widgets/windowplacement.h"
 #include "windowfixture.h"
 
@@ -552,6 +557,115 @@ INSTANTIATE_TEST_SUITE_P(
                                     std::filesystem::remove(folder + "/filler");
                                   }}),
     [](const ::testing::TestParamInfo<FailingSave>& info) { return std::string(info.param.name); });
+
+// Includes in a project reach the judge's file by appending to it, in the order they were made,
+// even while a save is on its way to the disk; the file holds the bytes a whole save would write.
+class AppendedIncludeTest : public ProjectTest {
+ protected:
+  void SetUp() override {
+    ProjectTest::SetUp();
+    openPairAsAna(0);
+  }
+  void includePair(const char* pair) {
+    list("ComboBox1")->setEditText(pair);
+    list("ComboBox3")->setCurrentIndex(0);  // the judge chooses the type
+    click("BitBtn1");
+  }
+  static std::string record(const char* s, const char* t) {
+    return RelationRecord({"a.seg", s, "b.seg", t}, "Elaboration", "ana") + "\r\n";
+  }
+  std::string file() const { return relationsFile("c1"); }
+  std::uint64_t revision() const {
+    return readProgressFile(folder.file("corpus/c1/relations/ana.progress.json")).revision;
+  }
+};
+
+TEST_F(AppendedIncludeTest, QuickIncludesAreAppendedInTheirOrder) {
+  includePair("1 - 1");
+  QTRY_COMPARE_WITH_TIMEOUT(readBytes(file()), record("1", "1"), 3000);
+  const std::uint64_t inode = stampOf(file()).inode, firstRevision = revision();
+
+  // The next Include as soon as a save has begun (its progress file is written first), before
+  // it is known to be on the disk.
+  includePair("1 - 2");
+  QTRY_VERIFY_WITH_TIMEOUT(revision() > firstRevision, 3000);
+  includePair("2 - 1");
+  includePair("2 - 2");
+  const std::string all = record("1", "1") + record("1", "2") + record("2", "1") + record("2", "2");
+  QTRY_COMPARE_WITH_TIMEOUT(readBytes(file()), all, 3000);
+  QTRY_VERIFY_WITH_TIMEOUT(!page()->relations().isModified(), 3000);
+  EXPECT_EQ(bytesOf("Memo4"), all);         // what a save of the whole text writes
+  EXPECT_EQ(stampOf(file()).inode, inode);  // appended to, never replaced
+  EXPECT_TRUE(platform.messages.empty());
+  EXPECT_FALSE(closingAsksToSave());
+}
+
+TEST_F(AppendedIncludeTest, AFileChangedInPlaceWithItsStampKeptIsNotAppendedTo) {
+  includePair("1 - 1");
+  QTRY_COMPARE_WITH_TIMEOUT(readBytes(file()), record("1", "1"), 3000);
+  // Another writer puts other bytes of the same length in the file's place within the clock's
+  // tick: the file's size, place and time say nothing changed.
+  const std::string other = RelationRecord({"a.seg", "2", "b.seg", "2"}, "Elaboration", "bia") + "\r\n";
+  ASSERT_EQ(other.size(), record("1", "1").size());
+  struct stat before {};
+  ASSERT_EQ(::stat(file().c_str(), &before), 0);
+  {
+    std::fstream in(file(), std::ios::in | std::ios::out | std::ios::binary);
+    in.write(other.data(), static_cast<std::streamsize>(other.size()));
+  }
+  const struct timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, file().c_str(), times, 0), 0);
+
+  includePair("1 - 2");
+  QTRY_COMPARE_WITH_TIMEOUT(platform.messages.size(), std::size_t{1}, 3000);
+  EXPECT_TRUE(platform.messages[0].text.contains("was changed by another window or program"))
+      << platform.messages[0].text.toStdString();
+  EXPECT_EQ(readBytes(file()), other);
+  EXPECT_EQ(bytesOf("Memo4"), record("1", "1") + record("1", "2"));
+  EXPECT_TRUE(page()->relations().isModified());
+}
+
+// The judge's file alone made read-only (its folder and the progress file beside it can still
+// be written): the append fails, the record stays in the box and the recovery file, a box says
+// so once, and the retry saves it once the file can be written again.
+TEST_F(AppendedIncludeTest, AFailedAppendKeepsTheRecordAndSaysSo) {
+  includePair("1 - 1");
+  QTRY_COMPARE_WITH_TIMEOUT(readBytes(file()), record("1", "1"), 3000);
+  // A read-only mount of the file over itself, taken away again whatever the test does.
+  struct ReadOnlyFile {
+    std::string path;
+    bool mounted = false;
+    void release() {
+      if (mounted) ::umount2(path.c_str(), MNT_DETACH);
+      mounted = false;
+    }
+    ~ReadOnlyFile() { release(); }
+  } readOnly{file()};
+  readOnly.mounted = ::mount(file().c_str(), file().c_str(), nullptr, MS_BIND, nullptr) == 0;
+  if (!readOnly.mounted) GTEST_SKIP() << "no permission to mount here";
+  ASSERT_EQ(::mount(nullptr, file().c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr), 0);
+
+  includePair("1 - 2");
+  QTRY_COMPARE_WITH_TIMEOUT(platform.messages.size(), std::size_t{1}, 3000);
+  const QString said = platform.messages[0].text;
+  EXPECT_TRUE(said.startsWith("The relations could not be saved to ")) << said.toStdString();
+  EXPECT_TRUE(said.contains("ana.qor: File access denied")) << said.toStdString();
+  EXPECT_EQ(readBytes(file()), record("1", "1"));
+  const std::string both = record("1", "1") + record("1", "2");
+  EXPECT_EQ(bytesOf("Memo4"), both);
+  EXPECT_TRUE(page()->relations().isModified());
+  auto* keeper = window->findChild<RecoveryKeeper*>("relationsRecovery");
+  keeper->keepNow();
+  EXPECT_TRUE(keeper->waitUntilWritten());
+  const std::optional<Recovery> kept = parseRecovery(readBytes(keeper->writtenFile().toStdString()));
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->text, both);
+
+  readOnly.release();
+  QTRY_COMPARE_WITH_TIMEOUT(readBytes(file()), both, 6000);
+  EXPECT_FALSE(page()->relations().isModified());
+  EXPECT_EQ(platform.messages.size(), 1u);
+}
 
 TEST_F(ProjectTest, AFreshWindowAnswersItsProjectKeysWhereverTheFocusStarts) {
   QApplication::setActiveWindow(window.get());
