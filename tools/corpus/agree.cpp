@@ -16,6 +16,7 @@
 #include "core/project/projectfiles.h"
 #include "core/text/encoding.h"
 #include "corpus.h"
+#include "readahead.h"
 #include "spool.h"
 
 namespace velnor::corpus {
@@ -153,9 +154,12 @@ int runAgree(const Arguments& arguments) {
   };
   Unfinished nobody;
   std::map<std::string, Unfinished> unfinishedBy;
-  for (const std::size_t c : listedClusters(project)) {
+  const std::vector<std::size_t> listed = listedClusters(project);
+  ReadAhead<ClusterFiles> reading(
+      listed.size(), [&](std::size_t k) { return readCluster(arguments.folder, project.clusters[listed[k]]); });
+  for (const std::size_t c : listed) {
     const ProjectCluster& cluster = project.clusters[c];
-    ClusterFiles loaded = readCluster(arguments.folder, cluster);
+    ClusterFiles loaded = reading.take();
     otherNumbering += reportOtherNumbering(loaded, kOtherNumberingLeftOut, true);
     reportLinesOfNoRecord(loaded);
     changed.insert(changed.end(), loaded.changed.begin(), loaded.changed.end());

@@ -18,6 +18,7 @@
 #include "core/relations/pairrecords.h"
 #include "core/text/encoding.h"
 #include "corpus.h"
+#include "readahead.h"
 #include "spool.h"
 
 namespace velnor::corpus {
@@ -101,9 +102,11 @@ int runStatus(const Arguments& arguments) {
   std::map<std::string, std::size_t> finishedPairs, assignedPairs, finishedAssigned;
   std::int64_t candidates = 0;
   std::vector<std::pair<std::size_t, std::size_t>> clusterRows(project.clusters.size());  // first row, count
+  ReadAhead<ClusterFiles> reading(project.clusters.size(),
+                                  [&](std::size_t c) { return readCluster(arguments.folder, project.clusters[c]); });
   for (std::size_t c = 0; c < project.clusters.size(); ++c) {
     const ProjectCluster& cluster = project.clusters[c];
-    ClusterFiles loaded = readCluster(arguments.folder, cluster);
+    ClusterFiles loaded = reading.take();
     otherNumbering += reportOtherNumbering(loaded, kOtherNumberingLeftOut, true);
     reportLinesOfNoRecord(loaded);
     curation.push_back(clusterCurationProgress(arguments.folder, cluster, loaded));

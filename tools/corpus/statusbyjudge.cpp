@@ -16,6 +16,7 @@
 #include "core/project/projectfiles.h"
 #include "core/text/encoding.h"
 #include "corpus.h"
+#include "readahead.h"
 
 namespace velnor::corpus {
 
@@ -54,8 +55,10 @@ int runStatusByJudge(const Arguments& arguments) {
   for (const std::string& judge : assignedJudges(project.assignments)) judges[judge];
   std::vector<std::string> changed;
   std::size_t pairs = 0;
+  ReadAhead<ClusterFiles> reading(project.clusters.size(),
+                                  [&](std::size_t c) { return readCluster(arguments.folder, project.clusters[c]); });
   for (const ProjectCluster& cluster : project.clusters) {
-    const ClusterFiles loaded = readCluster(arguments.folder, cluster);
+    const ClusterFiles loaded = reading.take();
     reportLinesOfNoRecord(loaded);
     changed.insert(changed.end(), loaded.changed.begin(), loaded.changed.end());
     std::vector<std::string> documents;
