@@ -146,7 +146,9 @@ class PassPool {
   PassPool(const std::vector<const ProjectCluster*>& clusters, const ProjectLayout& files,
            const AnnotationSession& lexicon, double threshold)
       : m_clusters(clusters), m_files(files), m_lexicon(lexicon), m_threshold(threshold), m_slots(clusters.size()) {
-    const auto workers = std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()),
+    // A worker waits for the disk as often as it passes: on few cores, more of them than cores
+    // keep the disk busy.
+    const auto workers = std::min<std::size_t>(std::max(4u, std::thread::hardware_concurrency()),
                                                std::max<std::size_t>(1, clusters.size()));
     m_ahead = kClustersAheadPerWorker * workers;
     try {
