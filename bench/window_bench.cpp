@@ -331,8 +331,9 @@ int main(int argc, char* argv[]) {
     t.report("type 100 keys into a relations text of 480000 characters");
   }
   if (!includeOnly) {
-    // A corpus project of 3000 clusters (10000 documents of 40 sentences): the navigator opens,
-    // then counts the candidates of every pair a slice at a time.
+    // A corpus project of 3000 clusters (10000 documents of 40 sentences, three judges' files in
+    // every cluster): the navigator opens, then counts the candidates of every pair a slice at a
+    // time.
     const std::string corpus = folder + "/corpus";
     velnor::Project project;
     project.name = "bench";
@@ -349,6 +350,26 @@ int main(int argc, char* argv[]) {
         cluster.documents.push_back({name, velnor::sha256Hex(bytes)});
         ++documents;
       }
+      // Three judges' relations and progress files, as a team's corpus has them: three records
+      // a document pair each, three pairs in four finished.
+      std::filesystem::create_directories(corpus + "/" + cluster.name + "/relations");
+      for (const std::string judge : {"ana", "eva", "rui"}) {
+        std::string text;
+        velnor::JudgeProgress progress;
+        for (int a = 0; a < size; ++a)
+          for (int b = a + 1; b < size; ++b) {
+            for (int k = 0; k < 3; ++k)
+              text += velnor::RelationRecord({cluster.documents[a].name, std::to_string(random() % 40 + 1),
+                                              cluster.documents[b].name, std::to_string(random() % 40 + 1)},
+                                             k % 2 ? "Elaboration" : "Follow-up", judge) +
+                      "\r\n";
+            if (random() % 4) progress.finished.insert({cluster.documents[a].name, cluster.documents[b].name});
+          }
+        const std::string relations = corpus + "/" + cluster.name + "/relations/" + judge;
+        std::ofstream(relations + ".qor", std::ios::binary) << text;
+        progress.revision = 1;
+        std::ofstream(relations + ".progress.json", std::ios::binary) << velnor::progressFileText(progress);
+      }
       project.clusters.push_back(std::move(cluster));
     }
     std::ofstream(corpus + "/velnor-project.json", std::ios::binary) << velnor::projectFileText(project);
@@ -362,7 +383,7 @@ int main(int argc, char* argv[]) {
     Timer t;
     QTest::keyClick(child<QWidget>(window, "Memo1"), Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
     QApplication::processEvents();
-    t.report("open a project of 3000 clusters, 10000 documents (navigator)");
+    t.report("open a project of 3000 clusters, 3 judges (navigator)");
     if (!page->navigator()) {
       std::printf("the navigator did not open\n");
       return 1;

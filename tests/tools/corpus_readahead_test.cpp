@@ -51,8 +51,7 @@ TEST(ReadAhead, StartsNoItemMoreThanAheadPastTheNextTaken) {
         [&](std::size_t k) {
           const std::size_t past = k - taken.load();
           std::size_t seen = furthest.load();
-          while (past > seen && !furthest.compare_exchange_weak(seen, past)) {
-          }
+          while (past > seen && !furthest.compare_exchange_weak(seen, past)) {}
           ++made;
           return k;
         },
