@@ -6,6 +6,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <tuple>
 
 #include "core/agreement/agreementreport.h"
 #include "core/common/failure.h"
@@ -56,10 +57,12 @@ Json figuresJson(const PredictionFigures& figures) {
           {"classes", classes}};
 }
 
-// The examples of the project: the features and label of each unit, its cluster.
+// The examples of the project: the features and label of each unit, its cluster. The units
+// several judges labelled share their row of features.
 struct Examples {
-  std::vector<std::vector<double>> features;
-  std::vector<std::string> labels, clusters;
+  ExampleRows rows;
+  std::vector<std::string> clusters;     // the clusters that gave examples
+  std::vector<std::uint32_t> clusterOf;  // per example, an index into clusters
   std::map<std::string, std::size_t> counts;
   std::map<std::string, std::map<std::string, std::size_t>> directions;
   std::size_t clustersWithUnits = 0, documentPairs = 0, curatedSeen = 0;
@@ -108,15 +111,25 @@ Examples gather(const Arguments& arguments, const Project& project, ExampleSourc
       if (!used[d]) entry.sides[d].clear();
     pending.push_back(std::move(entry));
   }
-  for (const Pending& entry : pending)
+  examples.rows.features = featureNames().size();
+  for (Pending& entry : pending) {
+    const auto cluster = static_cast<std::uint32_t>(examples.clusters.size());
+    examples.clusters.push_back(entry.cluster);
+    // A unit's row, found once for every judge who labelled it.
+    std::map<std::tuple<std::size_t, std::size_t, int, int>, std::uint32_t> rowOfUnit;
     for (const LabelledUnit& unit : entry.units) {
-      examples.features.push_back(unitFeatures(entry.sides[unit.first][static_cast<std::size_t>(unit.i) - 1],
-                                               entry.sides[unit.second][static_cast<std::size_t>(unit.j) - 1], idf));
-      examples.labels.push_back(unit.label);
-      examples.clusters.push_back(entry.cluster);
+      const auto [found, added] = rowOfUnit.try_emplace({unit.first, unit.second, unit.i, unit.j}, 0);
+      if (added)
+        found->second =
+            examples.rows.addRow(unitFeatures(entry.sides[unit.first][static_cast<std::size_t>(unit.i) - 1],
+                                              entry.sides[unit.second][static_cast<std::size_t>(unit.j) - 1], idf));
+      examples.rows.addExample(found->second, unit.label);
+      examples.clusterOf.push_back(cluster);
       ++examples.counts[unit.label];
       if (!unit.direction.empty()) ++examples.directions[unit.label][unit.direction];
     }
+    entry = {};
+  }
   return examples;
 }
 
@@ -193,7 +206,7 @@ int runLearn(const Arguments& arguments) {
                  examples.uncurated.size(), project.clusters.size(), ProjectLayout::curatedFileInCluster().c_str(),
                  joinedWithCommas(examples.uncurated).c_str());
   const std::string from = sourceName(source);
-  if (examples.features.empty())
+  if (examples.rows.size() == 0)
     throw Failure("no finished document pair gives examples from the " + from +
                   (source == ExampleSource::Judges ? "" : " (pairs every judge of the cluster finished)"));
   if (examples.counts.size() < 2)
@@ -202,11 +215,11 @@ int runLearn(const Arguments& arguments) {
   if (evaluate) {
     if (examples.clustersWithUnits < 2) throw Failure("cross-validation by cluster needs examples from two clusters");
     const CrossValidation cv =
-        crossValidate(examples.features, examples.labels, examples.clusters, folds, 0, project.threshold, kNoRelation);
+        crossValidate(examples.rows, examples.clusters, examples.clusterOf, folds, 0, project.threshold, kNoRelation);
     if (json) {
       const Json out = {{"source", from},
                         {"folds", cv.folds},
-                        {"examples", examples.features.size()},
+                        {"examples", examples.rows.size()},
                         {"clusters", examples.clustersWithUnits},
                         {"document_pairs", examples.documentPairs},
                         {"threshold", project.threshold},
@@ -220,7 +233,7 @@ int runLearn(const Arguments& arguments) {
     std::printf(
         "cross-validation by cluster (%d folds, no cluster in two) over %zu examples of %zu clusters, %zu "
         "document pairs, from the %s\nexamples: %s\n\n",
-        cv.folds, examples.features.size(), examples.clustersWithUnits, examples.documentPairs, from.c_str(),
+        cv.folds, examples.rows.size(), examples.clustersWithUnits, examples.documentPairs, from.c_str(),
         countsText(examples.counts).c_str());
     const std::string threshold = ThresholdText(project.threshold, '.');
     std::vector<std::vector<std::string>> table = {{"", "accuracy", "macro-F1", "AUC of any relation"}};
@@ -240,7 +253,7 @@ int runLearn(const Arguments& arguments) {
     return 0;
   }
 
-  const LinearModel model = LinearModel::train(examples.features, examples.labels);
+  const LinearModel model = LinearModel::trainOn(examples.rows, {});
   const ModelSummary summary{
       featureNames(),     from, utcTimestampNow(), examples.clustersWithUnits, examples.documentPairs, examples.counts,
       examples.directions};
@@ -249,7 +262,7 @@ int runLearn(const Arguments& arguments) {
   change.replace(layout.modelFile(), modelFileText(model, summary));
   change.commit();
   std::printf("model trained on %zu examples (%s) of %zu clusters, %zu document pairs, from the %s; written to %s\n",
-              examples.features.size(), countsText(examples.counts).c_str(), examples.clustersWithUnits,
+              examples.rows.size(), countsText(examples.counts).c_str(), examples.clustersWithUnits,
               examples.documentPairs, from.c_str(), ProjectLayout({}).modelFile().c_str());
   return 0;
 }
