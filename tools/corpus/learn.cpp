@@ -1,6 +1,7 @@
 // learn: a classifier of candidate units trained on the finished document pairs (each judge's
 // records, their consensus or the curated ones), written to .velnor/model.json; --evaluate
 // cross-validates it by cluster beside a majority-class guess and the Dice order.
+#include <array>
 #include <cstdio>
 #include <ctime>
 #include <map>
@@ -16,6 +17,7 @@
 #include "core/learn/features.h"
 #include "core/learn/model.h"
 #include "core/learn/suggestions.h"
+#include "core/pass/candidates.h"
 #include "core/project/project.h"
 #include "core/project/projectfiles.h"
 #include "core/projectio/projectchange.h"
@@ -73,28 +75,33 @@ struct Examples {
 // `consequence` is what the messages on records numbered otherwise say follows.
 Examples gather(const Arguments& arguments, const Project& project, ExampleSource source, const char* consequence) {
   ProjectPass pass(arguments.resources, project.threshold);
-  // The IDF is the project's: every sentence of every document counts, finished or not.
+  // The IDF is the project's: every sentence of every document counts, finished or not. Each
+  // cluster is read once and its examples found there; their idf_overlap waits for the IDF whole.
   IdfTable idf;
-  struct Pending {
-    std::string cluster;
-    std::vector<std::vector<SentenceSide>> sides;  // by document, by sentence
-    std::vector<LabelledUnit> units;
-  };
-  std::vector<Pending> pending;
+  LemmaStore lemmas;
+  std::vector<std::array<std::uint32_t, 2>> sentencesOfRow;  // per row, its two sentences in `lemmas`
   Examples examples;
+  examples.rows.features = featureNames().size();
   for (const ProjectCluster& cluster : project.clusters) {
     ClusterFiles files = readCluster(arguments.folder, cluster);
     reportLinesOfNoRecord(files);
     examples.changed.insert(examples.changed.end(), files.changed.begin(), files.changed.end());
     // Records on another segmentation would label other sentences than the judge meant.
     examples.otherNumbering += reportOtherNumbering(files, consequence, false);
-    Pending entry{cluster.name, {}, {}};
+    std::vector<std::vector<SentenceSide>> sides;  // by document, by sentence
     for (const AnnotationSession::Text& text : files.texts) {
-      std::vector<SentenceSide> sides = describeText(text.segments, pass.stopList(), pass.lemmas());
-      for (const SentenceSide& side : sides) idf.addSentence(side.lemmas);
-      entry.sides.push_back(std::move(sides));
+      sides.push_back(describeText(text.segments, pass.stopList(), pass.lemmas()));
+      for (const SentenceSide& side : sides.back()) idf.addSentence(side.lemmas);
     }
-    ClusterUnits units = labelledUnits(arguments.folder, cluster, files, source, pass);
+    // Each document's words read once for the passes of its pairs.
+    TokenisedTexts tokens(pass.stopList(), pass.lemmas());
+    std::vector<std::optional<std::size_t>> tokenised(files.texts.size());
+    const auto candidates = [&](std::size_t a, std::size_t b) {
+      for (const std::size_t d : {a, b})
+        if (!tokenised[d]) tokenised[d] = tokens.add(files.texts[d].segments);
+      return tokens.pass(*tokenised[a], *tokenised[b], project.threshold).candidates;
+    };
+    const ClusterUnits units = labelledUnits(arguments.folder, cluster, files, source, candidates, std::nullopt);
     if (!units.hasSource) {
       examples.uncurated.push_back(cluster.name);
       continue;
@@ -103,33 +110,39 @@ Examples gather(const Arguments& arguments, const Project& project, ExampleSourc
     examples.documentPairs += units.finishedPairs;
     if (units.units.empty()) continue;
     ++examples.clustersWithUnits;
-    entry.units = std::move(units.units);
-    // Only the sentences of finished pairs are kept until the IDF is whole.
-    std::vector<bool> used(entry.sides.size(), false);
-    for (const LabelledUnit& unit : entry.units) used[unit.first] = used[unit.second] = true;
-    for (std::size_t d = 0; d < used.size(); ++d)
-      if (!used[d]) entry.sides[d].clear();
-    pending.push_back(std::move(entry));
-  }
-  examples.rows.features = featureNames().size();
-  for (Pending& entry : pending) {
-    const auto cluster = static_cast<std::uint32_t>(examples.clusters.size());
-    examples.clusters.push_back(entry.cluster);
+    const auto clusterIndex = static_cast<std::uint32_t>(examples.clusters.size());
+    examples.clusters.push_back(cluster.name);
+    // The sentences of the documents of finished pairs, kept until the IDF is whole.
+    std::vector<std::optional<std::uint32_t>> firstSentence(sides.size());
+    const auto sentence = [&](std::size_t d, int n) {
+      if (!firstSentence[d]) {
+        for (std::size_t k = 0; k < sides[d].size(); ++k) {
+          const std::uint32_t index = lemmas.add(sides[d][k].lemmas);
+          if (k == 0) firstSentence[d] = index;
+        }
+        if (!firstSentence[d]) firstSentence[d] = 0;
+      }
+      return *firstSentence[d] + static_cast<std::uint32_t>(n - 1);
+    };
     // A unit's row, found once for every judge who labelled it.
     std::map<std::tuple<std::size_t, std::size_t, int, int>, std::uint32_t> rowOfUnit;
-    for (const LabelledUnit& unit : entry.units) {
+    for (const LabelledUnit& unit : units.units) {
       const auto [found, added] = rowOfUnit.try_emplace({unit.first, unit.second, unit.i, unit.j}, 0);
-      if (added)
+      if (added) {
         found->second =
-            examples.rows.addRow(unitFeatures(entry.sides[unit.first][static_cast<std::size_t>(unit.i) - 1],
-                                              entry.sides[unit.second][static_cast<std::size_t>(unit.j) - 1], idf));
+            examples.rows.addRow(unitFeatures(sides[unit.first][static_cast<std::size_t>(unit.i) - 1],
+                                              sides[unit.second][static_cast<std::size_t>(unit.j) - 1], IdfTable()));
+        sentencesOfRow.push_back({sentence(unit.first, unit.i), sentence(unit.second, unit.j)});
+      }
       examples.rows.addExample(found->second, unit.label);
-      examples.clusterOf.push_back(cluster);
+      examples.clusterOf.push_back(clusterIndex);
       ++examples.counts[unit.label];
       if (!unit.direction.empty()) ++examples.directions[unit.label][unit.direction];
     }
-    entry = {};
   }
+  for (std::size_t r = 0; r < sentencesOfRow.size(); ++r)
+    examples.rows.values[r * examples.rows.features + kIdfOverlapFeature] =
+        lemmas.idfOverlap(sentencesOfRow[r][0], sentencesOfRow[r][1], idf);
   return examples;
 }
 

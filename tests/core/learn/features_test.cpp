@@ -130,6 +130,27 @@ TEST_F(FeaturesTest, IdfWeightsRareSharedLemmasMore) {
   EXPECT_DOUBLE_EQ(feature("O.", "A.", "idf_overlap", idf), 0.0);
 }
 
+// The lemmas kept compactly give each unit's idf_overlap bit for bit as unitFeatures does, its
+// place among the features being kIdfOverlapFeature; the table grows between additions.
+TEST_F(FeaturesTest, LemmaStoreGivesTheIdfOverlapOfUnitFeatures) {
+  const std::vector<std::string> sentences = {"Casa casa praia gato.",        "Gato gato casa lua.",  "O.", "Praia.",
+                                              "Lua casa praia dormem gatos.", "Gatos dormem na casa."};
+  EXPECT_EQ(featureNames()[kIdfOverlapFeature], "idf_overlap");
+  LemmaStore store;
+  IdfTable idf;
+  std::vector<std::uint32_t> index;
+  for (const std::string& sentence : sentences) {
+    index.push_back(store.add(side(sentence).lemmas));
+    idf.addSentence(side(sentence).lemmas);
+  }
+  idf.addSentence(side("Sol.").lemmas);
+  for (std::size_t a = 0; a < sentences.size(); ++a)
+    for (std::size_t b = 0; b < sentences.size(); ++b)
+      EXPECT_EQ(store.idfOverlap(index[a], index[b], idf),
+                unitFeatures(side(sentences[a]), side(sentences[b]), idf)[kIdfOverlapFeature])
+          << sentences[a] << " | " << sentences[b];
+}
+
 TEST_F(FeaturesTest, PositionsInTheDocuments) {
   const std::vector<double> f = unitFeatures(side("Gato.", 1, 5), side("Gato.", 5, 5), IdfTable());
   const auto at = [&](const char* name) {
