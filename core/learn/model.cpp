@@ -106,6 +106,13 @@ LinearModel LinearModel::train(const std::vector<std::vector<double>>& examples,
 
 LinearModel LinearModel::trainOn(const ExampleRows& examples, const std::function<bool(std::size_t)>& use,
                                  double cost) {
+  return trained(examples, use, cost, nullptr);
+}
+
+LinearModel LinearModel::trainOn(ExampleRows&& examples, double cost) { return trained(examples, {}, cost, &examples); }
+
+LinearModel LinearModel::trained(const ExampleRows& examples, const std::function<bool(std::size_t)>& use, double cost,
+                                 ExampleRows* release) {
   std::vector<std::uint32_t> used;  // the examples trained on, in order
   used.reserve(examples.size());
   for (std::size_t e = 0; e < examples.size(); ++e)
@@ -159,6 +166,7 @@ LinearModel LinearModel::trainOn(const ExampleRows& examples, const std::functio
   rows.reserve(used.size());
   for (const std::uint32_t e : used) rows.push_back(&nodes[nodesOfRow[examples.rowOf[e]]]);
   used = {};
+  if (release) *release = {};
   problem prob{};
   prob.l = static_cast<int>(rows.size());
   prob.n = static_cast<int>(n) + 1;

@@ -64,6 +64,8 @@ class LinearModel {
   // the one the examples as rows of their own would give.
   [[nodiscard]] static LinearModel trainOn(const ExampleRows& examples, const std::function<bool(std::size_t)>& use,
                                            double cost = 1.0);
+  // The same on every example, whose rows are let go once LIBLINEAR's copy of them is made.
+  [[nodiscard]] static LinearModel trainOn(ExampleRows&& examples, double cost = 1.0);
 
   [[nodiscard]] const std::vector<std::string>& classes() const { return m_classes; }  // byte order
   [[nodiscard]] std::size_t features() const { return m_scaling.means.size(); }
@@ -81,6 +83,8 @@ class LinearModel {
 
  private:
   LinearModel() = default;
+  static LinearModel trained(const ExampleRows& examples, const std::function<bool(std::size_t)>& use, double cost,
+                             ExampleRows* release);
   std::vector<std::string> m_classes;
   FeatureScaling m_scaling;
   std::vector<std::vector<double>> m_weights;

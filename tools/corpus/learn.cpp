@@ -207,7 +207,7 @@ int runLearn(const Arguments& arguments) {
   if (!evaluate) lock.emplace(lockProject(arguments.folder, "learn"));
   const Project project = readProject(arguments.folder);
   const char* consequence = evaluate ? "nothing was evaluated" : "no model was written";
-  const Examples examples = gather(arguments, project, source, consequence);
+  Examples examples = gather(arguments, project, source, consequence);
   if (!examples.changed.empty() || examples.otherNumbering > 0) {
     reportChanged(examples.changed, consequence);
     return 3;
@@ -266,7 +266,8 @@ int runLearn(const Arguments& arguments) {
     return 0;
   }
 
-  const LinearModel model = LinearModel::trainOn(examples.rows, {});
+  const std::size_t trainedOn = examples.rows.size();
+  const LinearModel model = LinearModel::trainOn(std::move(examples.rows));
   const ModelSummary summary{
       featureNames(),     from, utcTimestampNow(), examples.clustersWithUnits, examples.documentPairs, examples.counts,
       examples.directions};
@@ -275,8 +276,8 @@ int runLearn(const Arguments& arguments) {
   change.replace(layout.modelFile(), modelFileText(model, summary));
   change.commit();
   std::printf("model trained on %zu examples (%s) of %zu clusters, %zu document pairs, from the %s; written to %s\n",
-              examples.rows.size(), countsText(examples.counts).c_str(), examples.clustersWithUnits,
-              examples.documentPairs, from.c_str(), ProjectLayout({}).modelFile().c_str());
+              trainedOn, countsText(examples.counts).c_str(), examples.clustersWithUnits, examples.documentPairs,
+              from.c_str(), ProjectLayout({}).modelFile().c_str());
   return 0;
 }
 
