@@ -88,11 +88,6 @@ Examples gather(const Arguments& arguments, const Project& project, ExampleSourc
     examples.changed.insert(examples.changed.end(), files.changed.begin(), files.changed.end());
     // Records on another segmentation would label other sentences than the judge meant.
     examples.otherNumbering += reportOtherNumbering(files, consequence, false);
-    std::vector<std::vector<SentenceSide>> sides;  // by document, by sentence
-    for (const AnnotationSession::Text& text : files.texts) {
-      sides.push_back(describeText(text.segments, pass.stopList(), pass.lemmas()));
-      for (const SentenceSide& side : sides.back()) idf.addSentence(side.lemmas);
-    }
     // Each document's words read once for the passes of its pairs.
     TokenisedTexts tokens(pass.stopList(), pass.lemmas());
     std::vector<std::optional<std::size_t>> tokenised(files.texts.size());
@@ -102,6 +97,18 @@ Examples gather(const Arguments& arguments, const Project& project, ExampleSourc
       return tokens.pass(*tokenised[a], *tokenised[b], project.threshold).candidates;
     };
     const ClusterUnits units = labelledUnits(arguments.folder, cluster, files, source, candidates, std::nullopt);
+    // Every sentence counts in the IDF; those of the documents of units are described.
+    std::vector<bool> used(files.texts.size(), false);
+    for (const LabelledUnit& unit : units.units) used[unit.first] = used[unit.second] = true;
+    std::vector<std::vector<SentenceSide>> sides(files.texts.size());  // by document, by sentence
+    for (std::size_t d = 0; d < files.texts.size(); ++d) {
+      if (!used[d]) {
+        addTextToIdf(idf, files.texts[d].segments, pass.stopList(), pass.lemmas());
+        continue;
+      }
+      sides[d] = describeText(files.texts[d].segments, pass.stopList(), pass.lemmas());
+      for (const SentenceSide& side : sides[d]) idf.addSentence(side.lemmas);
+    }
     if (!units.hasSource) {
       examples.uncurated.push_back(cluster.name);
       continue;

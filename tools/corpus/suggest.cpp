@@ -126,13 +126,8 @@ int runSuggest(const Arguments& arguments) {
     entry.cluster = &project.clusters[c];
     ClusterFiles files = readCluster(arguments.folder, *entry.cluster);
     changed.insert(changed.end(), files.changed.begin(), files.changed.end());
-    for (const AnnotationSession::Text& text : files.texts) {
-      std::vector<SentenceSide> sides = describeText(text.segments, lexicon.stopList(), lexicon.lemmas());
-      for (const SentenceSide& side : sides) idf.addSentence(side.lemmas);
-      entry.sides.push_back(std::move(sides));
-    }
     // A pair is not finished while no judge has marked it finished.
-    std::vector<bool> used(entry.sides.size(), false);
+    std::vector<bool> used(files.texts.size(), false);
     for (const auto& [a, b] : listedDocumentPairs(*entry.cluster)) {
       const std::pair<std::string, std::string> names{entry.cluster->documents[a].name,
                                                       entry.cluster->documents[b].name};
@@ -141,6 +136,16 @@ int runSuggest(const Arguments& arguments) {
       if (finished) continue;
       entry.pairs.push_back({a, b, {}});
       used[a] = used[b] = true;
+    }
+    // Every sentence counts in the IDF; those of the unfinished pairs' documents are described.
+    entry.sides.resize(files.texts.size());
+    for (std::size_t d = 0; d < files.texts.size(); ++d) {
+      if (!used[d]) {
+        addTextToIdf(idf, files.texts[d].segments, lexicon.stopList(), lexicon.lemmas());
+        continue;
+      }
+      entry.sides[d] = describeText(files.texts[d].segments, lexicon.stopList(), lexicon.lemmas());
+      for (const SentenceSide& side : entry.sides[d]) idf.addSentence(side.lemmas);
     }
     // Nothing is suggested once a document changed: its pairs need no candidates.
     if (changed.empty() && !entry.pairs.empty()) {
@@ -151,8 +156,6 @@ int runSuggest(const Arguments& arguments) {
       for (PendingCluster::Pair& pair : entry.pairs)
         pair.candidates = tokens.pass(tokenised[pair.first], tokenised[pair.second], project.threshold).candidates;
     }
-    for (std::size_t d = 0; d < used.size(); ++d)
-      if (!used[d]) entry.sides[d] = {};
     if (jsonl) {
       entry.texts.resize(files.texts.size());
       for (std::size_t d = 0; d < used.size(); ++d)

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "core/learn/suggestions.h"
 #include "core/pass/candidates.h"
 #include "core/pass/pairscorer.h"
 #include "wordlists.h"
@@ -149,6 +150,19 @@ TEST_F(FeaturesTest, LemmaStoreGivesTheIdfOverlapOfUnitFeatures) {
       EXPECT_EQ(store.idfOverlap(index[a], index[b], idf),
                 unitFeatures(side(sentences[a]), side(sentences[b]), idf)[kIdfOverlapFeature])
           << sentences[a] << " | " << sentences[b];
+}
+
+// A text counted in the IDF without being described counts as its described sentences do.
+TEST_F(FeaturesTest, TextCountedInTheIdfAsItsDescribedSentences) {
+  const SegmentTable text =
+      testing::segmentTable({"Os gatos dormem na casa.", "A casa, a casa e o gato.", "O.", "Praia de gatos em 2020."});
+  IdfTable described, counted;
+  for (const SentenceSide& sentence : describeText(text, stopList, lemmas)) described.addSentence(sentence.lemmas);
+  addTextToIdf(counted, text, stopList, lemmas);
+  EXPECT_EQ(counted.sentences(), 4u);
+  for (const char* lemma : {"gato", "casa", "dormir", "praia", "2020", "lua"})
+    EXPECT_EQ(counted.idf(lemma), described.idf(lemma)) << lemma;
+  EXPECT_LT(counted.idf("gato"), counted.idf("praia"));
 }
 
 TEST_F(FeaturesTest, PositionsInTheDocuments) {
