@@ -82,7 +82,12 @@ Examples gather(const Arguments& arguments, const Project& project, ExampleSourc
   std::vector<std::array<std::uint32_t, 2>> sentencesOfRow;  // per row, its two sentences in `lemmas`
   Examples examples;
   examples.rows.features = featureNames().size();
-  for (const ProjectCluster& cluster : project.clusters) {
+  for (std::size_t k = 0; k < project.clusters.size() && k < kPrefetchedClusters; ++k)
+    prefetchCluster(arguments.folder, project.clusters[k]);
+  for (std::size_t k = 0; k < project.clusters.size(); ++k) {
+    const ProjectCluster& cluster = project.clusters[k];
+    if (k + kPrefetchedClusters < project.clusters.size())
+      prefetchCluster(arguments.folder, project.clusters[k + kPrefetchedClusters]);
     ClusterFiles files = readCluster(arguments.folder, cluster);
     reportLinesOfNoRecord(files);
     examples.changed.insert(examples.changed.end(), files.changed.begin(), files.changed.end());

@@ -121,7 +121,13 @@ int runSuggest(const Arguments& arguments) {
   IdfTable idf;
   std::vector<PendingCluster> clusters;
   std::vector<std::string> changed;
-  for (const std::size_t c : listedClusters(project)) {
+  const std::vector<std::size_t> listed = listedClusters(project);
+  for (std::size_t k = 0; k < listed.size() && k < kPrefetchedClusters; ++k)
+    prefetchCluster(arguments.folder, project.clusters[listed[k]]);
+  for (std::size_t k = 0; k < listed.size(); ++k) {
+    const std::size_t c = listed[k];
+    if (k + kPrefetchedClusters < listed.size())
+      prefetchCluster(arguments.folder, project.clusters[listed[k + kPrefetchedClusters]]);
     PendingCluster entry;
     entry.cluster = &project.clusters[c];
     ClusterFiles files = readCluster(arguments.folder, *entry.cluster);
@@ -173,7 +179,7 @@ int runSuggest(const Arguments& arguments) {
   std::size_t pairs = 0, candidates = 0, suggested = 0, files = 0;
   std::map<std::string, std::size_t> perType;
   auto clusterWithPairs = clusters.begin();
-  for (const std::size_t c : listedClusters(project)) {
+  for (const std::size_t c : listed) {
     const ProjectCluster& cluster = project.clusters[c];
     std::string bytes;
     if (clusterWithPairs != clusters.end() && clusterWithPairs->cluster == &cluster) {
