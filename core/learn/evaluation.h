@@ -3,9 +3,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "core/learn/model.h"
 
 namespace velnor {
 
@@ -50,6 +53,12 @@ struct [[nodiscard]] CrossValidation {
 [[nodiscard]] CrossValidation crossValidate(const std::vector<std::vector<double>>& examples,
                                             const std::vector<std::string>& labels,
                                             const std::vector<std::string>& clusters, int k, std::size_t diceFeature,
+                                            double threshold, const std::string& noRelation);
+
+// The same on compact examples, example e of the cluster clusterNames[clusterOf[e]] (the names
+// distinct), with the same figures.
+[[nodiscard]] CrossValidation crossValidate(const ExampleRows& examples, const std::vector<std::string>& clusterNames,
+                                            const std::vector<std::uint32_t>& clusterOf, int k, std::size_t diceFeature,
                                             double threshold, const std::string& noRelation);
 
 }  // namespace velnor

@@ -210,4 +210,44 @@ std::vector<double> unitFeatures(const SentenceSide& side1, const SentenceSide& 
           std::fabs(side1.position - side2.position)};
 }
 
+std::uint32_t LemmaStore::add(const std::vector<std::string>& lemmas) {
+  for (const std::string& lemma : lemmas) {
+    const auto [found, added] = m_index.try_emplace(lemma, static_cast<std::uint32_t>(m_words.size()));
+    if (added) m_words.push_back(lemma);
+    m_lemmas.push_back(found->second);
+  }
+  m_start.push_back(static_cast<std::uint32_t>(m_lemmas.size()));
+  return static_cast<std::uint32_t>(m_start.size() - 2);
+}
+
+double LemmaStore::idfOverlap(std::uint32_t first, std::uint32_t second, const IdfTable& idf) const {
+  if (m_idf.size() < m_words.size()) {
+    m_idf.reserve(m_words.size());
+    for (std::size_t w = m_idf.size(); w < m_words.size(); ++w) m_idf.push_back(idf.idf(m_words[w]));
+  }
+  // The merge of unitFeatures, on the words' indexes, in the words' byte order.
+  const std::uint32_t* a = m_lemmas.data() + m_start[first];
+  const std::uint32_t* b = m_lemmas.data() + m_start[second];
+  const std::size_t na = m_start[first + 1] - m_start[first], nb = m_start[second + 1] - m_start[second];
+  const auto before = [&](std::uint32_t x, std::uint32_t y) { return x != y && m_words[x] < m_words[y]; };
+  double sharedIdf = 0, allIdf = 0;
+  for (std::size_t x = 0, y = 0; x < na || y < nb;) {
+    if (y == nb || (x < na && before(a[x], b[y]))) {
+      if (x == 0 || a[x] != a[x - 1]) allIdf += m_idf[a[x]];
+      ++x;
+    } else if (x == na || before(b[y], a[x])) {
+      if (y == 0 || b[y] != b[y - 1]) allIdf += m_idf[b[y]];
+      ++y;
+    } else {
+      if ((x == 0 || a[x] != a[x - 1]) && (y == 0 || b[y] != b[y - 1])) {
+        const double weight = m_idf[a[x]];
+        sharedIdf += weight;
+        allIdf += weight;
+      }
+      ++x, ++y;
+    }
+  }
+  return allIdf > 0 ? sharedIdf / allIdf : 0.0;
+}
+
 }  // namespace velnor

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -65,5 +66,26 @@ class IdfTable {
 //   position1, position2, position_gap   the sentences' relative positions and their distance
 [[nodiscard]] std::vector<double> unitFeatures(const SentenceSide& side1, const SentenceSide& side2,
                                                const IdfTable& idf);
+
+// The place of idf_overlap among the features.
+inline constexpr std::size_t kIdfOverlapFeature = 13;
+
+// Sentences' lemmas held compactly, as indexes into a vocabulary of their own, so that the
+// idf_overlap of units found before the project's IDF is whole can be had once it is: a unit's
+// other features need no IDF.
+class LemmaStore {
+ public:
+  // Keeps a sentence's lemmas (sorted, as SentenceSide holds them); its index, from 0.
+  std::uint32_t add(const std::vector<std::string>& lemmas);
+  // The idf_overlap unitFeatures gives for sentences `first` and `second` with the table, which
+  // must not change between calls.
+  [[nodiscard]] double idfOverlap(std::uint32_t first, std::uint32_t second, const IdfTable& idf) const;
+
+ private:
+  std::unordered_map<std::string, std::uint32_t> m_index;
+  std::vector<std::string> m_words;
+  std::vector<std::uint32_t> m_lemmas, m_start{0};
+  mutable std::vector<double> m_idf;  // per word, once asked
+};
 
 }  // namespace velnor

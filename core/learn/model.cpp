@@ -24,21 +24,62 @@ double logistic(double z) { return 1.0 / (1.0 + std::exp(-z)); }
 
 }  // namespace
 
-FeatureScaling FeatureScaling::of(const std::vector<std::vector<double>>& examples, std::size_t features) {
+namespace {
+
+// The means and scales over the examples `rowAt` gives, in order.
+template <typename Rows>
+FeatureScaling scalingOf(std::size_t count, std::size_t features, const Rows& rowAt) {
   FeatureScaling scaling{std::vector<double>(features, 0.0), std::vector<double>(features, 1.0)};
-  if (examples.empty()) return scaling;
-  const double n = static_cast<double>(examples.size());
-  for (const auto& row : examples)
+  if (count == 0) return scaling;
+  const double n = static_cast<double>(count);
+  for (std::size_t e = 0; e < count; ++e) {
+    const double* row = rowAt(e);
     for (std::size_t f = 0; f < features; ++f) scaling.means[f] += row[f] / n;
+  }
   std::vector<double> variance(features, 0.0);
-  for (const auto& row : examples)
+  for (std::size_t e = 0; e < count; ++e) {
+    const double* row = rowAt(e);
     for (std::size_t f = 0; f < features; ++f)
       variance[f] += (row[f] - scaling.means[f]) * (row[f] - scaling.means[f]) / n;
+  }
   for (std::size_t f = 0; f < features; ++f) {
     const double sd = std::sqrt(variance[f]);
     scaling.scales[f] = sd > 1e-12 ? sd : 1.0;
   }
   return scaling;
+}
+
+}  // namespace
+
+FeatureScaling FeatureScaling::of(const std::vector<std::vector<double>>& examples, std::size_t features) {
+  return scalingOf(examples.size(), features, [&](std::size_t e) { return examples[e].data(); });
+}
+
+std::uint32_t ExampleRows::addRow(const std::vector<double>& row) {
+  if (row.size() != features) throw std::invalid_argument("every example needs the same features");
+  const auto index = static_cast<std::uint32_t>(rows());
+  values.insert(values.end(), row.begin(), row.end());
+  return index;
+}
+
+void ExampleRows::addExample(std::uint32_t row, const std::string& label) {
+  auto found = m_labelIndex.find(label);
+  if (found == m_labelIndex.end()) {
+    found = m_labelIndex.emplace(label, static_cast<std::uint16_t>(labels.size())).first;
+    labels.push_back(label);
+  }
+  rowOf.push_back(row);
+  labelOf.push_back(found->second);
+}
+
+ExampleRows ExampleRows::of(const std::vector<std::vector<double>>& examples, const std::vector<std::string>& labels) {
+  if (examples.empty() || examples.size() != labels.size())
+    throw std::invalid_argument("training needs examples, each with a label");
+  ExampleRows rows;
+  rows.features = examples.front().size();
+  rows.values.reserve(examples.size() * rows.features);
+  for (std::size_t e = 0; e < examples.size(); ++e) rows.addExample(rows.addRow(examples[e]), labels[e]);
+  return rows;
 }
 
 std::vector<double> FeatureScaling::applied(const std::vector<double>& features) const {
@@ -60,35 +101,74 @@ LinearModel::LinearModel(std::vector<std::string> classes, FeatureScaling scalin
 
 LinearModel LinearModel::train(const std::vector<std::vector<double>>& examples, const std::vector<std::string>& labels,
                                double cost) {
-  if (examples.empty() || examples.size() != labels.size())
+  return trainOn(ExampleRows::of(examples, labels), {}, cost);
+}
+
+LinearModel LinearModel::trainOn(const ExampleRows& examples, const std::function<bool(std::size_t)>& use,
+                                 double cost) {
+  return trained(examples, use, cost, nullptr);
+}
+
+LinearModel LinearModel::trainOn(ExampleRows&& examples, double cost) { return trained(examples, {}, cost, &examples); }
+
+LinearModel LinearModel::trained(const ExampleRows& examples, const std::function<bool(std::size_t)>& use, double cost,
+                                 ExampleRows* release) {
+  std::vector<std::uint32_t> used;  // the examples trained on, in order
+  used.reserve(examples.size());
+  for (std::size_t e = 0; e < examples.size(); ++e)
+    if (!use || use(e)) used.push_back(static_cast<std::uint32_t>(e));
+  if (used.empty() || examples.labelOf.size() != examples.size())
     throw std::invalid_argument("training needs examples, each with a label");
-  const std::size_t n = examples.front().size();
-  for (const auto& row : examples)
-    if (row.size() != n) throw std::invalid_argument("every example needs the same features");
+  const std::size_t n = examples.features;
   LinearModel model;
-  model.m_scaling = FeatureScaling::of(examples, n);
-  const std::set<std::string> distinct(labels.begin(), labels.end());
+  model.m_scaling = scalingOf(used.size(), n, [&](std::size_t k) { return examples.row(used[k]); });
+  std::vector<bool> labelUsed(examples.labels.size(), false);
+  for (const std::uint32_t e : used) labelUsed[examples.labelOf[e]] = true;
+  std::set<std::string> distinct;
+  for (std::size_t l = 0; l < labelUsed.size(); ++l)
+    if (labelUsed[l]) distinct.insert(examples.labels[l]);
   model.m_classes.assign(distinct.begin(), distinct.end());
   if (model.m_classes.size() == 1) {
     model.m_weights.assign(1, std::vector<double>(n + 1, 0.0));
     return model;
   }
-  // Each row: the standardised features (all of them, zeros too), the bias, the end mark.
-  std::vector<feature_node> nodes;
-  nodes.reserve(examples.size() * (n + 2));
+  std::vector<double> classOfLabel(examples.labels.size(), 0.0);
+  for (std::size_t l = 0; l < labelUsed.size(); ++l)
+    if (labelUsed[l])
+      classOfLabel[l] =
+          static_cast<double>(std::lower_bound(model.m_classes.begin(), model.m_classes.end(), examples.labels[l]) -
+                              model.m_classes.begin());
+  // Each row once: the standardised features (all of them, zeros too), the bias, the end mark;
+  // the examples of a row share it.
+  constexpr std::size_t kNoNodes = static_cast<std::size_t>(-1);
+  std::vector<std::size_t> nodesOfRow(examples.rows(), kNoNodes);
+  std::size_t distinctRows = 0;
+  for (const std::uint32_t e : used)
+    if (nodesOfRow[examples.rowOf[e]] == kNoNodes) nodesOfRow[examples.rowOf[e]] = distinctRows++ * (n + 2);
+  std::vector<feature_node> nodes(distinctRows * (n + 2));
+  std::vector<bool> built(examples.rows(), false);
   std::vector<double> y;
-  for (std::size_t e = 0; e < examples.size(); ++e) {
-    const std::vector<double> scaled = model.m_scaling.applied(examples[e]);
-    for (std::size_t f = 0; f < n; ++f) nodes.push_back({static_cast<int>(f) + 1, scaled[f]});
-    nodes.push_back({static_cast<int>(n) + 1, 1.0});
-    nodes.push_back({-1, 0.0});
-    y.push_back(static_cast<double>(std::lower_bound(model.m_classes.begin(), model.m_classes.end(), labels[e]) -
-                                    model.m_classes.begin()));
+  y.reserve(used.size());
+  for (const std::uint32_t e : used) {
+    const std::uint32_t r = examples.rowOf[e];
+    if (!built[r]) {
+      built[r] = true;
+      feature_node* node = &nodes[nodesOfRow[r]];
+      const double* row = examples.row(e);
+      for (std::size_t f = 0; f < n; ++f)
+        node[f] = {static_cast<int>(f) + 1, (row[f] - model.m_scaling.means[f]) / model.m_scaling.scales[f]};
+      node[n] = {static_cast<int>(n) + 1, 1.0};
+      node[n + 1] = {-1, 0.0};
+    }
+    y.push_back(classOfLabel[examples.labelOf[e]]);
   }
   std::vector<feature_node*> rows;
-  for (std::size_t e = 0; e < examples.size(); ++e) rows.push_back(&nodes[e * (n + 2)]);
+  rows.reserve(used.size());
+  for (const std::uint32_t e : used) rows.push_back(&nodes[nodesOfRow[examples.rowOf[e]]]);
+  used = {};
+  if (release) *release = {};
   problem prob{};
-  prob.l = static_cast<int>(examples.size());
+  prob.l = static_cast<int>(rows.size());
   prob.n = static_cast<int>(n) + 1;
   prob.y = y.data();
   prob.x = rows.data();

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -21,6 +23,35 @@ struct FeatureScaling {
   [[nodiscard]] std::vector<double> applied(const std::vector<double>& features) const;
 };
 
+// Examples held compactly: each distinct row of features once, each example the index of its
+// row and of its label, so that the examples of a unit several judges labelled share one row.
+struct ExampleRows {
+  std::size_t features = 0;
+  std::vector<double> values;          // the rows one after the other, `features` values each
+  std::vector<std::uint32_t> rowOf;    // per example
+  std::vector<std::string> labels;     // the label names the examples use
+  std::vector<std::uint16_t> labelOf;  // per example, an index into labels
+
+  [[nodiscard]] std::size_t size() const { return rowOf.size(); }
+  [[nodiscard]] std::size_t rows() const { return features ? values.size() / features : 0; }
+  [[nodiscard]] const double* row(std::size_t example) const {
+    return values.data() + static_cast<std::size_t>(rowOf[example]) * features;
+  }
+  [[nodiscard]] std::vector<double> featuresOf(std::size_t example) const {
+    return {row(example), row(example) + features};
+  }
+  // Appends a row and gives its index.
+  std::uint32_t addRow(const std::vector<double>& row);
+  // Appends an example of a row and a label.
+  void addExample(std::uint32_t row, const std::string& label);
+  // Each row its own example.
+  [[nodiscard]] static ExampleRows of(const std::vector<std::vector<double>>& examples,
+                                      const std::vector<std::string>& labels);
+
+ private:
+  std::map<std::string, std::uint16_t> m_labelIndex;
+};
+
 // L2-regularised logistic regression of each class against the others (LIBLINEAR's L2R_LR,
 // with a bias term); a unit's probabilities are the classes' logistic scores normalised to sum
 // to 1, as LIBLINEAR gives them. With one class in the training data every unit is that class.
@@ -29,6 +60,12 @@ class LinearModel {
   // Fails with std::invalid_argument without examples or when rows and labels do not match.
   [[nodiscard]] static LinearModel train(const std::vector<std::vector<double>>& examples,
                                          const std::vector<std::string>& labels, double cost = 1.0);
+  // The same on the examples `use` keeps (all when it is empty), in their order: the model is
+  // the one the examples as rows of their own would give.
+  [[nodiscard]] static LinearModel trainOn(const ExampleRows& examples, const std::function<bool(std::size_t)>& use,
+                                           double cost = 1.0);
+  // The same on every example, whose rows are let go once LIBLINEAR's copy of them is made.
+  [[nodiscard]] static LinearModel trainOn(ExampleRows&& examples, double cost = 1.0);
 
   [[nodiscard]] const std::vector<std::string>& classes() const { return m_classes; }  // byte order
   [[nodiscard]] std::size_t features() const { return m_scaling.means.size(); }
@@ -46,6 +83,8 @@ class LinearModel {
 
  private:
   LinearModel() = default;
+  static LinearModel trained(const ExampleRows& examples, const std::function<bool(std::size_t)>& use, double cost,
+                             ExampleRows* release);
   std::vector<std::string> m_classes;
   FeatureScaling m_scaling;
   std::vector<std::vector<double>> m_weights;

@@ -78,6 +78,11 @@ std::vector<SentenceSide> describeText(const SegmentTable& segments, const StopW
   return sides;
 }
 
+void addTextToIdf(IdfTable& idf, const SegmentTable& segments, const StopWordList& stopList,
+                  const LemmaDictionary& lemmas) {
+  for (int n = 1; n <= segments.count(); ++n) idf.addSentence(ContentWords(segments[n], stopList, lemmas));
+}
+
 std::optional<IdfTable> projectIdf(const std::string& folder, const Project& project, const StopWordList& stopList,
                                    const LemmaDictionary& lemmas, const std::atomic<bool>& cancel) {
   IdfTable idf;
@@ -87,7 +92,7 @@ std::optional<IdfTable> projectIdf(const std::string& folder, const Project& pro
       AnnotationSession::Text text;
       const std::string path = DocumentFile(folder, cluster, document);
       AnnotationSession::readText(text, path, path).end.throwIfFailed();
-      for (const SentenceSide& side : describeText(text.segments, stopList, lemmas)) idf.addSentence(side.lemmas);
+      addTextToIdf(idf, text.segments, stopList, lemmas);
     }
   return idf;
 }

@@ -52,6 +52,11 @@ class UnitPredictor {
 [[nodiscard]] std::vector<SentenceSide> describeText(const SegmentTable& segments, const StopWordList& stopList,
                                                      const LemmaDictionary& lemmas);
 
+// Counts every sentence of a text in the IDF as the lemmas describeText finds would count them,
+// without finding the rest of what it describes.
+void addTextToIdf(IdfTable& idf, const SegmentTable& segments, const StopWordList& stopList,
+                  const LemmaDictionary& lemmas);
+
 // The IDF the model was trained with: every sentence of every document of the project, read from
 // the project's files. Fails (Failure) for a document that cannot be read; nothing when cancelled.
 [[nodiscard]] std::optional<IdfTable> projectIdf(const std::string& folder, const Project& project,

@@ -1,11 +1,13 @@
 // learn: a classifier of candidate units trained on the finished document pairs (each judge's
 // records, their consensus or the curated ones), written to .velnor/model.json; --evaluate
 // cross-validates it by cluster beside a majority-class guess and the Dice order.
+#include <array>
 #include <cstdio>
 #include <ctime>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <tuple>
 
 #include "core/agreement/agreementreport.h"
 #include "core/common/failure.h"
@@ -15,6 +17,7 @@
 #include "core/learn/features.h"
 #include "core/learn/model.h"
 #include "core/learn/suggestions.h"
+#include "core/pass/candidates.h"
 #include "core/project/project.h"
 #include "core/project/projectfiles.h"
 #include "core/projectio/projectchange.h"
@@ -56,10 +59,12 @@ Json figuresJson(const PredictionFigures& figures) {
           {"classes", classes}};
 }
 
-// The examples of the project: the features and label of each unit, its cluster.
+// The examples of the project: the features and label of each unit, its cluster. The units
+// several judges labelled share their row of features.
 struct Examples {
-  std::vector<std::vector<double>> features;
-  std::vector<std::string> labels, clusters;
+  ExampleRows rows;
+  std::vector<std::string> clusters;     // the clusters that gave examples
+  std::vector<std::uint32_t> clusterOf;  // per example, an index into clusters
   std::map<std::string, std::size_t> counts;
   std::map<std::string, std::map<std::string, std::size_t>> directions;
   std::size_t clustersWithUnits = 0, documentPairs = 0, curatedSeen = 0;
@@ -70,28 +75,43 @@ struct Examples {
 // `consequence` is what the messages on records numbered otherwise say follows.
 Examples gather(const Arguments& arguments, const Project& project, ExampleSource source, const char* consequence) {
   ProjectPass pass(arguments.resources, project.threshold);
-  // The IDF is the project's: every sentence of every document counts, finished or not.
+  // The IDF is the project's: every sentence of every document counts, finished or not. Each
+  // cluster is read once and its examples found there; their idf_overlap waits for the IDF whole.
   IdfTable idf;
-  struct Pending {
-    std::string cluster;
-    std::vector<std::vector<SentenceSide>> sides;  // by document, by sentence
-    std::vector<LabelledUnit> units;
-  };
-  std::vector<Pending> pending;
+  LemmaStore lemmas;
+  std::vector<std::array<std::uint32_t, 2>> sentencesOfRow;  // per row, its two sentences in `lemmas`
   Examples examples;
-  for (const ProjectCluster& cluster : project.clusters) {
+  examples.rows.features = featureNames().size();
+  for (std::size_t k = 0; k < project.clusters.size() && k < kPrefetchedClusters; ++k)
+    prefetchCluster(arguments.folder, project.clusters[k]);
+  for (std::size_t k = 0; k < project.clusters.size(); ++k) {
+    const ProjectCluster& cluster = project.clusters[k];
+    if (k + kPrefetchedClusters < project.clusters.size())
+      prefetchCluster(arguments.folder, project.clusters[k + kPrefetchedClusters]);
     ClusterFiles files = readCluster(arguments.folder, cluster);
     reportLinesOfNoRecord(files);
     examples.changed.insert(examples.changed.end(), files.changed.begin(), files.changed.end());
     // Records on another segmentation would label other sentences than the judge meant.
     examples.otherNumbering += reportOtherNumbering(files, consequence, false);
-    Pending entry{cluster.name, {}, {}};
-    for (const AnnotationSession::Text& text : files.texts) {
-      std::vector<SentenceSide> sides = describeText(text.segments, pass.stopList(), pass.lemmas());
-      for (const SentenceSide& side : sides) idf.addSentence(side.lemmas);
-      entry.sides.push_back(std::move(sides));
+    // Each document's words read once for the passes of its pairs.
+    std::optional<TextsPass> tokens;
+    const auto candidates = [&](std::size_t a, std::size_t b) {
+      if (!tokens) tokens.emplace(pass.cluster(files));
+      return pass.run(*tokens, a, b).candidates;
+    };
+    const ClusterUnits units = labelledUnits(arguments.folder, cluster, files, source, candidates, std::nullopt);
+    // Every sentence counts in the IDF; those of the documents of units are described.
+    std::vector<bool> used(files.texts.size(), false);
+    for (const LabelledUnit& unit : units.units) used[unit.first] = used[unit.second] = true;
+    std::vector<std::vector<SentenceSide>> sides(files.texts.size());  // by document, by sentence
+    for (std::size_t d = 0; d < files.texts.size(); ++d) {
+      if (!used[d]) {
+        addTextToIdf(idf, files.texts[d].segments, pass.stopList(), pass.lemmas());
+        continue;
+      }
+      sides[d] = describeText(files.texts[d].segments, pass.stopList(), pass.lemmas());
+      for (const SentenceSide& side : sides[d]) idf.addSentence(side.lemmas);
     }
-    ClusterUnits units = labelledUnits(arguments.folder, cluster, files, source, pass);
     if (!units.hasSource) {
       examples.uncurated.push_back(cluster.name);
       continue;
@@ -100,23 +120,39 @@ Examples gather(const Arguments& arguments, const Project& project, ExampleSourc
     examples.documentPairs += units.finishedPairs;
     if (units.units.empty()) continue;
     ++examples.clustersWithUnits;
-    entry.units = std::move(units.units);
-    // Only the sentences of finished pairs are kept until the IDF is whole.
-    std::vector<bool> used(entry.sides.size(), false);
-    for (const LabelledUnit& unit : entry.units) used[unit.first] = used[unit.second] = true;
-    for (std::size_t d = 0; d < used.size(); ++d)
-      if (!used[d]) entry.sides[d].clear();
-    pending.push_back(std::move(entry));
-  }
-  for (const Pending& entry : pending)
-    for (const LabelledUnit& unit : entry.units) {
-      examples.features.push_back(unitFeatures(entry.sides[unit.first][static_cast<std::size_t>(unit.i) - 1],
-                                               entry.sides[unit.second][static_cast<std::size_t>(unit.j) - 1], idf));
-      examples.labels.push_back(unit.label);
-      examples.clusters.push_back(entry.cluster);
+    const auto clusterIndex = static_cast<std::uint32_t>(examples.clusters.size());
+    examples.clusters.push_back(cluster.name);
+    // The sentences of the documents of finished pairs, kept until the IDF is whole.
+    std::vector<std::optional<std::uint32_t>> firstSentence(sides.size());
+    const auto sentence = [&](std::size_t d, int n) {
+      if (!firstSentence[d]) {
+        for (std::size_t k = 0; k < sides[d].size(); ++k) {
+          const std::uint32_t index = lemmas.add(sides[d][k].lemmas);
+          if (k == 0) firstSentence[d] = index;
+        }
+        if (!firstSentence[d]) firstSentence[d] = 0;
+      }
+      return *firstSentence[d] + static_cast<std::uint32_t>(n - 1);
+    };
+    // A unit's row, found once for every judge who labelled it.
+    std::map<std::tuple<std::size_t, std::size_t, int, int>, std::uint32_t> rowOfUnit;
+    for (const LabelledUnit& unit : units.units) {
+      const auto [found, added] = rowOfUnit.try_emplace({unit.first, unit.second, unit.i, unit.j}, 0);
+      if (added) {
+        found->second =
+            examples.rows.addRow(unitFeatures(sides[unit.first][static_cast<std::size_t>(unit.i) - 1],
+                                              sides[unit.second][static_cast<std::size_t>(unit.j) - 1], IdfTable()));
+        sentencesOfRow.push_back({sentence(unit.first, unit.i), sentence(unit.second, unit.j)});
+      }
+      examples.rows.addExample(found->second, unit.label);
+      examples.clusterOf.push_back(clusterIndex);
       ++examples.counts[unit.label];
       if (!unit.direction.empty()) ++examples.directions[unit.label][unit.direction];
     }
+  }
+  for (std::size_t r = 0; r < sentencesOfRow.size(); ++r)
+    examples.rows.values[r * examples.rows.features + kIdfOverlapFeature] =
+        lemmas.idfOverlap(sentencesOfRow[r][0], sentencesOfRow[r][1], idf);
   return examples;
 }
 
@@ -181,7 +217,7 @@ int runLearn(const Arguments& arguments) {
   if (!evaluate) lock.emplace(lockProject(arguments.folder, "learn"));
   const Project project = readProject(arguments.folder);
   const char* consequence = evaluate ? "nothing was evaluated" : "no model was written";
-  const Examples examples = gather(arguments, project, source, consequence);
+  Examples examples = gather(arguments, project, source, consequence);
   if (!examples.changed.empty() || examples.otherNumbering > 0) {
     reportChanged(examples.changed, consequence);
     return 3;
@@ -193,7 +229,7 @@ int runLearn(const Arguments& arguments) {
                  examples.uncurated.size(), project.clusters.size(), ProjectLayout::curatedFileInCluster().c_str(),
                  joinedWithCommas(examples.uncurated).c_str());
   const std::string from = sourceName(source);
-  if (examples.features.empty())
+  if (examples.rows.size() == 0)
     throw Failure("no finished document pair gives examples from the " + from +
                   (source == ExampleSource::Judges ? "" : " (pairs every judge of the cluster finished)"));
   if (examples.counts.size() < 2)
@@ -202,11 +238,11 @@ int runLearn(const Arguments& arguments) {
   if (evaluate) {
     if (examples.clustersWithUnits < 2) throw Failure("cross-validation by cluster needs examples from two clusters");
     const CrossValidation cv =
-        crossValidate(examples.features, examples.labels, examples.clusters, folds, 0, project.threshold, kNoRelation);
+        crossValidate(examples.rows, examples.clusters, examples.clusterOf, folds, 0, project.threshold, kNoRelation);
     if (json) {
       const Json out = {{"source", from},
                         {"folds", cv.folds},
-                        {"examples", examples.features.size()},
+                        {"examples", examples.rows.size()},
                         {"clusters", examples.clustersWithUnits},
                         {"document_pairs", examples.documentPairs},
                         {"threshold", project.threshold},
@@ -220,7 +256,7 @@ int runLearn(const Arguments& arguments) {
     std::printf(
         "cross-validation by cluster (%d folds, no cluster in two) over %zu examples of %zu clusters, %zu "
         "document pairs, from the %s\nexamples: %s\n\n",
-        cv.folds, examples.features.size(), examples.clustersWithUnits, examples.documentPairs, from.c_str(),
+        cv.folds, examples.rows.size(), examples.clustersWithUnits, examples.documentPairs, from.c_str(),
         countsText(examples.counts).c_str());
     const std::string threshold = ThresholdText(project.threshold, '.');
     std::vector<std::vector<std::string>> table = {{"", "accuracy", "macro-F1", "AUC of any relation"}};
@@ -240,7 +276,8 @@ int runLearn(const Arguments& arguments) {
     return 0;
   }
 
-  const LinearModel model = LinearModel::train(examples.features, examples.labels);
+  const std::size_t trainedOn = examples.rows.size();
+  const LinearModel model = LinearModel::trainOn(std::move(examples.rows));
   const ModelSummary summary{
       featureNames(),     from, utcTimestampNow(), examples.clustersWithUnits, examples.documentPairs, examples.counts,
       examples.directions};
@@ -249,8 +286,8 @@ int runLearn(const Arguments& arguments) {
   change.replace(layout.modelFile(), modelFileText(model, summary));
   change.commit();
   std::printf("model trained on %zu examples (%s) of %zu clusters, %zu document pairs, from the %s; written to %s\n",
-              examples.features.size(), countsText(examples.counts).c_str(), examples.clustersWithUnits,
-              examples.documentPairs, from.c_str(), ProjectLayout({}).modelFile().c_str());
+              trainedOn, countsText(examples.counts).c_str(), examples.clustersWithUnits, examples.documentPairs,
+              from.c_str(), ProjectLayout({}).modelFile().c_str());
   return 0;
 }
 

@@ -8,6 +8,8 @@
 #include "core/learn/features.h"
 #include "core/learn/model.h"
 #include "core/learn/suggestions.h"
+#include "core/pass/annotationsession.h"
+#include "core/pass/candidates.h"
 #include "core/project/listingorder.h"
 #include "core/project/project.h"
 #include "core/project/projectfiles.h"
@@ -36,14 +38,34 @@ std::string recordValue(const std::string& utf8) {
   return bytes;
 }
 
-// A cluster read for suggesting: its files and the sentences of the documents of its pairs
-// that no judge finished.
+// What suggesting needs of a cluster once read: its document pairs that no judge finished with
+// their candidates, the sentences of the documents of those pairs, and with --jsonl their texts.
 struct PendingCluster {
   const ProjectCluster* cluster = nullptr;
-  ClusterFiles files;
-  std::vector<std::pair<std::size_t, std::size_t>> pairs;  // not finished, in listing order
-  std::vector<std::vector<SentenceSide>> sides;            // by document, by sentence; empty when unused
+  struct Pair {
+    std::size_t first = 0, second = 0;
+    CandidateList candidates;
+  };
+  std::vector<Pair> pairs;                       // not finished, in listing order
+  std::vector<std::vector<SentenceSide>> sides;  // by document, by sentence; empty when unused
+  std::vector<AnnotationSession::Text> texts;    // by document; kept only for --jsonl, for the used ones
 };
+
+// The model's class of a candidate: its probabilities and the most probable class.
+struct Classified {
+  std::vector<double> probabilities;
+  std::size_t best = 0;
+};
+
+Classified classify(const LinearModel& model, const PendingCluster& entry, std::size_t a, std::size_t b, int i, int j,
+                    const IdfTable& idf) {
+  Classified out;
+  out.probabilities = model.probabilities(unitFeatures(entry.sides[a][static_cast<std::size_t>(i) - 1],
+                                                       entry.sides[b][static_cast<std::size_t>(j) - 1], idf));
+  for (std::size_t k = 1; k < out.probabilities.size(); ++k)
+    if (out.probabilities[k] > out.probabilities[out.best]) out.best = k;
+  return out;
+}
 
 }  // namespace
 
@@ -93,35 +115,63 @@ int runSuggest(const Arguments& arguments) {
   const LinearModel& model = loaded->model;
   const std::vector<std::string>& classes = model.classes();
 
-  ProjectPass pass(arguments.resources, project.threshold);
-  // The IDF is the project's, as learn counts it: every sentence of every document.
+  ProjectPass lexicon(arguments.resources, project.threshold);
+  // The IDF is the project's, as learn counts it: every sentence of every document. Each cluster
+  // is read once; what its unfinished pairs need is kept until the IDF is whole.
   IdfTable idf;
   std::vector<PendingCluster> clusters;
   std::vector<std::string> changed;
-  for (const std::size_t c : listedClusters(project)) {
+  const std::vector<std::size_t> listed = listedClusters(project);
+  for (std::size_t k = 0; k < listed.size() && k < kPrefetchedClusters; ++k)
+    prefetchCluster(arguments.folder, project.clusters[listed[k]]);
+  for (std::size_t k = 0; k < listed.size(); ++k) {
+    const std::size_t c = listed[k];
+    if (k + kPrefetchedClusters < listed.size())
+      prefetchCluster(arguments.folder, project.clusters[listed[k + kPrefetchedClusters]]);
     PendingCluster entry;
     entry.cluster = &project.clusters[c];
-    entry.files = readCluster(arguments.folder, *entry.cluster);
-    changed.insert(changed.end(), entry.files.changed.begin(), entry.files.changed.end());
-    for (const AnnotationSession::Text& text : entry.files.texts) {
-      std::vector<SentenceSide> sides = describeText(text.segments, pass.stopList(), pass.lemmas());
-      for (const SentenceSide& side : sides) idf.addSentence(side.lemmas);
-      entry.sides.push_back(std::move(sides));
-    }
+    ClusterFiles files = readCluster(arguments.folder, *entry.cluster);
+    changed.insert(changed.end(), files.changed.begin(), files.changed.end());
     // A pair is not finished while no judge has marked it finished.
-    std::vector<bool> used(entry.sides.size(), false);
+    std::vector<bool> used(files.texts.size(), false);
     for (const auto& [a, b] : listedDocumentPairs(*entry.cluster)) {
       const std::pair<std::string, std::string> names{entry.cluster->documents[a].name,
                                                       entry.cluster->documents[b].name};
       bool finished = false;
-      for (const ClusterJudge& judge : entry.files.judges) finished = finished || judge.finished.count(names) > 0;
+      for (const ClusterJudge& judge : files.judges) finished = finished || judge.finished.count(names) > 0;
       if (finished) continue;
-      entry.pairs.push_back({a, b});
+      entry.pairs.push_back({a, b, {}});
       used[a] = used[b] = true;
     }
-    for (std::size_t d = 0; d < used.size(); ++d)
-      if (!used[d]) entry.sides[d] = {};
-    clusters.push_back(std::move(entry));
+    // Every sentence counts in the IDF; those of the unfinished pairs' documents are described.
+    entry.sides.resize(files.texts.size());
+    for (std::size_t d = 0; d < files.texts.size(); ++d) {
+      if (!used[d]) {
+        addTextToIdf(idf, files.texts[d].segments, lexicon.stopList(), lexicon.lemmas());
+        continue;
+      }
+      entry.sides[d] = describeText(files.texts[d].segments, lexicon.stopList(), lexicon.lemmas());
+      for (const SentenceSide& side : entry.sides[d]) idf.addSentence(side.lemmas);
+    }
+    // Nothing is suggested once a document changed: its pairs need no candidates.
+    if (changed.empty() && !entry.pairs.empty()) {
+      std::vector<const SegmentTable*> texts;
+      std::vector<std::size_t> tokenised(used.size(), 0);
+      for (std::size_t d = 0; d < used.size(); ++d)
+        if (used[d]) {
+          tokenised[d] = texts.size();
+          texts.push_back(&files.texts[d].segments);
+        }
+      const TextsPass tokens(std::move(texts), lexicon.stopList(), lexicon.lemmas());
+      for (PendingCluster::Pair& pair : entry.pairs)
+        pair.candidates = tokens.run(tokenised[pair.first], tokenised[pair.second], project.threshold).candidates;
+    }
+    if (jsonl) {
+      entry.texts.resize(files.texts.size());
+      for (std::size_t d = 0; d < used.size(); ++d)
+        if (used[d]) entry.texts[d] = std::move(files.texts[d]);
+    }
+    if (!entry.pairs.empty()) clusters.push_back(std::move(entry));
   }
   if (!changed.empty()) {
     reportChanged(changed, "nothing was suggested");
@@ -130,29 +180,24 @@ int runSuggest(const Arguments& arguments) {
 
   const ProjectLayout layout(arguments.folder);
   ProjectChange change(arguments.folder);
-  std::string rows;
   std::size_t pairs = 0, candidates = 0, suggested = 0, files = 0;
   std::map<std::string, std::size_t> perType;
-  for (PendingCluster& entry : clusters) {
-    const ProjectCluster& cluster = *entry.cluster;
+  auto clusterWithPairs = clusters.begin();
+  for (const std::size_t c : listed) {
+    const ProjectCluster& cluster = project.clusters[c];
     std::string bytes;
-    for (const auto& [a, b] : entry.pairs) {
-      ++pairs;
-      const std::string& first = cluster.documents[a].name;
-      const std::string& second = cluster.documents[b].name;
-      const PassResult result = pass.run(entry.files, a, b);
-      result.candidates.forEach([&](int i, int j) {
-        ++candidates;
-        const std::vector<double> features = unitFeatures(entry.sides[a][static_cast<std::size_t>(i) - 1],
-                                                          entry.sides[b][static_cast<std::size_t>(j) - 1], idf);
-        const std::vector<double> probabilities = model.probabilities(features);
-        std::size_t best = 0;
-        for (std::size_t k = 1; k < probabilities.size(); ++k)
-          if (probabilities[k] > probabilities[best]) best = k;
-        const bool related = classes[best] != kNoRelation;
-        const std::string type = related ? classes[best] : std::string();
-        const std::string direction = related ? preferredDirection(loaded->summary, type) : std::string();
-        if (related) {
+    if (clusterWithPairs != clusters.end() && clusterWithPairs->cluster == &cluster) {
+      const PendingCluster& entry = *clusterWithPairs++;
+      for (const PendingCluster::Pair& pair : entry.pairs) {
+        ++pairs;
+        const std::string& first = cluster.documents[pair.first].name;
+        const std::string& second = cluster.documents[pair.second].name;
+        pair.candidates.forEach([&](int i, int j) {
+          ++candidates;
+          const Classified unit = classify(model, entry, pair.first, pair.second, i, j, idf);
+          if (classes[unit.best] == kNoRelation) return;
+          const std::string& type = classes[unit.best];
+          const std::string direction = preferredDirection(loaded->summary, type);
           ++suggested;
           ++perType[type];
           const bool forward = direction == "forward";
@@ -162,23 +207,8 @@ int runSuggest(const Arguments& arguments) {
           const std::string targetSentence = std::to_string(forward ? j : i);
           bytes += RelationRecord({source, sourceSentence, target, targetSentence}, recordValue(type), kSuggestedName) +
                    "\r\n";
-        }
-        if (jsonl) {
-          Json p = Json::object();
-          for (std::size_t k = 0; k < classes.size(); ++k) p[classes[k]] = probabilities[k];
-          const Json row = {{"cluster", cluster.name},
-                            {"document1", first},
-                            {"document2", second},
-                            {"segment1", i},
-                            {"segment2", j},
-                            {"sentence1", sentenceText(entry.files.texts[a], i)},
-                            {"sentence2", sentenceText(entry.files.texts[b], j)},
-                            {"type", type},
-                            {"direction", direction},
-                            {"probabilities", std::move(p)}};
-          rows += row.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
-        }
-      });
+        });
+      }
     }
     // The whole file is the model's: a cluster left with nothing to suggest keeps no old suggestion.
     const std::string file = layout.suggestedFile(cluster.name);
@@ -186,10 +216,40 @@ int runSuggest(const Arguments& arguments) {
       change.replace(file, std::move(bytes));
       ++files;
     }
-    entry.sides.clear();
   }
   change.commit();
-  if (jsonl) writeWholeFile(*jsonl, rows);
+  // Every candidate's row, written as it is made.
+  if (jsonl) {
+    const WriteResult written = writeFileReplacing(*jsonl, [&](ByteSink& sink) {
+      for (const PendingCluster& entry : clusters) {
+        const ProjectCluster& cluster = *entry.cluster;
+        for (const PendingCluster::Pair& pair : entry.pairs) {
+          const std::string& first = cluster.documents[pair.first].name;
+          const std::string& second = cluster.documents[pair.second].name;
+          pair.candidates.forEach([&](int i, int j) {
+            Classified unit = classify(model, entry, pair.first, pair.second, i, j, idf);
+            const bool related = classes[unit.best] != kNoRelation;
+            const std::string type = related ? classes[unit.best] : std::string();
+            const std::string direction = related ? preferredDirection(loaded->summary, type) : std::string();
+            Json p = Json::object();
+            for (std::size_t k = 0; k < classes.size(); ++k) p[classes[k]] = unit.probabilities[k];
+            const Json row = {{"cluster", cluster.name},
+                              {"document1", first},
+                              {"document2", second},
+                              {"segment1", i},
+                              {"segment2", j},
+                              {"sentence1", sentenceText(entry.texts[pair.first], i)},
+                              {"sentence2", sentenceText(entry.texts[pair.second], j)},
+                              {"type", type},
+                              {"direction", direction},
+                              {"probabilities", std::move(p)}};
+            sink.write(row.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n");
+          });
+        }
+      }
+    });
+    if (!written) throwFileError(written.osError, *jsonl);
+  }
   std::string types;
   for (const auto& [type, count] : perType) types += (types.empty() ? " (" : ", ") + type + " " + std::to_string(count);
   if (!types.empty()) types += ")";

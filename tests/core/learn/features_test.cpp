@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "core/learn/suggestions.h"
 #include "core/pass/candidates.h"
 #include "core/pass/pairscorer.h"
 #include "wordlists.h"
@@ -128,6 +129,40 @@ TEST_F(FeaturesTest, IdfWeightsRareSharedLemmasMore) {
   // A lemma repeated is weighed once.
   EXPECT_DOUBLE_EQ(feature("Casa casa praia.", "Casa gato gato.", "idf_overlap", idf), c / (c + p + g));
   EXPECT_DOUBLE_EQ(feature("O.", "A.", "idf_overlap", idf), 0.0);
+}
+
+// The lemmas kept compactly give each unit's idf_overlap bit for bit as unitFeatures does, its
+// place among the features being kIdfOverlapFeature; the table grows between additions.
+TEST_F(FeaturesTest, LemmaStoreGivesTheIdfOverlapOfUnitFeatures) {
+  const std::vector<std::string> sentences = {"Casa casa praia gato.",        "Gato gato casa lua.",  "O.", "Praia.",
+                                              "Lua casa praia dormem gatos.", "Gatos dormem na casa."};
+  EXPECT_EQ(featureNames()[kIdfOverlapFeature], "idf_overlap");
+  LemmaStore store;
+  IdfTable idf;
+  std::vector<std::uint32_t> index;
+  for (const std::string& sentence : sentences) {
+    index.push_back(store.add(side(sentence).lemmas));
+    idf.addSentence(side(sentence).lemmas);
+  }
+  idf.addSentence(side("Sol.").lemmas);
+  for (std::size_t a = 0; a < sentences.size(); ++a)
+    for (std::size_t b = 0; b < sentences.size(); ++b)
+      EXPECT_EQ(store.idfOverlap(index[a], index[b], idf),
+                unitFeatures(side(sentences[a]), side(sentences[b]), idf)[kIdfOverlapFeature])
+          << sentences[a] << " | " << sentences[b];
+}
+
+// A text counted in the IDF without being described counts as its described sentences do.
+TEST_F(FeaturesTest, TextCountedInTheIdfAsItsDescribedSentences) {
+  const SegmentTable text =
+      testing::segmentTable({"Os gatos dormem na casa.", "A casa, a casa e o gato.", "O.", "Praia de gatos em 2020."});
+  IdfTable described, counted;
+  for (const SentenceSide& sentence : describeText(text, stopList, lemmas)) described.addSentence(sentence.lemmas);
+  addTextToIdf(counted, text, stopList, lemmas);
+  EXPECT_EQ(counted.sentences(), 4u);
+  for (const char* lemma : {"gato", "casa", "dormir", "praia", "2020", "lua"})
+    EXPECT_EQ(counted.idf(lemma), described.idf(lemma)) << lemma;
+  EXPECT_LT(counted.idf("gato"), counted.idf("praia"));
 }
 
 TEST_F(FeaturesTest, PositionsInTheDocuments) {

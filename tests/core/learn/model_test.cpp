@@ -169,5 +169,67 @@ TEST(EvaluationTest, CrossValidationBeatsTheBaselinesWhereAFeatureTells) {
   EXPECT_DOUBLE_EQ(*cv.model.anyRelationAuc, 1.0);
 }
 
+// Examples that share rows train the model the same examples as rows of their own give, to the
+// last bit; and training on some examples is training on them alone. Cross-validation on shared
+// rows gives the same figures.
+TEST(LinearModelTest, SharedRowsTrainTheModelOfTheirExamples) {
+  std::mt19937 random(7);
+  ExampleRows shared;
+  shared.features = 3;
+  std::vector<std::vector<double>> x;
+  std::vector<std::string> y, clusters;
+  std::vector<std::uint32_t> clusterOf;
+  const std::vector<std::string> names = {"none", "Summary", "Elaboration", "Citation"};
+  for (int k = 0; k < 90; ++k) {
+    const std::vector<double> row = {0.01 * (random() % 100), 5.0 * (random() % 7), 1000.0 + random() % 13};
+    const std::uint32_t index = shared.addRow(row);
+    // As units several judges labelled: one to three examples of the row, their labels not always the same.
+    for (int copy = 0; copy <= k % 3; ++copy) {
+      const std::string& label = names[row[1] > 15 ? 1 : (k + copy * (k % 2)) % 4];
+      shared.addExample(index, label);
+      x.push_back(row);
+      y.push_back(label);
+      clusters.push_back("c" + std::to_string(k / 9));
+      clusterOf.push_back(static_cast<std::uint32_t>(k / 9));
+    }
+  }
+  const auto same = [](const LinearModel& a, const LinearModel& b) {
+    EXPECT_EQ(a.classes(), b.classes());
+    EXPECT_EQ(a.scaling().means, b.scaling().means);
+    EXPECT_EQ(a.scaling().scales, b.scaling().scales);
+    EXPECT_EQ(a.weights(), b.weights());
+  };
+  same(LinearModel::trainOn(shared, {}), LinearModel::train(x, y));
+  // The examples of the clusters but the first two.
+  std::vector<std::vector<double>> someX(x.begin(), x.end());
+  std::vector<std::string> someY(y.begin(), y.end());
+  std::size_t kept = 0;
+  for (std::size_t e = 0; e < x.size(); ++e)
+    if (clusterOf[e] >= 2) someX[kept] = x[e], someY[kept++] = y[e];
+  someX.resize(kept);
+  someY.resize(kept);
+  same(LinearModel::trainOn(shared, [&](std::size_t e) { return clusterOf[e] >= 2; }),
+       LinearModel::train(someX, someY));
+  EXPECT_THROW((void)LinearModel::trainOn(shared, [](std::size_t) { return false; }), std::invalid_argument);
+
+  std::vector<std::string> clusterNames;
+  for (int c = 0; c < 10; ++c) clusterNames.push_back("c" + std::to_string(c));
+  const CrossValidation a = crossValidate(shared, clusterNames, clusterOf, 3, 0, 0.5, "none");
+  const CrossValidation b = crossValidate(x, y, clusters, 3, 0, 0.5, "none");
+  for (const auto& [f, g] : {std::pair{&a.model, &b.model}, {&a.majority, &b.majority}, {&a.dice, &b.dice}}) {
+    EXPECT_EQ(f->examples, g->examples);
+    EXPECT_EQ(f->accuracy, g->accuracy);
+    EXPECT_EQ(f->macroF1, g->macroF1);
+    EXPECT_EQ(f->anyRelationAuc, g->anyRelationAuc);
+    ASSERT_EQ(f->classes.size(), g->classes.size());
+    for (std::size_t c = 0; c < f->classes.size(); ++c) {
+      EXPECT_EQ(f->classes[c].label, g->classes[c].label);
+      EXPECT_EQ(f->classes[c].predicted, g->classes[c].predicted);
+      EXPECT_EQ(f->classes[c].f1, g->classes[c].f1);
+    }
+  }
+  EXPECT_EQ(a.folds, 3);
+}
+
 }  // namespace
 }  // namespace velnor
