@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <random>
 #include <set>
+#include <vector>
 
 #include "clustersentences.h"
 #include "core/agreement/agreementreport.h"
@@ -113,7 +115,7 @@ int runExportDataset(const Arguments& arguments) {
   const Project project = readProject(arguments.folder);
   ProjectPass pass(arguments.resources, project.threshold);
   ProjectRatings ratings;
-  Ratings corpusRatings;
+  RatingSums corpusSums;  // the card's agreement figures, as sums: the units themselves are not kept
   // The rows, cluster after cluster, wait in a scratch file: which split a cluster's rows go to
   // is known only once every cluster is read.
   std::optional<SpoolFile> spool(std::in_place, scratchFolderFor(output));
@@ -133,17 +135,26 @@ int runExportDataset(const Arguments& arguments) {
     for (const ClusterJudge& j : files.judges) judgesSeen += !judge || j.name == *judge;
     // The judges' agreement as agree gives it, over the candidates and annotated pairs of
     // every finished pair; the candidates found for it are the units' too.
+    // Each text's words are found once for all of the cluster's pairs, and each judge's records
+    // grouped by document pair once; both only for a cluster that needs them.
+    std::optional<TextsPass> texts;
+    auto candidatesOf = [&](std::size_t a, std::size_t b) {
+      if (!texts) texts.emplace(pass.cluster(files));
+      return pass.run(*texts, a, b).candidates;
+    };
     std::map<std::pair<std::size_t, std::size_t>, CandidateList> candidates;
+    std::vector<DocumentPairRecords> records;
     for (const auto& [a, b] : documentPairs(cluster))
       if (someJudgeFinished(files, cluster.documents[a].name, cluster.documents[b].name)) {
-        const CandidateList& found = candidates[{a, b}] = pass.run(files, a, b).candidates;
-        corpusRatings.add(ratings.ratePair(cluster, files, a, b, found));
+        if (records.empty()) records = ProjectRatings::recordsByPair(cluster, files);
+        const CandidateList& found = candidates[{a, b}] = candidatesOf(a, b);
+        corpusSums.add(ratings.sums(ratings.ratePair(cluster, files, records, a, b, found)));
       }
     const ClusterUnits units = labelledUnits(
         arguments.folder, cluster, files, source,
         [&](std::size_t a, std::size_t b) {
           const auto found = candidates.find({a, b});
-          return found != candidates.end() ? std::move(found->second) : pass.run(files, a, b).candidates;
+          return found != candidates.end() ? std::move(found->second) : candidatesOf(a, b);
         },
         judge);
     if (!units.hasSource) {
@@ -278,13 +289,13 @@ int runExportDataset(const Arguments& arguments) {
     for (const auto& [label, count] : allLabels) card += " " + std::to_string(labels[s][label]) + " |";
     card += "\n";
   }
-  const ScopeFigures figures = ratings.figures(corpusRatings);
+  const ScopeFigures figures = ratings.figures(corpusSums);
   card +=
       "\n## Agreement\n\nKrippendorff's alpha (nominal) over the sets of types each judge recorded, on the "
       "candidates of each finished document pair at threshold " +
       ThresholdText(project.threshold, '.') +
-      " and every annotated pair (as `velnor-corpus agree` gives it): " + figureText(ratings.alpha(corpusRatings)) +
-      " over " + std::to_string(corpusRatings.units.size()) + " units.\n";
+      " and every annotated pair (as `velnor-corpus agree` gives it): " + figureText(ratings.alpha(corpusSums)) +
+      " over " + std::to_string(corpusSums.units()) + " units.\n";
   if (!figures.types.empty()) {
     card += "\n| type | alpha |\n|---|---|\n";
     for (const auto& [type, alpha] : figures.types)
@@ -319,11 +330,17 @@ int runExportDataset(const Arguments& arguments) {
         writeWholeFile(staged.back(), card);
         continue;
       }
-      // Each split's clusters' rows, in the project's order, from the scratch file.
+      // Each split's clusters' rows, in the project's order, from the scratch file: the rows of
+      // clusters that follow each other there are copied at once.
       if (const int error = spool->error()) throwFileError(error, staged.back());
       const WriteResult result = writeFileReplacing(staged.back(), [&](ByteSink& sink) {
-        for (std::size_t k = 0; k < clusterRows.size(); ++k)
-          if (splitOfRows[k] == f) spool->copyTo(sink, clusterRows[k].offset, clusterRows[k].length);
+        for (std::size_t k = 0; k < clusterRows.size(); ++k) {
+          if (splitOfRows[k] != f) continue;
+          const std::uint64_t offset = clusterRows[k].offset;
+          std::uint64_t length = clusterRows[k].length;
+          while (k + 1 < clusterRows.size() && splitOfRows[k + 1] == f) length += clusterRows[++k].length;
+          spool->copyTo(sink, offset, length);
+        }
       });
       if (!result) throwFileError(result.osError, staged.back());
       if (const int error = spool->error()) throwFileError(error, staged.back());

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <tuple>
 
 #include "clustersentences.h"
@@ -268,7 +269,9 @@ void produceRows(const Arguments& arguments, const ExportOptions& options, const
       for (std::size_t r = 0; r < rows.size(); ++r)
         rowsOfPair[std::minmax(rows[r].source.document, rows[r].target.document)].push_back(r);
       // The candidates of finished pairs that no exported relation names, for each judge who
-      // finished the pair (in consensus and curated, for the pairs every judge finished).
+      // finished the pair (in consensus and curated, for the pairs every judge finished). Each
+      // text's words are found once, for the first pair that needs them.
+      std::optional<TextsPass> texts;
       for (const auto& [a, b] : documentPairs(cluster)) {
         const std::pair<std::string, std::string> names{cluster.documents[a].name, cluster.documents[b].name};
         std::vector<std::string> finishedBy;
@@ -276,7 +279,8 @@ void produceRows(const Arguments& arguments, const ExportOptions& options, const
           if (judge.finished.count(names)) finishedBy.push_back(judge.name);
         const bool everyJudge = options.consensus || options.curated;
         if (finishedBy.empty() || (everyJudge && finishedBy.size() != loaded.judges.size())) continue;
-        const PassResult pass = finder->run(loaded, a, b);
+        if (!texts) texts.emplace(finder->cluster(loaded));
+        const PassResult pass = finder->run(*texts, a, b);
         const std::vector<std::string>* curator = options.curated ? held.judge(kCuratedName) : nullptr;
         std::vector<const std::vector<std::string>*> finisher;
         for (const std::string& judge : finishedBy) finisher.push_back(held.judge(judge));
