@@ -2,6 +2,7 @@
 // on, split by cluster into train, validation and test, with a data card.
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <random>
 #include <set>
+#include <string_view>
 #include <vector>
 
 #include "clustersentences.h"
@@ -82,6 +84,81 @@ std::string scratchFolderFor(const std::string& output) {
     folder = folder.parent_path();
   return folder.empty() ? "." : folder.string();
 }
+
+// A cluster's rows in JSON. What the rows share is put in JSON once: the start of their ids, the
+// cluster's and the documents' names, and the parts of a row that its label and direction and
+// its judges make, which the rows that come one after another mostly have alike.
+class RowWriter {
+ public:
+  RowWriter(const ProjectCluster& cluster, const ClusterFiles& files)
+      : m_sentences(files, ClusterSentences::Form::Json),
+        m_idStart(jsonText(cluster.name + ":")),
+        m_cluster(jsonText(cluster.name)) {
+    m_idStart.pop_back();  // the closing quote, which follows the row's number
+    for (const ProjectDocument& document : cluster.documents) m_documents.push_back(jsonText(document.name));
+  }
+
+  // Appends the row, the cluster's row number `row`, to `line`.
+  void write(std::string& line, const LabelledUnit& unit, std::size_t row) {
+    using namespace std::string_view_literals;
+    line += "{\"id\":"sv;
+    line += m_idStart;
+    appendNumber(line, row);
+    line += "\",\"sentence1\":"sv;
+    line += m_sentences(unit.first, unit.i);
+    line += ",\"sentence2\":"sv;
+    line += m_sentences(unit.second, unit.j);
+    if (!m_hasLabel || unit.label != m_label || unit.direction != m_direction) {
+      m_label = unit.label;
+      m_direction = unit.direction;
+      m_labelPart = ",\"label\":";
+      appendJsonText(m_labelPart, unit.label);
+      m_labelPart += ",\"direction\":";
+      appendJsonText(m_labelPart, unit.direction);
+      m_labelPart += ",\"cluster\":" + m_cluster + ",\"document1\":";
+      m_hasLabel = true;
+    }
+    line += m_labelPart;
+    line += m_documents[unit.first];
+    line += ",\"document2\":"sv;
+    line += m_documents[unit.second];
+    line += ",\"segment1\":"sv;
+    appendNumber(line, unit.i);
+    line += ",\"segment2\":"sv;
+    appendNumber(line, unit.j);
+    if (!m_hasJudges || unit.judges != m_judges) {
+      m_judges = unit.judges;
+      m_judgesPart = ",\"judges\":[";
+      for (std::size_t k = 0; k < unit.judges.size(); ++k) {
+        if (k > 0) m_judgesPart += ',';
+        appendJsonText(m_judgesPart, unit.judges[k]);
+      }
+      m_judgesPart += "]}\n";
+      m_hasJudges = true;
+    }
+    line += m_judgesPart;
+  }
+
+ private:
+  template <typename Number>
+  static void appendNumber(std::string& line, Number n) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    line.append(digits, end);
+  }
+
+  ClusterSentences m_sentences;
+  std::string m_idStart;  // the id's opening quote and the cluster's name with ":"
+  std::string m_cluster;
+  std::vector<std::string> m_documents;  // by document
+  // The last row's label and direction and what they make, up to the first document's name.
+  bool m_hasLabel = false;
+  std::string m_label, m_direction, m_labelPart;
+  // The last row's judges and what they make, to the row's end.
+  bool m_hasJudges = false;
+  std::vector<std::string> m_judges;
+  std::string m_judgesPart;
+};
 
 std::string yamlString(const std::string& text) {
   return Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
@@ -164,37 +241,10 @@ int runExportDataset(const Arguments& arguments) {
     curatedSeen += source == ExampleSource::Curated;
     if (units.units.empty()) continue;
     ClusterRows written{cluster.name, spool->size(), 0, 0, {}};
-    ClusterSentences sentences(files, ClusterSentences::Form::Json);
-    const std::string clusterField = jsonText(cluster.name);
-    std::vector<std::string> documents;
-    for (const ProjectDocument& document : cluster.documents) documents.push_back(jsonText(document.name));
+    RowWriter writer(cluster, files);
     for (const LabelledUnit& unit : units.units) {
-      line = "{\"id\":";
-      appendJsonText(line, cluster.name + ":" + std::to_string(++written.rows));
-      line += ",\"sentence1\":";
-      line += sentences(unit.first, unit.i);
-      line += ",\"sentence2\":";
-      line += sentences(unit.second, unit.j);
-      line += ",\"label\":";
-      appendJsonText(line, unit.label);
-      line += ",\"direction\":";
-      appendJsonText(line, unit.direction);
-      line += ",\"cluster\":";
-      line += clusterField;
-      line += ",\"document1\":";
-      line += documents[unit.first];
-      line += ",\"document2\":";
-      line += documents[unit.second];
-      line += ",\"segment1\":";
-      line += std::to_string(unit.i);
-      line += ",\"segment2\":";
-      line += std::to_string(unit.j);
-      line += ",\"judges\":[";
-      for (std::size_t k = 0; k < unit.judges.size(); ++k) {
-        if (k > 0) line += ',';
-        appendJsonText(line, unit.judges[k]);
-      }
-      line += "]}\n";
+      line.clear();
+      writer.write(line, unit, ++written.rows);
       spool->write(line);
       ++written.labels[unit.label];
     }
