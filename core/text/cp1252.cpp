@@ -99,7 +99,15 @@ bool isValidUtf8(std::string_view bytes) {
 std::string cp1252ToUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
-  for (unsigned char b : bytes) appendUtf8(out, byteToUnicode(b));
+  // Runs of ASCII, the same bytes in both, go over at once.
+  for (std::size_t at = 0; at < bytes.size();) {
+    std::size_t plain = at;
+    while (plain < bytes.size() && static_cast<unsigned char>(bytes[plain]) < 0x80) ++plain;
+    out.append(bytes.data() + at, plain - at);
+    if (plain == bytes.size()) break;
+    appendUtf8(out, byteToUnicode(static_cast<unsigned char>(bytes[plain])));
+    at = plain + 1;
+  }
   return out;
 }
 

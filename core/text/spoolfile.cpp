@@ -57,6 +57,11 @@ int SpoolFile::error() {
 
 void SpoolFile::copyTo(ByteSink& sink, std::uint64_t offset, std::uint64_t length) {
   if (error()) return;
+  // Within the kernel where the sink's file allows it (not a pipe, say); the rest read and written.
+  const std::uint64_t copied = sink.copyFrom(m_fd, offset, length);
+  offset += copied;
+  length -= copied;
+  if (length == 0) return;
   std::vector<char> buffer(std::min<std::uint64_t>(length, 1 << 20));
   while (length > 0) {
     const ssize_t got =

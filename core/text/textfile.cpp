@@ -219,6 +219,21 @@ void ByteSink::flush() {
   m_buffer.clear();
 }
 
+std::uint64_t ByteSink::copyFrom(int from, std::uint64_t offset, std::uint64_t length) {
+  if (m_error || m_fd < 0) return 0;
+  flush();
+  if (m_error) return 0;
+  std::uint64_t copied = 0;
+  while (copied < length) {
+    auto at = static_cast<loff_t>(offset + copied);
+    const ssize_t n = ::copy_file_range(from, &at, m_fd, nullptr, length - copied, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    copied += static_cast<std::uint64_t>(n);
+  }
+  return copied;
+}
+
 namespace {
 
 // Runs the producer into the open file and flushes what it wrote; returns the first write

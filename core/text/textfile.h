@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -111,6 +112,11 @@ class ByteSink {
   }
   void flush();
   int error() const { return m_error; }
+  // Gives the sink, after what it holds, bytes of the file `from` from `offset` on, copied by
+  // the kernel (copy_file_range) without passing through this process; returns how many, up to
+  // `length`. Fewer where the two files do not allow it or a copy fails: the caller writes the
+  // rest, which tells any failure.
+  std::uint64_t copyFrom(int from, std::uint64_t offset, std::uint64_t length);
 
  private:
   static constexpr std::size_t kBufferSize = 1 << 20;  // few write() calls even for a report of gigabytes

@@ -209,6 +209,18 @@ TEST_F(CorpusExportTest, DatasetRowsAreTheUnitsOfFinishedPairs) {
       line("c1:1", a1, b1, "Elaboration", "forward", "b.seg", 1, 1), line("c1:2", a2, b1, "none", "", "b.seg", 2, 1),
       line("c1:3", a2, b2, "none", "", "b.seg", 2, 2), line("c1:4", a1, c1, "Summary", "forward", "c.seg", 1, 1)};
   EXPECT_EQ(jsonLines(readBytes(out + "/train.jsonl")), expected);
+  // Byte for byte: the keys in this order, nothing between them.
+  auto bytesOf = [](const char* id, const std::string& s1, const std::string& s2, const char* label,
+                    const char* direction, const char* d2, int i, int j) {
+    return std::string("{\"id\":\"") + id + "\",\"sentence1\":" + nlohmann::json(s1).dump() +
+           ",\"sentence2\":" + nlohmann::json(s2).dump() + ",\"label\":\"" + label + "\",\"direction\":\"" + direction +
+           "\",\"cluster\":\"c1\",\"document1\":\"a.seg\",\"document2\":\"" + d2 +
+           "\",\"segment1\":" + std::to_string(i) + ",\"segment2\":" + std::to_string(j) + ",\"judges\":[\"ana\"]}\n";
+  };
+  EXPECT_EQ(readBytes(out + "/train.jsonl"), bytesOf("c1:1", a1, b1, "Elaboration", "forward", "b.seg", 1, 1) +
+                                                 bytesOf("c1:2", a2, b1, "none", "", "b.seg", 2, 1) +
+                                                 bytesOf("c1:3", a2, b2, "none", "", "b.seg", 2, 2) +
+                                                 bytesOf("c1:4", a1, c1, "Summary", "forward", "c.seg", 1, 1));
   EXPECT_EQ(readBytes(out + "/validation.jsonl"), "");
   EXPECT_EQ(readBytes(out + "/test.jsonl"), "");
   const std::string card = readBytes(out + "/README.md");

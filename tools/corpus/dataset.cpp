@@ -2,13 +2,17 @@
 // on, split by cluster into train, validation and test, with a data card.
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <random>
 #include <set>
+#include <string_view>
+#include <vector>
 
 #include "clustersentences.h"
 #include "core/agreement/agreementreport.h"
@@ -81,6 +85,81 @@ std::string scratchFolderFor(const std::string& output) {
   return folder.empty() ? "." : folder.string();
 }
 
+// A cluster's rows in JSON. What the rows share is put in JSON once: the start of their ids, the
+// cluster's and the documents' names, and the parts of a row that its label and direction and
+// its judges make, which the rows that come one after another mostly have alike.
+class RowWriter {
+ public:
+  RowWriter(const ProjectCluster& cluster, const ClusterFiles& files)
+      : m_sentences(files, ClusterSentences::Form::Json),
+        m_idStart(jsonText(cluster.name + ":")),
+        m_cluster(jsonText(cluster.name)) {
+    m_idStart.pop_back();  // the closing quote, which follows the row's number
+    for (const ProjectDocument& document : cluster.documents) m_documents.push_back(jsonText(document.name));
+  }
+
+  // Appends the row, the cluster's row number `row`, to `line`.
+  void write(std::string& line, const LabelledUnit& unit, std::size_t row) {
+    using namespace std::string_view_literals;
+    line += "{\"id\":"sv;
+    line += m_idStart;
+    appendNumber(line, row);
+    line += "\",\"sentence1\":"sv;
+    line += m_sentences(unit.first, unit.i);
+    line += ",\"sentence2\":"sv;
+    line += m_sentences(unit.second, unit.j);
+    if (!m_hasLabel || unit.label != m_label || unit.direction != m_direction) {
+      m_label = unit.label;
+      m_direction = unit.direction;
+      m_labelPart = ",\"label\":";
+      appendJsonText(m_labelPart, unit.label);
+      m_labelPart += ",\"direction\":";
+      appendJsonText(m_labelPart, unit.direction);
+      m_labelPart += ",\"cluster\":" + m_cluster + ",\"document1\":";
+      m_hasLabel = true;
+    }
+    line += m_labelPart;
+    line += m_documents[unit.first];
+    line += ",\"document2\":"sv;
+    line += m_documents[unit.second];
+    line += ",\"segment1\":"sv;
+    appendNumber(line, unit.i);
+    line += ",\"segment2\":"sv;
+    appendNumber(line, unit.j);
+    if (!m_hasJudges || unit.judges != m_judges) {
+      m_judges = unit.judges;
+      m_judgesPart = ",\"judges\":[";
+      for (std::size_t k = 0; k < unit.judges.size(); ++k) {
+        if (k > 0) m_judgesPart += ',';
+        appendJsonText(m_judgesPart, unit.judges[k]);
+      }
+      m_judgesPart += "]}\n";
+      m_hasJudges = true;
+    }
+    line += m_judgesPart;
+  }
+
+ private:
+  template <typename Number>
+  static void appendNumber(std::string& line, Number n) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    line.append(digits, end);
+  }
+
+  ClusterSentences m_sentences;
+  std::string m_idStart;  // the id's opening quote and the cluster's name with ":"
+  std::string m_cluster;
+  std::vector<std::string> m_documents;  // by document
+  // The last row's label and direction and what they make, up to the first document's name.
+  bool m_hasLabel = false;
+  std::string m_label, m_direction, m_labelPart;
+  // The last row's judges and what they make, to the row's end.
+  bool m_hasJudges = false;
+  std::vector<std::string> m_judges;
+  std::string m_judgesPart;
+};
+
 std::string yamlString(const std::string& text) {
   return Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
 }
@@ -113,7 +192,7 @@ int runExportDataset(const Arguments& arguments) {
   const Project project = readProject(arguments.folder);
   ProjectPass pass(arguments.resources, project.threshold);
   ProjectRatings ratings;
-  Ratings corpusRatings;
+  RatingSums corpusSums;  // the card's agreement figures, as sums: the units themselves are not kept
   // The rows, cluster after cluster, wait in a scratch file: which split a cluster's rows go to
   // is known only once every cluster is read.
   std::optional<SpoolFile> spool(std::in_place, scratchFolderFor(output));
@@ -133,17 +212,26 @@ int runExportDataset(const Arguments& arguments) {
     for (const ClusterJudge& j : files.judges) judgesSeen += !judge || j.name == *judge;
     // The judges' agreement as agree gives it, over the candidates and annotated pairs of
     // every finished pair; the candidates found for it are the units' too.
+    // Each text's words are found once for all of the cluster's pairs, and each judge's records
+    // grouped by document pair once; both only for a cluster that needs them.
+    std::optional<TextsPass> texts;
+    auto candidatesOf = [&](std::size_t a, std::size_t b) {
+      if (!texts) texts.emplace(pass.cluster(files));
+      return pass.run(*texts, a, b).candidates;
+    };
     std::map<std::pair<std::size_t, std::size_t>, CandidateList> candidates;
+    std::vector<DocumentPairRecords> records;
     for (const auto& [a, b] : documentPairs(cluster))
       if (someJudgeFinished(files, cluster.documents[a].name, cluster.documents[b].name)) {
-        const CandidateList& found = candidates[{a, b}] = pass.run(files, a, b).candidates;
-        corpusRatings.add(ratings.ratePair(cluster, files, a, b, found));
+        if (records.empty()) records = ProjectRatings::recordsByPair(cluster, files);
+        const CandidateList& found = candidates[{a, b}] = candidatesOf(a, b);
+        corpusSums.add(ratings.sums(ratings.ratePair(cluster, files, records, a, b, found)));
       }
     const ClusterUnits units = labelledUnits(
         arguments.folder, cluster, files, source,
         [&](std::size_t a, std::size_t b) {
           const auto found = candidates.find({a, b});
-          return found != candidates.end() ? std::move(found->second) : pass.run(files, a, b).candidates;
+          return found != candidates.end() ? std::move(found->second) : candidatesOf(a, b);
         },
         judge);
     if (!units.hasSource) {
@@ -153,37 +241,10 @@ int runExportDataset(const Arguments& arguments) {
     curatedSeen += source == ExampleSource::Curated;
     if (units.units.empty()) continue;
     ClusterRows written{cluster.name, spool->size(), 0, 0, {}};
-    ClusterSentences sentences(files, ClusterSentences::Form::Json);
-    const std::string clusterField = jsonText(cluster.name);
-    std::vector<std::string> documents;
-    for (const ProjectDocument& document : cluster.documents) documents.push_back(jsonText(document.name));
+    RowWriter writer(cluster, files);
     for (const LabelledUnit& unit : units.units) {
-      line = "{\"id\":";
-      appendJsonText(line, cluster.name + ":" + std::to_string(++written.rows));
-      line += ",\"sentence1\":";
-      line += sentences(unit.first, unit.i);
-      line += ",\"sentence2\":";
-      line += sentences(unit.second, unit.j);
-      line += ",\"label\":";
-      appendJsonText(line, unit.label);
-      line += ",\"direction\":";
-      appendJsonText(line, unit.direction);
-      line += ",\"cluster\":";
-      line += clusterField;
-      line += ",\"document1\":";
-      line += documents[unit.first];
-      line += ",\"document2\":";
-      line += documents[unit.second];
-      line += ",\"segment1\":";
-      line += std::to_string(unit.i);
-      line += ",\"segment2\":";
-      line += std::to_string(unit.j);
-      line += ",\"judges\":[";
-      for (std::size_t k = 0; k < unit.judges.size(); ++k) {
-        if (k > 0) line += ',';
-        appendJsonText(line, unit.judges[k]);
-      }
-      line += "]}\n";
+      line.clear();
+      writer.write(line, unit, ++written.rows);
       spool->write(line);
       ++written.labels[unit.label];
     }
@@ -278,13 +339,13 @@ int runExportDataset(const Arguments& arguments) {
     for (const auto& [label, count] : allLabels) card += " " + std::to_string(labels[s][label]) + " |";
     card += "\n";
   }
-  const ScopeFigures figures = ratings.figures(corpusRatings);
+  const ScopeFigures figures = ratings.figures(corpusSums);
   card +=
       "\n## Agreement\n\nKrippendorff's alpha (nominal) over the sets of types each judge recorded, on the "
       "candidates of each finished document pair at threshold " +
       ThresholdText(project.threshold, '.') +
-      " and every annotated pair (as `velnor-corpus agree` gives it): " + figureText(ratings.alpha(corpusRatings)) +
-      " over " + std::to_string(corpusRatings.units.size()) + " units.\n";
+      " and every annotated pair (as `velnor-corpus agree` gives it): " + figureText(ratings.alpha(corpusSums)) +
+      " over " + std::to_string(corpusSums.units()) + " units.\n";
   if (!figures.types.empty()) {
     card += "\n| type | alpha |\n|---|---|\n";
     for (const auto& [type, alpha] : figures.types)
@@ -319,11 +380,17 @@ int runExportDataset(const Arguments& arguments) {
         writeWholeFile(staged.back(), card);
         continue;
       }
-      // Each split's clusters' rows, in the project's order, from the scratch file.
+      // Each split's clusters' rows, in the project's order, from the scratch file: the rows of
+      // clusters that follow each other there are copied at once.
       if (const int error = spool->error()) throwFileError(error, staged.back());
       const WriteResult result = writeFileReplacing(staged.back(), [&](ByteSink& sink) {
-        for (std::size_t k = 0; k < clusterRows.size(); ++k)
-          if (splitOfRows[k] == f) spool->copyTo(sink, clusterRows[k].offset, clusterRows[k].length);
+        for (std::size_t k = 0; k < clusterRows.size(); ++k) {
+          if (splitOfRows[k] != f) continue;
+          const std::uint64_t offset = clusterRows[k].offset;
+          std::uint64_t length = clusterRows[k].length;
+          while (k + 1 < clusterRows.size() && splitOfRows[k + 1] == f) length += clusterRows[++k].length;
+          spool->copyTo(sink, offset, length);
+        }
       });
       if (!result) throwFileError(result.osError, staged.back());
       if (const int error = spool->error()) throwFileError(error, staged.back());

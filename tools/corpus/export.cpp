@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <tuple>
+#include <unordered_map>
 
 #include "clustersentences.h"
 #include "core/agreement/agreementreport.h"
@@ -86,6 +88,21 @@ std::optional<std::pair<End, End>> endsOf(const ParsedRecord& record, const Proj
   std::fprintf(stderr, "%s: %s: line %zu: the record names no sentence of the cluster's documents; left out\n",
                kProgram, judge.relationsFile.c_str(), record.line);
   return std::nullopt;
+}
+
+// Each of the values pointed to and its rank among them in their order, equal values of one rank.
+template <typename Value>
+std::unordered_map<const Value*, std::uint32_t> ranksOf(std::vector<const Value*> values) {
+  std::sort(values.begin(), values.end(), std::less<>());
+  values.erase(std::unique(values.begin(), values.end()), values.end());
+  std::stable_sort(values.begin(), values.end(), [](const Value* x, const Value* y) { return *x < *y; });
+  std::unordered_map<const Value*, std::uint32_t> ranks;
+  std::uint32_t rank = 0;
+  for (std::size_t k = 0; k < values.size(); ++k) {
+    if (k > 0 && *values[k - 1] < *values[k]) ++rank;
+    ranks.emplace(values[k], rank);
+  }
+  return ranks;
 }
 
 std::string_view directionOf(const End& source, const End& target) {
@@ -268,7 +285,9 @@ void produceRows(const Arguments& arguments, const ExportOptions& options, const
       for (std::size_t r = 0; r < rows.size(); ++r)
         rowsOfPair[std::minmax(rows[r].source.document, rows[r].target.document)].push_back(r);
       // The candidates of finished pairs that no exported relation names, for each judge who
-      // finished the pair (in consensus and curated, for the pairs every judge finished).
+      // finished the pair (in consensus and curated, for the pairs every judge finished). Each
+      // text's words are found once, for the first pair that needs them.
+      std::optional<TextsPass> texts;
       for (const auto& [a, b] : documentPairs(cluster)) {
         const std::pair<std::string, std::string> names{cluster.documents[a].name, cluster.documents[b].name};
         std::vector<std::string> finishedBy;
@@ -276,7 +295,8 @@ void produceRows(const Arguments& arguments, const ExportOptions& options, const
           if (judge.finished.count(names)) finishedBy.push_back(judge.name);
         const bool everyJudge = options.consensus || options.curated;
         if (finishedBy.empty() || (everyJudge && finishedBy.size() != loaded.judges.size())) continue;
-        const PassResult pass = finder->run(loaded, a, b);
+        if (!texts) texts.emplace(finder->cluster(loaded));
+        const PassResult pass = finder->run(*texts, a, b);
         const std::vector<std::string>* curator = options.curated ? held.judge(kCuratedName) : nullptr;
         std::vector<const std::vector<std::string>*> finisher;
         for (const std::string& judge : finishedBy) finisher.push_back(held.judge(judge));
@@ -318,13 +338,34 @@ void produceRows(const Arguments& arguments, const ExportOptions& options, const
     }
     // By document pair (as pairs are listed, see listedDocumentPairs) and sentences, whichever
     // end is the source; then type and judges.
-    std::map<std::pair<std::size_t, std::size_t>, std::size_t> listed;
-    for (const auto& pair : listedDocumentPairs(cluster)) listed.emplace(pair, listed.size());
-    const std::vector<std::size_t> documentOrder = listedDocuments(cluster);
-    for (const std::size_t d : documentOrder) listed.emplace(std::pair(d, d), listed.size());  // a document with itself
+    // The sort compares numbers: each document pair's place in the listing, and each type,
+    // direction and list of judges ranked by its order.
+    const std::size_t documentCount = cluster.documents.size();
+    std::vector<std::size_t> listed(documentCount * documentCount);
+    std::size_t place = 0;
+    for (const auto& [a, b] : listedDocumentPairs(cluster)) listed[a * documentCount + b] = place++;
+    for (const std::size_t d : listedDocuments(cluster))
+      listed[d * documentCount + d] = place++;  // a document with itself
+    std::vector<const std::string*> types;
+    std::vector<const std::vector<std::string>*> judgeLists;
+    std::vector<std::string_view> directions;  // a few
+    for (const ExportRow& row : rows) {
+      if (types.empty() || types.back() != row.type) types.push_back(row.type);
+      if (judgeLists.empty() || judgeLists.back() != row.judges) judgeLists.push_back(row.judges);
+      if (std::find(directions.begin(), directions.end(), row.direction) == directions.end())
+        directions.push_back(row.direction);
+    }
+    const auto typeRank = ranksOf(std::move(types));
+    const auto judgesRank = ranksOf(std::move(judgeLists));
+    std::sort(directions.begin(), directions.end());
+    auto directionRank = [&](std::string_view direction) {
+      return static_cast<std::uint32_t>(std::find(directions.begin(), directions.end(), direction) -
+                                        directions.begin());
+    };
     struct Keyed {
       std::size_t pair;
       int first, second;
+      std::uint32_t type, direction, judges;
       const ExportRow* row;
     };
     std::vector<Keyed> order;
@@ -334,11 +375,12 @@ void produceRows(const Arguments& arguments, const ExportOptions& options, const
           std::tie(row.source.document, row.source.sentence) <= std::tie(row.target.document, row.target.sentence);
       const End& first = sourceFirst ? row.source : row.target;
       const End& second = sourceFirst ? row.target : row.source;
-      order.push_back({listed.at({first.document, second.document}), first.sentence, second.sentence, &row});
+      order.push_back({listed[first.document * documentCount + second.document], first.sentence, second.sentence,
+                       typeRank.at(row.type), directionRank(row.direction), judgesRank.at(row.judges), &row});
     }
     std::stable_sort(order.begin(), order.end(), [](const Keyed& x, const Keyed& y) {
-      return std::tie(x.pair, x.first, x.second, *x.row->type, x.row->direction, *x.row->judges) <
-             std::tie(y.pair, y.first, y.second, *y.row->type, y.row->direction, *y.row->judges);
+      return std::tie(x.pair, x.first, x.second, x.type, x.direction, x.judges) <
+             std::tie(y.pair, y.first, y.second, y.type, y.direction, y.judges);
     });
     RowWriter writer(options, cluster, loaded);
     for (const Keyed& keyed : order) {

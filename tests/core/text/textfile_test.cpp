@@ -11,10 +11,12 @@
 #include <csignal>
 #include <optional>
 #include <random>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "core/common/failure.h"
+#include "core/text/spoolfile.h"
 #include "interruptedwrite.h"
 #include "tempfolder.h"
 
@@ -477,6 +479,50 @@ TEST(WriteFileReplacing, WritesStraightToAFifoOrADeviceAndNeverReplacesThem) {
   // Nothing was left beside them.
   for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
     EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+}
+
+// A scratch file's ranges go into a sink among the sink's own bytes, in the order given: into a
+// file the kernel copies them, into a pipe they are read and written.
+TEST(SpoolFile, GivesItsRangesToASinkInOrderAmongTheSinksOwnBytes) {
+  TempFolder folder;
+  SpoolFile spool(folder.path());
+  const std::string big(3 << 20, 'b');  // more than a sink holds at once
+  spool.write("first,");
+  spool.write(big);
+  spool.write(",last");
+  ASSERT_EQ(spool.error(), 0);
+  auto give = [&](ByteSink& sink) {
+    sink.write("<");
+    spool.copyTo(sink, 6 + big.size(), 5);
+    sink.write("|");
+    spool.copyTo(sink, 0, 6 + big.size());
+    spool.copyTo(sink, 2, 3);
+    sink.write(">");
+  };
+  const std::string expected = "<,last|first," + big + "rst>";
+
+  ASSERT_TRUE(writeFileReplacing(folder.file("rows"), give));
+  EXPECT_EQ(readWholeFileOrFail(folder.file("rows")), expected);
+
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  std::string piped;
+  std::thread reader([&] {
+    char buffer[1 << 16];
+    for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;)
+      piped.append(buffer, static_cast<std::size_t>(n));
+  });
+  {
+    ByteSink sink(ends[1]);
+    give(sink);
+    sink.flush();
+    EXPECT_EQ(sink.error(), 0);
+  }
+  ::close(ends[1]);
+  reader.join();
+  ::close(ends[0]);
+  EXPECT_EQ(piped, expected);
+  EXPECT_EQ(spool.error(), 0);
 }
 
 }  // namespace
