@@ -31,6 +31,7 @@
 #include "core/text/textfile.h"
 #include "corpus.h"
 #include "examples.h"
+#include "readahead.h"
 
 namespace velnor::corpus {
 
@@ -202,8 +203,10 @@ int runExportDataset(const Arguments& arguments) {
   std::string line;
   std::vector<std::string> changed, uncurated;
   std::size_t judgesSeen = 0, curatedSeen = 0, otherNumbering = 0;
+  ReadAhead<ClusterFiles> reading(project.clusters.size(),
+                                  [&](std::size_t c) { return readCluster(arguments.folder, project.clusters[c]); });
   for (const ProjectCluster& cluster : project.clusters) {
-    ClusterFiles files = readCluster(arguments.folder, cluster);
+    ClusterFiles files = reading.take();
     reportLinesOfNoRecord(files);
     changed.insert(changed.end(), files.changed.begin(), files.changed.end());
     // Records on another segmentation would pair a label with other sentences than the judge

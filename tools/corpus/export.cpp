@@ -27,6 +27,7 @@
 #include "core/text/textfile.h"
 #include "corpus.h"
 #include "examples.h"
+#include "readahead.h"
 
 namespace velnor::corpus {
 
@@ -228,9 +229,12 @@ void produceRows(const Arguments& arguments, const ExportOptions& options, const
   constexpr std::size_t kChunk = std::size_t{1} << 20;
   std::string chunk;
   chunk.reserve(2 * kChunk);
-  for (const std::size_t c : listedClusters(project)) {
+  const std::vector<std::size_t> listed = listedClusters(project);
+  ReadAhead<ClusterFiles> reading(
+      listed.size(), [&](std::size_t k) { return readCluster(arguments.folder, project.clusters[listed[k]]); });
+  for (const std::size_t c : listed) {
     const ProjectCluster& cluster = project.clusters[c];
-    ClusterFiles loaded = readCluster(arguments.folder, cluster);
+    ClusterFiles loaded = reading.take();
     reportLinesOfNoRecord(loaded);
     totals.changed.insert(totals.changed.end(), loaded.changed.begin(), loaded.changed.end());
     if (options.judge) {
