@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -31,7 +32,11 @@ class ReadAhead {
     if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 4u, 16u);
     threads = static_cast<unsigned>(std::min<std::size_t>(threads, std::max<std::size_t>(count, 1)));
     m_ahead = ahead == 0 ? 2 * static_cast<std::size_t>(threads) : ahead;
-    for (unsigned t = 0; t < threads; ++t) m_workers.emplace_back([this] { work(); });
+    // A system that gives fewer threads than asked (a limit on processes) gets the work done by
+    // those it gives, or by the caller's own thread in take().
+    try {
+      for (unsigned t = 0; t < threads; ++t) m_workers.emplace_back([this] { work(); });
+    } catch (const std::system_error&) {}
   }
 
   ~ReadAhead() {
@@ -48,6 +53,10 @@ class ReadAhead {
 
   // The next item in order; what making it threw is thrown here, in its turn.
   [[nodiscard]] T take() {
+    if (m_workers.empty()) {
+      if (m_taken >= m_slots.size()) throw std::logic_error("ReadAhead: every item was taken");
+      return m_make(m_taken++);
+    }
     Slot slot;
     {
       std::unique_lock<std::mutex> lock(m_mutex);
