@@ -31,7 +31,12 @@ class ReadAhead {
     if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 4u, 16u);
     threads = static_cast<unsigned>(std::min<std::size_t>(threads, std::max<std::size_t>(count, 1)));
     m_ahead = ahead == 0 ? 2 * static_cast<std::size_t>(threads) : ahead;
-    for (unsigned t = 0; t < threads; ++t) m_workers.emplace_back([this] { work(); });
+    try {
+      for (unsigned t = 0; t < threads; ++t) m_workers.emplace_back([this] { work(); });
+    } catch (...) {
+      // No more threads to be had (a memory limit, a limit on processes): the ones started make
+      // every item, or take() makes each itself when none could be.
+    }
   }
 
   ~ReadAhead() {
@@ -48,6 +53,10 @@ class ReadAhead {
 
   // The next item in order; what making it threw is thrown here, in its turn.
   [[nodiscard]] T take() {
+    if (m_workers.empty()) {
+      if (m_taken >= m_slots.size()) throw std::logic_error("ReadAhead: every item was taken");
+      return m_make(m_taken++);
+    }
     Slot slot;
     {
       std::unique_lock<std::mutex> lock(m_mutex);
