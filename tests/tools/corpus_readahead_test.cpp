@@ -1,6 +1,11 @@
 // Items made ahead on threads and taken in order: the order, each failure in its turn, and how far
 // ahead the threads may go.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
 
 #include <atomic>
 #include <stdexcept>
@@ -63,6 +68,39 @@ TEST(ReadAhead, StartsNoItemMoreThanAheadPastTheNextTaken) {
   }
   EXPECT_LE(furthest.load(), 6u);  // the count taken here lags the reader's by one
   EXPECT_LE(made.load(), 100u + 6u);
+}
+
+// A process short of memory for more threads (as under a memory limit) gets every item all the
+// same, from the threads that could be started, or from the reader's own when none could.
+TEST(ReadAhead, ThreadsThatCannotBeStartedLeaveTheItemsToTheOthers) {
+  std::size_t mapped = 0;  // kB of address space in use now
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with("VmSize:")) mapped = std::stoul(line.substr(7));
+  ASSERT_GT(mapped, 0u);
+  for (const std::size_t room : {std::size_t{1} << 10, std::size_t{20} << 10}) {
+    SCOPED_TRACE("room for new mappings (kB): " + std::to_string(room));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // A thread's stack (megabytes) no longer fits once the room is used up.
+      const struct rlimit limit = {(mapped + room) << 10, (mapped + room) << 10};
+      ::setrlimit(RLIMIT_AS, &limit);
+      int wrong = 0;
+      try {
+        ReadAhead<std::size_t> items(
+            40, [](std::size_t k) { return k * 3; }, 16);
+        for (std::size_t k = 0; k < 40; ++k) wrong += items.take() != k * 3;
+      } catch (...) {
+        ::_exit(3);
+      }
+      ::_exit(wrong == 0 ? 0 : 2);
+    }
+    int end = 0;
+    ASSERT_EQ(::waitpid(child, &end, 0), child);
+    EXPECT_TRUE(WIFEXITED(end)) << "ended by signal " << (WIFSIGNALED(end) ? WTERMSIG(end) : 0);
+    EXPECT_EQ(WIFEXITED(end) ? WEXITSTATUS(end) : -1, 0);
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "core/common/failure.h"
 #include "core/relations/keptfile.h"
+#include "core/text/cp1252.h"
 #include "core/text/encoding.h"
 #include "core/text/textbox.h"
 #include "core/text/textfile.h"
@@ -332,6 +333,19 @@ bool RelationsEditor::takeInOtherWriters(const std::string& path) {
   if (change.kind == DiskChange::Kind::Appended) {
     std::string_view added = change.appended;
     if (!m_keptKnown && added.starts_with(kUtf8Bom)) added.remove_prefix(kUtf8Bom.size());
+    // A writer that took the file for the other encoding (one that held ASCII alone reads as
+    // Windows-1252) appended its bytes in that one: they come in as the same characters in the
+    // text's encoding, which the save then writes the whole file in.
+    std::string converted;
+    if (isUtf8(detectEncoding(added)) != isUtf8(m_document.encoding())) {
+      std::size_t replaced = 0;
+      converted = isUtf8(m_document.encoding()) ? cp1252ToUtf8(added) : utf8ToCp1252(added, &replaced);
+      if (replaced > 0) {
+        keptSaveConflict();  // characters this text's encoding cannot hold: nothing is written over
+        return false;
+      }
+      added = converted;
+    }
     // Their records go where they stand in the file, after what both knew, so that the other
     // writer finds its own version at the start of the file when it saves next.
     const std::string& ours = m_document.text();

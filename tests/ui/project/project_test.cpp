@@ -20,6 +20,7 @@
 #include "core/relations/keptfile.h"
 #include "core/relations/recovery.h"
 #include "core/relations/relations.h"
+#include "core/text/cp1252.h"
 #include "ui/project/projectnavigator.h"
 #include "ui/structuring/relationseditor.h"
 #include "ui/structuring/structuringpage.h"
@@ -306,6 +307,41 @@ TEST_F(ProjectTest, RecordsAnotherWindowAppendedAreKeptAndAnyOtherChangeIsNotWri
       << platform.messages[0].text.toStdString();
   EXPECT_EQ(readBytes(relationsFile("c1")), remapped);
   EXPECT_TRUE(page()->relations().isModified());
+}
+
+// A second window of the judge that opened the file when it held ASCII alone took it for
+// Windows-1252 and appended a record in that encoding: the window whose text is UTF-8 takes it in
+// as the same characters, and the file keeps one encoding, so that every record reads back as made.
+TEST_F(ProjectTest, RecordsAnotherWindowAppendedInAnotherEncodingReadBackAsTheyWereMade) {
+  openPairAsAna(0);
+  list("ComboBox1")->setCurrentIndex(0);
+  list("ComboBox3")->setCurrentIndex(0);  // the judge chooses the type
+  click("BitBtn1");
+  const std::string mine = RelationRecord({"a.seg", "1", "b.seg", "1"}, "Elaboration", "ana") + "\r\n";
+  QTRY_COMPARE_WITH_TIMEOUT(readBytes(relationsFile("c1")), mine, 3000);
+
+  const std::string type = "Elabora\xC3\xA7\xC3\xA3o";  // UTF-8
+  const std::string theirs = RelationRecord({"a.seg", "1", "c.seg", "1"}, utf8ToCp1252(type), "ana") + "\r\n";
+  folder.write("corpus/c1/relations/ana.qor", mine + theirs);
+  list("ComboBox1")->setCurrentIndex(1);
+  list("ComboBox3")->setCurrentIndex(0);
+  click("BitBtn1");
+  QTRY_VERIFY_WITH_TIMEOUT(readRelationsFile(relationsFile("c1")).records.size() == 3, 3000);
+  // This window's next record has the same type, typed here, in its own encoding.
+  list("ComboBox1")->setCurrentIndex(2);
+  list("ComboBox3")->setEditText(QString::fromStdString(type));
+  platform.questionAnswers.push_back(Answer::Yes);  // a new type
+  click("BitBtn1");
+  QTRY_VERIFY_WITH_TIMEOUT(readRelationsFile(relationsFile("c1")).records.size() == 4, 3000);
+  QTRY_VERIFY_WITH_TIMEOUT(!page()->relations().isModified(), 3000);
+  const RelationsText read = readRelationsFile(relationsFile("c1"));
+  ASSERT_EQ(read.records.size(), 4u);
+  EXPECT_EQ(read.records[1].type, type);
+  EXPECT_EQ(read.records[2].sourceSegment, "2");
+  EXPECT_EQ(read.records[3].type, type);
+  EXPECT_TRUE(read.malformed.empty());
+  EXPECT_EQ(parseRelationsText(memo("Memo4")->toPlainText().toStdString()).records.at(1).type, type);
+  EXPECT_TRUE(platform.messages.empty());
 }
 
 // A remap while a pair is open, the project's lock, and which segmentation the judge's records
