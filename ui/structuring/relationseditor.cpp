@@ -317,7 +317,10 @@ void RelationsEditor::knowKeptFile() {
 }
 
 bool RelationsEditor::takeInOtherWriters(const std::string& path) {
-  if (!std::exchange(m_readKeptAgain, false) && stampOf(path) == m_keptStamp) return true;
+  // The stamp is taken before the bytes are read: a change made between the two is then seen at
+  // the next save, never taken for what was read.
+  const auto stamp = stampOf(path);
+  if (!std::exchange(m_readKeptAgain, false) && stamp == m_keptStamp) return true;
   std::optional<std::string> disk;
   try {
     disk = readFileIfThere(path);
@@ -357,7 +360,7 @@ bool RelationsEditor::takeInOtherWriters(const std::string& path) {
     edit([&] { return m_document.replace(at, 0, inserted); });
   }
   m_keptKnown = std::move(disk);
-  m_keptStamp = stampOf(path);
+  m_keptStamp = stamp;
   return true;
 }
 
