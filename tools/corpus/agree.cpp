@@ -155,8 +155,7 @@ int runAgree(const Arguments& arguments) {
   Unfinished nobody;
   std::map<std::string, Unfinished> unfinishedBy;
   const std::vector<std::size_t> listed = listedClusters(project);
-  ReadAhead<ClusterFiles> reading(
-      listed.size(), [&](std::size_t k) { return readCluster(arguments.folder, project.clusters[listed[k]]); });
+  ClustersAhead reading(arguments.folder, project, listed);
   for (const std::size_t c : listed) {
     const ProjectCluster& cluster = project.clusters[c];
     ClusterFiles loaded = reading.take();

@@ -1,8 +1,5 @@
 #include "corpus.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 
@@ -26,25 +23,6 @@ TextsPass ProjectPass::cluster(const ClusterFiles& files) const {
   std::vector<const SegmentTable*> texts;
   for (const AnnotationSession::Text& text : files.texts) texts.push_back(&text.segments);
   return TextsPass(std::move(texts), m_lexicon.stopList(), m_lexicon.lemmas());
-}
-
-namespace {
-
-void prefetchFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return;
-  (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_WILLNEED);
-  ::close(fd);
-}
-
-}  // namespace
-
-void prefetchCluster(const std::string& folder, const ProjectCluster& cluster) {
-  for (const ProjectDocument& document : cluster.documents) prefetchFile(DocumentFile(folder, cluster, document));
-  std::error_code error;
-  for (std::filesystem::directory_iterator it(ProjectLayout(folder).relationsFolder(cluster.name), error), end;
-       !error && it != end; it.increment(error))
-    if (it->is_regular_file(error)) prefetchFile(it->path().string());
 }
 
 std::span<const Option> jsonOptions() {

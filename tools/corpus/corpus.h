@@ -128,13 +128,6 @@ class ProjectPass {
   double m_threshold;
 };
 
-// Asks the system to start reading a cluster's files (its documents and whatever its relations
-// folder holds) into memory, so that reading the cluster later waits less for the disk. Nothing
-// fails: a file that cannot be opened is left to the reading to report.
-void prefetchCluster(const std::string& folder, const ProjectCluster& cluster);
-// How many clusters ahead of the one being read prefetchCluster is asked for.
-inline constexpr std::size_t kPrefetchedClusters = 8;
-
 // Tells on standard error of each document whose segmented text changed, and what that means.
 void reportChanged(const std::vector<std::string>& changed, const char* consequence);
 // What status and agree say of a judge's records on another segmentation.

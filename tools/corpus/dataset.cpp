@@ -203,8 +203,7 @@ int runExportDataset(const Arguments& arguments) {
   std::string line;
   std::vector<std::string> changed, uncurated;
   std::size_t judgesSeen = 0, curatedSeen = 0, otherNumbering = 0;
-  ReadAhead<ClusterFiles> reading(project.clusters.size(),
-                                  [&](std::size_t c) { return readCluster(arguments.folder, project.clusters[c]); });
+  ClustersAhead reading(arguments.folder, project);
   for (const ProjectCluster& cluster : project.clusters) {
     ClusterFiles files = reading.take();
     reportLinesOfNoRecord(files);

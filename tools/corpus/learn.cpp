@@ -24,6 +24,7 @@
 #include "core/relations/pairrecords.h"
 #include "corpus.h"
 #include "examples.h"
+#include "readahead.h"
 
 namespace velnor::corpus {
 
@@ -82,13 +83,9 @@ Examples gather(const Arguments& arguments, const Project& project, ExampleSourc
   std::vector<std::array<std::uint32_t, 2>> sentencesOfRow;  // per row, its two sentences in `lemmas`
   Examples examples;
   examples.rows.features = featureNames().size();
-  for (std::size_t k = 0; k < project.clusters.size() && k < kPrefetchedClusters; ++k)
-    prefetchCluster(arguments.folder, project.clusters[k]);
-  for (std::size_t k = 0; k < project.clusters.size(); ++k) {
-    const ProjectCluster& cluster = project.clusters[k];
-    if (k + kPrefetchedClusters < project.clusters.size())
-      prefetchCluster(arguments.folder, project.clusters[k + kPrefetchedClusters]);
-    ClusterFiles files = readCluster(arguments.folder, cluster);
+  ClustersAhead reading(arguments.folder, project);
+  for (const ProjectCluster& cluster : project.clusters) {
+    ClusterFiles files = reading.take();
     reportLinesOfNoRecord(files);
     examples.changed.insert(examples.changed.end(), files.changed.begin(), files.changed.end());
     // Records on another segmentation would label other sentences than the judge meant.

@@ -19,6 +19,9 @@
 #include <utility>
 #include <vector>
 
+#include "core/project/project.h"
+#include "core/project/projectfiles.h"
+
 namespace velnor::corpus {
 
 template <class T>
@@ -117,6 +120,20 @@ class ReadAhead {
   std::mutex m_mutex;
   std::condition_variable m_mayStart, m_done;
   std::vector<std::thread> m_workers;  // last, so that they start once everything above is made
+};
+
+// A project's clusters read ahead (readCluster), in `order` (indexes into project.clusters; every
+// cluster in the project's order when none is given). The folder and project must outlive it.
+class ClustersAhead : public ReadAhead<ClusterFiles> {
+ public:
+  ClustersAhead(const std::string& folder, const Project& project, std::vector<std::size_t> order)
+      : ReadAhead<ClusterFiles>(order.size(), [&folder, &project, order](std::size_t k) {
+          return readCluster(folder, project.clusters[order[k]]);
+        }) {}
+  ClustersAhead(const std::string& folder, const Project& project)
+      : ReadAhead<ClusterFiles>(project.clusters.size(), [&folder, &project](std::size_t c) {
+          return readCluster(folder, project.clusters[c]);
+        }) {}
 };
 
 }  // namespace velnor::corpus

@@ -102,8 +102,7 @@ int runStatus(const Arguments& arguments) {
   std::map<std::string, std::size_t> finishedPairs, assignedPairs, finishedAssigned;
   std::int64_t candidates = 0;
   std::vector<std::pair<std::size_t, std::size_t>> clusterRows(project.clusters.size());  // first row, count
-  ReadAhead<ClusterFiles> reading(project.clusters.size(),
-                                  [&](std::size_t c) { return readCluster(arguments.folder, project.clusters[c]); });
+  ClustersAhead reading(arguments.folder, project);
   for (std::size_t c = 0; c < project.clusters.size(); ++c) {
     const ProjectCluster& cluster = project.clusters[c];
     ClusterFiles loaded = reading.take();

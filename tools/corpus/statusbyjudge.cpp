@@ -55,8 +55,7 @@ int runStatusByJudge(const Arguments& arguments) {
   for (const std::string& judge : assignedJudges(project.assignments)) judges[judge];
   std::vector<std::string> changed;
   std::size_t pairs = 0;
-  ReadAhead<ClusterFiles> reading(project.clusters.size(),
-                                  [&](std::size_t c) { return readCluster(arguments.folder, project.clusters[c]); });
+  ClustersAhead reading(arguments.folder, project);
   for (const ProjectCluster& cluster : project.clusters) {
     const ClusterFiles loaded = reading.take();
     reportLinesOfNoRecord(loaded);

@@ -20,6 +20,7 @@
 #include "core/text/encoding.h"
 #include "core/text/textfile.h"
 #include "corpus.h"
+#include "readahead.h"
 
 namespace velnor::corpus {
 
@@ -122,15 +123,11 @@ int runSuggest(const Arguments& arguments) {
   std::vector<PendingCluster> clusters;
   std::vector<std::string> changed;
   const std::vector<std::size_t> listed = listedClusters(project);
-  for (std::size_t k = 0; k < listed.size() && k < kPrefetchedClusters; ++k)
-    prefetchCluster(arguments.folder, project.clusters[listed[k]]);
-  for (std::size_t k = 0; k < listed.size(); ++k) {
-    const std::size_t c = listed[k];
-    if (k + kPrefetchedClusters < listed.size())
-      prefetchCluster(arguments.folder, project.clusters[listed[k + kPrefetchedClusters]]);
+  ClustersAhead reading(arguments.folder, project, listed);
+  for (const std::size_t c : listed) {
     PendingCluster entry;
     entry.cluster = &project.clusters[c];
-    ClusterFiles files = readCluster(arguments.folder, *entry.cluster);
+    ClusterFiles files = reading.take();
     changed.insert(changed.end(), files.changed.begin(), files.changed.end());
     // A pair is not finished while no judge has marked it finished.
     std::vector<bool> used(files.texts.size(), false);
