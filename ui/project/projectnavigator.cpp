@@ -367,24 +367,17 @@ std::vector<ProjectNavigator::Counts> ProjectNavigator::countsOf(const ProjectCl
                                                                  const FinishedPairs& finished,
                                                                  const std::vector<ProjectPair>& pairs,
                                                                  const Passes* passes) {
-  // The records by the two documents they join, in either order, read once for all pairs: a
-  // pair's progress counts only records of its own documents.
-  std::map<std::pair<std::string_view, std::string_view>, RelationsText> byDocuments;
-  for (const ParsedRecord& record : records.records) {
-    const std::string_view one = record.sourceDocument, other = record.targetDocument;
-    byDocuments[std::minmax(one, other)].records.push_back(record);
-  }
-  const RelationsText none;
+  // The judge's records grouped by document pair once: each pair reads its own.
+  std::vector<std::string> documents;
+  for (const ProjectDocument& document : cluster.documents) documents.push_back(document.name);
+  const DocumentPairRecords byPair(records, std::move(documents));
   std::vector<Counts> counts;
   counts.reserve(pairs.size());
   for (std::size_t k = 0; k < pairs.size(); ++k) {
-    const std::string& a = cluster.documents[static_cast<std::size_t>(pairs[k].first)].name;
-    const std::string& b = cluster.documents[static_cast<std::size_t>(pairs[k].second)].name;
-    const auto held = byDocuments.find(std::minmax(std::string_view(a), std::string_view(b)));
     // The rows of a cluster stand in the order of its pairs.
     const CandidateList* candidates = passes ? &(*passes)[k] : nullptr;
-    const JudgePairProgress progress =
-        judgeProgressOnPair(held == byDocuments.end() ? none : held->second, finished, a, b, candidates);
+    const JudgePairProgress progress = judgeProgressOnPair(byPair, finished, static_cast<std::size_t>(pairs[k].first),
+                                                           static_cast<std::size_t>(pairs[k].second), candidates);
     Counts pair;
     pair.relations = static_cast<int>(progress.relations);
     pair.finished = progress.finished;
